@@ -1,0 +1,11 @@
+#include "app/cli/ArgumentValueError.h"
+
+#include "app/cli/Exceptions.h"
+
+namespace CommandLine {
+
+void ArgumentValueError::Throw() const {
+    throw InvalidArgumentValueException(m_reason.GetText(), m_name, m_value, 1);
+}
+
+}  // namespace CommandLine

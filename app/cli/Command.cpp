@@ -1,0 +1,11 @@
+#include "app/cli/Command.h"
+
+#include "app/base/Exception.h"
+
+namespace CommandLine {
+
+void ThrowCommandNotAvailable() {
+    throw Exception("This command is not available in this build yet.", 101);
+}
+
+}  // namespace CommandLine

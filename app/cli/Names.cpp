@@ -1,0 +1,46 @@
+#include "app/cli/Names.h"
+
+namespace CommandLine {
+
+namespace {
+
+bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+
+}  // namespace
+
+std::string NormalizeName(const std::string& name) {
+    std::string result = name;
+    for (size_t i = 1; i < result.size(); ++i) {
+        if (result[i] == '_') {
+            result[i] = '-';
+        } else if (IsCapital(result[i]) && IsSmall(result[i - 1])) {
+            result[i] = static_cast<char>(result[i] - 'A' + 'a');
+            result.insert(i, 1, '-');
+            ++i;
+        }
+    }
+    return result;
+}
+
+SearchResult FindUniquePrefix(INameEnumerator& enumerator, const std::string& normalizedName,
+                              std::string& fullName) {
+    std::string result;
+    std::string name;
+    while (enumerator.Next(name)) {
+        if (!result.empty()) {
+            return SearchResult::MultipleMatches;
+        }
+        result = name;
+        if (result == normalizedName) {
+            break;
+        }
+    }
+    if (result.empty()) {
+        return SearchResult::NoMatch;
+    }
+    fullName = result;
+    return SearchResult::SingleMatch;
+}
+
+}  // namespace CommandLine

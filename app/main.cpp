@@ -1,0 +1,20 @@
+#include <iostream>
+
+#include "app/CommandRegistration.h"
+#include "app/cli/Commands.h"
+#include "app/cli/Dispatcher.h"
+
+int main(int argc, char** argv) {
+    int32_t exitCode = 1;
+    try {
+        CommandLine::Commands commands;
+        RegisterCommands(commands);
+        exitCode = CommandLine::RunCommandLine("Quindle", commands, argc, argv);
+    } catch (const std::exception& e) {
+        // Only start-up failures reach here; the dispatcher reports the rest.
+        std::cerr << "Error: " << e.what() << std::endl;
+        return 1;
+    }
+    std::cout.flush();
+    return exitCode;
+}

@@ -1,0 +1,38 @@
+# quindle_library(NAME folder... [DEPENDS lib...] [PACKAGES lib...])
+# Builds one static library from every .cpp file of the given folders
+# (not recursive), so that adding a file needs no edit here.
+function(quindle_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;PACKAGES" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES})
+  else()
+    # A folder whose code is still only headers.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${ARG_PACKAGES})
+  endif()
+endfunction()
+
+# quindle_test(NAME folder... LIBS lib...)
+# One GoogleTest executable per test folder; its cases are registered
+# with CTest one by one so that CTest can run them in parallel.
+function(quindle_test name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;LIBS;PROPERTIES" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${ARG_PROPERTIES}
+                       ENVIRONMENT "QUINDLE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
