@@ -1,0 +1,110 @@
+#include "app/cli/Parser.h"
+
+#include <gtest/gtest.h>
+
+#include "CliTestSupport.h"
+#include "app/cli/Exceptions.h"
+
+using namespace CommandLine;
+
+namespace {
+
+struct Outcome {
+    std::string error;  // exception class and kept name, or "" on success
+    clitest::SampleArguments record;
+    TokenQueue rest;
+};
+
+Outcome Parse(std::initializer_list<const char*> tokens) {
+    clitest::SampleCommand command;
+    Outcome outcome;
+    TokenQueue queue(tokens.begin(), tokens.end());
+    try {
+        ParseArguments(queue, command.GetArguments(), &outcome.record);
+    } catch (const UnknownArgumentException& e) {
+        outcome.error = "unknown " + e.Name();
+    } catch (const AmbiguousArgumentException& e) {
+        outcome.error = "ambiguous " + e.Name();
+    } catch (const MissingArgumentValueException& e) {
+        outcome.error = "missing-value " + e.Name();
+    } catch (const UnexpectedArgumentValueException& e) {
+        outcome.error = "unexpected-value " + e.Name();
+    } catch (const ArgumentOccurenceException& e) {
+        outcome.error = (e.GetKind() == 0 ? "mandatory " : "repeated ") + e.Name();
+    } catch (const InvalidArgumentValueException& e) {
+        outcome.error = "invalid " + e.Name() + "=" + e.Value() + ":" + e.what();
+    }
+    outcome.rest = queue;
+    return outcome;
+}
+
+}  // namespace
+
+TEST(ParseArgumentsTest, GrammarTable) {
+    const struct {
+        std::initializer_list<const char*> tokens;
+        const char* error;
+        const char* path;
+        bool flag;
+        size_t rest;
+    } cases[] = {
+        {{"-path", "-x"}, "", "-x", false, 0},
+        {{"-path=a=b"}, "", "a=b", false, 0},
+        {{"-path="}, "", "", false, 0},
+        {{"--path=p", "-flag"}, "", "p", true, 0},
+        {{"--path", "p"}, "missing-value path", "", false, 1},
+        {{"-path"}, "missing-value path", "", false, 0},
+        {{"-path", "p", "-flag="}, "unexpected-value flag", "p", false, 0},
+        {{"-path", "p", "-flag=1"}, "unexpected-value flag", "p", false, 0},
+        {{"-path", "p", "--flag"}, "", "p", true, 0},
+        {{"-path", "p", "-", "x"}, "", "p", false, 2},
+        {{"-path", "p", "--", "x"}, "", "p", false, 2},
+        {{"-path", "p", "cloud.storages.list"}, "", "p", false, 1},
+        {{"-path", "p", ""}, "", "p", false, 1},
+        {{"-pa", "p", "-fl"}, "", "p", true, 0},
+        {{"-path", "p", "-nodeGatewayHost", "h"}, "", "p", false, 0},
+        {{"-path", "p", "-zzz"}, "unknown zzz", "p", false, 0},
+        {{"-flag"}, "mandatory path", "", true, 0},
+        {{}, "mandatory path", "", false, 0},
+        {{"-path", "a", "-path", "b"}, "repeated path", "b", false, 0},
+        {{"-path", "p", "-count", "x1"}, "invalid count=x1:not a number", "p", false, 0},
+        {{"-path", "p", "-secret"}, "", "p", false, 0},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = Parse(c.tokens);
+        std::string line;
+        for (const char* t : c.tokens) line += std::string("[") + t + "]";
+        EXPECT_EQ(outcome.error, c.error) << line;
+        EXPECT_EQ(outcome.record.path, c.path) << line;
+        EXPECT_EQ(outcome.record.flag, c.flag) << line;
+        EXPECT_EQ(outcome.rest.size(), c.rest) << line;
+    }
+}
+
+TEST(ParseArgumentsTest, RepeatableArgumentSeesEveryOccurrence) {
+    const Outcome outcome = Parse({"-path", "p", "-items", "a", "-items", "b", "-count=12"});
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.record.items, "b");
+    EXPECT_EQ(outcome.record.count, 12);
+}
+
+TEST(ParseArgumentsTest, FirstViolationInNameOrderIsReported) {
+    // "count" sorts before "path": the repeated count is reported, not the missing path.
+    EXPECT_EQ(Parse({"-count=1", "-count=2"}).error, "repeated count");
+    EXPECT_EQ(Parse({"-flag", "-flag"}).error, "repeated flag");
+    EXPECT_EQ(Parse({"-items=a", "-items=b"}).error, "mandatory path");
+}
+
+TEST(ParseArgumentsTest, MandatoryFlagMustBeGiven) {
+    struct FlagOnly {
+        bool must = false;
+    };
+    Arguments arguments;
+    AddFlagArgument(arguments, "must", &FlagOnly::must);
+    FlagOnly record;
+    TokenQueue none;
+    EXPECT_THROW(ParseArguments(none, arguments, &record), ArgumentOccurenceException);
+    TokenQueue given{"-must"};
+    ParseArguments(given, arguments, &record);
+    EXPECT_TRUE(record.must);
+}
