@@ -8,7 +8,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 build="$root/build/test"
 jobs="$(nproc)"
-export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUINDLE_SANITIZE=ON \
         -DQUINDLE_BENCH=OFF
