@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/base/Exception.h"
@@ -28,6 +29,7 @@ template <typename E>
 class EnumText {
 public:
     EnumText(std::initializer_list<EnumTextEntry<E>> entries) : m_entries(entries) {}
+    explicit EnumText(std::vector<EnumTextEntry<E>> entries) : m_entries(std::move(entries)) {}
 
     std::optional<std::string_view> FindText(E value) const {
         for (const EnumTextEntry<E>& entry : m_entries) {
