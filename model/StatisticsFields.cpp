@@ -103,6 +103,10 @@ bool IsValidStatisticsField(int32_t field) {
 
 bool IsSecretStatisticsField(int32_t field) { return field == StatisticsField::Password; }
 
+bool IsSecretStatisticsShortName(const std::string& shortName) {
+    return IsSecretStatisticsField(StatisticsFieldFromShortName(shortName));
+}
+
 std::string StatisticsFieldShortName(int32_t field) {
     if (!IsValidStatisticsField(field)) {
         QUINDLE_ASSERT(false);

@@ -152,6 +152,8 @@ bool IsValidStatisticsField(int32_t field);
 
 // Password-carrying fields: their values never appear in a text form or a log.
 bool IsSecretStatisticsField(int32_t field);
+// The same test for a field named by its short code ("QW").
+bool IsSecretStatisticsShortName(const std::string& shortName);
 
 // Empty (after an assertion) for a field that is not valid.
 std::string StatisticsFieldShortName(int32_t field);
