@@ -1,0 +1,3 @@
+#include "model/PartnerCompanionRecords.h"
+
+void MakeSpecifiedEmptyTime(OptionalValue<UnixTime>& time) { time = UnixTime::Epoch(); }
