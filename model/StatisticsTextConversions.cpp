@@ -1,10 +1,6 @@
 #include "model/StatisticsTextConversions.h"
 
 #include <array>
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace statistics_text {
 
@@ -55,16 +51,6 @@ int32_t OsFamilyFromPlatform(const std::string& platform) {
         }
     }
     return 0;
-}
-
-int32_t StringToInt(const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-        return 0;
-    }
-    return static_cast<int32_t>(value);
 }
 
 }  // namespace statistics_text

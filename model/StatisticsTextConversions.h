@@ -19,8 +19,4 @@ int32_t LanguageFromText(const std::string& text);
 // 1 "Win", 2 "Darwin", 3 "Linux", 4 "FreeBSD" by case-sensitive prefix; 0 otherwise.
 int32_t OsFamilyFromPlatform(const std::string& platform);
 
-// The leading decimal number (blanks and one sign accepted); 0 when there is none
-// or it does not fit 32 bits.
-int32_t StringToInt(const std::string& text);
-
 }  // namespace statistics_text

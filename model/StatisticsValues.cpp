@@ -6,6 +6,7 @@
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/NumberTexts.h"
 #include "model/StatisticsFields.h"
 #include "model/StatisticsTextConversions.h"
 
@@ -265,7 +266,7 @@ void NormalizeDashboardLanguage(Variant& cell) {
     if (text.empty()) {
         return;
     }
-    const int32_t language = text.size() == 1 ? statistics_text::StringToInt(text)
+    const int32_t language = text.size() == 1 ? StringToInt(text)
                                               : statistics_text::LanguageFromText(text);
     cell.SetText(statistics_text::LanguageName(language));
 }
