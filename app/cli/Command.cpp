@@ -5,7 +5,7 @@
 namespace CommandLine {
 
 void ThrowCommandNotAvailable() {
-    throw Exception("This command is not available in this build yet.", 101);
+    throw Exception("This command is not available in this build yet.", 1);
 }
 
 }  // namespace CommandLine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "app/cli/Command.h"
+
+struct GetBrandingValueCommandArguments {
+    std::string key;
+};
+
+// "branding-config.parameter.get": prints one value of the branding file,
+// chosen by key name.
+class GetBrandingValueCommand : public CommandLine::Command<GetBrandingValueCommandArguments> {
+public:
+    GetBrandingValueCommand();
+    std::string Description(bool detailed) const override;
+    void Execute(bool humanReadable, const GetBrandingValueCommandArguments& record) override;
+};

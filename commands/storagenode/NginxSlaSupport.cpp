@@ -1,0 +1,3 @@
+#include "commands/storagenode/NginxSlaSupport.h"
+
+bool IsNginxSlaSupported() { return false; }

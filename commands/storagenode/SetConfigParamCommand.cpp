@@ -1,0 +1,58 @@
+#include "commands/storagenode/SetConfigParamCommand.h"
+
+#include "app/base/Exception.h"
+#include "commands/storagenode/StorageNodeConverters.h"
+#include "core/logging/LogRecord.h"
+
+using Record = SetConfigParamCommandArguments;
+
+namespace {
+
+// Every failure is logged and passed on behind a prefix naming the key.
+template <typename Steps>
+void RunGuarded(const std::string& key, Steps steps) {
+    try {
+        steps();
+    } catch (const Exception& e) {
+        const std::string text = "Failed to set config parameter " + key + ". " + e.what();
+        LogRecordStart(LogLevel::Error) << text;
+        throw Exception(text, 101);
+    }
+}
+
+void CheckValueSource(const Record& record) {
+    if (record.value.IsPresent() == record.useDefaultValue) {
+        throw Exception("Specify -value or -use-default-value", 101);
+    }
+}
+
+}  // namespace
+
+SetConfigParamCommand::SetConfigParamCommand() {
+    CommandLine::AddMemberArgument<Record, OptionalValue<std::string>>(
+        m_arguments, "section", &Record::section, &StorageNodeConverters::ConvertOptionalText)
+        .ValueName("<STRING>")
+        .Optional()
+        .Description("Config section.");
+    CommandLine::AddStringArgument(m_arguments, "key", &Record::key)
+        .ValueName("<STRING>")
+        .Description("Config key.");
+    CommandLine::AddMemberArgument<Record, OptionalValue<std::string>>(
+        m_arguments, "value", &Record::value, &StorageNodeConverters::ConvertOptionalText)
+        .ValueName("<STRING>")
+        .Optional()
+        .Description("Value. If not specified default value will be set.");
+    CommandLine::AddFlagArgument(m_arguments, "duplicate-to-private", &Record::duplicateToPrivate)
+        .Optional()
+        .Description("Duplicate to private.");
+    CommandLine::AddFlagArgument(m_arguments, "use-default-value", &Record::useDefaultValue)
+        .Optional()
+        .Description("Use default option value.");
+}
+
+std::string SetConfigParamCommand::Description(bool) const { return "Set config.ini parameter."; }
+
+void SetConfigParamCommand::Execute(bool, const Record& record) {
+    RunGuarded(record.key, [&] { CheckValueSource(record); });
+    CommandLine::ThrowCommandNotAvailable();
+}

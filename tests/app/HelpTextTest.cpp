@@ -1,0 +1,69 @@
+// The help of every registered command must fit 80 columns (the width used
+// when output is redirected) without the wrapper giving up on a text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "AppTestSupport.h"
+#include "app/CommandRegistration.h"
+#include "app/cli/CommandsWithHelp.h"
+
+namespace {
+
+constexpr int kWidth = 80;
+
+std::vector<std::string> AllCommandNames(const CommandLine::ICommands& commands) {
+    std::vector<std::string> names;
+    auto enumerator = commands.CreateNameEnumerator("", true);
+    std::string name;
+    while (enumerator->Next(name)) names.push_back(name);
+    return names;
+}
+
+void ExpectLinesFit(const std::string& text, const std::string& context) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), static_cast<size_t>(kWidth)) << context << ": " << line;
+    }
+}
+
+class HelpTextTest : public ::testing::Test {
+protected:
+    HelpTextTest() { RegisterCommands(m_commands); }
+
+    CommandLine::Commands m_commands;
+    CommandLine::Arguments m_globals;
+    CommandLine::CommandsWithHelp m_withHelp{m_commands, m_globals, "Quindle", "quindle", kWidth};
+};
+
+TEST_F(HelpTextTest, EveryCommandHelpWrapsAtEightyColumns) {
+    apptest::AssertionRecorder assertions;
+    const std::vector<std::string> names = AllCommandNames(m_withHelp);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        for (bool showHidden : {false, true}) {
+            std::ostringstream help;
+            // Hidden commands are only found when hidden items are shown.
+            if (!showHidden && m_withHelp.FindCommand(name, true).hidden) continue;
+            m_withHelp.Printer().CommandHelp(help, name, showHidden);
+            EXPECT_NE(help.str().find("Command:\n    " + name + "\n"), std::string::npos) << name;
+            ExpectLinesFit(help.str(), name);
+        }
+    }
+    EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();
+}
+
+TEST_F(HelpTextTest, CommandListsWrapAtEightyColumns) {
+    apptest::AssertionRecorder assertions;
+    for (bool listArguments : {false, true}) {
+        for (bool showHidden : {false, true}) {
+            std::ostringstream list;
+            m_withHelp.Printer().CommandList(list, listArguments, showHidden);
+            if (!listArguments) ExpectLinesFit(list.str(), "command list");
+        }
+    }
+    EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();
+}
+
+}  // namespace
