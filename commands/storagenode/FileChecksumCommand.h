@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/cli/Command.h"
@@ -16,3 +17,9 @@ public:
     std::string Description(bool detailed) const override;
     void Execute(bool humanReadable, const FileChecksumCommandArguments& record) override;
 };
+
+// The largest file "file.checksum" reads (it holds the whole file in memory).
+extern const uint64_t kMaxChecksumFileSize;
+
+// The upper-case hexadecimal digest of the whole file.
+std::string CalculateFileChecksum(const std::string& path, int32_t hasherType);
