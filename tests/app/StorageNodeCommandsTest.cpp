@@ -23,7 +23,8 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
     const CommandLineCase cases[] = {
         {{"file.checksum", "-type", "MD5"}, 1,
          "Error: Argument `-path' for command `file.checksum' is mandatory but not present.\n"},
-        {{"file.checksum", "-type", "MD5", "-path", "/x"}, 1, NotAvailable("file.checksum")},
+        {{"file.checksum", "-type", "MD5", "-path", "/x"}, 1,
+         "Error: Command `file.checksum' failed: File not found at: /x\n"},
         {withMonitor({}), 1, NotAvailable("cloud.nginx.monitor")},
         {withMonitor({"-memory-threshold", "-5"}), 1, NotAvailable("cloud.nginx.monitor")},
         {withMonitor({"-memory-threshold", "12a"}), 1,
