@@ -1,85 +1,112 @@
 #include "model/StatisticsEnumerations.h"
 
-#include <array>
-
 #include "core/logging/AssertionHook.h"
+#include "model/EnumText.h"
 
 namespace {
 
-constexpr std::array<const char*, 12> FeatureGroupTexts = {
-    "",
-    "BackupPlugins",
-    "ClientPlatform",
-    "ClientPlatform/LimitedToOs",
-    "ClientPlatform/LimitedToOs/Windows",
-    "Gui",
-    "HistoryLimits",
-    "HistoryLimits/PerPlugin",
-    "Performance",
-    "Security",
-    "Selection",
-    "VMware",
-};
-
-constexpr std::array<const char*, 9> StatisticsFieldTypeTexts = {
-    "Undefined", "String", "IntNumber", "Time", "RealNumber",
-    "Size",      "Status", "Bitmask",   "ColorBar",
-};
-
-constexpr std::array<const char*, 3> StatisticsTypeTexts = {"Undefined", "Backup", "Restore"};
-
-constexpr std::array<const char*, 8> BlockTypeTexts = {
-    "Undefined",          "NonBlockable",     "FirstVersion", "GeneralPurpose",
-    "GeneralPurposeSnip", "NonBlockableSnip", "Patch",        "NoContent",
-};
-
-constexpr std::array<const char*, 8> SessionTypeTexts = {
-    "Undefined",         "Backup",   "Restore",
-    "Continuous data protection", "Cleaning", "Consistency check",
-    "Scanning",          "Standby Image Backup",
-};
-
-constexpr std::array<const char*, 15> SessionStateTexts = {
-    "Undefined",   "InProcess",           "Failed",
-    "Aborted",     "Limited",             "Completed",
-    "Interrupted", "NotStarted",          "CompletedWithErrors",
-    "InProcessWithFaults", "OverQuota",   "NoSelection",
-    "Restarted",   "Blocked",             "Skipped_Obsolete",
-};
-
-template <size_t N>
-bool InTable(const std::array<const char*, N>&, int32_t value) {
-    return value >= 0 && static_cast<size_t>(value) < N;
+const EnumText<int32_t>& FeatureGroupTexts() {
+    static const EnumText<int32_t> texts = {
+        {FeatureGroup::None, ""},
+        {FeatureGroup::BackupPlugins, "BackupPlugins"},
+        {FeatureGroup::ClientPlatform, "ClientPlatform"},
+        {FeatureGroup::LimitedToOs, "ClientPlatform/LimitedToOs"},
+        {FeatureGroup::LimitedToWindowsOs, "ClientPlatform/LimitedToOs/Windows"},
+        {FeatureGroup::Gui, "Gui"},
+        {FeatureGroup::HistoryLimits, "HistoryLimits"},
+        {FeatureGroup::HistoryLimitsPerPlugin, "HistoryLimits/PerPlugin"},
+        {FeatureGroup::Performance, "Performance"},
+        {FeatureGroup::Security, "Security"},
+        {FeatureGroup::Selection, "Selection"},
+        {FeatureGroup::VMware, "VMware"},
+    };
+    return texts;
 }
 
-// Position of an exact text in a table, or -1.
-template <size_t N>
-int32_t FindText(const std::array<const char*, N>& texts, const std::string& text) {
-    for (size_t i = 0; i < N; ++i) {
-        if (text == texts[i]) {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+const EnumText<int32_t>& StatisticsFieldTypeTexts() {
+    static const EnumText<int32_t> texts = {
+        {StatisticsFieldType::Undefined, "Undefined"}, {StatisticsFieldType::String, "String"},
+        {StatisticsFieldType::IntNumber, "IntNumber"}, {StatisticsFieldType::Time, "Time"},
+        {StatisticsFieldType::RealNumber, "RealNumber"}, {StatisticsFieldType::Size, "Size"},
+        {StatisticsFieldType::Status, "Status"},       {StatisticsFieldType::Bitmask, "Bitmask"},
+        {StatisticsFieldType::ColorBar, "ColorBar"},
+    };
+    return texts;
+}
+
+const EnumText<int32_t>& StatisticsTypeTexts() {
+    static const EnumText<int32_t> texts = {
+        {StatisticsType::Undefined, "Undefined"},
+        {StatisticsType::Backup, "Backup"},
+        {StatisticsType::Restore, "Restore"},
+    };
+    return texts;
+}
+
+const EnumText<int32_t>& BlockTypeTexts() {
+    static const EnumText<int32_t> texts = {
+        {BlockType::Undefined, "Undefined"},
+        {BlockType::NonBlockable, "NonBlockable"},
+        {BlockType::FirstVersion, "FirstVersion"},
+        {BlockType::GeneralPurpose, "GeneralPurpose"},
+        {BlockType::GeneralPurposeSnip, "GeneralPurposeSnip"},
+        {BlockType::NonBlockableSnip, "NonBlockableSnip"},
+        {BlockType::Patch, "Patch"},
+        {BlockType::NoContent, "NoContent"},
+    };
+    return texts;
+}
+
+const EnumText<int32_t>& SessionTypeTexts() {
+    static const EnumText<int32_t> texts = {
+        {SessionType::Undefined, "Undefined"},
+        {SessionType::Backup, "Backup"},
+        {SessionType::Restore, "Restore"},
+        {SessionType::ContinuousDataProtection, "Continuous data protection"},
+        {SessionType::Cleaning, "Cleaning"},
+        {SessionType::ConsistencyCheck, "Consistency check"},
+        {SessionType::Scanning, "Scanning"},
+        {SessionType::StandbyImageBackup, "Standby Image Backup"},
+    };
+    return texts;
+}
+
+const EnumText<int32_t>& SessionStateTexts() {
+    static const EnumText<int32_t> texts = {
+        {SessionState::Undefined, "Undefined"},
+        {SessionState::InProcess, "InProcess"},
+        {SessionState::Failed, "Failed"},
+        {SessionState::Aborted, "Aborted"},
+        {SessionState::Limited, "Limited"},
+        {SessionState::Completed, "Completed"},
+        {SessionState::Interrupted, "Interrupted"},
+        {SessionState::NotStarted, "NotStarted"},
+        {SessionState::CompletedWithErrors, "CompletedWithErrors"},
+        {SessionState::InProcessWithFaults, "InProcessWithFaults"},
+        {SessionState::OverQuota, "OverQuota"},
+        {SessionState::NoSelection, "NoSelection"},
+        {SessionState::Restarted, "Restarted"},
+        {SessionState::Blocked, "Blocked"},
+        {SessionState::SkippedObsolete, "Skipped_Obsolete"},
+        // Read only: the text of Limited stays "Limited".
+        {SessionState::Limited, "Skipped"},
+    };
+    return texts;
 }
 
 }  // namespace
 
 std::string FeatureGroupToString(int32_t group) {
-    if (!InTable(FeatureGroupTexts, group)) {
-        QUINDLE_ASSERT_TEXT("!\"Unknown feature group\"");
-        return std::string();
+    if (const auto text = FeatureGroupTexts().FindText(group)) {
+        return std::string(*text);
     }
-    return FeatureGroupTexts[static_cast<size_t>(group)];
+    QUINDLE_ASSERT_TEXT("!\"Unknown feature group\"");
+    return std::string();
 }
 
 FeatureGroup::Enum FeatureGroupFromString(const std::string& text) {
-    const int32_t found = FindText(FeatureGroupTexts, text);
-    if (found < 0) {
-        QUINDLE_ASSERT_TEXT("!\"Unknown feature group\"");
-        return FeatureGroup::None;
-    }
-    return static_cast<FeatureGroup::Enum>(found);
+    return static_cast<FeatureGroup::Enum>(
+        FeatureGroupTexts().FromText(text, FeatureGroup::None, "!\"Unknown feature group\""));
 }
 
 std::string SpecialNumberToString(int32_t number) {
@@ -91,62 +118,35 @@ std::string SpecialNumberToString(int32_t number) {
 }
 
 std::string StatisticsFieldTypeToString(int32_t type) {
-    if (!InTable(StatisticsFieldTypeTexts, type)) {
-        QUINDLE_ASSERT_TEXT("!\"Unknown statistics field type\"");
-        return "Undefined";
-    }
-    return StatisticsFieldTypeTexts[static_cast<size_t>(type)];
+    return StatisticsFieldTypeTexts().ToText(type, "!\"Unknown statistics field type\"");
 }
 
 std::string StatisticsTypeToString(int32_t type) {
-    if (!InTable(StatisticsTypeTexts, type)) {
-        QUINDLE_ASSERT_TEXT("!\"Unknown statistics type\"");
-        return "Undefined";
-    }
-    return StatisticsTypeTexts[static_cast<size_t>(type)];
+    return StatisticsTypeTexts().ToText(type, "!\"Unknown statistics type\"");
 }
 
 std::string BlockTypeToString(int32_t type) {
-    if (!InTable(BlockTypeTexts, type)) {
-        QUINDLE_ASSERT_TEXT("!\"Block type name is not defined!\"");
-        return "Unknown";
+    if (const auto text = BlockTypeTexts().FindText(type)) {
+        return std::string(*text);
     }
-    return BlockTypeTexts[static_cast<size_t>(type)];
+    QUINDLE_ASSERT_TEXT("!\"Block type name is not defined!\"");
+    return "Unknown";
 }
 
 std::string SessionTypeToString(int32_t type) {
-    if (!InTable(SessionTypeTexts, type)) {
-        QUINDLE_ASSERT_TEXT("!\"Undefined session type\"");
-        return "Undefined";
-    }
-    return SessionTypeTexts[static_cast<size_t>(type)];
+    return SessionTypeTexts().ToText(type, "!\"Undefined session type\"");
 }
 
 SessionType::Enum SessionTypeFromString(const std::string& text) {
-    const int32_t found = FindText(SessionTypeTexts, text);
-    if (found < 0) {
-        QUINDLE_ASSERT_TEXT("!\"Undefined session type\"");
-        return SessionType::Undefined;
-    }
-    return static_cast<SessionType::Enum>(found);
+    return static_cast<SessionType::Enum>(
+        SessionTypeTexts().FromText(text, SessionType::Undefined, "!\"Undefined session type\""));
 }
 
 std::string SessionStateToString(int32_t state) {
-    if (!InTable(SessionStateTexts, state)) {
-        QUINDLE_ASSERT_TEXT("!\"Undefined session state\"");
-        return "Undefined";
-    }
-    return SessionStateTexts[static_cast<size_t>(state)];
+    return SessionStateTexts().ToText(state, "!\"Undefined session state\"");
 }
 
 SessionState::Enum SessionStateFromString(const std::string& text) {
-    if (text == "Skipped") {
-        return SessionState::Limited;
-    }
-    const int32_t found = FindText(SessionStateTexts, text);
-    if (found < 0) {
-        QUINDLE_ASSERT_TEXT("!\"Undefined session state\"");
-        return SessionState::Undefined;
-    }
-    return static_cast<SessionState::Enum>(found);
+    return static_cast<SessionState::Enum>(SessionStateTexts().FromText(
+        text, SessionState::Undefined, "!\"Undefined session state\""));
 }

@@ -179,6 +179,7 @@ TEST(StatisticsEnumerationsTest, SessionTypesAndStatesFromText) {
         EXPECT_EQ(SessionTypeFromString(c.text), c.state) << c.text;
         EXPECT_EQ(assertions.Seen().size(), c.asserts ? 1u : 0u) << c.text;
     }
+    EXPECT_EQ(SessionStateToString(SessionState::Limited), "Limited");
     for (int32_t state = 0; state <= 14; ++state) {
         EXPECT_EQ(SessionStateFromString(SessionStateToString(state)), state);
     }
