@@ -2,6 +2,7 @@
 #include "model/AccountInfo.h"
 #include "model/AccountNodeInfo.h"
 #include "model/RecordPrinter.h"
+#include "model/StatisticsFields.h"
 #include "model/StorageInfo.h"
 #include "model/StorageNodeInfo.h"
 #include "model/UserInfo.h"
@@ -36,7 +37,7 @@ std::ostream& operator<<(std::ostream& stream, const AccountStatisticsInfo& stat
         .Field("AccountId", statistics.AccountId)
         .Field("PartnerId", statistics.PartnerId)
         .Field("Flags", statistics.Flags)
-        .Field("Settings", statistics.Settings);
+        .Field("Settings", MaskSecretStatisticsValues(statistics.Settings));
     return stream;
 }
 

@@ -107,6 +107,17 @@ bool IsSecretStatisticsShortName(const std::string& shortName) {
     return IsSecretStatisticsField(StatisticsFieldFromShortName(shortName));
 }
 
+std::map<std::string, std::string> MaskSecretStatisticsValues(
+    const std::map<std::string, std::string>& values) {
+    std::map<std::string, std::string> masked = values;
+    for (auto& [shortName, value] : masked) {
+        if (IsSecretStatisticsShortName(shortName)) {
+            value = "***";
+        }
+    }
+    return masked;
+}
+
 std::string StatisticsFieldShortName(int32_t field) {
     if (!IsValidStatisticsField(field)) {
         QUINDLE_ASSERT(false);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 
@@ -154,6 +155,9 @@ bool IsValidStatisticsField(int32_t field);
 bool IsSecretStatisticsField(int32_t field);
 // The same test for a field named by its short code ("QW").
 bool IsSecretStatisticsShortName(const std::string& shortName);
+// A copy of a short-code map for text forms, secret values as "***".
+std::map<std::string, std::string> MaskSecretStatisticsValues(
+    const std::map<std::string, std::string>& values);
 
 // Empty (after an assertion) for a field that is not valid.
 std::string StatisticsFieldShortName(int32_t field);

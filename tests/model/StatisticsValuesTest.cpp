@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/base/Exception.h"
+#include "model/AccountInfo.h"
 #include "model/StatisticsFields.h"
 #include "tests/model/AssertionRecorder.h"
 #include "tests/model/LogCapture.h"
@@ -374,4 +376,14 @@ TEST(StatisticsValuesTextTest, PasswordIsMasked) {
     EXPECT_TRUE(IsSecretStatisticsShortName("QW"));
     EXPECT_FALSE(IsSecretStatisticsShortName("AN"));
     EXPECT_FALSE(IsSecretStatisticsShortName("qw"));
+}
+
+TEST(StatisticsValuesTextTest, PasswordInShortCodeMapIsMasked) {
+    AccountStatisticsInfo statistics;
+    statistics.Settings = {{"AN", "dev"}, {"QW", "hunter2"}};
+    std::ostringstream text;
+    text << statistics;
+    EXPECT_EQ(text.str().find("hunter2"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("***"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("dev"), std::string::npos) << text.str();
 }
