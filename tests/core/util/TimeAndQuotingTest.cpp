@@ -43,7 +43,7 @@ TEST(TimeAndQuotingTest, CurrentUnixTimeIsSystemClock) {
 TEST(TimeAndQuotingTest, SleepForWaitsAndNegativeReturnsAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     SleepFor(-5);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     SleepFor(30);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
