@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codebase/engine/DataFile.h"
+#include "codebase/engine/IFileSystem.h"
+#include "codebase/engine/Tag.h"
+
+namespace xbase {
+
+// The index file (.x): a compound index of compact B-trees. A tag
+// directory (itself a compact tree whose keys are the tag names and whose
+// record numbers are the offsets of the tag headers) and one tree per tag.
+// Our own marks sit in header bytes other readers leave alone: in the
+// directory header the digest of the data file the index belongs to and an
+// "open for writing" mark; in each tag header the tag's full name.
+struct StoredTagDefinition {
+    TagSpec spec;            // spec.name: the full name when ours, else the stored name
+    std::string storedName;  // the name in the directory
+    uint32_t headerOffset = 0;
+    uint16_t keyLength = 0;
+};
+
+struct IndexFileState {
+    bool ours = false;   // written by this engine
+    bool dirty = false;  // a writer had it open and did not close it
+    DataDigest digest;
+};
+
+class CompoundIndexFile {
+public:
+    // Reads the directory and the tag headers; throws IndexCorrupt.
+    static std::vector<StoredTagDefinition> ReadDefinitions(IFile& file, IndexFileState& state);
+    // Walks a tag's entries in key order; throws IndexCorrupt on any
+    // inconsistency of the tree.
+    static void ReadEntries(IFile& file, const StoredTagDefinition& tag, char padByte,
+                            const std::function<void(const std::string& key, uint32_t recno)>& visit);
+    // Writes a whole index file for the tags (not yet synced to disk).
+    static void Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest);
+    // Rewrites our mark: the data digest and the "open for writing" flag; synced.
+    static void WriteState(IFile& file, const DataDigest& digest, bool dirty);
+};
+
+}  // namespace xbase

@@ -1,0 +1,324 @@
+#include "codebase/engine/DataFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+#include "codebase/engine/ByteOrder.h"
+#include "codebase/engine/EngineError.h"
+#include "core/logging/Crc.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr size_t kTableHeaderSize = 32;
+constexpr size_t kDescriptorSize = 32;
+constexpr uint8_t kTerminator = 0x0D;
+constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
+constexpr size_t kWindowSize = 256 * 1024;
+
+uint16_t FixedWidth(char type) {
+    switch (type) {
+    case 'I':
+    case 'M':
+        return 4;
+    case 'B':
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+[[noreturn]] void Corrupt(const std::string& path, const std::string& what) {
+    Fail(ErrorCode::DataCorrupt, path + ": " + what);
+}
+
+}  // namespace
+
+std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldSpec>& specs) {
+    if (specs.empty()) {
+        Fail(ErrorCode::InvalidDefinition, "a table needs at least one field");
+    }
+    const size_t headerLength = kTableHeaderSize + specs.size() * kDescriptorSize + 1 + kBacklinkSize;
+    if (headerLength > 0xFFFF) {
+        Fail(ErrorCode::InvalidDefinition, "too many fields");
+    }
+    std::vector<uint8_t> header(headerLength, 0);
+    uint32_t recordLength = 1;
+    bool memo = false;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const FieldSpec& spec = specs[i];
+        std::string name = spec.name;
+        if (name.empty() || name.size() > 10) {
+            Fail(ErrorCode::InvalidDefinition, "field name \"" + name + "\" must have 1 to 10 characters");
+        }
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+                Fail(ErrorCode::InvalidDefinition, "field name \"" + spec.name + "\" has an invalid character");
+            }
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (strncasecmp(specs[j].name.c_str(), spec.name.c_str(), 11) == 0) {
+                Fail(ErrorCode::InvalidDefinition, "field name \"" + name + "\" appears twice");
+            }
+        }
+        uint16_t width = spec.width;
+        switch (spec.type) {
+        case 'I':
+        case 'B':
+        case 'M':
+            if (width != 0 && width != FixedWidth(spec.type)) {
+                Fail(ErrorCode::InvalidDefinition, "field \"" + name + "\" of type " + spec.type + " has width " +
+                                                       std::to_string(FixedWidth(spec.type)));
+            }
+            width = FixedWidth(spec.type);
+            memo = memo || spec.type == 'M';
+            break;
+        case 'N':
+            if (width == 0 || width > 20) {
+                Fail(ErrorCode::InvalidDefinition, "numeric field \"" + name + "\" needs a width of 1 to 20");
+            }
+            break;
+        case 'C':
+            if (width == 0) {
+                Fail(ErrorCode::InvalidDefinition, "character field \"" + name + "\" needs a width");
+            }
+            break;
+        default:
+            Fail(ErrorCode::InvalidDefinition, "field \"" + name + "\" has unsupported type '" + std::string(1, spec.type) + "'");
+        }
+        uint8_t* d = header.data() + kTableHeaderSize + i * kDescriptorSize;
+        std::memcpy(d, name.data(), name.size());
+        d[11] = static_cast<uint8_t>(spec.type);
+        StoreLe32(d + 12, recordLength);
+        // Character widths use both bytes; the other types keep byte 17 for
+        // decimals, which are always 0 here.
+        StoreLe16(d + 16, width);
+        recordLength += width;
+        if (recordLength > 0xFFFF) {
+            Fail(ErrorCode::InvalidDefinition, "record longer than 65535 bytes");
+        }
+    }
+    header[kTableHeaderSize + specs.size() * kDescriptorSize] = kTerminator;
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    header[0] = 0x30;
+    header[1] = static_cast<uint8_t>(parts.tm_year % 100);
+    header[2] = static_cast<uint8_t>(parts.tm_mon + 1);
+    header[3] = static_cast<uint8_t>(parts.tm_mday);
+    StoreLe16(header.data() + 8, static_cast<uint16_t>(headerLength));
+    StoreLe16(header.data() + 10, static_cast<uint16_t>(recordLength));
+    header[28] = memo ? 0x02 : 0x00;
+    header[29] = 0x03;
+    return header;
+}
+
+std::vector<Field> DataFile::ParseHeader(const std::vector<uint8_t>& header, const std::string& path) {
+    if (header.size() < kTableHeaderSize + 1) {
+        Corrupt(path, "header shorter than 33 bytes");
+    }
+    if (header[15] != 0) {
+        Fail(ErrorCode::Encrypted, path);
+    }
+    const uint16_t recordLength = LoadLe16(header.data() + 10);
+    std::vector<Field> fields;
+    size_t position = kTableHeaderSize;
+    bool terminated = false;
+    uint32_t offset = 1;
+    while (position < header.size()) {
+        if (header[position] == kTerminator) {
+            terminated = true;
+            break;
+        }
+        if (position + kDescriptorSize > header.size()) {
+            break;
+        }
+        const uint8_t* d = header.data() + position;
+        Field field;
+        size_t nameLength = 0;
+        while (nameLength < 11 && d[nameLength] != 0) {
+            ++nameLength;
+        }
+        field.name.assign(reinterpret_cast<const char*>(d), nameLength);
+        const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
+        if (field.name.empty() || !std::all_of(field.name.begin(), field.name.end(), printable)) {
+            Corrupt(path, "field descriptor " + std::to_string(fields.size() + 1) + " has an invalid name");
+        }
+        field.type = static_cast<char>(d[11]);
+        if (!std::isalnum(static_cast<unsigned char>(field.type))) {
+            Corrupt(path, "field \"" + field.name + "\" has an invalid type");
+        }
+        if (field.type == 'C') {
+            field.width = LoadLe16(d + 16);
+        } else {
+            field.width = d[16];
+            field.decimals = d[17];
+        }
+        const uint16_t fixed = FixedWidth(field.type);
+        const bool decimalMemo = field.type == 'M' && field.width == 10;
+        if (field.width == 0 || (fixed != 0 && field.width != fixed && !decimalMemo)) {
+            Corrupt(path, "field \"" + field.name + "\" has an invalid width " + std::to_string(field.width));
+        }
+        field.offset = offset;
+        offset += field.width;
+        fields.push_back(std::move(field));
+        position += kDescriptorSize;
+    }
+    if (!terminated) {
+        Corrupt(path, "no field descriptor terminator");
+    }
+    if (fields.empty()) {
+        Corrupt(path, "no fields");
+    }
+    if (offset != recordLength) {
+        Corrupt(path, "record length " + std::to_string(recordLength) + " does not match the fields (" +
+                          std::to_string(offset) + ")");
+    }
+    return fields;
+}
+
+std::unique_ptr<DataFile> DataFile::Open(std::unique_ptr<IFile> file, bool writable) {
+    uint8_t fixed[kTableHeaderSize];
+    const size_t got = file->Read(0, fixed, sizeof fixed);
+    if (got < 12) {
+        Corrupt(file->Path(), "file shorter than a table header");
+    }
+    const uint16_t headerLength = LoadLe16(fixed + 8);
+    if (headerLength < kTableHeaderSize + 1) {
+        Corrupt(file->Path(), "header length " + std::to_string(headerLength) + " too small");
+    }
+    std::vector<uint8_t> header(headerLength);
+    ReadExactly(*file, 0, header.data(), header.size(), static_cast<int32_t>(ErrorCode::DataCorrupt));
+    std::vector<Field> fields = ParseHeader(header, file->Path());
+    const uint32_t count = LoadLe32(header.data() + 4);
+    std::unique_ptr<DataFile> data(new DataFile(std::move(file), std::move(header), std::move(fields), count));
+    data->Repair(data->m_file->Size(), writable);
+    return data;
+}
+
+DataFile::DataFile(std::unique_ptr<IFile> file, std::vector<uint8_t> header, std::vector<Field> fields, uint32_t count)
+    : m_file(std::move(file)),
+      m_header(std::move(header)),
+      m_fields(std::move(fields)),
+      m_count(count),
+      m_headerLength(LoadLe16(m_header.data() + 8)),
+      m_recordLength(LoadLe16(m_header.data() + 10)) {}
+
+void DataFile::Repair(uint64_t size, bool writable) {
+    const uint64_t body = size - m_headerLength;
+    const uint64_t present = body / m_recordLength;
+    const uint64_t expected = static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(m_count) * m_recordLength;
+    if (size == expected) {
+        return;
+    }
+    uint32_t count = m_count;
+    if (present < m_count) {
+        count = static_cast<uint32_t>(present);
+        m_repairs = "record count " + std::to_string(m_count) + " lowered to the " + std::to_string(present) +
+                    " complete records present";
+    } else if (size == expected + 1) {
+        uint8_t last = 0;
+        m_file->Read(size - 1, &last, 1);
+        m_repairs = last == 0x1A ? "end-of-file byte removed" : "stray byte after the last record removed";
+    } else {
+        m_repairs = std::to_string(size - expected) + " bytes after the last committed record removed";
+    }
+    m_count = count;
+    StoreLe32(m_header.data() + 4, m_count);
+    if (writable) {
+        m_file->Write(4, m_header.data() + 4, 4);
+        m_file->Truncate(static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(m_count) * m_recordLength);
+        m_file->Sync();
+    }
+}
+
+bool DataFile::HasMemoFields() const {
+    return std::any_of(m_fields.begin(), m_fields.end(), [](const Field& f) { return f.type == 'M'; });
+}
+
+uint64_t DataFile::RecordOffset(uint32_t recno) const {
+    return static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(recno - 1) * m_recordLength;
+}
+
+void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
+    if (recno == 0 || recno > m_count) {
+        Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
+    }
+    const uint64_t offset = RecordOffset(recno);
+    if (offset < m_windowStart || offset + m_recordLength > m_windowStart + m_windowLength) {
+        if (m_window.empty()) {
+            m_window.resize(std::max<size_t>(kWindowSize, m_recordLength));
+        }
+        m_windowStart = offset;
+        const uint64_t end = RecordOffset(m_count) + m_recordLength;
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(m_window.size(), end - offset));
+        m_windowLength = m_file->Read(offset, m_window.data(), wanted);
+        if (m_windowLength < m_recordLength) {
+            m_windowLength = 0;
+            Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) + " is cut short");
+        }
+    }
+    std::memcpy(out, m_window.data() + (offset - m_windowStart), m_recordLength);
+    if (out[0] != ' ' && out[0] != '*') {
+        Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) +
+                                         " has an invalid deletion mark");
+    }
+}
+
+void DataFile::WriteRecord(uint32_t recno, const uint8_t* record) {
+    if (recno == 0 || recno > m_count) {
+        Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
+    }
+    const uint64_t offset = RecordOffset(recno);
+    m_windowLength = 0;
+    m_file->Write(offset, record, m_recordLength);
+}
+
+uint32_t DataFile::AppendRecord(const uint8_t* record) {
+    if (m_count == 0xFFFFFFFFu) {
+        Fail(ErrorCode::FieldValue, m_file->Path() + ": the table is full");
+    }
+    const uint64_t offset = RecordOffset(m_count + 1);
+    m_windowLength = 0;
+    try {
+        m_file->Write(offset, record, m_recordLength);
+        uint8_t count[4];
+        StoreLe32(count, m_count + 1);
+        m_file->Write(4, count, 4);
+    } catch (...) {
+        // Undo what reached the file so it stays consistent; the next
+        // writable open repairs it if this fails too.
+        try {
+            uint8_t count[4];
+            StoreLe32(count, m_count);
+            m_file->Write(4, count, 4);
+            m_file->Truncate(offset);
+        } catch (...) {
+        }
+        throw;
+    }
+    ++m_count;
+    StoreLe32(m_header.data() + 4, m_count);
+    return m_count;
+}
+
+void DataFile::Sync() {
+    m_file->Sync();
+}
+
+DataDigest DataFile::Digest() {
+    DataDigest digest;
+    digest.recordCount = m_count;
+    Crc32 crc;
+    crc.process_bytes(m_header.data() + 8, m_header.size() - 8);
+    digest.headerCrc = crc.checksum();
+    digest.fileSize = m_file->Size();
+    digest.modificationTime = m_file->ModificationTime();
+    return digest;
+}
+
+}  // namespace xbase

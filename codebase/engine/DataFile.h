@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codebase/engine/Field.h"
+#include "codebase/engine/IFileSystem.h"
+
+namespace xbase {
+
+// What an index remembers of the data file it was built from; a mismatch
+// on open means the index is stale.
+struct DataDigest {
+    uint32_t recordCount = 0;
+    uint32_t headerCrc = 0;  // CRC-32 of the header from byte 8 on
+    uint64_t fileSize = 0;
+    int64_t modificationTime = 0;
+    bool operator==(const DataDigest&) const = default;
+};
+
+// The data file (.d): a DBF header with 32-byte field descriptors and
+// fixed-length records. The record count in the header is the commit
+// point of an append: the record is written first, the count after it.
+class DataFile {
+public:
+    // Header bytes of a new table (Visual FoxPro layout, no records).
+    static std::vector<uint8_t> BuildHeader(const std::vector<FieldSpec>& specs);
+    // Parses and checks a header; throws DataCorrupt / Encrypted / InvalidDefinition.
+    static std::vector<Field> ParseHeader(const std::vector<uint8_t>& header, const std::string& path);
+
+    // Opens and, when writable, repairs what an interrupted write left:
+    // a count beyond the records present, records after the count, a
+    // partial last record, an end-of-file byte. Read-only opens work on
+    // the consistent part without changing the file.
+    static std::unique_ptr<DataFile> Open(std::unique_ptr<IFile> file, bool writable);
+
+    const std::vector<Field>& Fields() const { return m_fields; }
+    uint32_t RecordCount() const { return m_count; }
+    uint16_t RecordLength() const { return m_recordLength; }
+    uint16_t HeaderLength() const { return m_headerLength; }
+    const std::vector<uint8_t>& HeaderBytes() const { return m_header; }
+    bool HasMemoFields() const;
+    IFile& File() { return *m_file; }
+    // What the open repaired ("" when nothing).
+    const std::string& Repairs() const { return m_repairs; }
+
+    // recno from 1; the record's deletion mark must be ' ' or '*'.
+    void ReadRecord(uint32_t recno, uint8_t* out);
+    void WriteRecord(uint32_t recno, const uint8_t* record);
+    uint32_t AppendRecord(const uint8_t* record);
+    void Sync();
+    DataDigest Digest();
+
+private:
+    DataFile(std::unique_ptr<IFile> file, std::vector<uint8_t> header, std::vector<Field> fields, uint32_t count);
+    uint64_t RecordOffset(uint32_t recno) const;
+    void Repair(uint64_t size, bool writable);
+
+    std::unique_ptr<IFile> m_file;
+    std::vector<uint8_t> m_header;
+    std::vector<Field> m_fields;
+    uint32_t m_count;
+    uint16_t m_headerLength;
+    uint16_t m_recordLength;
+    std::string m_repairs;
+    // A read window over the records, for scans.
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowStart = 0;
+    size_t m_windowLength = 0;
+};
+
+}  // namespace xbase

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codebase/engine/IFileSystem.h"
+
+namespace xbase {
+
+// The memo file (.e): a 512-byte header (next free block and block size,
+// big-endian) and blocks; a memo starts at a block with a type word and a
+// length word (big-endian) before its bytes. The file is always a whole
+// number of blocks. New memos go to new blocks at the end and the header
+// is advanced after them, so an interrupted write never touches a memo a
+// record already refers to.
+class MemoFile {
+public:
+    static constexpr uint16_t kDefaultBlockSize = 64;
+
+    static void WriteEmpty(IFile& file, uint16_t blockSize = kDefaultBlockSize);
+    // Checks the header; a writable open cuts blocks past the next free
+    // block (an unfinished write) and pads a partial last block.
+    static std::unique_ptr<MemoFile> Open(std::unique_ptr<IFile> file, bool writable);
+
+    // Block 0 means no memo ("").
+    std::string Read(uint32_t block);
+    // Returns the first block of the stored copy; "" gives 0.
+    uint32_t Write(std::string_view value);
+    void Sync();
+    uint16_t BlockSize() const { return m_blockSize; }
+    uint32_t NextFreeBlock() const { return m_nextFree; }
+    const std::string& Repairs() const { return m_repairs; }
+
+private:
+    MemoFile(std::unique_ptr<IFile> file, uint32_t nextFree, uint16_t blockSize);
+
+    std::unique_ptr<IFile> m_file;
+    uint32_t m_nextFree;
+    uint16_t m_blockSize;
+    uint32_t m_firstBlock;
+    std::string m_repairs;
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowStart = 0;
+    size_t m_windowLength = 0;
+};
+
+}  // namespace xbase

@@ -1,0 +1,1086 @@
+#include "codebase/engine/Table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+#include "codebase/engine/ByteOrder.h"
+#include "codebase/engine/CompoundIndexFile.h"
+#include "codebase/engine/EngineError.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr size_t kStoredNameLength = 10;
+constexpr size_t kMaxTagName = 64;
+
+std::string Upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string Printable(const std::string& key) {
+    std::string text;
+    for (unsigned char c : key) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            text.push_back(static_cast<char>(c));
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+TableFiles TableFiles::InFolder(const std::string& folder, const std::string& name) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') {
+        base.push_back('/');
+    }
+    base += name;
+    return TableFiles{base + ".d", base + ".e", base + ".x"};
+}
+
+Table::Table(const TableFiles& files, OpenMode mode, IFileSystem& fileSystem)
+    : m_files(files), m_mode(mode), m_fileSystem(fileSystem) {}
+
+Table::~Table() {
+    try {
+        Close();
+    } catch (const std::exception& e) {
+        LogRecordStart(LogLevel::Error) << "Closing table " << m_files.data << " failed: " << e.what();
+    }
+}
+
+std::unique_ptr<Table> Table::Open(const TableFiles& files, OpenMode mode, IFileSystem& fileSystem) {
+    const bool writable = mode == OpenMode::ReadWrite;
+    std::unique_ptr<IFile> data = fileSystem.Open(files.data, writable);
+    if (!data) {
+        Fail(ErrorCode::OpenFile, files.data + ": no such file");
+    }
+    if (!data->TryLock(writable)) {
+        Fail(ErrorCode::Locked, files.data + (writable ? ": open elsewhere" : ": open elsewhere for writing"));
+    }
+    std::unique_ptr<Table> table(new Table(files, mode, fileSystem));
+    if (writable) {
+        // Left by a pack that did not finish; the data file itself is whole.
+        fileSystem.Remove(files.data + ".pack");
+    }
+    table->Attach(std::move(data));
+    return table;
+}
+
+std::unique_ptr<Table> Table::Create(const TableFiles& files, const std::vector<FieldSpec>& fields,
+                                     const std::vector<TagSpec>& tags, IFileSystem& fileSystem) {
+    if (fileSystem.Exists(files.data)) {
+        Fail(ErrorCode::CreateFile, files.data + ": the table exists already");
+    }
+    const std::vector<uint8_t> header = DataFile::BuildHeader(fields);
+    const std::vector<Field> parsed = DataFile::ParseHeader(header, files.data);
+    // Check every tag before any file is made.
+    std::unique_ptr<Table> table(new Table(files, OpenMode::ReadWrite, fileSystem));
+    std::vector<std::unique_ptr<Tag>> made;
+    for (const TagSpec& spec : tags) {
+        std::unique_ptr<Tag> tag;
+        {
+            // Tags are checked against the parsed fields; the table's own
+            // tags are made again on attach over its data file's fields.
+            std::string stored = Upper(spec.name.substr(0, kStoredNameLength));
+            tag = std::make_unique<Tag>(spec, stored, parsed);
+        }
+        for (const auto& other : made) {
+            if (SameText(other->Spec().name, spec.name)) {
+                Fail(ErrorCode::InvalidDefinition, "tag " + spec.name + " appears twice");
+            }
+        }
+        made.push_back(std::move(tag));
+    }
+
+    const std::string temporary = files.data + ".new";
+    std::unique_ptr<IFile> data = fileSystem.Create(temporary);
+    if (!data->TryLock(true)) {
+        Fail(ErrorCode::Locked, temporary);
+    }
+    try {
+        data->Write(0, header.data(), header.size());
+        data->Sync();
+        if (std::any_of(parsed.begin(), parsed.end(), [](const Field& f) { return f.type == 'M'; })) {
+            std::unique_ptr<IFile> memo = fileSystem.Create(files.memo);
+            MemoFile::WriteEmpty(*memo);
+            memo->Sync();
+        }
+        fileSystem.Remove(files.index);
+        // The data file appears last: a table whose data file is missing
+        // counts as not created.
+        fileSystem.Rename(temporary, files.data);
+        data->SetPath(files.data);
+        fileSystem.SyncFolderOf(files.data);
+    } catch (...) {
+        try {
+            fileSystem.Remove(temporary);
+        } catch (...) {
+        }
+        throw;
+    }
+    table->Attach(std::move(data), true);
+    for (const TagSpec& spec : tags) {
+        table->CreateTag(spec);
+    }
+    if (tags.empty()) {
+        table->SaveIndex();
+    }
+    return table;
+}
+
+void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
+    const bool writable = m_mode == OpenMode::ReadWrite;
+    m_data = DataFile::Open(std::move(data), writable);
+    Note(m_data->Repairs());
+    if (m_data->HasMemoFields()) {
+        std::unique_ptr<IFile> memo = m_fileSystem.Open(m_files.memo, writable);
+        if (!memo && writable) {
+            memo = m_fileSystem.Create(m_files.memo);
+            MemoFile::WriteEmpty(*memo);
+            memo->Sync();
+            Note("missing memo file created empty");
+        }
+        if (memo) {
+            m_memo = MemoFile::Open(std::move(memo), writable);
+            Note(m_memo->Repairs());
+        }
+    }
+    m_buffer.assign(m_data->RecordLength(), ' ');
+    m_stored = m_buffer;
+    LoadIndex();
+    if (creating) {
+        m_repairs.clear();
+    }
+    if (!m_repairs.empty()) {
+        LogRecordStart(LogLevel::Warning) << "Table " << m_files.data << ": " << m_repairs;
+    }
+}
+
+void Table::Note(const std::string& repair) {
+    if (repair.empty()) {
+        return;
+    }
+    if (!m_repairs.empty()) {
+        m_repairs += "; ";
+    }
+    m_repairs += repair;
+}
+
+std::unique_ptr<Tag> Table::MakeTag(const TagSpec& spec, const std::string& storedName) const {
+    return std::make_unique<Tag>(spec, storedName, m_data->Fields());
+}
+
+void Table::LoadIndex() {
+    const bool writable = m_mode == OpenMode::ReadWrite;
+    std::unique_ptr<IFile> file = m_fileSystem.Open(m_files.index, writable);
+    if (!file) {
+        Note("index file missing");
+        m_indexChanged = true;
+        return;
+    }
+    IndexFileState state;
+    std::vector<StoredTagDefinition> definitions;
+    try {
+        definitions = CompoundIndexFile::ReadDefinitions(*file, state);
+    } catch (const EngineError& e) {
+        Note(std::string("index unreadable, its tags are dropped (") + e.what() + ")");
+        m_indexChanged = true;
+        return;
+    }
+    for (const StoredTagDefinition& definition : definitions) {
+        try {
+            m_tags.push_back(MakeTag(definition.spec, definition.storedName));
+        } catch (const EngineError& e) {
+            Note("tag " + definition.storedName + " dropped (" + e.what() + ")");
+            m_indexChanged = true;
+        }
+    }
+    std::vector<Tag*> rebuild;
+    const bool fresh = state.ours && !state.dirty && state.digest == m_data->Digest();
+    if (!fresh) {
+        Note(!state.ours    ? "index written by another program, tags rebuilt"
+             : state.dirty ? "index left open for writing, tags rebuilt"
+                           : "index older than the data file, tags rebuilt");
+        for (auto& tag : m_tags) {
+            rebuild.push_back(tag.get());
+        }
+    } else {
+        for (size_t i = 0; i < m_tags.size(); ++i) {
+            Tag& tag = *m_tags[i];
+            const StoredTagDefinition* definition = nullptr;
+            for (const StoredTagDefinition& d : definitions) {
+                if (d.storedName == tag.StoredName()) {
+                    definition = &d;
+                }
+            }
+            try {
+                if (definition == nullptr || definition->keyLength != tag.KeyLength()) {
+                    Fail(ErrorCode::IndexCorrupt, "key length differs from the expression's");
+                }
+                std::vector<IndexEntry> entries;
+                const uint32_t count = m_data->RecordCount();
+                CompoundIndexFile::ReadEntries(*file, *definition, tag.PadByte(),
+                                               [&](const std::string& key, uint32_t recno) {
+                                                   if (recno == 0 || recno > count) {
+                                                       Fail(ErrorCode::IndexCorrupt,
+                                                            "entry for record " + std::to_string(recno) +
+                                                                " beyond the data file");
+                                                   }
+                                                   entries.push_back({key, recno});
+                                               });
+                if (tag.Load(std::move(entries)) != 0) {
+                    Fail(ErrorCode::IndexCorrupt, "duplicate keys in a unique tag");
+                }
+            } catch (const EngineError& e) {
+                Note("tag " + tag.StoredName() + " rebuilt (" + e.what() + ")");
+                rebuild.push_back(&tag);
+            }
+        }
+    }
+    if (!rebuild.empty()) {
+        RebuildTags(rebuild);
+        m_indexChanged = true;
+    }
+    if (writable && state.ours) {
+        CompoundIndexFile::WriteState(*file, state.digest, true);
+        m_indexOurs = true;
+    }
+}
+
+void Table::RebuildTags(const std::vector<Tag*>& tags) {
+    std::vector<std::vector<IndexEntry>> entries(tags.size());
+    std::vector<uint8_t> record(m_data->RecordLength());
+    std::string key;
+    const uint32_t count = m_data->RecordCount();
+    for (auto& list : entries) {
+        list.reserve(count);
+    }
+    for (uint32_t recno = 1; recno <= count; ++recno) {
+        m_data->ReadRecord(recno, record.data());
+        for (size_t i = 0; i < tags.size(); ++i) {
+            if (tags[i]->KeyOf(record.data(), recno, key)) {
+                entries[i].push_back({key, recno});
+            }
+        }
+    }
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const size_t dropped = tags[i]->Load(std::move(entries[i]));
+        if (dropped != 0) {
+            Note("unique tag " + tags[i]->Spec().name + " left out " + std::to_string(dropped) +
+                 " records with a repeated key");
+        }
+    }
+}
+
+void Table::SaveIndex() {
+    m_data->Sync();
+    if (m_memo) {
+        m_memo->Sync();
+    }
+    std::vector<const Tag*> tags;
+    for (const auto& tag : m_tags) {
+        tags.push_back(tag.get());
+    }
+    const std::string temporary = m_files.index + ".new";
+    std::unique_ptr<IFile> file = m_fileSystem.Create(temporary);
+    try {
+        CompoundIndexFile::Write(*file, tags, m_data->Digest());
+        m_fileSystem.Rename(temporary, m_files.index);
+        file->SetPath(m_files.index);
+        m_fileSystem.SyncFolderOf(m_files.index);
+    } catch (...) {
+        try {
+            m_fileSystem.Remove(temporary);
+        } catch (...) {
+        }
+        throw;
+    }
+    m_indexChanged = false;
+    m_dataChanged = false;
+    m_indexOurs = true;
+    if (m_mode == OpenMode::ReadWrite) {
+        CompoundIndexFile::WriteState(*file, m_data->Digest(), true);
+    }
+}
+
+void Table::Close() {
+    if (!m_data) {
+        return;
+    }
+    m_pending = Pending::None;
+    if (m_mode == OpenMode::ReadWrite) {
+        if (m_indexChanged || !m_indexOurs) {
+            SaveIndex();
+        }
+        m_data->Sync();
+        if (m_memo) {
+            m_memo->Sync();
+        }
+        std::unique_ptr<IFile> index = m_fileSystem.Open(m_files.index, true);
+        if (index) {
+            CompoundIndexFile::WriteState(*index, m_data->Digest(), false);
+        }
+    }
+    m_tags.clear();
+    m_selected = nullptr;
+    m_memo.reset();
+    m_data.reset();
+    m_recno = 0;
+}
+
+void Table::RequireOpen() const {
+    if (!m_data) {
+        Fail(ErrorCode::InvalidState, m_files.data + ": the table is closed");
+    }
+}
+
+void Table::RequireWritable() const {
+    RequireOpen();
+    if (m_mode != OpenMode::ReadWrite) {
+        Fail(ErrorCode::ReadOnly, m_files.data);
+    }
+}
+
+void Table::RequireNoEdit(const char* operation) const {
+    RequireOpen();
+    if (m_pending != Pending::None) {
+        Fail(ErrorCode::InvalidState,
+             m_files.data + ": " + operation + " while an edit is pending (commit or discard it first)");
+    }
+}
+
+const std::vector<Field>& Table::Fields() const {
+    RequireOpen();
+    return m_data->Fields();
+}
+
+int Table::FindField(std::string_view name) const {
+    const std::vector<Field>& fields = Fields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (SameText(fields[i].name, name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+uint32_t Table::RecordCount() const {
+    RequireOpen();
+    return m_data->RecordCount();
+}
+
+// --- Tags ---------------------------------------------------------------
+
+Tag* Table::FindTag(std::string_view name) const {
+    for (const auto& tag : m_tags) {
+        if (SameText(tag->Spec().name, name)) {
+            return tag.get();
+        }
+    }
+    const std::string stored = Upper(name.substr(0, kStoredNameLength));
+    for (const auto& tag : m_tags) {
+        if (tag->StoredName() == stored) {
+            return tag.get();
+        }
+    }
+    return nullptr;
+}
+
+std::string Table::StoredNameFor(const std::string& name) const {
+    const std::string base = Upper(name.substr(0, kStoredNameLength));
+    const auto taken = [&](const std::string& candidate) {
+        return std::any_of(m_tags.begin(), m_tags.end(),
+                           [&](const auto& tag) { return tag->StoredName() == candidate; });
+    };
+    if (!taken(base)) {
+        return base;
+    }
+    // Two names that share their first 10 characters: the later one ends
+    // in the lowest free number instead.
+    for (int n = 2;; ++n) {
+        const std::string suffix = std::to_string(n);
+        const std::string candidate = base.substr(0, kStoredNameLength - suffix.size()) + suffix;
+        if (!taken(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+std::vector<TagSpec> Table::Tags() const {
+    RequireOpen();
+    std::vector<TagSpec> specs;
+    for (const auto& tag : m_tags) {
+        specs.push_back(tag->Spec());
+    }
+    return specs;
+}
+
+bool Table::HasTag(std::string_view name) const {
+    RequireOpen();
+    return FindTag(name) != nullptr;
+}
+
+std::string Table::StoredTagName(std::string_view name) const {
+    RequireOpen();
+    const Tag* tag = FindTag(name);
+    if (tag == nullptr) {
+        Fail(ErrorCode::TagNotFound, std::string(name) + " in " + m_files.index);
+    }
+    return tag->StoredName();
+}
+
+void Table::SelectTag(std::string_view name) {
+    RequireOpen();
+    if (name.empty()) {
+        m_selected = nullptr;
+        return;
+    }
+    Tag* tag = FindTag(name);
+    if (tag == nullptr) {
+        Fail(ErrorCode::TagNotFound, std::string(name) + " in " + m_files.index);
+    }
+    m_selected = tag;
+}
+
+std::string Table::SelectedTag() const {
+    return m_selected == nullptr ? std::string() : m_selected->Spec().name;
+}
+
+void Table::CreateTag(const TagSpec& spec) {
+    RequireWritable();
+    RequireNoEdit("creating a tag");
+    if (spec.name.empty() || spec.name.size() > kMaxTagName ||
+        !std::all_of(spec.name.begin(), spec.name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#';
+        })) {
+        Fail(ErrorCode::InvalidDefinition, "tag name \"" + spec.name + "\" must have 1 to 64 letters, digits, _ or #");
+    }
+    for (const auto& tag : m_tags) {
+        if (SameText(tag->Spec().name, spec.name)) {
+            Fail(ErrorCode::InvalidDefinition, "tag " + spec.name + " exists already in " + m_files.index);
+        }
+    }
+    std::unique_ptr<Tag> tag = MakeTag(spec, StoredNameFor(spec.name));
+    if (tag->StoredName() != Upper(spec.name.substr(0, kStoredNameLength))) {
+        LogRecordStart(LogLevel::Log) << "Tag " << spec.name << " of " << m_files.index << " is stored as "
+                                      << tag->StoredName();
+    }
+    std::vector<IndexEntry> entries;
+    std::vector<uint8_t> record(m_data->RecordLength());
+    std::string key;
+    for (uint32_t recno = 1; recno <= m_data->RecordCount(); ++recno) {
+        m_data->ReadRecord(recno, record.data());
+        if (tag->KeyOf(record.data(), recno, key)) {
+            entries.push_back({key, recno});
+        }
+    }
+    if (tag->Load(std::move(entries)) != 0) {
+        Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " + spec.name);
+    }
+    m_tags.push_back(std::move(tag));
+    SaveIndex();
+}
+
+void Table::RemoveTag(std::string_view name) {
+    RequireWritable();
+    Tag* tag = FindTag(name);
+    if (tag == nullptr) {
+        Fail(ErrorCode::TagNotFound, std::string(name) + " in " + m_files.index);
+    }
+    if (m_selected == tag) {
+        m_selected = nullptr;
+    }
+    m_tags.erase(std::find_if(m_tags.begin(), m_tags.end(), [&](const auto& t) { return t.get() == tag; }));
+    SaveIndex();
+}
+
+void Table::Reindex() {
+    RequireWritable();
+    RequireNoEdit("reindexing");
+    std::vector<Tag*> tags;
+    for (auto& tag : m_tags) {
+        tags.push_back(tag.get());
+    }
+    RebuildTags(tags);
+    SaveIndex();
+}
+
+void Table::Pack() {
+    RequireWritable();
+    RequireNoEdit("packing");
+    // The packed copy is complete and on disk before it replaces the data
+    // file; a crash before the rename leaves the old file untouched.
+    const std::string temporary = m_files.data + ".pack";
+    std::unique_ptr<IFile> file = m_fileSystem.Create(temporary);
+    try {
+        if (!file->TryLock(true)) {
+            Fail(ErrorCode::Locked, temporary);
+        }
+        std::vector<uint8_t> header = m_data->HeaderBytes();
+        const uint16_t length = m_data->RecordLength();
+        std::vector<uint8_t> record(length);
+        std::vector<uint8_t> chunk;
+        uint64_t offset = header.size();
+        uint32_t kept = 0;
+        const auto writeChunk = [&]() {
+            file->Write(offset, chunk.data(), chunk.size());
+            offset += chunk.size();
+            chunk.clear();
+        };
+        for (uint32_t recno = 1; recno <= m_data->RecordCount(); ++recno) {
+            m_data->ReadRecord(recno, record.data());
+            if (record[0] == '*') {
+                continue;
+            }
+            chunk.insert(chunk.end(), record.begin(), record.end());
+            ++kept;
+            if (chunk.size() >= 1 << 20) {
+                writeChunk();
+            }
+        }
+        writeChunk();
+        StoreLe32(header.data() + 4, kept);
+        file->Write(0, header.data(), header.size());
+        file->Sync();
+        m_fileSystem.Rename(temporary, m_files.data);
+        file->SetPath(m_files.data);
+        m_fileSystem.SyncFolderOf(m_files.data);
+    } catch (...) {
+        try {
+            m_fileSystem.Remove(temporary);
+        } catch (...) {
+        }
+        throw;
+    }
+    std::vector<TagSpec> specs;
+    std::vector<std::string> names;
+    for (const auto& tag : m_tags) {
+        specs.push_back(tag->Spec());
+        names.push_back(tag->StoredName());
+    }
+    const std::string selected = SelectedTag();
+    m_selected = nullptr;
+    m_tags.clear();
+    ClearPosition();
+    m_data = DataFile::Open(std::move(file), true);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        m_tags.push_back(MakeTag(specs[i], names[i]));
+    }
+    std::vector<Tag*> tags;
+    for (auto& tag : m_tags) {
+        tags.push_back(tag.get());
+    }
+    RebuildTags(tags);
+    if (!selected.empty()) {
+        m_selected = FindTag(selected);
+    }
+    SaveIndex();
+}
+
+void Table::ForEachEntry(std::string_view name,
+                         const std::function<void(const std::string& key, uint32_t recno)>& visit) const {
+    RequireOpen();
+    const Tag* tag = FindTag(name);
+    if (tag == nullptr) {
+        Fail(ErrorCode::TagNotFound, std::string(name) + " in " + m_files.index);
+    }
+    if (tag->Spec().descending) {
+        for (auto it = tag->Entries().rbegin(); it != tag->Entries().rend(); ++it) {
+            visit(it->key, it->recno);
+        }
+    } else {
+        for (const IndexEntry& entry : tag->Entries()) {
+            visit(entry.key, entry.recno);
+        }
+    }
+}
+
+// --- Positioning --------------------------------------------------------
+
+void Table::Load(uint32_t recno) {
+    m_data->ReadRecord(recno, m_stored.data());
+    m_buffer = m_stored;
+    m_recno = recno;
+}
+
+void Table::ClearPosition() {
+    m_recno = 0;
+    std::fill(m_stored.begin(), m_stored.end(), ' ');
+    m_buffer = m_stored;
+}
+
+bool Table::Top() {
+    RequireNoEdit("moving");
+    if (m_selected == nullptr) {
+        if (m_data->RecordCount() == 0) {
+            ClearPosition();
+            return false;
+        }
+        Load(1);
+        return true;
+    }
+    const IndexEntries& entries = m_selected->Entries();
+    if (entries.empty()) {
+        ClearPosition();
+        return false;
+    }
+    Load(m_selected->Spec().descending ? entries.rbegin()->recno : entries.begin()->recno);
+    return true;
+}
+
+bool Table::Bottom() {
+    RequireNoEdit("moving");
+    if (m_selected == nullptr) {
+        if (m_data->RecordCount() == 0) {
+            ClearPosition();
+            return false;
+        }
+        Load(m_data->RecordCount());
+        return true;
+    }
+    const IndexEntries& entries = m_selected->Entries();
+    if (entries.empty()) {
+        ClearPosition();
+        return false;
+    }
+    Load(m_selected->Spec().descending ? entries.begin()->recno : entries.rbegin()->recno);
+    return true;
+}
+
+bool Table::Go(uint32_t recno) {
+    RequireNoEdit("moving");
+    if (recno == 0 || recno > m_data->RecordCount()) {
+        return false;
+    }
+    Load(recno);
+    return true;
+}
+
+bool Table::Skip(int64_t count) {
+    RequireNoEdit("moving");
+    if (m_recno == 0) {
+        // Off the end: a step back starts from the last record.
+        if (count >= 0 || !Bottom()) {
+            return false;
+        }
+        return count == -1 ? true : Skip(count + 1);
+    }
+    if (count == 0) {
+        return true;
+    }
+    if (m_selected == nullptr) {
+        const int64_t target = static_cast<int64_t>(m_recno) + count;
+        if (target < 1 || target > static_cast<int64_t>(m_data->RecordCount())) {
+            ClearPosition();
+            return false;
+        }
+        Load(static_cast<uint32_t>(target));
+        return true;
+    }
+    return MoveInTag(m_selected->Spec().descending ? -count : count);
+}
+
+bool Table::MoveInTag(int64_t count) {
+    // The current record's place: its own entry, or where its key would be
+    // when the filter leaves it out.
+    const IndexEntries& entries = m_selected->Entries();
+    IndexEntry probe{std::string(), m_recno};
+    const bool inTag = m_selected->KeyOf(m_stored.data(), m_recno, probe.key);
+    auto it = entries.lower_bound(probe);
+    const bool onEntry = inTag && it != entries.end() && it->recno == m_recno && it->key == probe.key;
+    if (count > 0) {
+        int64_t steps = onEntry ? count : count - 1;
+        while (steps > 0 && it != entries.end()) {
+            ++it;
+            --steps;
+        }
+        if (it == entries.end()) {
+            ClearPosition();
+            return false;
+        }
+    } else {
+        for (int64_t steps = -count; steps > 0; --steps) {
+            if (it == entries.begin()) {
+                ClearPosition();
+                return false;
+            }
+            --it;
+        }
+    }
+    Load(it->recno);
+    return true;
+}
+
+SeekResult Table::Seek(std::string_view key) {
+    RequireNoEdit("seeking");
+    if (m_selected == nullptr) {
+        Fail(ErrorCode::InvalidState, m_files.data + ": seek needs a selected tag");
+    }
+    const IndexEntries& entries = m_selected->Entries();
+    const std::string_view search = key.substr(0, std::min<size_t>(key.size(), m_selected->KeyLength()));
+    const auto matches = [&](const IndexEntry& entry) { return entry.key.compare(0, search.size(), search) == 0; };
+    if (!m_selected->Spec().descending) {
+        const auto it = entries.lower_bound(IndexEntry{std::string(search), 0});
+        if (it == entries.end()) {
+            ClearPosition();
+            return SeekResult::End;
+        }
+        Load(it->recno);
+        return matches(*it) ? SeekResult::Found : SeekResult::After;
+    }
+    // Descending: the first entry in walk order whose key does not exceed the search key.
+    std::string highest(search);
+    highest.resize(m_selected->KeyLength(), '\xFF');
+    auto it = entries.upper_bound(IndexEntry{highest, std::numeric_limits<uint32_t>::max()});
+    if (it == entries.begin()) {
+        ClearPosition();
+        return SeekResult::End;
+    }
+    --it;
+    if (matches(*it)) {
+        // The first of the matching entries in walk order.
+        Load(it->recno);
+        return SeekResult::Found;
+    }
+    Load(it->recno);
+    return SeekResult::After;
+}
+
+bool Table::IsDeleted() const {
+    RequireOpen();
+    return m_recno != 0 && m_stored[0] == '*';
+}
+
+// --- Fields -------------------------------------------------------------
+
+const Field& Table::FieldAt(int field) const {
+    const std::vector<Field>& fields = Fields();
+    if (field < 0 || static_cast<size_t>(field) >= fields.size()) {
+        Fail(ErrorCode::FieldNotFound, "position " + std::to_string(field) + " in " + m_files.data);
+    }
+    return fields[static_cast<size_t>(field)];
+}
+
+void Table::StartEditIfNeeded() {
+    RequireWritable();
+    if (m_pending != Pending::None) {
+        return;
+    }
+    if (m_recno == 0) {
+        Fail(ErrorCode::InvalidState, m_files.data + ": no current record to change");
+    }
+    m_pending = Pending::Modify;
+}
+
+std::string_view Table::GetRaw(int field) const {
+    const Field& f = FieldAt(field);
+    return std::string_view(reinterpret_cast<const char*>(m_buffer.data() + f.offset), f.width);
+}
+
+void Table::SetRaw(int field, std::string_view bytes) {
+    const Field& f = FieldAt(field);
+    if (bytes.size() > f.width) {
+        Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " holds " + std::to_string(f.width) +
+                                        " bytes, " + std::to_string(bytes.size()) + " given");
+    }
+    StartEditIfNeeded();
+    uint8_t* p = m_buffer.data() + f.offset;
+    std::memcpy(p, bytes.data(), bytes.size());
+    std::memset(p + bytes.size(), ' ', f.width - bytes.size());
+}
+
+int64_t Table::GetInteger(int field) const {
+    const Field& f = FieldAt(field);
+    const uint8_t* p = m_buffer.data() + f.offset;
+    switch (f.type) {
+    case 'I':
+        return static_cast<int32_t>(LoadLe32(p));
+    case 'B': {
+        const double value = std::bit_cast<double>(LoadLe64(p));
+        if (!(std::fabs(value) < 9.2e18)) {
+            return 0;
+        }
+        return static_cast<int64_t>(value);
+    }
+    case 'N': {
+        size_t i = 0;
+        const size_t n = f.width;
+        while (i < n && (p[i] == ' ' || p[i] == 0)) {
+            ++i;
+        }
+        bool negative = false;
+        if (i < n && (p[i] == '-' || p[i] == '+')) {
+            negative = p[i++] == '-';
+        }
+        uint64_t value = 0;
+        bool digits = false;
+        for (; i < n && std::isdigit(p[i]); ++i) {
+            value = value * 10 + static_cast<uint64_t>(p[i] - '0');
+            digits = true;
+        }
+        if (i < n && p[i] == '.') {
+            for (++i; i < n && std::isdigit(p[i]); ++i) {
+            }
+        }
+        while (i < n && (p[i] == ' ' || p[i] == 0)) {
+            ++i;
+        }
+        if (i != n || (negative && !digits)) {
+            Fail(ErrorCode::DataCorrupt, "field " + f.name + " of record " + std::to_string(m_recno) + " in " +
+                                             m_files.data + " holds no number");
+        }
+        return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    }
+    default:
+        Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " is not numeric");
+    }
+}
+
+void Table::SetInteger(int field, int64_t value) {
+    const Field& f = FieldAt(field);
+    switch (f.type) {
+    case 'I': {
+        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+            Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " cannot hold " + std::to_string(value));
+        }
+        StartEditIfNeeded();
+        StoreLe32(m_buffer.data() + f.offset, static_cast<uint32_t>(static_cast<int32_t>(value)));
+        return;
+    }
+    case 'B':
+        SetDouble(field, static_cast<double>(value));
+        return;
+    case 'N': {
+        const std::string text = std::to_string(value);
+        if (text.size() > f.width) {
+            Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " cannot hold " + text);
+        }
+        StartEditIfNeeded();
+        uint8_t* p = m_buffer.data() + f.offset;
+        std::memset(p, ' ', f.width - text.size());
+        std::memcpy(p + f.width - text.size(), text.data(), text.size());
+        return;
+    }
+    default:
+        Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " is not numeric");
+    }
+}
+
+double Table::GetDouble(int field) const {
+    const Field& f = FieldAt(field);
+    if (f.type == 'B') {
+        return std::bit_cast<double>(LoadLe64(m_buffer.data() + f.offset));
+    }
+    return static_cast<double>(GetInteger(field));
+}
+
+void Table::SetDouble(int field, double value) {
+    const Field& f = FieldAt(field);
+    if (f.type != 'B') {
+        Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " is not a double field");
+    }
+    StartEditIfNeeded();
+    StoreLe64(m_buffer.data() + f.offset, std::bit_cast<uint64_t>(value));
+}
+
+uint32_t Table::MemoBlock(const Field& field, const std::vector<uint8_t>& record) const {
+    const uint8_t* p = record.data() + field.offset;
+    if (field.width == 4) {
+        return LoadLe32(p);
+    }
+    uint32_t block = 0;
+    for (size_t i = 0; i < field.width; ++i) {
+        if (std::isdigit(p[i])) {
+            block = block * 10 + static_cast<uint32_t>(p[i] - '0');
+        } else if (p[i] != ' ' && p[i] != 0) {
+            Fail(ErrorCode::DataCorrupt, "memo reference of field " + field.name + " in " + m_files.data);
+        }
+    }
+    return block;
+}
+
+std::string Table::GetMemo(int field) {
+    const Field& f = FieldAt(field);
+    if (f.type != 'M') {
+        Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " is not a memo field");
+    }
+    const uint32_t block = MemoBlock(f, m_buffer);
+    if (block == 0) {
+        return {};
+    }
+    if (!m_memo) {
+        Fail(ErrorCode::MemoCorrupt, m_files.memo + ": no such file");
+    }
+    return m_memo->Read(block);
+}
+
+void Table::SetMemo(int field, std::string_view value) {
+    const Field& f = FieldAt(field);
+    if (f.type != 'M') {
+        Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " is not a memo field");
+    }
+    StartEditIfNeeded();
+    const uint32_t block = m_memo->Write(value);
+    uint8_t* p = m_buffer.data() + f.offset;
+    if (f.width == 4) {
+        StoreLe32(p, block);
+    } else {
+        const std::string text = block == 0 ? std::string() : std::to_string(block);
+        std::memset(p, ' ', f.width - text.size());
+        std::memcpy(p + f.width - text.size(), text.data(), text.size());
+    }
+}
+
+// --- Edits --------------------------------------------------------------
+
+void Table::BeginAppend() {
+    RequireWritable();
+    RequireNoEdit("appending");
+    std::fill(m_buffer.begin(), m_buffer.end(), ' ');
+    // Binary fields start as zero bytes.
+    for (const Field& f : m_data->Fields()) {
+        if (f.type == 'I' || f.type == 'B' || (f.type == 'M' && f.width == 4)) {
+            std::memset(m_buffer.data() + f.offset, 0, f.width);
+        }
+    }
+    m_pending = Pending::Append;
+}
+
+void Table::Discard() {
+    RequireOpen();
+    m_pending = Pending::None;
+    m_buffer = m_stored;
+}
+
+void Table::Commit() {
+    RequireOpen();
+    if (m_pending == Pending::None) {
+        return;
+    }
+    const std::vector<uint8_t> image = m_buffer;
+    WriteImage(m_pending, image);
+    m_pending = Pending::None;
+}
+
+void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
+    const bool append = kind == Pending::Append;
+    const uint32_t recno = append ? m_data->RecordCount() + 1 : m_recno;
+    struct Change {
+        Tag* tag;
+        bool hadOld;
+        std::string oldKey;
+        bool hasNew;
+        std::string newKey;
+    };
+    std::vector<Change> changes;
+    for (auto& tag : m_tags) {
+        Change change{tag.get(), false, {}, false, {}};
+        if (!append) {
+            change.hadOld = tag->KeyOf(m_stored.data(), recno, change.oldKey);
+        }
+        change.hasNew = tag->KeyOf(image.data(), recno, change.newKey);
+        if (change.hasNew && tag->Spec().unique) {
+            const auto it = tag->Entries().lower_bound(IndexEntry{change.newKey, 0});
+            if (it != tag->Entries().end() && it->key == change.newKey && it->recno != recno) {
+                Fail(ErrorCode::DuplicateKey, "key \"" + Printable(change.newKey) + "\" of tag " + tag->Spec().name +
+                                                  " is held by record " + std::to_string(it->recno) + " of " +
+                                                  m_files.data);
+            }
+        }
+        changes.push_back(std::move(change));
+    }
+    if (append) {
+        m_data->AppendRecord(image.data());
+    } else {
+        try {
+            m_data->WriteRecord(recno, image.data());
+        } catch (...) {
+            // Put the committed image back if the write stopped half-way.
+            try {
+                m_data->WriteRecord(recno, m_stored.data());
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    m_dataChanged = true;
+    for (Change& change : changes) {
+        if (change.hadOld == change.hasNew && change.oldKey == change.newKey) {
+            continue;
+        }
+        if (change.hadOld) {
+            change.tag->Entries().erase(IndexEntry{change.oldKey, recno});
+        }
+        if (change.hasNew) {
+            change.tag->Entries().insert(IndexEntry{std::move(change.newKey), recno});
+        }
+        m_indexChanged = true;
+    }
+    m_stored = image;
+    m_buffer = image;
+    m_recno = recno;
+}
+
+bool Table::Delete() {
+    RequireWritable();
+    RequireNoEdit("deleting");
+    if (m_recno == 0) {
+        Fail(ErrorCode::InvalidState, m_files.data + ": no current record to delete");
+    }
+    if (m_stored[0] == '*') {
+        return false;
+    }
+    std::vector<uint8_t> image = m_stored;
+    image[0] = '*';
+    WriteImage(Pending::Modify, image);
+    return true;
+}
+
+bool Table::Recall() {
+    RequireWritable();
+    RequireNoEdit("recalling");
+    if (m_recno == 0) {
+        Fail(ErrorCode::InvalidState, m_files.data + ": no current record to recall");
+    }
+    if (m_stored[0] != '*') {
+        return false;
+    }
+    std::vector<uint8_t> image = m_stored;
+    image[0] = ' ';
+    WriteImage(Pending::Modify, image);
+    return true;
+}
+
+void Table::Flush() {
+    RequireOpen();
+    if (m_mode != OpenMode::ReadWrite) {
+        return;
+    }
+    m_data->Sync();
+    if (m_memo) {
+        m_memo->Sync();
+    }
+}
+
+}  // namespace xbase

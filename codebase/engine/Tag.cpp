@@ -1,0 +1,66 @@
+#include "codebase/engine/Tag.h"
+
+#include <algorithm>
+
+#include "codebase/engine/EngineError.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr size_t kMaxKeyLength = 240;
+
+}  // namespace
+
+Tag::Tag(TagSpec spec, std::string storedName, const std::vector<Field>& fields)
+    : m_spec(std::move(spec)), m_storedName(std::move(storedName)) {
+    m_key = KeyExpression::Parse(m_spec.expression, fields);
+    if (m_key.IsLogical()) {
+        Fail(ErrorCode::BadExpression, "\"" + m_spec.expression + "\": a key cannot be a condition");
+    }
+    if (!m_spec.filter.empty()) {
+        m_filter = KeyExpression::Parse(m_spec.filter, fields);
+        if (!m_filter.IsLogical()) {
+            Fail(ErrorCode::BadExpression, "\"" + m_spec.filter + "\": a filter must be a condition");
+        }
+        m_hasFilter = true;
+    }
+    uint32_t length = 1;
+    for (const Field& field : fields) {
+        length = std::max<uint32_t>(length, field.offset + field.width);
+    }
+    const std::vector<uint8_t> blank(length, ' ');
+    std::string key;
+    m_key.EvaluateKey(blank.data(), 1, key);
+    if (key.empty() || key.size() > kMaxKeyLength) {
+        Fail(ErrorCode::BadExpression, "\"" + m_spec.expression + "\": key length " + std::to_string(key.size()) +
+                                           " is outside 1 to 240");
+    }
+    m_keyLength = static_cast<uint16_t>(key.size());
+}
+
+bool Tag::KeyOf(const uint8_t* record, uint32_t recno, std::string& key) const {
+    if (m_hasFilter && !m_filter.EvaluateCondition(record, recno)) {
+        return false;
+    }
+    m_key.EvaluateKey(record, recno, key);
+    key.resize(m_keyLength, PadByte());
+    return true;
+}
+
+size_t Tag::Load(std::vector<IndexEntry> entries) {
+    std::sort(entries.begin(), entries.end(), IndexEntryLess());
+    m_entries.clear();
+    size_t dropped = 0;
+    const IndexEntry* previous = nullptr;
+    for (IndexEntry& entry : entries) {
+        if (m_spec.unique && previous != nullptr && previous->key == entry.key) {
+            ++dropped;
+            continue;
+        }
+        previous = &*m_entries.insert(m_entries.end(), std::move(entry));
+    }
+    return dropped;
+}
+
+}  // namespace xbase

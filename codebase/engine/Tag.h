@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codebase/engine/Field.h"
+#include "codebase/engine/KeyExpression.h"
+
+namespace xbase {
+
+// A tag to create: a key expression, an optional filter (a condition a
+// record must meet to be in the tag), unique (a second record with the
+// same key is refused) and descending (walked from the greatest key).
+struct TagSpec {
+    std::string name;
+    std::string expression;
+    std::string filter;
+    bool unique = false;
+    bool descending = false;
+};
+
+struct IndexEntry {
+    std::string key;
+    uint32_t recno = 0;
+};
+
+// Entries ordered by key bytes, then record number.
+struct IndexEntryLess {
+    bool operator()(const IndexEntry& a, const IndexEntry& b) const {
+        const int c = a.key.compare(b.key);
+        return c < 0 || (c == 0 && a.recno < b.recno);
+    }
+};
+
+using IndexEntries = std::set<IndexEntry, IndexEntryLess>;
+
+// One tag of an open table: its compiled expressions and its entries,
+// kept in memory while the table is open.
+class Tag {
+public:
+    // storedName: the name in the index file's tag directory (at most 10
+    // characters). The field list must outlive the tag.
+    Tag(TagSpec spec, std::string storedName, const std::vector<Field>& fields);
+
+    const TagSpec& Spec() const { return m_spec; }
+    const std::string& StoredName() const { return m_storedName; }
+    uint16_t KeyLength() const { return m_keyLength; }
+    bool IsCharacter() const { return m_key.IsCharacter(); }
+    char PadByte() const { return IsCharacter() ? ' ' : '\0'; }
+
+    // False when the filter leaves the record out; else its key.
+    bool KeyOf(const uint8_t* record, uint32_t recno, std::string& key) const;
+    // A search key cut or padded as stored keys are compared.
+    IndexEntries& Entries() { return m_entries; }
+    const IndexEntries& Entries() const { return m_entries; }
+
+    // Replaces the entries by the given ones, sorting them first. For a
+    // unique tag only the first record of each key stays; the number of
+    // records left out is returned.
+    size_t Load(std::vector<IndexEntry> entries);
+
+private:
+    TagSpec m_spec;
+    std::string m_storedName;
+    KeyExpression m_key;
+    KeyExpression m_filter;
+    bool m_hasFilter = false;
+    uint16_t m_keyLength = 0;
+    IndexEntries m_entries;
+};
+
+}  // namespace xbase
