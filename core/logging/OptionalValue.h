@@ -13,6 +13,13 @@ public:
     OptionalValue(const T& value) : m_value(value), m_present(true) {}  // NOLINT: implicit
     OptionalValue(T&& value) : m_value(std::move(value)), m_present(true) {}  // NOLINT
 
+    // An absent member that still holds `value`, for types without a default.
+    static OptionalValue Absent(T value) {
+        OptionalValue result(std::move(value));
+        result.m_present = false;
+        return result;
+    }
+
     OptionalValue& operator=(const T& value) {
         m_value = value;
         m_present = true;
