@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/PartnerEnumerations.h"
-#include "model/ProductFeature.h"
+#include "model/ProductFeatures.h"
 #include "model/RecordBasics.h"
 
 using PropertyMap = std::map<std::string, std::string>;
@@ -98,7 +98,7 @@ struct PartnerInfo {
     OptionalValue<AdvancedPartnerPropertiesInfo> AdvancedPartnerProperties;
     ExternalPartnerPropertiesInfo ExternalPartnerProperties;
     // Restricted values of product features.
-    OptionalValue<std::map<ProductFeature::Enum, std::string>> FeaturesRestrictions;
+    OptionalValue<FeatureMap> FeaturesRestrictions;
     OptionalValue<PartnerMailingOption::Enum> MailingOption;
     OptionalValue<PartnerRegistrationOrigin::Enum> RegistrationOrigin;
     OptionalValue<UnixTime> CreationTime;

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "model/ProductFeature.h"
+#include "model/ProductFeatures.h"
 #include "model/RecordBasics.h"
 
 // A product: a named set of feature values.
@@ -12,7 +12,7 @@ struct ProductInfo {
     OptionalValue<int32_t> Id;
     OptionalNonEmptyString Name;
     int32_t PartnerId = 0;
-    std::map<ProductFeature::Enum, std::string> Features;
+    FeatureMap Features;
 
     friend bool operator==(const ProductInfo&, const ProductInfo&) = default;
 };
