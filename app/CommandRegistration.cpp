@@ -2,6 +2,23 @@
 
 #include <memory>
 
+#include "commands/cloud/CloudMonitorCommand.h"
+#include "commands/cloud/ImportAccountsCommand.h"
+#include "commands/cloud/ImportCompanyAndContractNameCommand.h"
+#include "commands/cloud/ListStorageNodesCommand.h"
+#include "commands/cloud/ListStoragesCommand.h"
+#include "commands/cloud/LoginCommand.h"
+#include "commands/cloud/TessarineCreateCommand.h"
+#include "commands/cloud/TessarineSearchCommand.h"
+#include "commands/cloud/seeding/GenerateOfflineStorageCommand.h"
+#include "commands/cloud/seeding/SeedsUploadCommand.h"
+#include "commands/database/MigrateContactPersonsCommand.h"
+#include "commands/database/MigrateSecurityOfficersCommand.h"
+#include "commands/database/NormalizeTablesCommand.h"
+#include "commands/database/SqlMigration.h"
+#include "commands/database/SqlRollback.h"
+#include "commands/database/UserPasswordEncrypt.h"
+#include "commands/database/downgrade/RollbackTableChangesCommand.h"
 #include "commands/storagenode/AddStorageNodeCommand.h"
 #include "commands/storagenode/CertificateImportCommand.h"
 #include "commands/storagenode/CleanNginxTempFolderCommand.h"
@@ -40,10 +57,24 @@ void Register(CommandLine::Commands& commands, const char* name,
 
 void RegisterCommands(CommandLine::Commands& commands) {
     constexpr Visibility hidden = Visibility::Hidden;
+    Register<cloud::LoginCommand>(commands, "cloud");
+    Register<cloud::CloudMonitorCommand>(commands, "cloud.monitor");
+    Register<cloud::ListStoragesCommand>(commands, "cloud.storages.list");
+    Register<cloud::ListStorageNodesCommand>(commands, "cloud.storage.nodes.list");
     Register<cloud::AddStorageNodeCommand>(commands, "cloud.storage.node.add");
     Register<cloud::UpdateStorageNodeCommand>(commands, "cloud.storage.node.info.update");
     Register<cloud::UpdateStorageNodeStateCommand>(commands, "cloud.storage.node.state.update");
+    Register<cloud::ImportAccountsCommand>(commands, "cloud.accounts.import");
+    Register<cloud::ImportCompanyAndContractNameCommand>(commands, "cloud.custom-columns.import");
+    Register<Tessarine::SearchCommand>(commands, "tessarine.search", hidden);
+    Register<Tessarine::CreateCommand>(commands, "tessarine.create", hidden);
+    Register<cloud::SeedsUploadCommand>(commands, "seeds.upload");
+    Register<cloud::RollbackTableChangesCommand>(commands, "tables.downgrade");
+    Register<cloud::NormalizeTablesCommand>(commands, "tables.normalize");
     Register<ScrambleCommand>(commands, "scramble");
+    Register<GenerateOfflineStorageCommand>(commands, "seed.download");
+    Register<cloud::SqlMigration>(commands, "cloud.sql.migration");
+    Register<cloud::SqlRollback>(commands, "cloud.sql.rollback");
     Register<NginxMonitorCommand>(commands, "cloud.nginx.monitor");
     Register<CleanNginxTempFolderCommand>(commands, "nginx.temp-folder.clean");
     Register<CleanOutdatedDumps>(commands, "dumps.clean");
@@ -61,5 +92,10 @@ void RegisterCommands(CommandLine::Commands& commands) {
     Register<SetConfigParamCommand>(commands, "config.parameter.set", hidden);
     Register<GetConfigParamCommand>(commands, "config.parameter.get", hidden);
     Register<GetBrandingValueCommand>(commands, "branding-config.parameter.get", hidden);
+    Register<cloud::MigrateContactPersonsCommand>(commands, "cloud.contact-persons.migrate",
+                                                  hidden);
     Register<CertificateImportCommand>(commands, "certificate.import", hidden);
+    Register<cloud::MigrateSecurityOfficersCommand>(commands, "cloud.security-officers.migrate",
+                                                    hidden);
+    Register<cloud::UserPasswordEncrypt>(commands, "cloud.user.password.encrypt", hidden);
 }
