@@ -151,7 +151,9 @@ std::string Uri::Compose(uint32_t mask, bool maskPassword) const {
         text += EscapeUriComponent(User, kUserSafe);
         if (!Password.empty()) {
             text += ":";
-            text += maskPassword ? "***" : Password;
+            // Escaped (unlike the user's ':') so that '@', '/' or '?' in a
+            // password survive a round trip through Parse.
+            text += maskPassword ? "***" : EscapeUriComponent(Password, kUserSafe);
         }
         text += "@";
     }

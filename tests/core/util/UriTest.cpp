@@ -18,7 +18,11 @@ TEST(UriTest, FullUriRoundTrip) {
     std::string order;
     for (const auto& [name, value] : uri.GetQueryParameters()) order += name + "=" + value + ";";
     EXPECT_EQ(order, "x=1;x=3;y=2;");
-    EXPECT_EQ(uri.ToString(), "https://us%40r:p@ss@example.com:443/dir/a%20b?x=1&x=3&y=2");
+    EXPECT_EQ(uri.ToString(), "https://us%40r:p%40ss@example.com:443/dir/a%20b?x=1&x=3&y=2");
+    const Uri again = Uri::Parse(uri.ToString());
+    EXPECT_EQ(again.User, "us@r");
+    EXPECT_EQ(again.Password, "p@ss");
+    EXPECT_EQ(again.Host, "example.com");
     EXPECT_EQ(uri.ToString(Uri::PathComponent | Uri::QueryComponent), "/dir/a%20b?x=1&x=3&y=2");
 }
 
