@@ -3,10 +3,13 @@
 #include "app/CommandRegistration.h"
 #include "app/cli/Commands.h"
 #include "app/cli/Dispatcher.h"
+#include "db/SQLiteInitializer.h"
 
 int main(int argc, char** argv) {
     int32_t exitCode = 1;
     try {
+        // Outlives the commands: they may hold SQLite connections.
+        db::SQLiteInitializer sqliteInitializer(0);
         CommandLine::Commands commands;
         RegisterCommands(commands);
         exitCode = CommandLine::RunCommandLine("Quindle", commands, argc, argv);

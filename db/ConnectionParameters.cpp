@@ -1,0 +1,136 @@
+#include "db/ConnectionParameters.h"
+
+#include "app/base/Exception.h"
+
+namespace db {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%XX" decoded, "+" as a blank; broken escapes stay as they are.
+std::string Unescape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i] == '+' ? ' ' : text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+DatabaseUri DatabaseUri::Parse(const std::string& text) {
+    DatabaseUri uri;
+    size_t position = 0;
+    const size_t schemeEnd = text.find("://");
+    if (schemeEnd != std::string::npos) {
+        uri.scheme = text.substr(0, schemeEnd);
+        position = schemeEnd + 3;
+    }
+    size_t authorityEnd = text.find_first_of("/?", position);
+    if (authorityEnd == std::string::npos) authorityEnd = text.size();
+    std::string authority = text.substr(position, authorityEnd - position);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        const std::string userInfo = authority.substr(0, at);
+        const size_t colon = userInfo.find(':');
+        uri.user = Unescape(userInfo.substr(0, colon));
+        if (colon != std::string::npos) uri.password = Unescape(userInfo.substr(colon + 1));
+        authority = authority.substr(at + 1);
+    }
+    const size_t colon = authority.find(':');
+    uri.host = Unescape(authority.substr(0, colon));
+    if (colon != std::string::npos) uri.port = authority.substr(colon + 1);
+    if (authorityEnd >= text.size()) return uri;
+
+    const size_t question = text.find('?', authorityEnd);
+    uri.path = Unescape(text.substr(authorityEnd, question == std::string::npos ? std::string::npos
+                                                                                 : question - authorityEnd));
+    if (question == std::string::npos) return uri;
+    const std::string query = text.substr(question + 1);
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string piece = query.substr(start, end - start);
+        if (!piece.empty()) {
+            const size_t equals = piece.find('=');
+            uri.query.emplace(Unescape(piece.substr(0, equals)),
+                              equals == std::string::npos ? "" : Unescape(piece.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    return uri;
+}
+
+std::string MaskUriPassword(const std::string& text) {
+    const size_t schemeEnd = text.find("://");
+    const size_t start = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    size_t authorityEnd = text.find_first_of("/?", start);
+    if (authorityEnd == std::string::npos) authorityEnd = text.size();
+    const size_t at = text.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    if (at == std::string::npos || at < start) return text;
+    const size_t colon = text.find(':', start);
+    if (colon == std::string::npos || colon > at) return text;
+    return text.substr(0, colon + 1) + "***" + text.substr(at);
+}
+
+ConnectionParameters ConnectionParameters::FromUri(const DatabaseUri& uri) {
+    ConnectionParameters parameters;
+    parameters.user = uri.user;
+    parameters.password = uri.password;
+    parameters.host = uri.host;
+    if (!uri.port.empty()) {
+        size_t used = 0;
+        unsigned long port = 0;
+        try {
+            port = std::stoul(uri.port, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != uri.port.size() || port == 0 || port > 65535) {
+            throw SpecificException<105>("The port \"" + uri.port + "\" of the MySQL URI is not a port number");
+        }
+        parameters.port = static_cast<uint32_t>(port);
+    }
+    parameters.database = uri.path.empty() || uri.path[0] != '/' ? uri.path : uri.path.substr(1);
+    const auto socket = uri.query.find("socket");
+    if (socket != uri.query.end()) parameters.socket = socket->second;
+    if (parameters.host.empty() && parameters.socket.empty()) {
+        throw SpecificException<105>("The MySQL URI names no host");
+    }
+    if (parameters.database.empty()) {
+        throw SpecificException<105>("The MySQL URI names no database");
+    }
+    return parameters;
+}
+
+ConnectionParameters ConnectionParameters::FromUri(const std::string& text) {
+    return FromUri(DatabaseUri::Parse(text));
+}
+
+ConnectionParameters ConnectionParameters::FromSqliteUri(const DatabaseUri& uri) {
+    ConnectionParameters parameters;
+    // "sqlite://data/x.db" names the relative path data/x.db, not a host:
+    // reading it as an empty path would silently open an in-memory database.
+    const std::string path = uri.host + uri.path;
+    parameters.database = path.empty() ? ":memory:" : path;
+    return parameters;
+}
+
+}  // namespace db

@@ -1,0 +1,47 @@
+#include "db/Transaction.h"
+
+#include "app/base/Exception.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
+
+namespace db {
+
+namespace {
+constexpr int32_t kInternalLogicConsistencyCode = 102;
+}  // namespace
+
+Transaction::Transaction(Connection& connection, std::string name)
+    : m_connection(connection), m_name(std::move(name)) {
+    m_connection.Begin();
+}
+
+Transaction::~Transaction() {
+    if (m_finished) return;
+    try {
+        m_connection.Rollback();
+    } catch (const std::exception& e) {
+        DatabaseLogRecordStart(LogLevel::Error) << "Rollback of " << m_name << " failed: " << e.what();
+    }
+}
+
+void Transaction::CheckOpen() const {
+    if (m_finished) {
+        const std::string text = m_name + " is already committed or rolled back";
+        LogRecordStart(LogLevel::Error) << text;
+        throw Exception(text, kInternalLogicConsistencyCode);
+    }
+}
+
+void Transaction::Commit() {
+    CheckOpen();
+    m_connection.Commit();
+    m_finished = true;
+}
+
+void Transaction::Rollback() {
+    CheckOpen();
+    m_finished = true;
+    m_connection.Rollback();
+}
+
+}  // namespace db
