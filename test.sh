@@ -4,6 +4,8 @@
 # the peers again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# Let clones in other folders share compiled objects through ccache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/bootstrap" --test
 
 build="$root/build/test"
