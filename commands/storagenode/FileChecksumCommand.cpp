@@ -70,11 +70,19 @@ std::string CalculateFileChecksum(const std::string& path, int32_t hasherType) {
         ThrowException101(MessageStream() << "File size error (" << path
                                           << "), max supported file size: " << kMaxChecksumFileSize);
     }
-    std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
-    file.read(buffer.get(), static_cast<std::streamsize>(size));
-    if (file.fail()) ThrowException101(MessageStream() << "File read error (" << path << ")");
-
     std::unique_ptr<IHasher> hasher = CreateHasher(hasherType);
     if (!hasher) ThrowException101(MessageStream() << "Unknown checksum type: " << hasherType);
-    return HexEncode(HashData(*hasher, buffer.get(), static_cast<size_t>(size)));
+    // The digest is fed piece by piece while reading: the same result as one
+    // buffer of the whole file, without first faulting in up to 256 MiB.
+    constexpr size_t kPieceSize = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+    hasher->Reset();
+    for (uint64_t left = size; left > 0;) {
+        const size_t piece = left < kPieceSize ? static_cast<size_t>(left) : kPieceSize;
+        file.read(buffer.get(), static_cast<std::streamsize>(piece));
+        if (file.fail()) ThrowException101(MessageStream() << "File read error (" << path << ")");
+        hasher->Update(buffer.get(), piece);
+        left -= piece;
+    }
+    return HexEncode(hasher->Final());
 }

@@ -45,12 +45,50 @@ constexpr std::array<uint64_t, 256> MakeCrc63Table() {
 
 constexpr std::array<uint64_t, 256> kCrc63Table = MakeCrc63Table();
 
+// Slicing by sixteen: table k gives the remainder of a byte followed by k
+// zero bytes, so sixteen bytes are folded in with independent look-ups.
+constexpr size_t kCrc63SliceCount = 16;
+using Crc63SliceTables = std::array<std::array<uint64_t, 256>, kCrc63SliceCount>;
+
+constexpr Crc63SliceTables MakeCrc63SliceTables() {
+    Crc63SliceTables tables{};
+    tables[0] = MakeCrc63Table();
+    for (size_t k = 1; k < kCrc63SliceCount; ++k) {
+        for (size_t i = 0; i < 256; ++i) {
+            const uint64_t previous = tables[k - 1][i];
+            tables[k][i] = (previous >> 8) ^ tables[0][previous & 0xFF];
+        }
+    }
+    return tables;
+}
+
+constexpr Crc63SliceTables kCrc63Slices = MakeCrc63SliceTables();
+
+uint64_t LoadLittleEndian64(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
 }  // namespace
 
 uint64_t Crc63(const void* data, size_t length) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     uint64_t remainder = kCrc63Mask;
-    for (size_t i = 0; i < length; ++i) {
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const uint64_t x = remainder ^ LoadLittleEndian64(bytes + i);
+        const uint64_t y = LoadLittleEndian64(bytes + i + 8);
+        remainder = kCrc63Slices[15][x & 0xFF] ^ kCrc63Slices[14][(x >> 8) & 0xFF] ^
+                    kCrc63Slices[13][(x >> 16) & 0xFF] ^ kCrc63Slices[12][(x >> 24) & 0xFF] ^
+                    kCrc63Slices[11][(x >> 32) & 0xFF] ^ kCrc63Slices[10][(x >> 40) & 0xFF] ^
+                    kCrc63Slices[9][(x >> 48) & 0xFF] ^ kCrc63Slices[8][x >> 56] ^
+                    kCrc63Slices[7][y & 0xFF] ^ kCrc63Slices[6][(y >> 8) & 0xFF] ^
+                    kCrc63Slices[5][(y >> 16) & 0xFF] ^ kCrc63Slices[4][(y >> 24) & 0xFF] ^
+                    kCrc63Slices[3][(y >> 32) & 0xFF] ^ kCrc63Slices[2][(y >> 40) & 0xFF] ^
+                    kCrc63Slices[1][(y >> 48) & 0xFF] ^ kCrc63Slices[0][y >> 56];
+    }
+    for (; i < length; ++i) {
         remainder = ((remainder >> 8) ^ kCrc63Table[(remainder ^ bytes[i]) & 0xFF]) & kCrc63Mask;
     }
     return remainder ^ kCrc63Mask;
