@@ -67,3 +67,42 @@ TEST_F(HelpTextTest, CommandListsWrapAtEightyColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help texts that are put together when the command is made.
+TEST(ComposedHelpTextTest, NameTheirDefaultsAndChoices) {
+    CommandLine::Commands commands;
+    RegisterCommands(commands);
+    struct Case {
+        const char* command;
+        const char* argument;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"seed.download", "retry-count", "Number of retry count. Default is 5."},
+        {"seed.download", "thread-count", "Number of threads. Default value is 1."},
+        {"cloud.storage.node.environment.report", "intention",
+         "Intention type (InstallStarted, InstallSucceeded, InstallFailed, UpdateStarted, "
+         "UpdateSucceeded, UpdateFailed, AutoupdateStarted, AutoupdateSucceeded, "
+         "AutoupdateFailed)"},
+        {"cloud.sql.migration", "codebase-db-path",
+         "Path to directory where codebase DB files are located. Default is \"db\""},
+        {"cloud.sql.migration", "stat-history-db-uri",
+         "Statistics history database URI. Default is \"sqlite://\"."},
+        {"cloud.sql.migration", "start-from-id",
+         "Record number to start migration from. Default is 0."},
+        {"tessarine.create", "I",
+         "Server URI\n\tTest: http://<test-host>/connect/xmlrpc.ashx\n\tProduction: "
+         "https://<production-host>/xmlrpc.ashx"},
+    };
+    for (const Case& testCase : cases) {
+        const CommandLine::Arguments& arguments =
+            commands.FindCommand(testCase.command, true).command->GetArguments();
+        const CommandLine::Arguments::ArgumentInfo* info = arguments.InfoOf(testCase.argument);
+        ASSERT_NE(info, nullptr) << testCase.command << " " << testCase.argument;
+        EXPECT_EQ(info->description(), testCase.text) << testCase.command;
+    }
+}
+
+}  // namespace
