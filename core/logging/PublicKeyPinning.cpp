@@ -4,18 +4,30 @@
 #include <openssl/pem.h>
 #include <openssl/x509_vfy.h>
 
+#include <exception>
 #include <memory>
 
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/logging/TlsTrust.h"
+#include "core/util/Scrambler.h"
 
 namespace {
 
 constexpr int kPinSetSlot = 0;
 
-// A pin is stored scrambled or plain; plain PEM is taken as it is.
-std::string UnscramblePin(const std::string& pin) { return pin; }
+// A pin is stored scrambled or plain; plain PEM comes back as it is. This
+// runs inside OpenSSL's verification, so nothing may be thrown out of it.
+std::string UnscramblePin(const std::string& pin) {
+    try {
+        return UnscrambleValue(pin, nullptr);
+    } catch (const std::exception& failure) {
+        LogRecordStart(LogLevel::Error) << "Unable to read pinned public key: " << failure.what();
+    } catch (...) {
+        LogRecordStart(LogLevel::Error) << "Unable to read pinned public key.";
+    }
+    return std::string();
+}
 
 // Errors that only say the chain does not end at a certificate of the
 // trust store. A matching pin stands in for that trust; every other error

@@ -41,6 +41,9 @@ public:
     Uri& AddQueryParameter(const std::pair<std::string, std::string>& parameter);
     bool GetQueryParameter(const std::string& name, std::string& value) const;
     QueryParameters GetQueryParameters() const { return m_query; }
+    // Signs the unescaped query (each name directly followed by its value,
+    // in order) and the key text, and adds the signature under the name.
+    Uri& AddSignature(const std::string& parameterName, const std::string& keyText);
 
     UriAuthority GetAuthority() const { return {User, Password, Host, Port}; }
 

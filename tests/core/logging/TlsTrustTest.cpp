@@ -9,6 +9,7 @@
 #include "core/logging/OpenSslLocking.h"
 #include "core/logging/PublicKeyPinning.h"
 #include "core/logging/TlsTrust.h"
+#include "core/util/Scrambler.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/core/util/AssertionRecorder.h"
 #include "tests/model/LogCapture.h"
@@ -162,6 +163,18 @@ TEST(OpenSslLocking, IsSafeToCallFromManyThreads) {
     }
     EnsureOpenSslLocking();
     SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PublicKeyPinning, ScrambledPinsAreRead) {
+    KeyPointer key = NewKey();
+    KeyPointer other = NewKey();
+    Scrambler scrambler;
+    EXPECT_TRUE(PublicKeyMatches(key.get(), scrambler.Scramble(PublicKeyPem(key.get()))));
+    EXPECT_FALSE(PublicKeyMatches(key.get(), scrambler.Scramble(PublicKeyPem(other.get()))));
 }
 
 }  // namespace
