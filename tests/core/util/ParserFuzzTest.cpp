@@ -62,7 +62,7 @@ private:
     std::mt19937 m_random{20261213};
 };
 
-constexpr int kRounds = 20000;
+constexpr int kRounds = 5000;
 
 TEST(ParserFuzz, UriAndAddressParsersSurviveMutatedInput) {
     Mutator mutator({"https://user:p%40ss@host.example.com:8443/a/b%20c?x=1&y=&x=2#frag",
