@@ -16,8 +16,6 @@
 
 namespace platform {
 
-pid_t CurrentProcessId() { return ::getpid(); }
-
 pid_t CurrentSessionId() { return ::getsid(0); }
 
 int OpenProcessDescriptor(pid_t processId, UniqueDescriptor& descriptor) {

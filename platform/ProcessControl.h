@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/ProcessDescriptors.h"
+#include "platform/ProcessImage.h"  // CurrentProcessId
 
 namespace platform {
 
-pid_t CurrentProcessId();
 // The calling process's session (setsid) id.
 pid_t CurrentSessionId();
 
