@@ -1,5 +1,7 @@
 #include "db/BackendSession.h"
 
+#include "db/DbExceptions.h"
+
 namespace db {
 
 namespace {
@@ -14,6 +16,10 @@ StatementHandle::StatementHandle(BackendSession& session, std::shared_ptr<const 
 }
 
 StatementHandle::~StatementHandle() { m_session.Unregister(this); }
+
+void BackendSession::ThrowNotOpen(const std::string& queryText) const {
+    throw NoConnectionException("The database connection is not open (" + Describe() + ")", queryText);
+}
 
 void BackendSession::CloseSession() {
     m_cache.clear();

@@ -63,6 +63,8 @@ public:
                                                           uint64_t key) = 0;
     // A short description for messages and logs, never with the password.
     virtual std::string Describe() const = 0;
+    // The failure for an operation on a session that is not open.
+    [[noreturn]] virtual void ThrowNotOpen(const std::string& queryText) const;
 
     std::recursive_mutex& Mutex() { return m_mutex; }
 

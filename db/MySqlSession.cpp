@@ -281,6 +281,11 @@ std::string MySqlSession::Describe() const {
     return text;
 }
 
+void MySqlSession::ThrowNotOpen(const std::string& queryText) const {
+    throw MySqlServerIsNotAvailableException("No session with the server is open (" + Describe() + ")",
+                                             queryText);
+}
+
 void MySqlSession::Open() {
     MYSQL* mysql = mysql_init(nullptr);
     if (mysql == nullptr) {

@@ -26,6 +26,8 @@ public:
     std::unique_ptr<StatementHandle> CreateHandle(std::shared_ptr<const StatementText> text,
                                                   uint64_t key) override;
     std::string Describe() const override;
+    // A session that is not open is a server not reached yet: retried.
+    [[noreturn]] void ThrowNotOpen(const std::string& queryText) const override;
 
     st_mysql* Handle() const { return m_mysql; }
     // Runs a text without parameters; rows are dropped. Returns the matched rows.

@@ -91,9 +91,7 @@ void CheckSessionUsable(BackendSession& session, const std::string& queryText) {
             queryText);
     }
     if (!session.IsOpen()) {
-        throw NoConnectionException("The database connection is not open (" + session.Describe() +
-                                        ")",
-                                    queryText);
+        session.ThrowNotOpen(queryText);
     }
 }
 
@@ -130,11 +128,7 @@ void SessionConnection::Begin() {
     if (m_session->m_inTransaction) {
         throw DbException("A transaction is already open on " + m_session->Describe());
     }
-    try {
-        m_session->BeginTransaction();
-    } catch (const ServerIsNotAvailableException&) {
-        throw;
-    }
+    m_session->BeginTransaction();
     m_session->m_inTransaction = true;
     m_session->m_transactionLost = false;
 }
