@@ -275,7 +275,10 @@ MySqlSession::~MySqlSession() { CloseSession(); }
 std::string MySqlSession::Describe() const {
     std::string text = "MySQL database \"" + m_parameters.database + "\" on ";
     text += m_parameters.host.empty() ? "localhost" : m_parameters.host;
-    if (m_parameters.port != 0) text += ":" + std::to_string(m_parameters.port);
+    if (m_parameters.port != 0) {
+        text += ':';
+        text += std::to_string(m_parameters.port);
+    }
     if (!m_parameters.socket.empty()) text += " (socket " + m_parameters.socket + ")";
     if (!m_parameters.user.empty()) text += " as " + m_parameters.user;
     return text;

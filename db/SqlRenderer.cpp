@@ -103,11 +103,15 @@ public:
         m_out += ".";
         m_out += node.Column();
         if (m_dialect == Dialect::Canonical) {
-            m_out += ":" + std::to_string(static_cast<int32_t>(node.Type()));
+            m_out += ':';
+            m_out += std::to_string(static_cast<int32_t>(node.Type()));
         }
     }
 
-    void Visit(const PlaceholderNode& node) override { m_out += "?" + std::to_string(node.Number()); }
+    void Visit(const PlaceholderNode& node) override {
+        m_out += '?';
+        m_out += std::to_string(node.Number());
+    }
 
     void Visit(const IntegerNode& node) override { m_out += std::to_string(node.Value()); }
 
