@@ -59,8 +59,8 @@ TEST(AbortRegistryTest, WaitsForAnAbortedObjectToUnregisterFromAnotherThread) {
     std::thread finisher([&] {
         while (operation->aborts == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        registry.Unregister(operation.get());
         done = true;
+        registry.Unregister(operation.get());
     });
     registry.AbortAll();
     EXPECT_TRUE(done);
