@@ -5,6 +5,7 @@
 
 #include "app/base/Exception.h"
 #include "core/logging/AssertionHook.h"
+#include "core/util/Scrambler.h"
 #include "core/util/TextUtilities.h"
 #include "core/util/Version.h"
 #include "model/DataSource.h"
@@ -14,9 +15,8 @@ namespace {
 constexpr const char* UpdatePackagesMaxAllowedVersionName = "UpdatePackagesMaxAllowedVersion";
 
 // The default of UpdatePackagesMaxAllowedVersion: the version "0" in its
-// stored form. Readers unscramble stored values, and a plain value reads
-// back unchanged.
-Variant ScrambledZero() { return Variant(std::string("0")); }
+// stored, scrambled form.
+Variant ScrambledZero() { return Variant(Scrambler().Scramble("0")); }
 
 std::vector<std::pair<ProductFeature::Enum, FeatureInfo>> CatalogueRows() {
     struct Row {

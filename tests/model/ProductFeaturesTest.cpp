@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/base/Exception.h"
+#include "core/util/Scrambler.h"
 #include "tests/model/AssertionRecorder.h"
 
 TEST(FeatureCatalogueTest, HundredRowsWithUniqueNames) {
@@ -79,8 +80,13 @@ TEST(FeatureCatalogueTest, SelectedRows) {
         const FeatureInfo& info = FeatureCatalogue().at(c.feature);
         EXPECT_EQ(info, FeatureInfo(c.name, c.type, c.units, c.group, c.defaultValue)) << c.name;
     }
-    EXPECT_EQ(FeatureCatalogue().at(ProductFeature::UpdatePackagesMaxAllowedVersion).Type,
-              FeatureType::String);
+    const FeatureInfo& version =
+        FeatureCatalogue().at(ProductFeature::UpdatePackagesMaxAllowedVersion);
+    EXPECT_EQ(version.Type, FeatureType::String);
+    bool scrambled = false;
+    EXPECT_EQ(UnscrambleValue(version.DefaultValue.ToString(), &scrambled), "0");
+    EXPECT_TRUE(scrambled);
+    EXPECT_NE(version.DefaultValue.ToString(), "0");
 }
 
 TEST(FeatureCatalogueTest, NameConversions) {
