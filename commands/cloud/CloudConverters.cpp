@@ -3,10 +3,21 @@
 #include <charconv>
 
 #include "app/cli/ArgumentValueError.h"
+#include "core/util/Scrambler.h"
 
 namespace CloudConverters {
 
 namespace {
+
+std::string Unscrambled(const std::string& name, const std::string& value) {
+    try {
+        return UnscrambleValue(value, nullptr);
+    } catch (const std::exception& e) {
+        CommandLine::ArgumentValueError error(name, value);
+        error.Reason() << e.what();
+        error.Throw();
+    }
+}
 
 template <typename T>
 void ConvertWholeNumber(const std::string& name, const std::string& value, T& target) {
@@ -39,9 +50,9 @@ void ConvertOptionalText(const std::string&, const std::string& value,
     target = value;
 }
 
-void ConvertUnscrambledOptionalText(const std::string&, const std::string& value,
+void ConvertUnscrambledOptionalText(const std::string& name, const std::string& value,
                                     OptionalValue<std::string>& target) {
-    target = value;
+    target = Unscrambled(name, value);
 }
 
 }  // namespace CloudConverters

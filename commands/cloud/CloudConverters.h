@@ -18,9 +18,8 @@ void ConvertUInt64(const std::string& name, const std::string& value, uint64_t& 
 void ConvertOptionalText(const std::string& name, const std::string& value,
                          OptionalValue<std::string>& target);
 
-// Secrets may be given plain or in their scrambled form. The scrambler is not
-// part of this build yet, so values are kept as given; no command that reads
-// them runs before it is.
+// Secrets may be given plain or in their scrambled form; a scrambled value
+// is stored plain, any other text as given.
 void ConvertUnscrambledOptionalText(const std::string& name, const std::string& value,
                                     OptionalValue<std::string>& target);
 

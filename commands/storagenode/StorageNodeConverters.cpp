@@ -3,10 +3,21 @@
 #include <boost/lexical_cast.hpp>
 
 #include "app/cli/ArgumentValueError.h"
+#include "core/util/Scrambler.h"
 
 namespace StorageNodeConverters {
 
 namespace {
+
+std::string Unscrambled(const std::string& name, const std::string& value) {
+    try {
+        return UnscrambleValue(value, nullptr);
+    } catch (const std::exception& e) {
+        CommandLine::ArgumentValueError error(name, value);
+        error.Reason() << e.what();
+        error.Throw();
+    }
+}
 
 template <typename T>
 T LexicalNumber(const std::string& name, const std::string& value) {
@@ -34,13 +45,14 @@ void ConvertOptionalText(const std::string&, const std::string& value,
     target = value;
 }
 
-void ConvertUnscrambledText(const std::string&, const std::string& value, std::string& target) {
-    target = value;
+void ConvertUnscrambledText(const std::string& name, const std::string& value,
+                            std::string& target) {
+    target = Unscrambled(name, value);
 }
 
-void ConvertUnscrambledOptionalText(const std::string&, const std::string& value,
+void ConvertUnscrambledOptionalText(const std::string& name, const std::string& value,
                                     OptionalValue<std::string>& target) {
-    target = value;
+    target = Unscrambled(name, value);
 }
 
 }  // namespace StorageNodeConverters

@@ -21,9 +21,8 @@ void ConvertOptionalInt64(const std::string& name, const std::string& value,
 void ConvertOptionalText(const std::string& name, const std::string& value,
                          OptionalValue<std::string>& target);
 
-// Secrets may be given plain or in their scrambled form. The scrambler is not
-// part of this build yet, so values are kept as given; no command that reads
-// them runs before it is.
+// Secrets may be given plain or in their scrambled form; a scrambled value
+// is stored plain, any other text as given.
 void ConvertUnscrambledText(const std::string& name, const std::string& value,
                             std::string& target);
 void ConvertUnscrambledOptionalText(const std::string& name, const std::string& value,

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "commands/cloud/CloudConverters.h"
 #include "commands/storagenode/MakeExtraCabinetsObsoleteCommand.h"
+#include "commands/storagenode/StorageNodeConverters.h"
+#include "core/util/Scrambler.h"
 
 namespace {
 
@@ -196,6 +199,28 @@ TEST(StorageNodeCommandsTest, ParentPathKeepsRoots) {
         {"obs", ""},                {"a//b", "a"},           {"", ""},
     };
     for (const auto& [path, parent] : cases) EXPECT_EQ(ParentPathText(path), parent) << path;
+}
+
+}  // namespace
+
+namespace {
+
+// Secret arguments may be given in the form the "scramble" command prints.
+TEST(StorageNodeCommandsTest, SecretArgumentsAreUnscrambled) {
+    const std::string scrambled = Scrambler().Scramble("node secret");
+    std::string plain;
+    StorageNodeConverters::ConvertUnscrambledText("node-password", scrambled, plain);
+    EXPECT_EQ(plain, "node secret");
+    StorageNodeConverters::ConvertUnscrambledText("node-password", "plain text", plain);
+    EXPECT_EQ(plain, "plain text");
+
+    OptionalValue<std::string> optional;
+    CloudConverters::ConvertUnscrambledOptionalText("password", scrambled, optional);
+    EXPECT_TRUE(optional.IsPresent());
+    EXPECT_EQ(optional.Value(), "node secret");
+    CloudConverters::ConvertUnscrambledOptionalText("password", "", optional);
+    EXPECT_TRUE(optional.IsPresent());
+    EXPECT_EQ(optional.Value(), "");
 }
 
 }  // namespace
