@@ -40,12 +40,9 @@ Tag::Tag(TagSpec spec, std::string storedName, const std::vector<Field>& fields)
 }
 
 bool Tag::KeyOf(const uint8_t* record, uint32_t recno, std::string& key) const {
-    if (m_hasFilter && !m_filter.EvaluateCondition(record, recno)) {
-        return false;
-    }
     m_key.EvaluateKey(record, recno, key);
     key.resize(m_keyLength, PadByte());
-    return true;
+    return !m_hasFilter || m_filter.EvaluateCondition(record, recno);
 }
 
 size_t Tag::Load(std::vector<IndexEntry> entries) {

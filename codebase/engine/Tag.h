@@ -51,9 +51,8 @@ public:
     bool IsCharacter() const { return m_key.IsCharacter(); }
     char PadByte() const { return IsCharacter() ? ' ' : '\0'; }
 
-    // False when the filter leaves the record out; else its key.
+    // The record's key; false when the filter leaves the record out.
     bool KeyOf(const uint8_t* record, uint32_t recno, std::string& key) const;
-    // A search key cut or padded as stored keys are compared.
     IndexEntries& Entries() { return m_entries; }
     const IndexEntries& Entries() const { return m_entries; }
 

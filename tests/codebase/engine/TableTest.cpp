@@ -198,14 +198,14 @@ TEST(TableTest, LocksHoldAgainstAnotherProcess) {
     // flock(1) takes a different kind of lock; python's fcntl takes the same
     // kind as ours (record locks conflict with open-file-description locks).
     int exitCode = -1;
-    test::RunProgram({"python3", "-c",
+    test::RunProgram({"/usr/bin/python3", "-c",
                       "import fcntl,sys\nf=open(sys.argv[1],'rb')\n"
                       "try:\n fcntl.lockf(f, fcntl.LOCK_SH|fcntl.LOCK_NB)\nexcept OSError:\n sys.exit(3)\n",
                       files.data},
                      &exitCode);
     EXPECT_EQ(exitCode, 3);
     writer->Close();
-    test::RunProgram({"python3", "-c",
+    test::RunProgram({"/usr/bin/python3", "-c",
                       "import fcntl,sys\nf=open(sys.argv[1],'rb')\n"
                       "try:\n fcntl.lockf(f, fcntl.LOCK_SH|fcntl.LOCK_NB)\nexcept OSError:\n sys.exit(3)\n",
                       files.data},

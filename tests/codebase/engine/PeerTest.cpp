@@ -1,0 +1,246 @@
+// Tools we did not write read our files, and we read theirs: python3-dbf
+// and pgdbf for data and memo files, XBase::Index (libdbd-xbase-perl)
+// for the compound index.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "codebase/engine/Table.h"
+
+namespace xbase {
+namespace {
+
+using test::RunProgram;
+using test::TempFolder;
+
+const char* const kPython = "/usr/bin/python3";
+
+const std::vector<FieldSpec> kFields = {
+    {"Id", 'I', 0}, {"Name", 'C', 12}, {"Amount", 'N', 10}, {"Ratio", 'B', 0}, {"Notes", 'M', 0}};
+
+std::string NotesFor(int i) {
+    if (i % 5 == 0) {
+        return "";
+    }
+    return i % 7 == 0 ? std::string(3000, static_cast<char>('a' + i % 26)) : "note " + std::to_string(i);
+}
+
+// Rows 0..count-1; every 9th row is deleted.
+void FillTable(const TableFiles& files, int count) {
+    auto table = Table::Create(files, kFields, {});
+    for (int i = 0; i < count; ++i) {
+        table->BeginAppend();
+        table->SetInteger(0, i * 3 - 20);
+        table->SetRaw(1, "name" + std::to_string(i));
+        table->SetInteger(2, i * 1000);
+        table->SetDouble(3, i * 2.0);
+        table->SetMemo(4, NotesFor(i));
+        table->Commit();
+        if (i % 9 == 4) {
+            table->Delete();
+        }
+    }
+}
+
+std::string ExpectedRow(int i) {
+    return std::to_string(i * 3 - 20) + "|name" + std::to_string(i) + "|" + std::to_string(i * 1000) + "|" +
+           std::to_string(i * 2) + "|" + NotesFor(i);
+}
+
+void CopyAsDbf(const TempFolder& folder, const std::string& table, const std::string& peerName) {
+    std::filesystem::copy_file(folder.File(table + ".d"), folder.File(peerName + ".dbf"));
+    std::filesystem::copy_file(folder.File(table + ".e"), folder.File(peerName + ".fpt"));
+}
+
+TEST(PeerTest, PythonDbfReadsOurTableExactly) {
+    TempFolder folder;
+    FillTable(folder.Table("t"), 40);
+    CopyAsDbf(folder, "t", "peer");
+    const std::string script =
+        "import dbf,sys\n"
+        "t=dbf.Table(sys.argv[1]); t.open()\n"
+        "for r in t:\n"
+        "  print('D' if dbf.is_deleted(r) else ' ', '%d|%s|%d|%d|%s' % (r.id, r.name.strip(), r.amount, r.ratio, r.notes), sep='')\n";
+    int exitCode = -1;
+    const std::string output = RunProgram({kPython, "-c", script, folder.File("peer.dbf")}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << output;
+    std::ostringstream expected;
+    for (int i = 0; i < 40; ++i) {
+        expected << (i % 9 == 4 ? "D" : " ") << ExpectedRow(i) << "\n";
+    }
+    EXPECT_EQ(output, expected.str());
+}
+
+TEST(PeerTest, PgdbfReadsOurTableExactly) {
+    TempFolder folder;
+    FillTable(folder.Table("t"), 40);
+    CopyAsDbf(folder, "t", "peer");
+    int exitCode = -1;
+    const std::string output = RunProgram({"pgdbf", "-m", folder.File("peer.fpt"), folder.File("peer.dbf")}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << output;
+    // Rows between the COPY line and the end mark; pgdbf leaves deleted rows out.
+    std::istringstream lines(output);
+    std::string line;
+    std::vector<std::string> rows;
+    bool inCopy = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("\\COPY", 0) == 0) {
+            inCopy = true;
+        } else if (line == "\\.") {
+            inCopy = false;
+        } else if (inCopy) {
+            for (char& c : line) {
+                c = c == '\t' ? '|' : c;
+            }
+            rows.push_back(line);
+        }
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 9 != 4) {
+            expected.push_back(ExpectedRow(i));
+        }
+    }
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(PeerTest, WeReadAndExtendATableWrittenByPythonDbf) {
+    TempFolder folder;
+    const std::string script =
+        "import dbf,sys\n"
+        "t=dbf.Table(sys.argv[1], 'ID I; NAME C(12); AMOUNT N(10,0); RATIO B; NOTES M', dbf_type='vfp')\n"
+        "t.open(dbf.READ_WRITE)\n"
+        "t.append((1, 'Ann', 100, 0.25, 'memo one'))\n"
+        "t.append((-2, 'Bob', -5, -1.5, ''))\n"
+        "t.append((3, 'Cy', 7, 2.0, 'x'*3000))\n"
+        "dbf.delete(t[1])\n"
+        "t.close()\n";
+    int exitCode = -1;
+    const std::string created = RunProgram({kPython, "-c", script, folder.File("peer.dbf")}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << created;
+    std::filesystem::rename(folder.File("peer.dbf"), folder.File("p.d"));
+    std::filesystem::rename(folder.File("peer.fpt"), folder.File("p.e"));
+
+    const auto check = [](Table& table) {
+        ASSERT_EQ(table.RecordCount(), 3u);
+        ASSERT_TRUE(table.Top());
+        EXPECT_EQ(table.GetInteger(0), 1);
+        EXPECT_EQ(table.GetRaw(1), "Ann         ");
+        EXPECT_EQ(table.GetInteger(2), 100);
+        EXPECT_DOUBLE_EQ(table.GetDouble(3), 0.25);
+        EXPECT_EQ(table.GetMemo(4), "memo one");
+        EXPECT_FALSE(table.IsDeleted());
+        ASSERT_TRUE(table.Skip());
+        EXPECT_TRUE(table.IsDeleted());
+        EXPECT_EQ(table.GetInteger(2), -5);
+        EXPECT_DOUBLE_EQ(table.GetDouble(3), -1.5);
+        EXPECT_EQ(table.GetMemo(4), "");
+        ASSERT_TRUE(table.Skip());
+        EXPECT_EQ(table.GetMemo(4), std::string(3000, 'x'));
+    };
+    {
+        auto table = Table::Open(folder.Table("p"), OpenMode::ReadOnly);
+        check(*table);
+    }
+    {
+        auto table = Table::Open(folder.Table("p"), OpenMode::ReadWrite);
+        check(*table);
+        table->BeginAppend();
+        table->SetInteger(0, 4);
+        table->SetRaw(1, "Dee");
+        table->SetInteger(2, 8);
+        table->SetDouble(3, 0.5);
+        table->SetMemo(4, "added by us");
+        table->Commit();
+    }
+    CopyAsDbf(folder, "p", "back");
+    const std::string readBack = RunProgram(
+        {kPython, "-c",
+         "import dbf,sys\nt=dbf.Table(sys.argv[1]); t.open()\nfor r in t: print(r.id, r.name.strip(), r.ratio, len(r.notes), r.notes[:11])\n",
+         folder.File("back.dbf")},
+        &exitCode);
+    ASSERT_EQ(exitCode, 0) << readBack;
+    EXPECT_EQ(readBack, "1 Ann 0.25 8 memo one\n-2 Bob -1.5 0 \n3 Cy 2.0 3000 xxxxxxxxxxx\n4 Dee 0.5 11 added by us\n");
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text.push_back(digits[c >> 4]);
+        text.push_back(digits[c & 15]);
+    }
+    return text;
+}
+
+TEST(PeerTest, XBaseIndexListsTheSameEntriesAsOurWalk) {
+    TempFolder folder;
+    const std::vector<TagSpec> tags = {
+        {"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
+        {"Name_tag", "UPPER(Name)", "", false, false},
+        {"Mixed_tag", "SUBSTR(Name,1,5)+DESCEND(Id)", ".NOT. DELETED()", false, false},
+        {"AmountText", "STR(Amount,10,0)", "", false, false},
+        {"Ratio_desc", "Ratio", "", false, true},
+        {"Recno_tag", "UPPER(SUBSTR(Name,1,3))+STR(RECNO(),10,0)", "", false, false},
+    };
+    {
+        auto table = Table::Create(folder.Table("t"), kFields, tags);
+        for (int i = 0; i < 4000; ++i) {
+            table->BeginAppend();
+            table->SetInteger(0, (i * 7919) % 10007 - 5000);
+            table->SetRaw(1, (i % 3 ? "name" : "Name") + std::to_string(i % 211));
+            table->SetInteger(2, (i * 31) % 977 - 300);
+            table->SetDouble(3, ((i * 13) % 101) / 4.0 - 10);
+            table->Commit();
+            if (i % 11 == 3) {
+                table->Delete();
+            }
+        }
+    }
+    std::filesystem::copy_file(folder.File("t.x"), folder.File("t.cdx"));
+    const std::string script =
+        "use XBase::Index;\n"
+        "my ($file, $tag) = @ARGV;\n"
+        "my $index = XBase::Index->new($file, tag => $tag, type => 'C') or die XBase::Index->errstr;\n"
+        "$index->prepare_select or die $index->errstr;\n"
+        "while (my ($key, $recno) = $index->fetch) { print unpack('H*', $key), \" $recno\\n\"; }\n";
+    auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+    int exitCode = -1;
+    const std::string names =
+        RunProgram({"perl", "-MXBase::Index", "-e", "print join(',', XBase::Index->new($ARGV[0], type => 'C')->tags)",
+                    folder.File("t.cdx")},
+                   &exitCode);
+    EXPECT_EQ(names, "AMOUNTTEXT,ID_TAG,MIXED_TAG,NAME_TAG,RATIO_DESC,RECNO_TAG");
+    for (const TagSpec& tag : tags) {
+        std::vector<std::string> ours;
+        char pad = ' ';
+        if (tag.name == "Id_tag" || tag.name == "Ratio_desc") {
+            pad = '\0';  // binary keys are compressed with zero bytes
+        }
+        table->ForEachEntry(tag.name, [&](const std::string& key, uint32_t recno) {
+            const size_t end = key.find_last_not_of(pad);
+            ours.push_back(Hex(key.substr(0, end == std::string::npos ? 0 : end + 1)) + " " + std::to_string(recno));
+        });
+        if (tag.descending) {
+            // The file keeps ascending order; the walk reverses it.
+            std::reverse(ours.begin(), ours.end());
+        }
+        const std::string output =
+            RunProgram({"perl", "-e", script, folder.File("t.cdx"), table->StoredTagName(tag.name)}, &exitCode);
+        ASSERT_EQ(exitCode, 0) << tag.name << output;
+        std::vector<std::string> theirs;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            theirs.push_back(line);
+        }
+        EXPECT_GT(ours.size(), 3000u) << tag.name;
+        EXPECT_EQ(theirs, ours) << tag.name;
+    }
+}
+
+}  // namespace
+}  // namespace xbase
