@@ -324,16 +324,7 @@ void WalkTree(IFile& file, uint32_t root, uint16_t keyLength, char pad,
 std::vector<StoredTagDefinition> CompoundIndexFile::ReadDefinitions(IFile& file, IndexFileState& state) {
     const uint64_t size = file.Size();
     const Header directory = ReadHeader(file, 0, size);
-    state = IndexFileState();
-    if (std::memcmp(directory.bytes + 16, kDirectoryMagic, 4) == 0) {
-        const uint8_t* d = directory.bytes + 16;
-        state.ours = true;
-        state.dirty = d[4] != 0;
-        state.digest.recordCount = LoadLe32(d + 8);
-        state.digest.headerCrc = LoadLe32(d + 12);
-        state.digest.fileSize = LoadLe64(d + 16);
-        state.digest.modificationTime = static_cast<int64_t>(LoadLe64(d + 24));
-    }
+    state = ReadState(file);
     std::vector<std::pair<std::string, uint32_t>> names;
     WalkTree(file, directory.root, directory.keyLength, ' ',
              [&](const std::string& key, uint32_t recno) { names.emplace_back(key, recno); });
@@ -364,7 +355,7 @@ void CompoundIndexFile::ReadEntries(IFile& file, const StoredTagDefinition& tag,
     WalkTree(file, header.root, header.keyLength, padByte, visit);
 }
 
-void CompoundIndexFile::Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest) {
+IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest) {
     // Directory entries in name order; the offsets follow from the sizes.
     std::vector<const Tag*> byName = tags;
     std::sort(byName.begin(), byName.end(),
@@ -431,17 +422,39 @@ void CompoundIndexFile::Write(IFile& file, const std::vector<const Tag*>& tags, 
     WriteHeader(h, directoryRoot, kDirectoryKeyLength, kCompact | kCompound, false, "", "");
     file.Write(0, out.data(), out.size());
     file.Truncate(out.size());
-    WriteState(file, digest, false);
+    IndexFileState state;
+    state.ours = true;
+    state.digest = digest;
+    state.undoOffset = static_cast<uint32_t>(out.size());
+    WriteState(file, state);
+    return state;
 }
 
-void CompoundIndexFile::WriteState(IFile& file, const DataDigest& digest, bool dirty) {
-    uint8_t d[32] = {};
+IndexFileState CompoundIndexFile::ReadState(IFile& file) {
+    IndexFileState state;
+    uint8_t d[40] = {};
+    if (file.Read(16, d, sizeof d) != sizeof d || std::memcmp(d, kDirectoryMagic, 4) != 0) {
+        return state;
+    }
+    state.ours = true;
+    state.dirty = d[4] != 0;
+    state.digest.recordCount = LoadLe32(d + 8);
+    state.digest.headerCrc = LoadLe32(d + 12);
+    state.digest.fileSize = LoadLe64(d + 16);
+    state.digest.modificationTime = static_cast<int64_t>(LoadLe64(d + 24));
+    state.undoOffset = LoadLe32(d + 32);
+    return state;
+}
+
+void CompoundIndexFile::WriteState(IFile& file, const IndexFileState& state) {
+    uint8_t d[40] = {};
     std::memcpy(d, kDirectoryMagic, 4);
-    d[4] = dirty ? 1 : 0;
-    StoreLe32(d + 8, digest.recordCount);
-    StoreLe32(d + 12, digest.headerCrc);
-    StoreLe64(d + 16, digest.fileSize);
-    StoreLe64(d + 24, static_cast<uint64_t>(digest.modificationTime));
+    d[4] = state.dirty ? 1 : 0;
+    StoreLe32(d + 8, state.digest.recordCount);
+    StoreLe32(d + 12, state.digest.headerCrc);
+    StoreLe64(d + 16, state.digest.fileSize);
+    StoreLe64(d + 24, static_cast<uint64_t>(state.digest.modificationTime));
+    StoreLe32(d + 32, state.undoOffset);
     file.Write(16, d, sizeof d);
     file.Sync();
 }

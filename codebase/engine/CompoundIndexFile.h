@@ -28,6 +28,7 @@ struct IndexFileState {
     bool ours = false;   // written by this engine
     bool dirty = false;  // a writer had it open and did not close it
     DataDigest digest;
+    uint32_t undoOffset = 0;  // where the undo slot of in-place record writes lies
 };
 
 class CompoundIndexFile {
@@ -38,10 +39,12 @@ public:
     // inconsistency of the tree.
     static void ReadEntries(IFile& file, const StoredTagDefinition& tag, char padByte,
                             const std::function<void(const std::string& key, uint32_t recno)>& visit);
-    // Writes a whole index file for the tags (not yet synced to disk).
-    static void Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest);
-    // Rewrites our mark: the data digest and the "open for writing" flag; synced.
-    static void WriteState(IFile& file, const DataDigest& digest, bool dirty);
+    // Our mark of a file; ours = false when it has none.
+    static IndexFileState ReadState(IFile& file);
+    // Writes a whole index file for the tags, marked clean; returns its mark.
+    static IndexFileState Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest);
+    // Rewrites our mark; synced.
+    static void WriteState(IFile& file, const IndexFileState& state);
 };
 
 }  // namespace xbase

@@ -269,6 +269,21 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
     }
 }
 
+void DataFile::ReadRaw(uint32_t recno, uint8_t* out) {
+    if (recno == 0 || recno > m_count) {
+        Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
+    }
+    ReadExactly(*m_file, RecordOffset(recno), out, m_recordLength, static_cast<int32_t>(ErrorCode::DataCorrupt));
+}
+
+void DataFile::WriteMark(uint32_t recno, uint8_t mark) {
+    if (recno == 0 || recno > m_count) {
+        Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
+    }
+    m_windowLength = 0;
+    m_file->Write(RecordOffset(recno), &mark, 1);
+}
+
 void DataFile::WriteRecord(uint32_t recno, const uint8_t* record) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");

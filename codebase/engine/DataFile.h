@@ -48,7 +48,11 @@ public:
 
     // recno from 1; the record's deletion mark must be ' ' or '*'.
     void ReadRecord(uint32_t recno, uint8_t* out);
+    // Without checking the deletion mark.
+    void ReadRaw(uint32_t recno, uint8_t* out);
     void WriteRecord(uint32_t recno, const uint8_t* record);
+    // Writes only byte 0 (a one-byte write cannot be torn).
+    void WriteMark(uint32_t recno, uint8_t mark);
     uint32_t AppendRecord(const uint8_t* record);
     void Sync();
     DataDigest Digest();

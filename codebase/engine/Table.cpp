@@ -11,6 +11,7 @@
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/CompoundIndexFile.h"
 #include "codebase/engine/EngineError.h"
+#include "codebase/engine/UndoSlot.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 
@@ -169,6 +170,11 @@ void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
     m_buffer.assign(m_data->RecordLength(), ' ');
     m_stored = m_buffer;
     LoadIndex();
+    if (writable && (m_indexChanged || !m_indexFile)) {
+        // A fresh index file of ours right away: it carries the mark and
+        // the undo slot that in-place writes need.
+        SaveIndex();
+    }
     if (creating) {
         m_repairs.clear();
     }
@@ -199,7 +205,10 @@ void Table::LoadIndex() {
         m_indexChanged = true;
         return;
     }
-    IndexFileState state;
+    IndexFileState state = CompoundIndexFile::ReadState(*file);
+    if (state.ours && state.dirty && state.undoOffset != 0) {
+        RecoverUndo(*file, state);
+    }
     std::vector<StoredTagDefinition> definitions;
     try {
         definitions = CompoundIndexFile::ReadDefinitions(*file, state);
@@ -262,10 +271,33 @@ void Table::LoadIndex() {
         RebuildTags(rebuild);
         m_indexChanged = true;
     }
-    if (writable && state.ours) {
-        CompoundIndexFile::WriteState(*file, state.digest, true);
-        m_indexOurs = true;
+    if (writable && state.ours && !m_indexChanged) {
+        state.dirty = true;
+        CompoundIndexFile::WriteState(*file, state);
+        m_indexState = state;
+        m_indexFile = std::move(file);
     }
+}
+
+void Table::RecoverUndo(IFile& index, const IndexFileState& state) {
+    const std::optional<UndoRecord> undo = ReadUndo(index, state.undoOffset);
+    if (!undo || undo->recno == 0 || undo->recno > m_data->RecordCount() ||
+        undo->image.size() != m_data->RecordLength()) {
+        return;
+    }
+    std::vector<uint8_t> record(m_data->RecordLength());
+    m_data->ReadRaw(undo->recno, record.data());
+    const uint32_t crc = ImageCrc(record.data(), record.size());
+    if (crc == undo->oldCrc || crc == undo->newCrc) {
+        return;
+    }
+    if (m_mode != OpenMode::ReadWrite) {
+        Fail(ErrorCode::DataCorrupt, m_files.data + ": record " + std::to_string(undo->recno) +
+                                         " was left half-written; a writable open restores it");
+    }
+    m_data->WriteRecord(undo->recno, undo->image.data());
+    m_data->Sync();
+    Note("record " + std::to_string(undo->recno) + " was left half-written and is restored");
 }
 
 void Table::RebuildTags(const std::vector<Tag*>& tags) {
@@ -304,8 +336,9 @@ void Table::SaveIndex() {
     }
     const std::string temporary = m_files.index + ".new";
     std::unique_ptr<IFile> file = m_fileSystem.Create(temporary);
+    IndexFileState state;
     try {
-        CompoundIndexFile::Write(*file, tags, m_data->Digest());
+        state = CompoundIndexFile::Write(*file, tags, m_data->Digest());
         m_fileSystem.Rename(temporary, m_files.index);
         file->SetPath(m_files.index);
         m_fileSystem.SyncFolderOf(m_files.index);
@@ -318,9 +351,11 @@ void Table::SaveIndex() {
     }
     m_indexChanged = false;
     m_dataChanged = false;
-    m_indexOurs = true;
     if (m_mode == OpenMode::ReadWrite) {
-        CompoundIndexFile::WriteState(*file, m_data->Digest(), true);
+        state.dirty = true;
+        CompoundIndexFile::WriteState(*file, state);
+        m_indexState = state;
+        m_indexFile = std::move(file);
     }
 }
 
@@ -330,18 +365,18 @@ void Table::Close() {
     }
     m_pending = Pending::None;
     if (m_mode == OpenMode::ReadWrite) {
-        if (m_indexChanged || !m_indexOurs) {
+        if (m_indexChanged || !m_indexFile) {
             SaveIndex();
         }
         m_data->Sync();
         if (m_memo) {
             m_memo->Sync();
         }
-        std::unique_ptr<IFile> index = m_fileSystem.Open(m_files.index, true);
-        if (index) {
-            CompoundIndexFile::WriteState(*index, m_data->Digest(), false);
-        }
+        m_indexState.dirty = false;
+        m_indexState.digest = m_data->Digest();
+        CompoundIndexFile::WriteState(*m_indexFile, m_indexState);
     }
+    m_indexFile.reset();
     m_tags.clear();
     m_selected = nullptr;
     m_memo.reset();
@@ -1012,7 +1047,12 @@ void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
     }
     if (append) {
         m_data->AppendRecord(image.data());
+    } else if (std::equal(image.begin() + 1, image.end(), m_stored.begin() + 1)) {
+        m_data->WriteMark(recno, image[0]);
     } else {
+        // The old image is safe in the undo slot before the record changes.
+        WriteUndo(*m_indexFile, m_indexState.undoOffset, recno, m_stored, image);
+        m_indexFile->Sync();
         try {
             m_data->WriteRecord(recno, image.data());
         } catch (...) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codebase/engine/CompoundIndexFile.h"
 #include "codebase/engine/DataFile.h"
 #include "codebase/engine/Field.h"
 #include "codebase/engine/IFileSystem.h"
@@ -130,6 +131,7 @@ private:
     Table(const TableFiles& files, OpenMode mode, IFileSystem& fileSystem);
     void Attach(std::unique_ptr<IFile> data, bool creating = false);
     void LoadIndex();
+    void RecoverUndo(IFile& index, const IndexFileState& state);
     void RebuildTags(const std::vector<Tag*>& tags);
     void SaveIndex();
     std::string StoredNameFor(const std::string& name) const;
@@ -153,6 +155,9 @@ private:
     std::unique_ptr<DataFile> m_data;
     std::unique_ptr<MemoFile> m_memo;
     std::vector<std::unique_ptr<Tag>> m_tags;
+    // Writable opens keep the index file open for its mark and undo slot.
+    std::unique_ptr<IFile> m_indexFile;
+    IndexFileState m_indexState;
     Tag* m_selected = nullptr;
     uint32_t m_recno = 0;
     std::vector<uint8_t> m_buffer;
@@ -160,7 +165,6 @@ private:
     Pending m_pending = Pending::None;
     bool m_indexChanged = false;
     bool m_dataChanged = false;
-    bool m_indexOurs = false;
     std::string m_repairs;
     std::string m_scratchKey;
 };
