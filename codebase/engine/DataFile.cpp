@@ -253,9 +253,13 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
         if (m_window.empty()) {
             m_window.resize(std::max<size_t>(kWindowSize, m_recordLength));
         }
+        // A read right after the window is a scan and gets a whole window;
+        // any other read only its record.
+        const bool sequential = m_windowLength != 0 && offset == m_windowStart + m_windowLength;
         m_windowStart = offset;
         const uint64_t end = RecordOffset(m_count) + m_recordLength;
-        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(m_window.size(), end - offset));
+        const size_t wanted = sequential ? static_cast<size_t>(std::min<uint64_t>(m_window.size(), end - offset))
+                                         : m_recordLength;
         m_windowLength = m_file->Read(offset, m_window.data(), wanted);
         if (m_windowLength < m_recordLength) {
             m_windowLength = 0;

@@ -84,9 +84,13 @@ std::string MemoFile::Read(uint32_t block) {
             ReadExactly(*m_file, at, out, n, static_cast<int32_t>(ErrorCode::MemoCorrupt));
             return;
         }
+        // Memos read in block order (a scan) get a whole window, others only what they need.
+        const bool sequential = m_windowLength != 0 && at >= m_windowStart + m_windowLength &&
+                                at < m_windowStart + m_windowLength + kWindowSize;
         m_window.resize(kWindowSize);
         m_windowStart = at;
-        m_windowLength = m_file->Read(at, m_window.data(), static_cast<size_t>(std::min<uint64_t>(kWindowSize, end - at)));
+        const size_t wanted = sequential ? kWindowSize : std::max<size_t>(n, 512);
+        m_windowLength = m_file->Read(at, m_window.data(), static_cast<size_t>(std::min<uint64_t>(wanted, end - at)));
         if (m_windowLength < n) {
             Corrupt(m_file->Path(), "memo at block " + std::to_string(block) + " is cut short");
         }
