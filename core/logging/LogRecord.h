@@ -7,6 +7,7 @@
 
 #include "core/logging/ILogger.h"
 #include "core/logging/LogLevel.h"
+#include "core/logging/OptionalValue.h"
 
 // One log statement: started at a level on a logger, filled with <<, and
 // committed when the statement ends. Committing never throws; a logger
@@ -20,13 +21,19 @@ public:
     LogRecord& operator=(LogRecord&&) = delete;
     ~LogRecord();
 
+    // Appending never throws: a failing insertion leaves the text as it was.
     template <typename T>
     LogRecord& operator<<(const T& value) {
         if (m_stream) {
-            *m_stream << value;
+            try {
+                *m_stream << value;
+            } catch (...) {
+            }
         }
         return *this;
     }
+    // The held value, whether or not it is present.
+    LogRecord& operator<<(const OptionalValue<int32_t>& value) { return *this << value.Value(); }
 
     // The text composed so far ("*StreamError*" when the record has no stream).
     std::string Text() const;

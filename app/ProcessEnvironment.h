@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace db {
+class SQLiteInitializer;
+}
+
+// The process's services around the commands. main creates this object
+// first (TLS runtime, HTTP library), sets up the console and arguments,
+// calls CompleteStartUp (loggers, signals, SQLite back-end, application
+// kind, program name, branding identity), runs the commands, and tears the
+// services down when the object ends.
+class ProcessEnvironment {
+public:
+    ProcessEnvironment();
+    ~ProcessEnvironment();
+    ProcessEnvironment(const ProcessEnvironment&) = delete;
+    ProcessEnvironment& operator=(const ProcessEnvironment&) = delete;
+
+    void CompleteStartUp();
+
+private:
+    // The SQLite back-end's mark (mode 0); it outlives the commands, which
+    // may hold SQLite connections.
+    std::unique_ptr<db::SQLiteInitializer> m_sqlite;
+};
+
+// The standard streams and the arguments as the commands expect them:
+// UTF-8 text, and output to a terminal shown line by line.
+void SetUpConsoleAndArguments(int& argc, char**& argv);
+
+// The default logger and "Protocol" at level Warning with file logging and
+// the default limits; only the default logger creates its folder.
+void ConfigureProgramLoggers();
+
+// PIPE ignored; INT logs "Process interrupted by user." and ends the process.
+void InstallSignalHandlers();
+
+using BrandingIdentityPair = std::pair<std::string, std::string>;
+
+// The program's name for the texts that carry it ("Quindle").
+void SetProgramNameText(const std::string& text);
+std::string GetProgramNameText();
+// The branding identity handed to the session factories.
+void PublishBrandingIdentityPair(const BrandingIdentityPair& pair);
+BrandingIdentityPair GetPublishedBrandingIdentityPair();

@@ -1,0 +1,113 @@
+#include "core/util/ProductFolders.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/config/BrandingFolderNames.h"
+#include "core/logging/AssertionHook.h"
+#include "core/logging/LogRecord.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SpecialFolders.h"
+
+namespace {
+
+constexpr int kProductNameParameter = 1;
+constexpr int kCompanyNameParameter = 2;
+constexpr int kCompanyFolderParameter = 30;
+
+std::string Join(const std::string& left, const std::string& component) {
+    if (component.empty()) return left;
+    if (left.empty() || left.back() == '/' || component.front() == '/') return left + component;
+    return left + "/" + component;
+}
+
+}  // namespace
+
+std::string GetCompanyName(const BrandingLookup& branding) {
+    const std::optional<std::string> folder = branding(kCompanyFolderParameter);
+    if (folder && !folder->empty()) return *folder;
+    return branding(kCompanyNameParameter).value_or("UnknownCompany");
+}
+
+std::string GetProductName(const BrandingLookup& branding) {
+    return branding(kProductNameParameter).value_or("UnknownProduct");
+}
+
+std::string ComposeDataFolder(const std::string& base) {
+    return ComposeDataFolder(base, ReadDefaultBrandingParameter);
+}
+
+std::string ComposeDataFolder(const std::string& base, const BrandingLookup& branding) {
+    return Join(Join(base, GetCompanyName(branding)), GetProductName(branding));
+}
+
+std::string GetCommonAppDataFolder() { return platform::CommonApplicationDataFolder(); }
+
+std::string GetDataFolder() { return ComposeDataFolder(GetCommonAppDataFolder()); }
+
+std::string GetProgramFilePath() { return platform::ExecutablePath(); }
+
+std::string GetProgramFolderPath() { return platform::ProgramFolder(); }
+
+std::string GetSpecialFolder(int kind) {
+    switch (kind) {
+    case ProgramFolder: return GetProgramFolderPath();
+    case DataFolder: return GetDataFolder();
+    default:
+        QUINDLE_ASSERT_TEXT("!\"Unknown special directory location\"");
+        return std::string();
+    }
+}
+
+std::string GetLogsFolderPath() { return Join(GetDataFolder(), "logs"); }
+
+bool ToLongPathName(const std::string& path, std::string& result, std::string& errorText) {
+    result.clear();
+    errorText.clear();
+    int error = 0;
+    if (platform::ResolveExistingPath(path, result, error)) return true;
+    errorText = std::system_category().message(error);
+    return false;
+}
+
+bool ToShortPathName(const std::string& path, std::string& result, std::string& errorText) {
+    return ToLongPathName(path, result, errorText);
+}
+
+std::string GetTemporaryFolderPath(bool shortForm) {
+    auto convert = [shortForm](const std::string& path, std::string& result, std::string& error) {
+        return shortForm ? ToShortPathName(path, result, error) : ToLongPathName(path, result, error);
+    };
+    const std::string temporary = platform::TemporaryPathFromEnvironment();
+    std::string result;
+    std::string errorText;
+    if (!temporary.empty() && !convert(temporary, result, errorText)) {
+        LogRecordStart(LogLevel::Warning)
+            << "Path in TMP or TEMP variable is incorrect: " << errorText
+            << "Trying to use \";\" symbol as separator and parse TEMP by parts...";
+        size_t start = 0;
+        while (start <= temporary.size()) {
+            size_t end = temporary.find(';', start);
+            if (end == std::string::npos) end = temporary.size();
+            const std::string part = temporary.substr(start, end - start);
+            std::string partError;
+            if (!part.empty() && convert(part, result, partError)) break;
+            result.clear();
+            start = end + 1;
+        }
+    }
+    if (result.empty()) {
+        LogRecordStart(LogLevel::Warning)
+            << "Problem encountered during processing of TEMP path. Possible wrong TMP or TEMP "
+               "variable. Using application's program data as temp folder.";
+        result = Join(GetDataFolder(), "Temp");
+    }
+    return result;
+}
+
+bool HasNonAsciiCharacters(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) return true;
+    }
+    return false;
+}

@@ -1,0 +1,48 @@
+#include "platform/AppendOnlyFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::unique_ptr<AppendOnlyFile> AppendOnlyFile::Open(const std::string& path, int& error) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        error = errno;
+        return nullptr;
+    }
+    error = 0;
+    return std::unique_ptr<AppendOnlyFile>(new AppendOnlyFile(descriptor));
+}
+
+AppendOnlyFile::~AppendOnlyFile() { Close(); }
+
+bool AppendOnlyFile::Write(std::string_view bytes) {
+    if (m_descriptor < 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t written = write(m_descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+int64_t AppendOnlyFile::Size() const {
+    struct stat status {};
+    if (m_descriptor < 0 || fstat(m_descriptor, &status) != 0) return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
+bool AppendOnlyFile::Close() {
+    if (m_descriptor < 0) return true;
+    const int result = close(m_descriptor);
+    m_descriptor = -1;
+    return result == 0;
+}
+
+}  // namespace platform
