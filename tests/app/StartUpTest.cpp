@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(StartUpTest, ACommandWritesItsRecordsIntoTheDataFoldersLog) {
+    char pattern[] = "/tmp/quindle-startup-XXXXXX";
+    const fs::path data = mkdtemp(pattern);
+    const char* previous = std::getenv("PROGRAMDATA");
+    const std::string saved = previous ? previous : "";
+    setenv("PROGRAMDATA", data.c_str(), 1);
+    const apptest::RunResult result = apptest::RunProgram({"help"});
+    if (previous) setenv("PROGRAMDATA", saved.c_str(), 1);
+    else unsetenv("PROGRAMDATA");
+    EXPECT_EQ(result.exitCode, 0);
+
+    const fs::path logs = data / "UnknownCompany/UnknownProduct/logs";
+    const std::string base = fs::path(QUINDLE_BINARY).filename().string();
+    // The "Protocol" logger never creates its folder.
+    EXPECT_FALSE(fs::exists(logs / (base + ".Protocol")));
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(logs / base)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_EQ(name.rfind(base + "_20", 0), 0u) << name;
+
+    std::vector<std::string> texts;
+    std::istringstream lines(ReadText(files[0]));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find("] [L] ["), line.find("] ")) << line;
+        texts.push_back(line.substr(line.find("] ", line.find("] [L] [") + 6) + 2));
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].rfind("Logging started: " + base + ", version ", 0), 0u);
+    EXPECT_EQ(texts[1], "{help} Command processing started.");
+    EXPECT_EQ(texts[2], "{help} Command processing finished.");
+    EXPECT_EQ(texts[3].rfind("Logging finished: " + base + ", version ", 0), 0u);
+    fs::remove_all(data);
+}
+
+}  // namespace

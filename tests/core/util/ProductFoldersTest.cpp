@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "core/config/ProgramFolders.h"
+#include "core/util/ProductFolders.h"
+#include "platform/ProgramFolder.h"
+#include "tests/core/logging/LogTestSupport.h"
+#include "tests/core/util/AssertionRecorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets environment variables for one test and puts the old values back.
+class EnvironmentFixture : public ::testing::Test {
+protected:
+    ~EnvironmentFixture() override {
+        for (const auto& [name, value] : m_saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+    void Set(const std::string& name, const std::optional<std::string>& value) {
+        if (m_saved.find(name) == m_saved.end()) {
+            const char* old = std::getenv(name.c_str());
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+    void SetTemporary(const std::optional<std::string>& tmp) {
+        Set("TMP", tmp);
+        Set("TEMP", std::nullopt);
+        Set("TMPDIR", std::nullopt);
+    }
+
+    logtest::TemporaryFolder folder;
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+TEST(ProductFoldersTest, CompanyAndProductNamesFromBranding) {
+    using Values = std::map<int, std::string>;
+    struct Case {
+        Values values;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, "/base/UnknownCompany/UnknownProduct"},
+        {{{1, "Vault"}, {2, "Acme"}}, "/base/Acme/Vault"},
+        {{{1, "Vault"}, {2, "Acme"}, {30, "AcmeFolder"}}, "/base/AcmeFolder/Vault"},
+        {{{2, "Acme"}, {30, ""}}, "/base/Acme/UnknownProduct"},
+        // An empty company name puts the product folder directly in the base.
+        {{{2, ""}, {1, "Vault"}}, "/base/Vault"},
+    };
+    for (const Case& c : cases) {
+        const BrandingLookup lookup = [&c](int number) -> std::optional<std::string> {
+            const auto found = c.values.find(number);
+            if (found == c.values.end()) return std::nullopt;
+            return found->second;
+        };
+        EXPECT_EQ(ComposeDataFolder("/base", lookup), c.expected);
+    }
+}
+
+TEST_F(EnvironmentFixture, DataAndLogsFoldersFollowTheCommonApplicationDataFolder) {
+    Set("PROGRAMDATA", std::nullopt);
+    EXPECT_EQ(GetDataFolder(), "/var/lib/UnknownCompany/UnknownProduct");
+    Set("PROGRAMDATA", "relative/folder");  // never a folder that depends on where we run
+    EXPECT_EQ(GetCommonAppDataFolder(), "/var/lib");
+    Set("PROGRAMDATA", folder.Path());
+    EXPECT_EQ(GetDataFolderText(), folder / "UnknownCompany/UnknownProduct");
+    EXPECT_EQ(GetLogsFolder(), folder / "UnknownCompany/UnknownProduct/logs");
+    EXPECT_EQ(GetLogsFolderPath(), GetLogsFolder());
+    EXPECT_EQ(GetSpecialFolderText(DataFolder), GetDataFolderText());
+    EXPECT_EQ(GetSpecialFolderText(ProgramFolder), GetProgramFolder());
+    EXPECT_EQ(GetProgramFolder(), platform::ProgramFolder());
+    EXPECT_EQ(GetDefaultBrandingFilePath(), GetProgramFolder() + "/Backup.Branding.config");
+
+    const std::string storage = GetLocalStorageFolder("seed", false);
+    EXPECT_EQ(storage, folder / "UnknownCompany/UnknownProduct/storage/seed");
+    EXPECT_FALSE(fs::exists(storage));
+    EXPECT_EQ(GetLocalStorageFolder("seed", true), storage);
+    EXPECT_TRUE(fs::is_directory(storage));
+    EXPECT_EQ(GetLocalStorageFolder("seed", true), storage);
+}
+
+TEST(ProductFoldersTest, AnUnknownSpecialFolderKindIsAnAssertion) {
+    AssertionRecorder assertions;
+    EXPECT_EQ(GetSpecialFolder(2), "");
+    EXPECT_EQ(assertions.Reported(),
+              (std::vector<std::string>{"!\"Unknown special directory location\""}));
+}
+
+TEST_F(EnvironmentFixture, TemporaryFolderFromTheEnvironmentOrTheDataFolder) {
+    logtest::DefaultLoggerCapture capture(1);
+    Set("PROGRAMDATA", folder.Path());
+    fs::create_directory(folder / "tmp");
+    const std::string dataTemp = folder / "UnknownCompany/UnknownProduct/Temp";
+    const std::string warningStart = "Path in TMP or TEMP variable is incorrect: ";
+    const std::string fallBack =
+        "Problem encountered during processing of TEMP path. Possible wrong TMP or TEMP variable. "
+        "Using application's program data as temp folder.";
+
+    SetTemporary(folder / "tmp/./");
+    EXPECT_EQ(GetTemporaryFolderPath(false), folder / "tmp");
+    EXPECT_TRUE(capture.Texts().empty());
+
+    SetTemporary(folder / "missing" + ";" + folder / "tmp");
+    EXPECT_EQ(GetTemporaryFolderPath(true), folder / "tmp");
+    ASSERT_EQ(capture.Texts().size(), 1u);
+    EXPECT_EQ(capture.Texts()[0],
+              warningStart + "No such file or directory" +
+                  "Trying to use \";\" symbol as separator and parse TEMP by parts...");
+
+    SetTemporary(folder / "missing");
+    EXPECT_EQ(GetTemporaryFolderPath(false), dataTemp);
+    ASSERT_EQ(capture.Texts().size(), 3u);
+    EXPECT_EQ(capture.Texts()[2], fallBack);
+
+    EXPECT_FALSE(fs::exists(dataTemp));
+    EXPECT_EQ(GetTemporaryFolder(), dataTemp);
+    EXPECT_TRUE(fs::is_directory(dataTemp));
+
+    SetTemporary(std::nullopt);
+    EXPECT_EQ(GetTemporaryFolderPath(false), fs::canonical("/tmp").string());
+}
+
+TEST(ProductFoldersTest, NonAsciiDetection) {
+    EXPECT_FALSE(HasNonAsciiCharacters("/var/lib/Acme"));
+    EXPECT_TRUE(HasNonAsciiCharacters("/var/lib/Acm\xc3\xa9"));
+    EXPECT_FALSE(HasNonAsciiCharacters(""));
+}
+
+}  // namespace
