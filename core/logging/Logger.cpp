@@ -9,7 +9,7 @@
 #include "core/logging/MemoryLoggerCyclicBufferSink.h"
 #include "core/util/FolderCreation.h"
 #include "core/util/ProductFolders.h"
-#include "platform/Threads.h"
+#include "platform/ThreadIdentity.h"
 
 namespace fs = std::filesystem;
 
@@ -263,7 +263,7 @@ void Logger::WriteToFile(int32_t level, const std::string& text) {
     if (m_fileBaseName.empty() || m_fileOutputStopped) return;
     const platform::LocalDateTime now = Now();
     const LogDate today = DateOf(now);
-    const int64_t threadId = platform::CurrentThreadId();
+    const int64_t threadId = platform::CurrentThreadSystemId();
     const bool wasOpen = m_file != nullptr;
     if (!m_switchPending && wasOpen && !m_externalRotation &&
         (today != m_lastWriteDate || m_sizeExceeded)) {
@@ -333,7 +333,7 @@ void Logger::PruneLogFolder() {
 void Logger::WriteToMemorySink(int32_t level, const std::string& text) {
     if (!m_memorySink) return;
     std::ostream& stream = m_memorySinkStream->Stream();
-    WriteLogLine(stream, Now(), level, platform::CurrentThreadId(), text);
+    WriteLogLine(stream, Now(), level, platform::CurrentThreadSystemId(), text);
     stream.flush();
 }
 

@@ -9,7 +9,8 @@
 #include "core/logging/LogRecord.h"
 #include "platform/MessageEndpoint.h"
 #include "platform/Signals.h"
-#include "platform/Threads.h"
+#include "core/util/Win32Helpers.h"
+#include "platform/ProcessImage.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void SignalSupport::MarkStartFinished(bool started) {
 }
 
 void SignalSupport::ThreadMain() {
-    platform::SetCurrentThreadName("Signal Support Thread");
+    SetCurrentThreadName("Signal Support Thread");
     LogRecordStart(LogLevel::Debug) << kPrefix << "Entering signal thread";
     PipeLoop();
     LogRecordStart(LogLevel::Debug) << kPrefix << "Leaving signal thread";

@@ -11,7 +11,6 @@
 
 #include "core/logging/SignalSupport.h"
 #include "platform/MessageEndpoint.h"
-#include "platform/Threads.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/util/AssertionRecorder.h"
 
@@ -88,7 +87,9 @@ TEST(SignalSupportTest, AnEndpointSignalRunsTheCallbackOnTheSignalThread) {
     std::string threadName;
     ASSERT_TRUE(SignalSupport::SetCustomHandler(Signal::USR1, [&](Signal::Enum) {
         std::lock_guard<std::mutex> lock(mutex);
-        threadName = platform::CurrentThreadName();
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        threadName = name;
     }));
     EXPECT_TRUE(SignalSupport::SendSignalThroughPipe(getpid(), Signal::USR1));
     ASSERT_TRUE(WaitFor(capture, "[Signal] Calling custom callback for signal USR1"));
