@@ -43,7 +43,10 @@ SystemError FileHandle::Open(const std::string& path, const OpenOptions& options
     Close();
     int flags = O_CLOEXEC;
     if (options.noFollow) {
-        flags |= O_PATH | O_NOFOLLOW;
+        flags |= O_NOFOLLOW;
+    }
+    if (options.pathOnly || (options.noFollow && !options.read && !options.write)) {
+        flags |= O_PATH;
     } else if (options.write) {
         flags |= options.read ? O_RDWR : O_WRONLY;
         if (options.create) {
@@ -61,7 +64,7 @@ SystemError FileHandle::Open(const std::string& path, const OpenOptions& options
     if (fd < 0) {
         return MissingPathError(path, errno);
     }
-    if (options.exclusiveLock && !options.noFollow && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (options.exclusiveLock && (flags & O_PATH) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         return error == EWOULDBLOCK ? SystemError{Win32Error::SharingViolation, error}

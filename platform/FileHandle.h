@@ -28,8 +28,9 @@ public:
     struct OpenOptions {
         bool read = false;
         bool write = false;
-        bool create = false;       // create when missing (mode 0666 less umask)
-        bool noFollow = false;     // open a symbolic link itself (O_PATH)
+        bool create = false;         // create when missing (mode 0666 less umask)
+        bool pathOnly = false;       // no data access: status and attributes only
+        bool noFollow = false;       // a symbolic link is opened itself
         bool exclusiveLock = false;  // advisory lock that other lockers see
     };
 

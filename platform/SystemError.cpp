@@ -104,7 +104,15 @@ std::string ErrnoText(int errnoValue) {
 std::string SystemErrorText(int32_t code) {
     const int errnoValue = ErrnoFromWin32Code(code);
     if (errnoValue < 0) {
-        return std::string();
+        // Codes the program raises itself, with no errno behind them.
+        switch (code) {
+            case Win32Error::NoMoreFiles: return "There are no more files.";
+            case Win32Error::InsufficientBuffer: return "The data area passed to a system call is too small.";
+            case Win32Error::UnrecognizedVolume: return "The volume does not contain a recognized file system.";
+            case Win32Error::InvalidState: return "The group or resource is not in the correct state to perform the requested operation.";
+            case Win32Error::FileNotEncrypted: return "The specified file is not encrypted.";
+            default: return std::string();
+        }
     }
     return ErrnoText(errnoValue);
 }

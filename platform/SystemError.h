@@ -55,6 +55,7 @@ constexpr int32_t NoSystemResources = 1450;
 constexpr int32_t Timeout = 1460;
 constexpr int32_t CantResolveFilename = 1921;
 constexpr int32_t InvalidState = 5023;
+constexpr int32_t FileNotEncrypted = 6007;
 // An errno without a counterpart keeps its own number under the
 // application bit, so no failure loses its exact system text.
 constexpr int32_t UnmappedErrnoBase = 0x20000000;
