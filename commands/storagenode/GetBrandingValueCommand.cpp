@@ -1,5 +1,12 @@
 #include "commands/storagenode/GetBrandingValueCommand.h"
 
+#include <cstdint>
+#include <iostream>
+#include <map>
+
+#include "core/config/BrandingConfig.h"
+#include "core/util/TextUtilities.h"
+
 using Record = GetBrandingValueCommandArguments;
 
 GetBrandingValueCommand::GetBrandingValueCommand() {
@@ -10,6 +17,21 @@ std::string GetBrandingValueCommand::Description(bool) const {
     return "Get branding config value.";
 }
 
-void GetBrandingValueCommand::Execute(bool, const Record&) {
-    CommandLine::ThrowCommandNotAvailable();
+namespace {
+
+// Key names, compared in upper case.
+const std::map<std::string, int32_t>& KeyTable() {
+    static const std::map<std::string, int32_t> table = {{ToUpperCopy("DnsResolverList"), 28}};
+    return table;
+}
+
+}  // namespace
+
+void GetBrandingValueCommand::Execute(bool, const Record& record) {
+    const auto row = KeyTable().find(ToUpperCopy(record.key));
+    if (row == KeyTable().end()) {
+        return;
+    }
+    const std::string path = BrandingConfig::Load("", BrandingConfig::kLoadQuietly);
+    std::cout << BrandingConfig::GetParameter(path, row->second) << std::endl;
 }

@@ -1,6 +1,11 @@
 #include "commands/storagenode/GetConfigParamCommand.h"
 
+#include <iostream>
+
+#include "app/base/Exception.h"
 #include "commands/storagenode/StorageNodeConverters.h"
+#include "core/config/StorageNodeConfig.h"
+#include "core/logging/LogRecord.h"
 
 using Record = GetConfigParamCommandArguments;
 
@@ -19,6 +24,14 @@ std::string GetConfigParamCommand::Description(bool) const {
     return "Get config.ini parameter's default value.";
 }
 
-void GetConfigParamCommand::Execute(bool, const Record&) {
-    CommandLine::ThrowCommandNotAvailable();
+void GetConfigParamCommand::Execute(bool, const Record& record) {
+    try {
+        const std::string section = record.section.IsPresent() ? record.section.Value() : "General";
+        std::cout << StorageNodeConfig::GetValueOrDefault(section, record.key) << std::flush;
+    } catch (const Exception& e) {
+        const std::string text =
+            "Failed to get default value for config parameter " + record.key + ". " + e.what();
+        LogRecordStart(LogLevel::Error) << text;
+        throw Exception(text, 101);
+    }
 }

@@ -1,5 +1,9 @@
 #include "commands/storagenode/ScrambleCommand.h"
 
+#include <iostream>
+
+#include "core/util/Scrambler.h"
+
 ScrambleCommand::ScrambleCommand() {
     CommandLine::AddStringArgument(m_arguments, "data", &ScrambleCommandArguments::data)
         .ValueName("<STRING>");
@@ -7,6 +11,7 @@ ScrambleCommand::ScrambleCommand() {
 
 std::string ScrambleCommand::Description(bool) const { return std::string(); }
 
-void ScrambleCommand::Execute(bool, const ScrambleCommandArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void ScrambleCommand::Execute(bool, const ScrambleCommandArguments& record) {
+    Scrambler scrambler;
+    std::cout << scrambler.Scramble(record.data) << std::endl;
 }

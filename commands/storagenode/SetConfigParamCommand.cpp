@@ -1,7 +1,9 @@
 #include "commands/storagenode/SetConfigParamCommand.h"
 
 #include "app/base/Exception.h"
+#include "commands/storagenode/ConfigIniFiles.h"
 #include "commands/storagenode/StorageNodeConverters.h"
+#include "core/config/StorageNodeConfig.h"
 #include "core/logging/LogRecord.h"
 
 using Record = SetConfigParamCommandArguments;
@@ -53,6 +55,15 @@ SetConfigParamCommand::SetConfigParamCommand() {
 std::string SetConfigParamCommand::Description(bool) const { return "Set config.ini parameter."; }
 
 void SetConfigParamCommand::Execute(bool, const Record& record) {
-    RunGuarded(record.key, [&] { CheckValueSource(record); });
-    CommandLine::ThrowCommandNotAvailable();
+    RunGuarded(record.key, [&] {
+        CheckValueSource(record);
+        const std::string section = record.section.IsPresent() ? record.section.Value() : "General";
+        const std::string value = record.useDefaultValue
+                                      ? StorageNodeConfig::GetValueOrDefault(section, record.key)
+                                      : record.value.Value();
+        SetConfigIniValue(section, record.key, value);
+        if (record.duplicateToPrivate) {
+            SetPrivateConfigValue(section, record.key, value);
+        }
+    });
 }

@@ -83,3 +83,15 @@ std::string ComputeSaltedHash(const std::string& text) {
     const std::unique_ptr<IHasher> hasher = CreateHasher(kHasherSha256);
     return GetBase64Codec().Encode(HashData(*hasher, text + salt));
 }
+
+Settings::Entry GetMandatoryOption(const Settings& settings, const std::string& name) {
+    Settings::Entry entry = settings.GetEntry(name);
+    if (entry.IsUnspecified()) {
+        throw Exception("Mandatory option '" + name + "' is missing", 101);
+    }
+    return entry;
+}
+
+std::string GetUserPasswordEncryptionKey(const Settings& settings) {
+    return GetMandatoryOption(settings, "UserPasswordEncryptionKey").Get();
+}

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/config/Settings.h"
 #include "core/util/BlockCiphers.h"
 
 // Secrets kept in the service's databases: AES-256 (ECB) under the SHA-256
@@ -31,3 +32,9 @@ std::string DecryptWithBuiltInKey(const std::string& storedForm);
 // Base64 of SHA-256 over the text and a fixed salt (44 characters); the
 // empty text gives the empty text.
 std::string ComputeSaltedHash(const std::string& text);
+
+// The entry of a setting that must be given; code 101 "Mandatory option
+// '<name>' is missing" when it is unspecified.
+Settings::Entry GetMandatoryOption(const Settings& settings, const std::string& name);
+// The mandatory option "UserPasswordEncryptionKey".
+std::string GetUserPasswordEncryptionKey(const Settings& settings);

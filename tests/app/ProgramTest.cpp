@@ -132,13 +132,13 @@ TEST(ProgramTest, SeveralCommandsRunInOrderUntilTheFirstFailure) {
     EXPECT_TRUE(Contains(all.out, "\nCommand:\n    scramble\n")) << all.out;
 
     const apptest::RunResult failing =
-        RunProgram({"storage.node.nginx.sla.supported", "scramble", "-data", "x",
+        RunProgram({"storage.node.nginx.sla.supported", "config.parameter.set", "-key", "A",
                     "storage.node.nginx.sla.supported"});
     EXPECT_EQ(failing.exitCode, 1);
     EXPECT_EQ(failing.out, "0");
     EXPECT_EQ(failing.err,
-              "Error: Command `scramble' failed: This command is not available in this build "
-              "yet.\n");
+              "Error: Command `config.parameter.set' failed: Failed to set config parameter A. "
+              "Specify -value or -use-default-value\n");
 }
 
 }  // namespace

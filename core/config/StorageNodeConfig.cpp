@@ -1,0 +1,115 @@
+#include "core/config/StorageNodeConfig.h"
+
+#include "app/base/Exception.h"
+#include "app/base/MessageStream.h"
+#include "core/config/ConfigFile.h"
+#include "core/config/IniFile.h"
+
+namespace {
+
+const char kGeneral[] = "General";
+const char kRootLiveBRPath[] = "RootLiveBRPath";
+const char kRootStoragePath[] = "RootStoragePath";
+
+[[noreturn]] void ThrowDefaultFailure(const std::string& key, const std::string& reason) {
+    ThrowException101(MessageStream() << "Failed to calculate default value for \"" << key
+                                      << "\": " << reason);
+}
+
+class RootLiveBRPathProvider : public DefaultValueProvider {
+public:
+    void Compute(std::string& value) override {
+        const std::string path = StorageNodeConfig::GetConfigPath();
+        IniFile ini(path);
+        if (!ini.Load()) {
+            ThrowDefaultFailure(kRootLiveBRPath, "failed to read configuration file \"" + path + "\"");
+        }
+        const int section = ini.FindSection(kGeneral);
+        const int live = ini.FindKey(section, kRootLiveBRPath);
+        if (live >= 0) {
+            value = ini.GetValueAt(section, live, "");
+            return;
+        }
+        const int root = ini.FindKey(section, kRootStoragePath);
+        if (root < 0) {
+            ThrowDefaultFailure(kRootLiveBRPath, std::string("\"") + kRootStoragePath +
+                                                     "\" not found in \"" + path + "\"");
+        }
+        value = JoinGenericPath(ini.GetValueAt(section, root, ""), GetLiveBackupRegisterFolderName());
+    }
+};
+
+class IniValueWithDefault : public DefaultValueProvider {
+public:
+    IniValueWithDefault(std::string section, std::string key, std::string defaultValue)
+        : m_section(std::move(section)), m_key(std::move(key)), m_defaultValue(std::move(defaultValue)) {}
+
+    void Compute(std::string& value) override {
+        const std::string path = StorageNodeConfig::GetConfigPath();
+        IniFile ini(path);
+        if (!ini.Load()) {
+            ThrowException101(MessageStream() << "Failed to read configuration file: " << path);
+        }
+        value = ini.GetValue(m_section, m_key, m_defaultValue);
+    }
+
+private:
+    std::string m_section;
+    std::string m_key;
+    std::string m_defaultValue;
+};
+
+std::string InProgramFolder(const std::string& name) {
+    return JoinGenericPath(ConfigFile::GetProgramFolder(), name);
+}
+
+}  // namespace
+
+const std::string& GetDefaultCacheSize() {
+    static const std::string text = "130000";
+    return text;
+}
+
+const std::string& GetLiveBackupRegisterFolderName() {
+    static const std::string text = "br_21cc71bd-69fa-4140-82cd-b4c9983fa928";
+    return text;
+}
+
+std::string JoinGenericPath(const std::string& left, const std::string& right) {
+    if (left.empty() || left.back() == '/' || left.back() == ':') {
+        return left + right;
+    }
+    return left + "/" + right;
+}
+
+// Not cached: tests point the program folder elsewhere.
+std::string StorageNodeConfig::GetConfigPath() { return InProgramFolder("config.ini"); }
+
+std::string StorageNodeConfig::GetPrivateConfigPath() {
+    return InProgramFolder("storage_node_config.ini");
+}
+
+std::string StorageNodeConfig::GetValueOrDefault(const std::string& section, const std::string& key) {
+    std::string value;
+    MakeDefaultProvider(section, key)->Compute(value);
+    return value;
+}
+
+std::unique_ptr<DefaultValueProvider> StorageNodeConfig::MakeDefaultProvider(const std::string& section,
+                                                                             const std::string& key) {
+    if (section == kGeneral && key == kRootLiveBRPath) {
+        return std::make_unique<RootLiveBRPathProvider>();
+    }
+    if (section == "Database" && key == "CacheSize") {
+        return std::make_unique<IniValueWithDefault>(section, key, GetDefaultCacheSize());
+    }
+    ThrowDefaultFailure(key, "Unsupported section:key pair");
+}
+
+std::string StorageNodeConfig::GetRootStoragePath() const {
+    const Settings::Entry entry = m_settings.GetEntry(kRootStoragePath);
+    if (entry.IsUnspecified()) {
+        ThrowException101(MessageStream() << "Root storage path is not specified");
+    }
+    return entry.Get();
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/config/BrandingConfig.h"
+#include "core/config/ConfigFile.h"
+#include "core/config/IniFile.h"
+#include "core/util/Scrambler.h"
+#include "tests/commands/storagenode/ProgramRunner.h"
+#include "tests/core/util/FileTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private installation: a copy of the program in its own folder, so that
+// its configuration files are the test's own.
+class ConfigCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(QUINDLE_BINARY, Binary());
+    }
+
+    std::string Binary() const { return m_folder / "quindle"; }
+    std::string Config() const { return m_folder / "config.ini"; }
+    std::string Private() const { return m_folder / "storage_node_config.ini"; }
+
+    ProgramResult Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), Binary());
+        return RunProgram(arguments, m_scratch.Path());
+    }
+
+    TestFolder m_folder;
+    TestFolder m_scratch;
+};
+
+TEST_F(ConfigCommandsTest, SetThenGetCacheSize) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=/srv/storage\n");
+    ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "130000");
+
+    result = Run({"config.parameter.set", "-section", "Database", "-key", "CacheSize", "-value", "4096"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "4096");
+    EXPECT_EQ(ReadTestFile(Config()), "[General]\nRootStoragePath=/srv/storage\n\n[Database]\nCacheSize=4096\n\n");
+}
+
+TEST_F(ConfigCommandsTest, SetStoresValuesAsGivenAndDuplicatesToPrivate) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=/srv/storage\n");
+    WriteTestFile(Private(), "[Other]\nx=1\n");
+    ProgramResult result = Run({"config.parameter.set", "-key", "Password", "-value", "pw"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    result = Run({"config.parameter.set", "-key", "RootLiveBRPath", "-use-default-value", "-duplicate-to-private"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::string live = "/srv/storage/br_21cc71bd-69fa-4140-82cd-b4c9983fa928";
+    EXPECT_EQ(ReadTestFile(Config()),
+              "[General]\nRootStoragePath=/srv/storage\nPassword=pw\nRootLiveBRPath=" + live + "\n\n");
+    EXPECT_EQ(ReadTestFile(Private()), "[Other]\nx=1\n\n[General]\n%40%40LIVEBR_DIR%40%40=" + live + "\n\n");
+}
+
+TEST_F(ConfigCommandsTest, FailuresExitWithOneAndTheText) {
+    const std::string original = "[General]\nRootStoragePath=/srv\n";
+    WriteTestFile(Config(), original);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{"config.parameter.get", "-key", "Server"},
+         "Failed to get default value for config parameter Server. Failed to calculate default value for "
+         "\"Server\": Unsupported section:key pair"},
+        {{"config.parameter.set", "-key", "A"}, "Failed to set config parameter A. Specify -value or -use-default-value"},
+        {{"config.parameter.set", "-key", "A", "-value", "1", "-use-default-value"},
+         "Failed to set config parameter A. Specify -value or -use-default-value"},
+        {{"config.parameter.set", "-key", "A", "-value", "1\nInjected=2"},
+         "Failed to set config parameter A. Failed to write configuration file: " + Config()},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.text;
+        EXPECT_NE((result.out + result.err).find(c.text), std::string::npos) << result.out << result.err;
+        EXPECT_EQ(ReadTestFile(Config()), original);
+    }
+    // The private step fails after config.ini was saved.
+    const ProgramResult result = Run({"config.parameter.set", "-key", "RootLiveBRPath", "-value", "/live",
+                                      "-duplicate-to-private"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE((result.out + result.err)
+                  .find("Failed to set config parameter RootLiveBRPath. Failed to read configuration file: " +
+                        Private()),
+              std::string::npos);
+    EXPECT_NE(ReadTestFile(Config()).find("RootLiveBRPath=/live"), std::string::npos);
+
+    fs::remove(Config());
+    const ProgramResult missing = Run({"config.parameter.set", "-key", "A", "-value", "1"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(fs::exists(Config()));
+}
+
+TEST_F(ConfigCommandsTest, ScramblePrintsAStoredForm) {
+    const ProgramResult result = Run({"scramble", "-data", "secret"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.back(), '\n');
+    const std::string scrambled = result.out.substr(0, result.out.size() - 1);
+    EXPECT_EQ(scrambled.size() % 32, 0u);
+    EXPECT_EQ(scrambled, ScrambleValue("secret"));
+    const ProgramResult empty = Run({"scramble", "-data", ""});
+    EXPECT_EQ(empty.out.size(), 33u);
+
+    WriteTestFile(Config(), "[General]\nPassword=" + scrambled + "\n");
+    Settings settings;
+    ConfigFile::ReadSection("General", settings, Config());
+    EXPECT_EQ(settings.GetEntry("Password").GetString(""), "secret");
+}
+
+TEST_F(ConfigCommandsTest, BrandingValueByKeyName) {
+    ProgramResult result = Run({"branding-config.parameter.get", "-key", "DnsResolverList"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "\n");  // no branding file
+
+    WriteTestFile(m_folder / "Backup.Branding.config",
+                  BrandingConfig::Scramble("p001=P\np029=1.1.1.1 8.8.8.8\n", BrandingConfig::GetInitialKey()));
+    result = Run({"branding-config.parameter.get", "-key", "dnsRESOLVERlist"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "1.1.1.1 8.8.8.8\n");
+    result = Run({"branding-config.parameter.get", "-key", "ProductName"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "core/config/BrandingConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "core/logging/AssertionHook.h"
+#include "tests/core/util/FileTestSupport.h"
+
+namespace {
+
+// Independent encoder: c = p ^ k, then k ^= ~p.
+std::string EncodeBranding(const std::string& plain) {
+    std::string out;
+    unsigned k = BrandingConfig::GetInitialKey();
+    for (unsigned char p : plain) {
+        out.push_back(static_cast<char>((p ^ k) & 0xFF));
+        k = (k ^ ~static_cast<unsigned>(p)) & 0xFF;
+    }
+    return out;
+}
+
+std::vector<std::string> g_assertions;
+void RecordAssertion(const char*, int, const char* expression) { g_assertions.push_back(expression); }
+
+class BrandingConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_assertions.clear();
+        SetAssertionCallback(&RecordAssertion);
+    }
+    void TearDown() override {
+        SetAssertionCallback(nullptr);
+        BrandingConfig::Forget(Path());
+    }
+    std::string Path() const { return m_folder / "Backup.Branding.config"; }
+    void WriteBranding(const std::string& plain) { WriteTestFile(Path(), EncodeBranding(plain)); }
+
+    TestFolder m_folder;
+};
+
+TEST(BrandingNamesTest, TableIsIrregularAndComplete) {
+    const auto& names = GetBrandingParameterNames();
+    ASSERT_EQ(names.size(), 69u);
+    EXPECT_EQ(names[3].second, "p005");
+    EXPECT_EQ(names[10].second, "p033");
+    EXPECT_EQ(names[27].first, 28);
+    EXPECT_EQ(names[27].second, "p029");
+    EXPECT_EQ(names[68].second, "p1600");
+    EXPECT_EQ(BrandingConfig::Descramble(BrandingConfig::Scramble("any\ntext", 7), 7), "any\ntext");
+}
+
+TEST_F(BrandingConfigTest, ReadsLinesByExactName) {
+    WriteBranding("p001=Product\n\nP002=ignored\n p002=ignored\np002=a=b\np002=second\n"
+                  "p024=\np010=user \np029=10.0.0.1 10.0.0.2");
+    const std::string path = BrandingConfig::Load(Path(), BrandingConfig::kLoadOrThrow);
+    EXPECT_EQ(path, Path());
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 1), "Product");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 2), "second");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 23), "");  // given empty: no default
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 9), "user ");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 28), "10.0.0.1 10.0.0.2");  // no final LF
+    EXPECT_EQ(BrandingConfig::GetParameterOr(path, 3, "dflt"), "dflt");
+    EXPECT_TRUE(g_assertions.empty());
+}
+
+TEST_F(BrandingConfigTest, DefaultsAndExecutableNames) {
+    WriteBranding("p100=agent\np200=tool.exe\np300=TOOL.EXE\np400=ab\np600=\n");
+    const std::string path = BrandingConfig::Load(Path(), 0);
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 23), "manserv");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 34), "agent.exe");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 36), "tool.exe");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 37), "TOOL.EXE.exe");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 41), "ab.exe");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 42), ".exe");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 43), "");  // absent stays absent
+}
+
+TEST_F(BrandingConfigTest, UnknownNumbersThrow105) {
+    WriteBranding("p001=x\n");
+    const std::string path = BrandingConfig::Load(Path(), 0);
+    for (int32_t number : {0, 70, -3}) {
+        try {
+            BrandingConfig::GetParameter(path, number);
+            FAIL() << number;
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), 105);
+            EXPECT_EQ(std::string(failure.what()), "Unknown branding parameter #" + std::to_string(number));
+        }
+    }
+}
+
+TEST_F(BrandingConfigTest, BadFilesByMode) {
+    struct Case {
+        std::string content;  // empty: no file
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"", "Branding file open error (" + Path() + ")"},
+        {"p001=x\r\n\r\np002=y\r\n", "Bad branding file format (" + Path() + ")"},
+        {"p001=x\nno equals sign\n", "Bad branding file format (" + Path() + ")"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(Path());
+        if (!c.content.empty()) {
+            WriteBranding(c.content);
+        }
+        g_assertions.clear();
+        try {
+            BrandingConfig::Load(Path(), BrandingConfig::kLoadOrThrow);
+            FAIL() << c.text;
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), 101);
+            EXPECT_EQ(std::string(failure.what()), c.text);
+        }
+        EXPECT_EQ(g_assertions, std::vector<std::string>{"!\"Unable to load branding config\""});
+        EXPECT_EQ(BrandingConfig::Forget(Path()), 0u);  // mode 1 forgets the path
+    }
+
+    // Mode 0: values read before the fault stay, and the path is not read again.
+    WriteBranding("p001=x\r\n\r\n");
+    BrandingConfig::Load(Path(), 0);
+    EXPECT_EQ(BrandingConfig::GetParameter(Path(), 1), "x\r");
+    WriteBranding("p001=fixed\n");
+    BrandingConfig::Load(Path(), 0);
+    EXPECT_EQ(BrandingConfig::GetParameter(Path(), 1), "x\r");
+
+    WriteTestFile(m_folder / "empty.config", "");
+    try {
+        BrandingConfig::ReadFile(m_folder / "empty.config");
+        FAIL();
+    } catch (const Exception& failure) {
+        EXPECT_EQ(std::string(failure.what()), "Branding file size error (" + (m_folder / "empty.config") + ")");
+    }
+}
+
+TEST_F(BrandingConfigTest, LookupOfUnloadedPathAsserts) {
+    std::string value;
+    EXPECT_FALSE(BrandingConfig::Lookup(m_folder / "never", 1, value));
+    EXPECT_EQ(g_assertions, std::vector<std::string>{"configIt != gs_fileConfig.end()"});
+}
+
+TEST_F(BrandingConfigTest, ConcurrentLoadsSeeTheWholeFile) {
+    std::string plain;
+    for (const auto& [number, name] : GetBrandingParameterNames()) {
+        plain += name + "=value" + std::to_string(number) + "\n";
+    }
+    WriteBranding(plain);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string path = BrandingConfig::Load(Path(), 0);
+            for (int32_t number = 1; number <= 69; ++number) {
+                std::string value;
+                if (!BrandingConfig::Lookup(path, number, value) ||
+                    value.rfind("value" + std::to_string(number), 0) != 0) {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+}  // namespace
