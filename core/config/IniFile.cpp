@@ -117,6 +117,12 @@ std::string IniFile::ToText() const {
     return text;
 }
 
+bool IniFile::WriteTo(std::ostream& stream) const {
+    stream << ToText();
+    stream.flush();
+    return !stream.fail() && !stream.bad();
+}
+
 bool IniFile::Save() {
     for (const std::string& comment : m_headerComments) {
         if (HasLineBreak(comment)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 // Not shared between threads.
 class IniFile {
 public:
-    explicit IniFile(std::string path);
+    explicit IniFile(std::string path = std::string());
+
+    const std::string& GetPath() const { return m_path; }
 
     // False when the file cannot be opened, a line starts with an
     // unprintable character (a UTF-8 byte-order mark at the very start is
@@ -44,6 +47,8 @@ public:
     void SetNewFileMode(unsigned mode) { m_newFileMode = mode; }
     // The canonical text that Save writes.
     std::string ToText() const;
+    // Writes ToText(); true when the stream did not fail.
+    bool WriteTo(std::ostream& stream) const;
 
 private:
     struct Section {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,22 @@ TEST(IniFileTest, SaveIntoMissingFolderFailsCleanly) {
     IniFile ini(folder / "no/such/t.ini");
     ini.SetValue("S", "k", "v", true);
     EXPECT_FALSE(ini.Save());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IniFileTest, WriteToAStream) {
+    IniFile file;
+    file.AddHeaderComment(" first");
+    file.SetValue("S", "k", "v", true);
+    std::ostringstream good;
+    EXPECT_TRUE(file.WriteTo(good));
+    EXPECT_EQ(good.str(), "; first\n\n[S]\nk=v\n\n");
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    EXPECT_FALSE(file.WriteTo(broken));
 }
 
 }  // namespace
