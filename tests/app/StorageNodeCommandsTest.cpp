@@ -141,10 +141,13 @@ TEST(StorageNodeCommandsTest, ArgumentRulesCheckedBeforeTheWork) {
         {{"config.parameter.set", "-key", "K", "-value", "v", "-use-default-value"}, 1,
          "Error: Command `config.parameter.set' failed: Failed to set config parameter K. "
          "Specify -value or -use-default-value\n"},
+        // No config.ini beside the test program: nothing is created.
         {{"config.parameter.set", "-key", "K", "-value="}, 1,
-         NotAvailable("config.parameter.set")},
+         "...Error: Command `config.parameter.set' failed: Failed to set config parameter K. "
+         "Failed to read configuration file: "},
         {{"config.parameter.set", "-key", "K", "-use-default-value", "-duplicate-to-private"}, 1,
-         NotAvailable("config.parameter.set")},
+         "Error: Command `config.parameter.set' failed: Failed to set config parameter K. Failed to "
+         "calculate default value for \"K\": Unsupported section:key pair\n"},
         {{"extra-cabinets.make-obsolete", "-storage-path", "/st", "-obsolete-cabinets-path",
           "/st/obs", "-server", "s", "-partner", "p", "-user", "u", "-password", "x"},
          1,
@@ -169,7 +172,9 @@ TEST(StorageNodeCommandsTest, NginxSlaSupportPrintsOneDigitWithoutLineEnd) {
 
 TEST(StorageNodeCommandsTest, HiddenCommandsRunWhenNamed) {
     ExpectRun({{"config.parameter.get", "-key", "RootLiveBRPath"}, 1,
-               NotAvailable("config.parameter.get")});
+               "...Error: Command `config.parameter.get' failed: Failed to get default value for "
+               "config parameter RootLiveBRPath. Failed to calculate default value for "
+               "\"RootLiveBRPath\": failed to read configuration file "});
     ExpectRun({{"certificate.import", "-certificate-file", "c.pem"}, 1,
                NotAvailable("certificate.import")});
 }
