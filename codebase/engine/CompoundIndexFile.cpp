@@ -335,15 +335,15 @@ std::vector<StoredTagDefinition> CompoundIndexFile::ReadDefinitions(IFile& file,
         tag.storedName = name.substr(0, name.find_last_not_of(' ') + 1);
         tag.headerOffset = offset;
         tag.keyLength = header.keyLength;
-        tag.spec.name = tag.storedName;
+        tag.definition.name = tag.storedName;
         if (state.ours && std::memcmp(header.bytes + 16, kTagMagic, 4) == 0) {
             const size_t length = std::min<size_t>(header.bytes[20], kMaxFullName);
-            tag.spec.name.assign(reinterpret_cast<const char*>(header.bytes + 21), length);
+            tag.definition.name.assign(reinterpret_cast<const char*>(header.bytes + 21), length);
         }
-        tag.spec.expression = header.key;
-        tag.spec.filter = header.filter;
-        tag.spec.unique = (header.options & kUniqueOption) != 0;
-        tag.spec.descending = header.descending;
+        tag.definition.expression = header.key;
+        tag.definition.filter = header.filter;
+        tag.definition.unique = (header.options & kUniqueOption) != 0;
+        tag.definition.descending = header.descending;
         tags.push_back(std::move(tag));
     }
     return tags;
@@ -396,22 +396,22 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
         std::vector<uint8_t> pages;
         const uint32_t root = BuildTree(entries, tag->KeyLength(), tag->PadByte(), headerOffset + kHeaderSize, pages);
         uint8_t* h = out.data() + headerOffset;
-        const TagSpec& spec = tag->Spec();
+        const TagDefinition& definition = tag->Definition();
         uint8_t options = kCompact | kCompound;
-        if (spec.unique) {
+        if (definition.unique) {
             options |= kUniqueOption;
         }
-        if (!spec.filter.empty()) {
+        if (!definition.filter.empty()) {
             options |= kForOption;
         }
-        if (spec.expression.size() + spec.filter.size() + 2 > 512) {
-            Fail(ErrorCode::BadExpression, "expressions of tag " + spec.name + " longer than 510 characters");
+        if (definition.expression.size() + definition.filter.size() + 2 > 512) {
+            Fail(ErrorCode::BadExpression, "expressions of tag " + definition.name + " longer than 510 characters");
         }
-        WriteHeader(h, root, tag->KeyLength(), options, spec.descending, spec.expression, spec.filter);
+        WriteHeader(h, root, tag->KeyLength(), options, definition.descending, definition.expression, definition.filter);
         std::memcpy(h + 16, kTagMagic, 4);
-        const size_t nameLength = std::min(spec.name.size(), kMaxFullName);
+        const size_t nameLength = std::min(definition.name.size(), kMaxFullName);
         h[20] = static_cast<uint8_t>(nameLength);
-        std::memcpy(h + 21, spec.name.data(), nameLength);
+        std::memcpy(h + 21, definition.name.data(), nameLength);
         out.insert(out.end(), pages.begin(), pages.end());
     }
     directoryPages.clear();

@@ -18,7 +18,7 @@ namespace xbase {
 // directory header the digest of the data file the index belongs to and an
 // "open for writing" mark; in each tag header the tag's full name.
 struct StoredTagDefinition {
-    TagSpec spec;            // spec.name: the full name when ours, else the stored name
+    TagDefinition definition;            // definition.name: the full name when ours, else the stored name
     std::string storedName;  // the name in the directory
     uint32_t headerOffset = 0;
     uint16_t keyLength = 0;

@@ -37,45 +37,45 @@ uint16_t FixedWidth(char type) {
 
 }  // namespace
 
-std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldSpec>& specs) {
-    if (specs.empty()) {
+std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldDefinition>& definitions) {
+    if (definitions.empty()) {
         Fail(ErrorCode::InvalidDefinition, "a table needs at least one field");
     }
-    const size_t headerLength = kTableHeaderSize + specs.size() * kDescriptorSize + 1 + kBacklinkSize;
+    const size_t headerLength = kTableHeaderSize + definitions.size() * kDescriptorSize + 1 + kBacklinkSize;
     if (headerLength > 0xFFFF) {
         Fail(ErrorCode::InvalidDefinition, "too many fields");
     }
     std::vector<uint8_t> header(headerLength, 0);
     uint32_t recordLength = 1;
     bool memo = false;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const FieldSpec& spec = specs[i];
-        std::string name = spec.name;
+    for (size_t i = 0; i < definitions.size(); ++i) {
+        const FieldDefinition& definition = definitions[i];
+        std::string name = definition.name;
         if (name.empty() || name.size() > 10) {
             Fail(ErrorCode::InvalidDefinition, "field name \"" + name + "\" must have 1 to 10 characters");
         }
         for (char& c : name) {
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
-                Fail(ErrorCode::InvalidDefinition, "field name \"" + spec.name + "\" has an invalid character");
+                Fail(ErrorCode::InvalidDefinition, "field name \"" + definition.name + "\" has an invalid character");
             }
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         for (size_t j = 0; j < i; ++j) {
-            if (strncasecmp(specs[j].name.c_str(), spec.name.c_str(), 11) == 0) {
+            if (strncasecmp(definitions[j].name.c_str(), definition.name.c_str(), 11) == 0) {
                 Fail(ErrorCode::InvalidDefinition, "field name \"" + name + "\" appears twice");
             }
         }
-        uint16_t width = spec.width;
-        switch (spec.type) {
+        uint16_t width = definition.width;
+        switch (definition.type) {
         case 'I':
         case 'B':
         case 'M':
-            if (width != 0 && width != FixedWidth(spec.type)) {
-                Fail(ErrorCode::InvalidDefinition, "field \"" + name + "\" of type " + spec.type + " has width " +
-                                                       std::to_string(FixedWidth(spec.type)));
+            if (width != 0 && width != FixedWidth(definition.type)) {
+                Fail(ErrorCode::InvalidDefinition, "field \"" + name + "\" of type " + definition.type + " has width " +
+                                                       std::to_string(FixedWidth(definition.type)));
             }
-            width = FixedWidth(spec.type);
-            memo = memo || spec.type == 'M';
+            width = FixedWidth(definition.type);
+            memo = memo || definition.type == 'M';
             break;
         case 'N':
             if (width == 0 || width > 20) {
@@ -88,11 +88,11 @@ std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldSpec>& specs) 
             }
             break;
         default:
-            Fail(ErrorCode::InvalidDefinition, "field \"" + name + "\" has unsupported type '" + std::string(1, spec.type) + "'");
+            Fail(ErrorCode::InvalidDefinition, "field \"" + name + "\" has unsupported type '" + std::string(1, definition.type) + "'");
         }
         uint8_t* d = header.data() + kTableHeaderSize + i * kDescriptorSize;
         std::memcpy(d, name.data(), name.size());
-        d[11] = static_cast<uint8_t>(spec.type);
+        d[11] = static_cast<uint8_t>(definition.type);
         StoreLe32(d + 12, recordLength);
         // Character widths use both bytes; the other types keep byte 17 for
         // decimals, which are always 0 here.
@@ -102,7 +102,7 @@ std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldSpec>& specs) 
             Fail(ErrorCode::InvalidDefinition, "record longer than 65535 bytes");
         }
     }
-    header[kTableHeaderSize + specs.size() * kDescriptorSize] = kTerminator;
+    header[kTableHeaderSize + definitions.size() * kDescriptorSize] = kTerminator;
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     gmtime_r(&now, &parts);

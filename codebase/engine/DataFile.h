@@ -26,7 +26,7 @@ struct DataDigest {
 class DataFile {
 public:
     // Header bytes of a new table (Visual FoxPro layout, no records).
-    static std::vector<uint8_t> BuildHeader(const std::vector<FieldSpec>& specs);
+    static std::vector<uint8_t> BuildHeader(const std::vector<FieldDefinition>& definitions);
     // Parses and checks a header; throws DataCorrupt / Encrypted / InvalidDefinition.
     static std::vector<Field> ParseHeader(const std::vector<uint8_t>& header, const std::string& path);
 

@@ -17,7 +17,7 @@ struct Field {
 
 // A field to create. Width 0 takes the fixed width of the type
 // ('I' 4, 'B' 8, 'M' 4); 'C' and 'N' need a width.
-struct FieldSpec {
+struct FieldDefinition {
     std::string name;
     char type = 'C';
     uint16_t width = 0;

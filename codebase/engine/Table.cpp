@@ -88,8 +88,8 @@ std::unique_ptr<Table> Table::Open(const TableFiles& files, OpenMode mode, IFile
     return table;
 }
 
-std::unique_ptr<Table> Table::Create(const TableFiles& files, const std::vector<FieldSpec>& fields,
-                                     const std::vector<TagSpec>& tags, IFileSystem& fileSystem) {
+std::unique_ptr<Table> Table::Create(const TableFiles& files, const std::vector<FieldDefinition>& fields,
+                                     const std::vector<TagDefinition>& tags, IFileSystem& fileSystem) {
     if (fileSystem.Exists(files.data)) {
         Fail(ErrorCode::CreateFile, files.data + ": the table exists already");
     }
@@ -98,17 +98,17 @@ std::unique_ptr<Table> Table::Create(const TableFiles& files, const std::vector<
     // Check every tag before any file is made.
     std::unique_ptr<Table> table(new Table(files, OpenMode::ReadWrite, fileSystem));
     std::vector<std::unique_ptr<Tag>> made;
-    for (const TagSpec& spec : tags) {
+    for (const TagDefinition& definition : tags) {
         std::unique_ptr<Tag> tag;
         {
             // Tags are checked against the parsed fields; the table's own
             // tags are made again on attach over its data file's fields.
-            std::string stored = Upper(spec.name.substr(0, kStoredNameLength));
-            tag = std::make_unique<Tag>(spec, stored, parsed);
+            std::string stored = Upper(definition.name.substr(0, kStoredNameLength));
+            tag = std::make_unique<Tag>(definition, stored, parsed);
         }
         for (const auto& other : made) {
-            if (SameText(other->Spec().name, spec.name)) {
-                Fail(ErrorCode::InvalidDefinition, "tag " + spec.name + " appears twice");
+            if (SameText(other->Definition().name, definition.name)) {
+                Fail(ErrorCode::InvalidDefinition, "tag " + definition.name + " appears twice");
             }
         }
         made.push_back(std::move(tag));
@@ -141,8 +141,8 @@ std::unique_ptr<Table> Table::Create(const TableFiles& files, const std::vector<
         throw;
     }
     table->Attach(std::move(data), true);
-    for (const TagSpec& spec : tags) {
-        table->CreateTag(spec);
+    for (const TagDefinition& definition : tags) {
+        table->CreateTag(definition);
     }
     if (tags.empty()) {
         table->SaveIndex();
@@ -193,8 +193,8 @@ void Table::Note(const std::string& repair) {
     m_repairs += repair;
 }
 
-std::unique_ptr<Tag> Table::MakeTag(const TagSpec& spec, const std::string& storedName) const {
-    return std::make_unique<Tag>(spec, storedName, m_data->Fields());
+std::unique_ptr<Tag> Table::MakeTag(const TagDefinition& definition, const std::string& storedName) const {
+    return std::make_unique<Tag>(definition, storedName, m_data->Fields());
 }
 
 void Table::LoadIndex() {
@@ -219,7 +219,7 @@ void Table::LoadIndex() {
     }
     for (const StoredTagDefinition& definition : definitions) {
         try {
-            m_tags.push_back(MakeTag(definition.spec, definition.storedName));
+            m_tags.push_back(MakeTag(definition.definition, definition.storedName));
         } catch (const EngineError& e) {
             Note("tag " + definition.storedName + " dropped (" + e.what() + ")");
             m_indexChanged = true;
@@ -319,7 +319,7 @@ void Table::RebuildTags(const std::vector<Tag*>& tags) {
     for (size_t i = 0; i < tags.size(); ++i) {
         const size_t dropped = tags[i]->Load(std::move(entries[i]));
         if (dropped != 0) {
-            Note("unique tag " + tags[i]->Spec().name + " left out " + std::to_string(dropped) +
+            Note("unique tag " + tags[i]->Definition().name + " left out " + std::to_string(dropped) +
                  " records with a repeated key");
         }
     }
@@ -429,7 +429,7 @@ uint32_t Table::RecordCount() const {
 
 Tag* Table::FindTag(std::string_view name) const {
     for (const auto& tag : m_tags) {
-        if (SameText(tag->Spec().name, name)) {
+        if (SameText(tag->Definition().name, name)) {
             return tag.get();
         }
     }
@@ -462,13 +462,13 @@ std::string Table::StoredNameFor(const std::string& name) const {
     }
 }
 
-std::vector<TagSpec> Table::Tags() const {
+std::vector<TagDefinition> Table::Tags() const {
     RequireOpen();
-    std::vector<TagSpec> specs;
+    std::vector<TagDefinition> definitions;
     for (const auto& tag : m_tags) {
-        specs.push_back(tag->Spec());
+        definitions.push_back(tag->Definition());
     }
-    return specs;
+    return definitions;
 }
 
 bool Table::HasTag(std::string_view name) const {
@@ -499,26 +499,26 @@ void Table::SelectTag(std::string_view name) {
 }
 
 std::string Table::SelectedTag() const {
-    return m_selected == nullptr ? std::string() : m_selected->Spec().name;
+    return m_selected == nullptr ? std::string() : m_selected->Definition().name;
 }
 
-void Table::CreateTag(const TagSpec& spec) {
+void Table::CreateTag(const TagDefinition& definition) {
     RequireWritable();
     RequireNoEdit("creating a tag");
-    if (spec.name.empty() || spec.name.size() > kMaxTagName ||
-        !std::all_of(spec.name.begin(), spec.name.end(), [](char c) {
+    if (definition.name.empty() || definition.name.size() > kMaxTagName ||
+        !std::all_of(definition.name.begin(), definition.name.end(), [](char c) {
             return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#';
         })) {
-        Fail(ErrorCode::InvalidDefinition, "tag name \"" + spec.name + "\" must have 1 to 64 letters, digits, _ or #");
+        Fail(ErrorCode::InvalidDefinition, "tag name \"" + definition.name + "\" must have 1 to 64 letters, digits, _ or #");
     }
     for (const auto& tag : m_tags) {
-        if (SameText(tag->Spec().name, spec.name)) {
-            Fail(ErrorCode::InvalidDefinition, "tag " + spec.name + " exists already in " + m_files.index);
+        if (SameText(tag->Definition().name, definition.name)) {
+            Fail(ErrorCode::InvalidDefinition, "tag " + definition.name + " exists already in " + m_files.index);
         }
     }
-    std::unique_ptr<Tag> tag = MakeTag(spec, StoredNameFor(spec.name));
-    if (tag->StoredName() != Upper(spec.name.substr(0, kStoredNameLength))) {
-        LogRecordStart(LogLevel::Log) << "Tag " << spec.name << " of " << m_files.index << " is stored as "
+    std::unique_ptr<Tag> tag = MakeTag(definition, StoredNameFor(definition.name));
+    if (tag->StoredName() != Upper(definition.name.substr(0, kStoredNameLength))) {
+        LogRecordStart(LogLevel::Log) << "Tag " << definition.name << " of " << m_files.index << " is stored as "
                                       << tag->StoredName();
     }
     std::vector<IndexEntry> entries;
@@ -531,7 +531,7 @@ void Table::CreateTag(const TagSpec& spec) {
         }
     }
     if (tag->Load(std::move(entries)) != 0) {
-        Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " + spec.name);
+        Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " + definition.name);
     }
     m_tags.push_back(std::move(tag));
     SaveIndex();
@@ -608,10 +608,10 @@ void Table::Pack() {
         }
         throw;
     }
-    std::vector<TagSpec> specs;
+    std::vector<TagDefinition> definitions;
     std::vector<std::string> names;
     for (const auto& tag : m_tags) {
-        specs.push_back(tag->Spec());
+        definitions.push_back(tag->Definition());
         names.push_back(tag->StoredName());
     }
     const std::string selected = SelectedTag();
@@ -619,8 +619,8 @@ void Table::Pack() {
     m_tags.clear();
     ClearPosition();
     m_data = DataFile::Open(std::move(file), true);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        m_tags.push_back(MakeTag(specs[i], names[i]));
+    for (size_t i = 0; i < definitions.size(); ++i) {
+        m_tags.push_back(MakeTag(definitions[i], names[i]));
     }
     std::vector<Tag*> tags;
     for (auto& tag : m_tags) {
@@ -640,7 +640,7 @@ void Table::ForEachEntry(std::string_view name,
     if (tag == nullptr) {
         Fail(ErrorCode::TagNotFound, std::string(name) + " in " + m_files.index);
     }
-    if (tag->Spec().descending) {
+    if (tag->Definition().descending) {
         for (auto it = tag->Entries().rbegin(); it != tag->Entries().rend(); ++it) {
             visit(it->key, it->recno);
         }
@@ -680,7 +680,7 @@ bool Table::Top() {
         ClearPosition();
         return false;
     }
-    Load(m_selected->Spec().descending ? entries.rbegin()->recno : entries.begin()->recno);
+    Load(m_selected->Definition().descending ? entries.rbegin()->recno : entries.begin()->recno);
     return true;
 }
 
@@ -699,7 +699,7 @@ bool Table::Bottom() {
         ClearPosition();
         return false;
     }
-    Load(m_selected->Spec().descending ? entries.begin()->recno : entries.rbegin()->recno);
+    Load(m_selected->Definition().descending ? entries.begin()->recno : entries.rbegin()->recno);
     return true;
 }
 
@@ -733,7 +733,7 @@ bool Table::Skip(int64_t count) {
         Load(static_cast<uint32_t>(target));
         return true;
     }
-    return MoveInTag(m_selected->Spec().descending ? -count : count);
+    return MoveInTag(m_selected->Definition().descending ? -count : count);
 }
 
 bool Table::MoveInTag(int64_t count) {
@@ -775,7 +775,7 @@ SeekResult Table::Seek(std::string_view key) {
     const IndexEntries& entries = m_selected->Entries();
     const std::string_view search = key.substr(0, std::min<size_t>(key.size(), m_selected->KeyLength()));
     const auto matches = [&](const IndexEntry& entry) { return entry.key.compare(0, search.size(), search) == 0; };
-    if (!m_selected->Spec().descending) {
+    if (!m_selected->Definition().descending) {
         const auto it = entries.lower_bound(IndexEntry{std::string(search), 0});
         if (it == entries.end()) {
             ClearPosition();
@@ -1035,10 +1035,10 @@ void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
             change.hadOld = tag->KeyOf(m_stored.data(), recno, change.oldKey);
         }
         change.hasNew = tag->KeyOf(image.data(), recno, change.newKey);
-        if (change.hasNew && tag->Spec().unique) {
+        if (change.hasNew && tag->Definition().unique) {
             const auto it = tag->Entries().lower_bound(IndexEntry{change.newKey, 0});
             if (it != tag->Entries().end() && it->key == change.newKey && it->recno != recno) {
-                Fail(ErrorCode::DuplicateKey, "key \"" + Printable(change.newKey) + "\" of tag " + tag->Spec().name +
+                Fail(ErrorCode::DuplicateKey, "key \"" + Printable(change.newKey) + "\" of tag " + tag->Definition().name +
                                                   " is held by record " + std::to_string(it->recno) + " of " +
                                                   m_files.data);
             }

@@ -48,8 +48,8 @@ struct TableFiles {
 // environment's mutex).
 class Table {
 public:
-    static std::unique_ptr<Table> Create(const TableFiles& files, const std::vector<FieldSpec>& fields,
-                                         const std::vector<TagSpec>& tags,
+    static std::unique_ptr<Table> Create(const TableFiles& files, const std::vector<FieldDefinition>& fields,
+                                         const std::vector<TagDefinition>& tags,
                                          IFileSystem& fileSystem = DefaultFileSystem());
     static std::unique_ptr<Table> Open(const TableFiles& files, OpenMode mode,
                                        IFileSystem& fileSystem = DefaultFileSystem());
@@ -73,14 +73,14 @@ public:
     // Tags. Names are matched without letter case, by the full name given
     // at creation or, for tags written by other tools, by their first 10
     // characters (the directory's name length).
-    std::vector<TagSpec> Tags() const;
+    std::vector<TagDefinition> Tags() const;
     bool HasTag(std::string_view name) const;
     // The name under which a tag is stored in the index file's directory.
     std::string StoredTagName(std::string_view name) const;
     // "" selects record order.
     void SelectTag(std::string_view name);
     std::string SelectedTag() const;
-    void CreateTag(const TagSpec& spec);
+    void CreateTag(const TagDefinition& definition);
     void RemoveTag(std::string_view name);
     void Reindex();
     // Drops the records marked deleted and rebuilds the tags; record
@@ -136,7 +136,7 @@ private:
     void SaveIndex();
     std::string StoredNameFor(const std::string& name) const;
     Tag* FindTag(std::string_view name) const;
-    std::unique_ptr<Tag> MakeTag(const TagSpec& spec, const std::string& storedName) const;
+    std::unique_ptr<Tag> MakeTag(const TagDefinition& definition, const std::string& storedName) const;
     void RequireOpen() const;
     void RequireWritable() const;
     void RequireNoEdit(const char* operation) const;

@@ -12,16 +12,16 @@ constexpr size_t kMaxKeyLength = 240;
 
 }  // namespace
 
-Tag::Tag(TagSpec spec, std::string storedName, const std::vector<Field>& fields)
-    : m_spec(std::move(spec)), m_storedName(std::move(storedName)) {
-    m_key = KeyExpression::Parse(m_spec.expression, fields);
+Tag::Tag(TagDefinition definition, std::string storedName, const std::vector<Field>& fields)
+    : m_definition(std::move(definition)), m_storedName(std::move(storedName)) {
+    m_key = KeyExpression::Parse(m_definition.expression, fields);
     if (m_key.IsLogical()) {
-        Fail(ErrorCode::BadExpression, "\"" + m_spec.expression + "\": a key cannot be a condition");
+        Fail(ErrorCode::BadExpression, "\"" + m_definition.expression + "\": a key cannot be a condition");
     }
-    if (!m_spec.filter.empty()) {
-        m_filter = KeyExpression::Parse(m_spec.filter, fields);
+    if (!m_definition.filter.empty()) {
+        m_filter = KeyExpression::Parse(m_definition.filter, fields);
         if (!m_filter.IsLogical()) {
-            Fail(ErrorCode::BadExpression, "\"" + m_spec.filter + "\": a filter must be a condition");
+            Fail(ErrorCode::BadExpression, "\"" + m_definition.filter + "\": a filter must be a condition");
         }
         m_hasFilter = true;
     }
@@ -33,7 +33,7 @@ Tag::Tag(TagSpec spec, std::string storedName, const std::vector<Field>& fields)
     std::string key;
     m_key.EvaluateKey(blank.data(), 1, key);
     if (key.empty() || key.size() > kMaxKeyLength) {
-        Fail(ErrorCode::BadExpression, "\"" + m_spec.expression + "\": key length " + std::to_string(key.size()) +
+        Fail(ErrorCode::BadExpression, "\"" + m_definition.expression + "\": key length " + std::to_string(key.size()) +
                                            " is outside 1 to 240");
     }
     m_keyLength = static_cast<uint16_t>(key.size());
@@ -51,7 +51,7 @@ size_t Tag::Load(std::vector<IndexEntry> entries) {
     size_t dropped = 0;
     const IndexEntry* previous = nullptr;
     for (IndexEntry& entry : entries) {
-        if (m_spec.unique && previous != nullptr && previous->key == entry.key) {
+        if (m_definition.unique && previous != nullptr && previous->key == entry.key) {
             ++dropped;
             continue;
         }

@@ -14,7 +14,7 @@ namespace xbase {
 // A tag to create: a key expression, an optional filter (a condition a
 // record must meet to be in the tag), unique (a second record with the
 // same key is refused) and descending (walked from the greatest key).
-struct TagSpec {
+struct TagDefinition {
     std::string name;
     std::string expression;
     std::string filter;
@@ -43,9 +43,9 @@ class Tag {
 public:
     // storedName: the name in the index file's tag directory (at most 10
     // characters). The field list must outlive the tag.
-    Tag(TagSpec spec, std::string storedName, const std::vector<Field>& fields);
+    Tag(TagDefinition definition, std::string storedName, const std::vector<Field>& fields);
 
-    const TagSpec& Spec() const { return m_spec; }
+    const TagDefinition& Definition() const { return m_definition; }
     const std::string& StoredName() const { return m_storedName; }
     uint16_t KeyLength() const { return m_keyLength; }
     bool IsCharacter() const { return m_key.IsCharacter(); }
@@ -62,7 +62,7 @@ public:
     size_t Load(std::vector<IndexEntry> entries);
 
 private:
-    TagSpec m_spec;
+    TagDefinition m_definition;
     std::string m_storedName;
     KeyExpression m_key;
     KeyExpression m_filter;

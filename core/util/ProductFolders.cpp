@@ -7,7 +7,7 @@
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "platform/ProgramFolder.h"
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 
 namespace {
 

@@ -20,8 +20,8 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::vector<FieldSpec> kFields = {{"Id", 'I', 0}, {"Name", 'C', 10}, {"Count", 'N', 6}, {"Notes", 'M', 0}};
-const std::vector<TagSpec> kTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
+const std::vector<FieldDefinition> kFields = {{"Id", 'I', 0}, {"Name", 'C', 10}, {"Count", 'N', 6}, {"Notes", 'M', 0}};
+const std::vector<TagDefinition> kTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
                                     {"Name_tag", "UPPER(Name)+STR(Count,6,0)", "", false, false}};
 
 void Build(const TableFiles& files) {

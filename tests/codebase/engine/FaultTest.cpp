@@ -92,8 +92,8 @@ private:
     }
 };
 
-const std::vector<FieldSpec> kFields = {{"Id", 'I', 0}, {"Name", 'C', 40}, {"Notes", 'M', 0}};
-const std::vector<TagSpec> kTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
+const std::vector<FieldDefinition> kFields = {{"Id", 'I', 0}, {"Name", 'C', 40}, {"Notes", 'M', 0}};
+const std::vector<TagDefinition> kTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
                                     {"Name_tag", "UPPER(Name)", "", false, false}};
 
 struct Row {

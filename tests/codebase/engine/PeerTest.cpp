@@ -19,7 +19,7 @@ using test::TempFolder;
 
 const char* const kPython = "/usr/bin/python3";
 
-const std::vector<FieldSpec> kFields = {
+const std::vector<FieldDefinition> kFields = {
     {"Id", 'I', 0}, {"Name", 'C', 12}, {"Amount", 'N', 10}, {"Ratio", 'B', 0}, {"Notes", 'M', 0}};
 
 std::string NotesFor(int i) {
@@ -179,7 +179,7 @@ std::string Hex(const std::string& bytes) {
 
 TEST(PeerTest, XBaseIndexListsTheSameEntriesAsOurWalk) {
     TempFolder folder;
-    const std::vector<TagSpec> tags = {
+    const std::vector<TagDefinition> tags = {
         {"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
         {"Name_tag", "UPPER(Name)", "", false, false},
         {"Mixed_tag", "SUBSTR(Name,1,5)+DESCEND(Id)", ".NOT. DELETED()", false, false},
@@ -215,7 +215,7 @@ TEST(PeerTest, XBaseIndexListsTheSameEntriesAsOurWalk) {
                     folder.File("t.cdx")},
                    &exitCode);
     EXPECT_EQ(names, "AMOUNTTEXT,ID_TAG,MIXED_TAG,NAME_TAG,RATIO_DESC,RECNO_TAG");
-    for (const TagSpec& tag : tags) {
+    for (const TagDefinition& tag : tags) {
         std::vector<std::string> ours;
         char pad = ' ';
         if (tag.name == "Id_tag" || tag.name == "Ratio_desc") {

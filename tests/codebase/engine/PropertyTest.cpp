@@ -24,8 +24,8 @@ struct Row {
     bool deleted;
 };
 
-const std::vector<FieldSpec> kFields = {{"Id", 'I', 0}, {"Name", 'C', 8}, {"Notes", 'M', 0}};
-const std::vector<TagSpec> kTags = {
+const std::vector<FieldDefinition> kFields = {{"Id", 'I', 0}, {"Name", 'C', 8}, {"Notes", 'M', 0}};
+const std::vector<TagDefinition> kTags = {
     {"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
     {"Name_tag", "UPPER(SUBSTR(Name,1,6))+DESCEND(Id)", "", false, false},
     {"IdText_desc", "STR(Id,10,0)", ".NOT. DELETED()", false, true},

@@ -18,7 +18,7 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::vector<FieldSpec> kFields = {
+const std::vector<FieldDefinition> kFields = {
     {"Id", 'I', 0}, {"Name", 'C', 22}, {"Amount", 'N', 10}, {"Raw64", 'N', 8}, {"Ratio", 'B', 0}, {"Notes", 'M', 0},
 };
 
@@ -154,8 +154,8 @@ TEST(TableTest, InvalidDefinitionsAreRefusedBeforeAnyFileExists) {
     TempFolder folder;
     struct Case {
         const char* what;
-        std::vector<FieldSpec> fields;
-        std::vector<TagSpec> tags;
+        std::vector<FieldDefinition> fields;
+        std::vector<TagDefinition> tags;
     };
     const Case cases[] = {
         {"no fields", {}, {}},
