@@ -4,6 +4,8 @@
 #include "app/ProcessEnvironment.h"
 #include "app/cli/Commands.h"
 #include "app/cli/Dispatcher.h"
+#include "app/cli/UsagePrinter.h"
+#include "core/config/BrandingConfig.h"
 
 int main(int argc, char** argv) {
     int32_t exitCode = 1;
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
         {
             CommandLine::Commands commands;
             RegisterCommands(commands);
+            CommandLine::SetBannerCopyrightProvider(
+                [] { return BrandingConfig::GetParameter(BrandingConfig::Load("", 0), 3); });
             exitCode = CommandLine::RunCommandLine("Quindle", commands, argc, argv);
         }
         // The services end here, after the commands.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/cli/Command.h"
@@ -13,3 +14,14 @@ public:
     std::string Description(bool detailed) const override;
     void Execute(bool humanReadable, const CleanOutdatedDumpsArguments& record) override;
 };
+
+// Dump files end in ".log", ".dmp" or ".zip" (letter case counts).
+bool IsDumpFileExtension(const std::string& fileName);
+// True when the entry name is an account folder's: an account name, "_"
+// and an identifier in lower-case hexadecimal.
+bool IsAccountFolderName(const std::string& name);
+// Removes the dump files at any depth under the folder that were last
+// written at least ageLimitSeconds before now (seconds since 1970 UTC).
+// Folder links are not followed; folders are never removed.
+void CleanOutdatedDumpFiles(const std::string& dumpsFolder, int64_t ageLimitSeconds, int64_t now);
+void CleanOutdatedDumpFiles(const std::string& dumpsFolder, int64_t ageLimitSeconds);

@@ -125,23 +125,33 @@ std::string GetDefaultBrandingFilePath() {
 
 std::string Load(const std::string& path, int32_t mode) {
     const std::string resolved = path.empty() ? GetDefaultBrandingFilePath() : path;
-    std::lock_guard<std::mutex> loadLock(LoadMutex());
+    std::exception_ptr failure;
     {
-        std::lock_guard<std::mutex> lock(g_tableMutex);
-        if (!gs_fileConfig.emplace(resolved, ParameterValues()).second) {
-            return resolved;
+        std::lock_guard<std::mutex> loadLock(LoadMutex());
+        {
+            std::lock_guard<std::mutex> lock(g_tableMutex);
+            if (!gs_fileConfig.emplace(resolved, ParameterValues()).second) {
+                return resolved;
+            }
+        }
+        try {
+            ReadFile(resolved);
+        } catch (const std::exception&) {
+            if (mode == kLoadQuietly) {
+                return resolved;
+            }
+            if (mode == kLoadOrThrow) {
+                Forget(resolved);
+            }
+            failure = std::current_exception();
         }
     }
-    try {
-        ReadFile(resolved);
-    } catch (const std::exception&) {
-        if (mode == kLoadQuietly) {
-            return resolved;
-        }
+    // Reported outside the lock: the hook may log, and finding the logs
+    // folder reads the default branding file.
+    if (failure) {
         QUINDLE_ASSERT_TEXT("!\"Unable to load branding config\"");
         if (mode == kLoadOrThrow) {
-            Forget(resolved);
-            throw;
+            std::rethrow_exception(failure);
         }
     }
     return resolved;

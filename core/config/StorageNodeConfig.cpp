@@ -1,9 +1,15 @@
 #include "core/config/StorageNodeConfig.h"
 
+#include <regex>
+#include <vector>
+
 #include "app/base/Exception.h"
 #include "app/base/MessageStream.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/IniFile.h"
+#include "core/config/ProductVersion.h"
+#include "core/logging/OsIdentification.h"
+#include "core/util/Version.h"
 
 namespace {
 
@@ -59,6 +65,19 @@ private:
     std::string m_defaultValue;
 };
 
+std::vector<std::string> ComponentsOf(const std::string& normalized) {
+    std::vector<std::string> components;
+    if (normalized.empty()) return components;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = normalized.find('/', start);
+        components.push_back(normalized.substr(start, slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return components;
+}
+
 std::string InProgramFolder(const std::string& name) {
     return JoinGenericPath(ConfigFile::GetProgramFolder(), name);
 }
@@ -112,4 +131,42 @@ std::string StorageNodeConfig::GetRootStoragePath() const {
         ThrowException101(MessageStream() << "Root storage path is not specified");
     }
     return entry.Get();
+}
+
+std::string JoinWithUnderscore(const std::string& a, const std::string& b) { return a + "_" + b; }
+
+std::string NormalizePathSeparators(const std::string& path) {
+    static const std::regex separators("[\\\\/]+");
+    std::string result = std::regex_replace(path, separators, "/");
+    while (!result.empty() && result.back() == '/') {
+        result.pop_back();
+    }
+    return result;
+}
+
+std::string RelativePathUnder(const std::string& base, const std::string& path) {
+    const std::vector<std::string> baseParts = ComponentsOf(NormalizePathSeparators(base));
+    const std::vector<std::string> pathParts = ComponentsOf(NormalizePathSeparators(path));
+    size_t common = 0;
+    while (common < baseParts.size() && common < pathParts.size() &&
+           baseParts[common] == pathParts[common]) {
+        ++common;
+    }
+    if (common < baseParts.size() || common == pathParts.size()) {
+        return std::string();
+    }
+    std::string relative;
+    for (size_t i = common; i < pathParts.size(); ++i) {
+        if (!relative.empty()) relative += "/";
+        relative += pathParts[i];
+    }
+    return relative;
+}
+
+std::string VersionAndPlatformText(const Version& version) {
+    Version shown = version;
+    if (!shown.IsSet()) {
+        shown = GetProductVersionRecord();
+    }
+    return shown.ToString() + " " + GetOsDescription();
 }

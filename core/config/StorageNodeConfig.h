@@ -37,3 +37,16 @@ const std::string& GetDefaultCacheSize();
 const std::string& GetLiveBackupRegisterFolderName();
 // Joins with "/" unless the left part is empty or ends with "/" or ":".
 std::string JoinGenericPath(const std::string& left, const std::string& right);
+
+class Version;
+
+// a, "_", b.
+std::string JoinWithUnderscore(const std::string& a, const std::string& b);
+// Runs of "/" and "\" become one "/"; trailing "/" are dropped.
+std::string NormalizePathSeparators(const std::string& path);
+// The components of path after those of base, joined with "/"; empty when
+// base is not a leading part of path or equals it. Case matters.
+std::string RelativePathUnder(const std::string& base, const std::string& path);
+// The version's four numbers (the program's own when all are 0), a blank
+// and the operating system's description.
+std::string VersionAndPlatformText(const Version& version);

@@ -7,6 +7,9 @@
 
 #include "app/base/Exception.h"
 #include "core/config/ConfigFile.h"
+#include "core/config/ProductVersion.h"
+#include "core/logging/OsIdentification.h"
+#include "core/util/Version.h"
 #include "tests/core/util/FileTestSupport.h"
 
 namespace {
@@ -87,6 +90,42 @@ TEST_F(StorageNodeConfigTest, RootStoragePathFromSettings) {
     }
     settings.GetMutableEntry("RootStoragePath").Set("");
     EXPECT_EQ(config.GetRootStoragePath(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StorageNodeTextsTest, PathSeparatorsAndRelativePaths) {
+    const std::vector<std::pair<std::string, std::string>> normalized = {
+        {"E:\\nodes\\", "E:/nodes"}, {"a//b\\\\/c", "a/b/c"}, {"/srv/x/", "/srv/x"}, {"\\\\", ""}, {"", ""}};
+    for (const auto& [text, expected] : normalized) {
+        EXPECT_EQ(NormalizePathSeparators(text), expected) << text;
+    }
+    struct Case {
+        std::string base, path, relative;
+    };
+    const std::vector<Case> cases = {
+        {"E:\\nodes\\", "E:/nodes//a\\b/", "a/b"},
+        {"E:\\nodes", "E:\\nodes", ""},
+        {"E:\\Nodes", "E:\\nodes\\a", ""},
+        {"/srv/storage", "/srv/storage/acct/dumps", "acct/dumps"},
+        {"/srv/stor", "/srv/storage/acct", ""},
+        {"/srv/storage/acct", "/srv/storage", ""},
+        {"", "a/b", "a/b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RelativePathUnder(c.base, c.path), c.relative) << c.base << " | " << c.path;
+    }
+    EXPECT_EQ(JoinWithUnderscore("", "x"), "_x");
+    EXPECT_EQ(JoinWithUnderscore("a", "b"), "a_b");
+}
+
+TEST(StorageNodeTextsTest, VersionAndPlatform) {
+    EXPECT_EQ(VersionAndPlatformText(Version("", 19, 3, 0, 7)), "19.3.0.7 " + GetOsDescription());
+    EXPECT_EQ(VersionAndPlatformText(Version("", 0, 0, 0, 1)), "0.0.0.1 " + GetOsDescription());
+    EXPECT_EQ(VersionAndPlatformText(Version()),
+              GetProductVersionRecord().ToString() + " " + GetOsDescription());
 }
 
 }  // namespace
