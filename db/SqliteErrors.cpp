@@ -71,7 +71,8 @@ Kind Classify(int code, const std::string& message) {
             message.find(" violation") != std::string::npos) {
             return Kind::UniqueKey;
         }
-        if (message.find(" is longer than ") != std::string::npos) {
+        if (message.find(" is longer than ") != std::string::npos ||
+            message.find(" is out of range") != std::string::npos) {
             return Kind::Check;
         }
     }
