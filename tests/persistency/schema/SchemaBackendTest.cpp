@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SchemaTestDatabase.h"
+#include "db/ConnectionParameters.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/MySqlSchema.h"
@@ -74,7 +75,11 @@ protected:
 TEST_P(SchemaBackendTest, CreatedTwiceTheSecondTimeChangesNothing) {
     Apply();
     const std::string first = Inventory();
-    Apply();
+    if (IsMySql()) {
+        OpenMySqlDatabaseWithSchema(db::ConnectionParameters::FromUri(m_database->Uri()), m_schema);
+    } else {
+        Apply();
+    }
     EXPECT_EQ(Inventory(), first);
     // Every declared table and enumeration table is there, with the
     // shortened index names and the triggers.
@@ -103,6 +108,12 @@ TEST_P(SchemaBackendTest, RefusedValuesRaiseTheMappedExceptions) {
     const int64_t view = Insert("INSERT INTO UserView(UserId, Name, ViewType, Settings) VALUES (" + u +
                                 ", 'v', 1, '{}')");
     const std::string longText(1001, 'x');
+    const int64_t location = Insert("INSERT INTO LocationInfo(Name) VALUES ('here')");
+    const int64_t version = Insert(
+        "INSERT INTO PartnerVersion(ActiveSince, ActiveUntil, RemovalTime, PartnerId, Name, Level, ServiceTypes, "
+        "State, LocationId, Origin) VALUES (1, 2147483647, 0, " + p + ", 'acme', 1, 1, 1, " +
+        std::to_string(location) + ", 1)");
+    const std::string v = std::to_string(version);
 
     enum Refusal { UniqueKey, ForeignKey, Check, Trigger, Accepted };
     struct Case {
@@ -139,6 +150,11 @@ TEST_P(SchemaBackendTest, RefusedValuesRaiseTheMappedExceptions) {
          "User.PartnerId can not be changed."},
         {"immutable column kept, mutable changed",
          "UPDATE User SET PartnerId = " + p + ", Name = 'anne', EmailAddress = 'A@b.c' WHERE Id = " + u, Accepted,
+         Accepted, ""},
+        {"immutable text changed in letter case only", "UPDATE PartnerVersion SET Name = 'ACME' WHERE Id = " + v,
+         Trigger, Trigger, "PartnerVersion.Name can not be changed."},
+        {"version closed, company and deployment state set in place",
+         "UPDATE PartnerVersion SET ActiveUntil = 5, Company = '{}', AutoDeployState = 3 WHERE Id = " + v, Accepted,
          Accepted, ""},
         {"reference to a table declared later", "INSERT INTO ShortLink(Verb, AccountId) VALUES ('go', 12345)",
          Accepted, Accepted, ""},
@@ -198,6 +214,23 @@ TEST_P(SchemaBackendTest, JsonColumnsHoldDocuments) {
     EXPECT_THROW(RunSql(*m_connection, "INSERT INTO SalesForceIntegration(PartnerId, LastIntegratedData) VALUES (" +
                                            std::to_string(partner) + ", '{}')"),
                  db::UniqueKeyConstraintException);
+}
+
+TEST_P(SchemaBackendTest, MutableReferencesAreCheckedAtCommitOnSqlite) {
+    Apply();
+    // ViewDeliveryRecipient.UserId is a mutable reference, NotificationInactiveRule.PartnerId an immutable one.
+    const std::string deferred = "INSERT INTO ViewDeliveryRecipient(UserId, ViewDeliveryId) VALUES (998, 999)";
+    const std::string immediate = "INSERT INTO NotificationInactiveRule(PartnerId, RuleId) VALUES (998, 999)";
+    m_connection->Begin();
+    EXPECT_THROW(RunSql(*m_connection, immediate), db::ForeignKeyConstraintException);
+    if (IsMySql()) {
+        EXPECT_THROW(RunSql(*m_connection, deferred), db::ForeignKeyConstraintException);
+    } else {
+        EXPECT_EQ(RunSql(*m_connection, deferred), 1);
+        EXPECT_THROW(m_connection->Commit(), db::ForeignKeyConstraintException);
+    }
+    m_connection->Rollback();
+    EXPECT_EQ(QueryInt(*m_connection, "SELECT COUNT(*) FROM ViewDeliveryRecipient"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SchemaBackendTest, ::testing::Values(Target::SqliteFile, Target::MySql),

@@ -25,6 +25,7 @@ public:
     // A new connected connection; SQLite connections enforce foreign keys.
     std::unique_ptr<db::Connection> Connect() const;
     bool IsMySql() const { return m_target == Target::MySql; }
+    const std::string& Uri() const { return m_uri; }
 
 private:
     db::SQLiteInitializer m_sqlite{0};
