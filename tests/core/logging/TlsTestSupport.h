@@ -24,7 +24,7 @@ using KeyPointer = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 inline KeyPointer NewKey() { return KeyPointer(EVP_EC_gen("P-256"), &EVP_PKEY_free); }
 
-struct CertificateSpec {
+struct CertificateOrder {
     std::string commonName = "localhost";
     std::string altNames = "DNS:localhost,IP:127.0.0.1";  // empty: none
     bool isAuthority = false;
@@ -33,14 +33,14 @@ struct CertificateSpec {
 };
 
 // Signs with the issuer's key and name; self-signed when no issuer is given.
-inline X509Pointer NewCertificate(const CertificateSpec& spec, EVP_PKEY* key,
+inline X509Pointer NewCertificate(const CertificateOrder& order, EVP_PKEY* key,
                                   X509* issuer = nullptr, EVP_PKEY* issuerKey = nullptr) {
     static long serial = 1;
     X509Pointer certificate(X509_new(), &X509_free);
     X509_set_version(certificate.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), ++serial);
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), spec.notBeforeSeconds);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), spec.notAfterSeconds);
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), order.notBeforeSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), order.notAfterSeconds);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME* name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "C", MBSTRING_ASC,
@@ -48,7 +48,7 @@ inline X509Pointer NewCertificate(const CertificateSpec& spec, EVP_PKEY* key,
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("Quindle Test"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(spec.commonName.c_str()),
+                               reinterpret_cast<const unsigned char*>(order.commonName.c_str()),
                                -1, -1, 0);
     X509_set_issuer_name(certificate.get(),
                          issuer != nullptr ? X509_get_subject_name(issuer) : name);
@@ -61,11 +61,11 @@ inline X509Pointer NewCertificate(const CertificateSpec& spec, EVP_PKEY* key,
         X509_add_ext(certificate.get(), extension, -1);
         X509_EXTENSION_free(extension);
     };
-    add(NID_basic_constraints, spec.isAuthority ? "critical,CA:TRUE" : "critical,CA:FALSE");
-    add(NID_key_usage, spec.isAuthority ? "critical,keyCertSign,cRLSign"
+    add(NID_basic_constraints, order.isAuthority ? "critical,CA:TRUE" : "critical,CA:FALSE");
+    add(NID_key_usage, order.isAuthority ? "critical,keyCertSign,cRLSign"
                                         : "critical,digitalSignature");
-    if (!spec.altNames.empty()) {
-        add(NID_subject_alt_name, spec.altNames);
+    if (!order.altNames.empty()) {
+        add(NID_subject_alt_name, order.altNames);
     }
     X509_sign(certificate.get(), issuerKey != nullptr ? issuerKey : key, EVP_sha256());
     return certificate;

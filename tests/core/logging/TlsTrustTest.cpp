@@ -123,7 +123,7 @@ TEST(PublicKeyPinning, WrongPinFailsEvenWithATrustedChain) {
 
 TEST(PublicKeyPinning, ExpiredCertificateFailsDespiteItsPin) {
     KeyPointer key = NewKey();
-    CertificateSpec expired;
+    CertificateOrder expired;
     expired.notBeforeSeconds = -2 * 86400;
     expired.notAfterSeconds = -86400;
     X509Pointer certificate = NewCertificate(expired, key.get());
