@@ -183,8 +183,9 @@ bool SetValue(const std::string& section, const std::string& key, const std::str
     ini.SetNewFileMode(0600);
     if (!ini.Load()) {
         LogRecordStart(LogLevel::Warning) << kLogPrefix << "Failed to read config file.";
-        // Saving what little was read would lose the rest of the file.
-        if (FileSystemHelper::Exists(filePath)) {
+        // Saving what little was read would lose the rest of the file; a
+        // file without any section loses nothing (its comments are kept).
+        if (FileSystemHelper::Exists(filePath) && !ini.LoadFoundNoSection()) {
             return false;
         }
     }

@@ -34,6 +34,7 @@ bool HasLineBreak(const std::string& text) {
 IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
 
 bool IniFile::Load() {
+    m_loadFoundNoSection = false;
     std::ifstream file(m_path, std::ios::binary);
     if (!file.is_open()) {
         return false;
@@ -92,6 +93,7 @@ bool IniFile::Parse(const std::string& content) {
             }
         }
     }
+    m_loadFoundNoSection = m_sections.empty();
     return !m_sections.empty();
 }
 

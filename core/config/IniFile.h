@@ -20,6 +20,9 @@ public:
     // unprintable character (a UTF-8 byte-order mark at the very start is
     // skipped), or the file holds no section.
     bool Load();
+    // Why the last Load returned false: the file held no section (nothing
+    // was lost by reading it) or it could not be read whole.
+    bool LoadFoundNoSection() const { return m_loadFoundNoSection; }
     // False when the file could not be written; it is then left as it was.
     // A key, value, section name or comment holding a line break is
     // refused (it would add lines of its own).
@@ -64,4 +67,5 @@ private:
     std::vector<std::string> m_sectionNames;
     std::vector<std::string> m_headerComments;
     unsigned m_newFileMode = 0644;
+    bool m_loadFoundNoSection = false;
 };

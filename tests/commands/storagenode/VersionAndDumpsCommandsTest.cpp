@@ -115,8 +115,17 @@ TEST_F(VersionLogCommandTest, AFileThatCannotBeWrittenFailsTheCommand) {
 class DumpsCleanCommandTest : public InstalledProgramTest {
 protected:
     std::string Account(const std::string& name) const { return m_root / (name + "_" + kId); }
-    void WriteRoot(const std::string& root) {
-        WriteTestFile(m_install / "config.ini", "[General]\nRootStoragePath=" + root + "\n");
+    void WriteRoot(const std::string& root, const std::string& loggingLevel = "") {
+        WriteTestFile(m_install / "config.ini", "[Logging]\nLoggingLevel=" + loggingLevel +
+                                                     "\n[General]\nRootStoragePath=" + root + "\n");
+    }
+    // Everything the program logged into the data folder.
+    std::string LogText() const {
+        std::string text;
+        for (const auto& entry : fs::recursive_directory_iterator(m_data.Path())) {
+            if (entry.is_regular_file()) text += ReadTextFile(entry.path().string());
+        }
+        return text;
     }
 
     TestFolder m_root;
@@ -145,7 +154,8 @@ TEST_F(DumpsCleanCommandTest, RemovesOnlyOldDumpFilesOfAccountFolders) {
     fs::create_directory_symlink(m_outside.Path(), alice + "/link");
     WriteTestFile(Account("file"), "an entry that matches but is a file");
     fs::create_directories(Account("dave"));
-    WriteRoot(m_root.Path());
+    // The removals are logged at level Debug, which config.ini's Logging section turns on.
+    WriteRoot(m_root.Path(), "Debug");
 
     const ProgramResult result = Run({"dumps.clean"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -153,6 +163,18 @@ TEST_F(DumpsCleanCommandTest, RemovesOnlyOldDumpFilesOfAccountFolders) {
     for (const std::string& path : removed) EXPECT_FALSE(fs::exists(path)) << path;
     for (const std::string& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::is_directory(alice + "/deep/er")) << "emptied folders stay";
+    const std::string log = LogText();
+    for (const std::string& path : removed) {
+        EXPECT_NE(log.find("Out of date dump file has been removed: " + path + ".\n"), std::string::npos) << path;
+    }
+
+    // At the default level nothing of it reaches the log.
+    WriteFileAged(alice + "/again.dmp", old);
+    WriteRoot(m_root.Path());
+    fs::remove_all(m_data.Path() + "/UnknownCompany");
+    ASSERT_EQ(Run({"dumps.clean"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(alice + "/again.dmp"));
+    EXPECT_EQ(LogText().find("Out of date dump file"), std::string::npos);
 }
 
 TEST_F(DumpsCleanCommandTest, FailuresExitWithOne) {

@@ -121,6 +121,19 @@ TEST_F(ConfigFileTest, SetValueKeepsAFileItCouldNotRead) {
     EXPECT_EQ(ReadTestFile(ConfigPath()), broken);
 }
 
+TEST_F(ConfigFileTest, SetValueFillsAFileWithoutSections) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "[General]\nTempDir=/t\n\n"},
+        {"\r\n", "[General]\nTempDir=/t\n\n"},
+        {"; kept\r\n", "; kept\n\n[General]\nTempDir=/t\n\n"},
+    };
+    for (const auto& [content, expected] : cases) {
+        WriteTestFile(ConfigPath(), content);
+        EXPECT_TRUE(ConfigFile::SetValue("General", "TempDir", "/t")) << content;
+        EXPECT_EQ(ReadTestFile(ConfigPath()), expected) << content;
+    }
+}
+
 TEST_F(ConfigFileTest, KeyMaterialIsNeverScrambled) {
     const std::string secure = m_folder / "secure_config.ini";
     WriteTestFile(secure, "[KeyMaterial]\nScramblerMarker=41424344454647\n[EncryptionKeys]\nX=1\n");

@@ -133,6 +133,15 @@ TEST_F(ClientConfigFileTest, FailedWritesThrowAndKeepTheFile) {
     EXPECT_THROW(File().WriteAll(StoreOf({{"TempDir", "/x\nUser=injected"}})), Exception);
     EXPECT_EQ(ReadTestFile(Config()), original);
 
+    // A file that reads as empty because it could not be parsed is not replaced.
+    const std::string broken = "[General]\nTempDir=/tmp\n\x02" "binary\n";
+    WriteTestFile(Config(), broken);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(File().WriteAll(StoreOf({{"User", "u"}})), Exception);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadTestFile(Config()), broken);
+    WriteTestFile(Config(), original);
+
     // Without its branding file the writer cannot tell what it may write.
     std::filesystem::remove(Branding());
     ClientConfigFile withoutBranding(Config(), false, m_folder / "absent.config");
