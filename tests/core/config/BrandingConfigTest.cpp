@@ -143,6 +143,22 @@ TEST_F(BrandingConfigTest, LookupOfUnloadedPathAsserts) {
     EXPECT_EQ(g_assertions, std::vector<std::string>{"configIt != gs_fileConfig.end()"});
 }
 
+// The assertion hook may log, and the logger finds its folder through the
+// default branding file: a failed load must report outside its lock.
+std::string g_reentrantPath;
+std::string g_reentrantValue;
+void LoadFromTheHook(const char*, int, const char*) {
+    g_reentrantValue = BrandingConfig::GetParameter(BrandingConfig::Load(g_reentrantPath, 0), 1);
+}
+
+TEST_F(BrandingConfigTest, AFailedLoadMayLoadAgainFromTheAssertionHook) {
+    WriteBranding("p001=Branded\n");
+    g_reentrantPath = Path();
+    SetAssertionCallback(&LoadFromTheHook);
+    EXPECT_THROW(BrandingConfig::Load(m_folder / "absent.config", BrandingConfig::kLoadOrThrow), Exception);
+    EXPECT_EQ(g_reentrantValue, "Branded");
+}
+
 TEST_F(BrandingConfigTest, ConcurrentLoadsSeeTheWholeFile) {
     std::string plain;
     for (const auto& [number, name] : GetBrandingParameterNames()) {
