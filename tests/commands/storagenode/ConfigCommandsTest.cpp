@@ -102,6 +102,24 @@ TEST_F(ConfigCommandsTest, FailuresExitWithOneAndTheText) {
     EXPECT_FALSE(fs::exists(Config()));
 }
 
+TEST_F(ConfigCommandsTest, AMalformedFileIsNeitherReadNorRewritten) {
+    const std::string broken = "[General]\nRootStoragePath=/srv\n\x02" "binary\n[Database]\nCacheSize=9\n";
+    WriteTestFile(Config(), broken);
+    const std::string reason = "Failed to read configuration file: " + Config();
+    const std::vector<std::vector<std::string>> runs = {
+        {"config.parameter.set", "-section", "Database", "-key", "CacheSize", "-value", "1"},
+        {"config.parameter.get", "-section", "Database", "-key", "CacheSize"},
+        {"dumps.clean"}};
+    for (const std::vector<std::string>& arguments : runs) {
+        const ProgramResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 1) << arguments[0];
+        EXPECT_EQ(ReadTestFile(Config()), broken) << arguments[0];
+        if (arguments[0] != "dumps.clean") {
+            EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+        }
+    }
+}
+
 TEST_F(ConfigCommandsTest, ScramblePrintsAStoredForm) {
     const ProgramResult result = Run({"scramble", "-data", "secret"});
     EXPECT_EQ(result.exitCode, 0) << result.err;

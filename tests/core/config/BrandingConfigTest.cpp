@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/base/Exception.h"
+#include "core/config/BrandingIdentity.h"
+#include "core/config/ConfigFile.h"
 #include "core/logging/AssertionHook.h"
 #include "tests/core/util/FileTestSupport.h"
 
@@ -183,6 +185,24 @@ TEST_F(BrandingConfigTest, ConcurrentLoadsSeeTheWholeFile) {
         thread.join();
     }
     EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BrandingIdentityTest, ParametersAreUnscrambledWhenScrambled) {
+    TestFolder folder;
+    const std::string pem = "-----BEGIN CERTIFICATE-----";
+    const std::string path = folder / "Backup.Branding.config";
+    // Parameters 46 and 47 are stored under p800 and p801.
+    WriteTestFile(path, EncodeBranding("p800=" + ScrambleValue(pem) + "\np801=plain text\n"));
+    EXPECT_EQ(ReadUnscrambledBrandingParameter(path, 46), pem);
+    EXPECT_EQ(ReadUnscrambledBrandingParameter(path, 47), "plain text");
+    EXPECT_EQ(ReadUnscrambledBrandingParameter(path, 1), "");
+    EXPECT_EQ(ReadUnscrambledBrandingParameter(folder / "absent.config", 46), "");
+    BrandingConfig::Forget(path);
+    BrandingConfig::Forget(folder / "absent.config");
 }
 
 }  // namespace
