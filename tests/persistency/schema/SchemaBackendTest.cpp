@@ -98,6 +98,21 @@ TEST_P(SchemaBackendTest, CreatedTwiceTheSecondTimeChangesNothing) {
     EXPECT_EQ(rows->GetString(0).Value(), "OutOfService");
 }
 
+TEST_P(SchemaBackendTest, ApplyingAgainRestoresWhatIsMissing) {
+    Apply();
+    const std::string complete = Inventory();
+    RunSql(*m_connection, IsMySql() ? "DROP INDEX IDX__Usr__Nm ON User" : "DROP INDEX IDX__Usr__Nm");
+    RunSql(*m_connection, "DROP TRIGGER TRG_Mutability_User");
+    if (IsMySql()) RunSql(*m_connection, "ALTER TABLE ViewDelivery DROP FOREIGN KEY FK_ViewDelivery_UserId");
+    EXPECT_NE(Inventory(), complete);
+    Apply();
+    EXPECT_EQ(Inventory(), complete);
+    const int64_t user = Insert("INSERT INTO User(RemovalTime, PartnerId, Name, Password, RoleId, PasswordHash) "
+                                "VALUES (0, 1, 'bob', 'x', 1, 'h')");
+    EXPECT_THROW(RunSql(*m_connection, "UPDATE User SET PartnerId = 2 WHERE Id = " + std::to_string(user)),
+                 db::TriggerException);
+}
+
 TEST_P(SchemaBackendTest, RefusedValuesRaiseTheMappedExceptions) {
     Apply();
     const int64_t partner = Insert("INSERT INTO Partner(Id) VALUES (NULL)");
