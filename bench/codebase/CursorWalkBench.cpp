@@ -1,0 +1,114 @@
+// Walking a table in tag order the way the table layer's cursors do: every
+// step goes back to the remembered record and skips one entry. Going back
+// finds the record's entry by key and record number, so a walk over n
+// records costs O(n log n); the figures at doubling sizes show the fit.
+// Run: bench_codebase_cursor from a build (QUINDLE_BENCH=ON, release).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "codebase/engine/Table.h"
+
+namespace {
+
+using xbase::OpenMode;
+using xbase::Table;
+using xbase::TableFiles;
+
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cursor-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+struct CleanUp {
+    ~CleanUp() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }
+} cleanUp;
+
+// One table per size, made once: ids in a scrambled order (so tag order is
+// not record order) under a tag that leaves deleted records out, as the
+// layer's single-field tags do.
+TableFiles Prepared(int64_t count) {
+    static std::map<int64_t, TableFiles> made;
+    const auto it = made.find(count);
+    if (it != made.end()) {
+        return it->second;
+    }
+    std::string name = "t";
+    name += std::to_string(count);
+    const TableFiles files = TableFiles::InFolder(Folder().string(), name);
+    auto table = Table::Create(files, {{"Id", 'I', 0}, {"Name", 'C', 22}}, {});
+    for (int64_t i = 0; i < count; ++i) {
+        table->BeginAppend();
+        table->SetInteger(0, (i * 7919) % 1000003);
+        table->SetRaw(1, "record " + std::to_string(i));
+        table->Commit();
+    }
+    table->CreateTag({"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false});
+    table->Close();
+    made.emplace(count, files);
+    return files;
+}
+
+// The cursor's step: back to the remembered record, then one entry on.
+void BM_EngineTagWalkGoingBackEachStep(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    auto table = Table::Open(Prepared(count), OpenMode::ReadOnly);
+    table->SelectTag("Id_tag");
+    for (auto _ : state) {
+        int64_t visited = 0;
+        bool more = table->Top();
+        while (more) {
+            const uint32_t remembered = table->RecNo();
+            ++visited;
+            table->Go(remembered);
+            more = table->Skip(1);
+        }
+        if (visited != count) {
+            state.SkipWithError("the walk missed records");
+        }
+    }
+    state.SetComplexityN(count);
+    state.counters["records"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EngineTagWalkGoingBackEachStep)
+    ->RangeMultiplier(2)
+    ->Range(125000, 1000000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
+
+// The same walk without going back: the floor the cursor walk is measured against.
+void BM_EngineTagWalk(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    auto table = Table::Open(Prepared(count), OpenMode::ReadOnly);
+    table->SelectTag("Id_tag");
+    for (auto _ : state) {
+        int64_t visited = 0;
+        for (bool more = table->Top(); more; more = table->Skip(1)) {
+            ++visited;
+        }
+        if (visited != count) {
+            state.SkipWithError("the walk missed records");
+        }
+    }
+    state.SetComplexityN(count);
+    state.counters["records"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EngineTagWalk)->RangeMultiplier(2)->Range(125000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
