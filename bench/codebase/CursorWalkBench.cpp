@@ -84,8 +84,10 @@ void BM_EngineTagWalkGoingBackEachStep(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EngineTagWalkGoingBackEachStep)
-    ->RangeMultiplier(2)
-    ->Range(125000, 1000000)
+    ->Arg(125000)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
     ->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMillisecond);
 
@@ -107,7 +109,13 @@ void BM_EngineTagWalk(benchmark::State& state) {
     state.counters["records"] = benchmark::Counter(static_cast<double>(count),
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_EngineTagWalk)->RangeMultiplier(2)->Range(125000, 1000000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineTagWalk)
+    ->Arg(125000)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
