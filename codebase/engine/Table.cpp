@@ -498,6 +498,10 @@ void Table::SelectTag(std::string_view name) {
     m_selected = tag;
 }
 
+uint16_t Table::SelectedKeyLength() const {
+    return m_selected == nullptr ? 0 : m_selected->KeyLength();
+}
+
 std::string Table::SelectedTag() const {
     return m_selected == nullptr ? std::string() : m_selected->Definition().name;
 }
@@ -802,6 +806,12 @@ SeekResult Table::Seek(std::string_view key) {
     return SeekResult::After;
 }
 
+void Table::GoEof() {
+    RequireOpen();
+    RequireNoEdit("moving");
+    ClearPosition();
+}
+
 bool Table::IsDeleted() const {
     RequireOpen();
     return m_recno != 0 && m_stored[0] == '*';
@@ -847,7 +857,21 @@ void Table::SetRaw(int field, std::string_view bytes) {
 
 int64_t Table::GetInteger(int field) const {
     const Field& f = FieldAt(field);
-    const uint8_t* p = m_buffer.data() + f.offset;
+    return DecodeInteger(f, m_buffer.data() + f.offset, m_recno);
+}
+
+int64_t Table::GetStoredInteger(uint32_t recno, int field) const {
+    RequireOpen();
+    const Field& f = FieldAt(field);
+    if (recno == 0 || recno > m_data->RecordCount()) {
+        Fail(ErrorCode::InvalidState, m_files.data + ": no record " + std::to_string(recno));
+    }
+    std::vector<uint8_t> record(m_data->RecordLength());
+    m_data->ReadRecord(recno, record.data());
+    return DecodeInteger(f, record.data() + f.offset, recno);
+}
+
+int64_t Table::DecodeInteger(const Field& f, const uint8_t* p, uint32_t recno) const {
     switch (f.type) {
     case 'I':
         return static_cast<int32_t>(LoadLe32(p));
@@ -882,7 +906,7 @@ int64_t Table::GetInteger(int field) const {
             ++i;
         }
         if (i != n || (negative && !digits)) {
-            Fail(ErrorCode::DataCorrupt, "field " + f.name + " of record " + std::to_string(m_recno) + " in " +
+            Fail(ErrorCode::DataCorrupt, "field " + f.name + " of record " + std::to_string(recno) + " in " +
                                              m_files.data + " holds no number");
         }
         return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);

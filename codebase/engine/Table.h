@@ -80,6 +80,8 @@ public:
     // "" selects record order.
     void SelectTag(std::string_view name);
     std::string SelectedTag() const;
+    // Key length of the selected tag, 0 in record order.
+    uint16_t SelectedKeyLength() const;
     void CreateTag(const TagDefinition& definition);
     void RemoveTag(std::string_view name);
     void Reindex();
@@ -99,6 +101,8 @@ public:
     SeekResult Seek(std::string_view key);
     // 0 when there is no current record.
     uint32_t RecNo() const { return m_recno; }
+    // Leaves the current record (RecNo() becomes 0), as a seek past the end does.
+    void GoEof();
     bool IsDeleted() const;
 
     // Field access on the record buffer (field = 0-based position).
@@ -106,6 +110,8 @@ public:
     // Copies the bytes blank-padded; longer than the width: FieldValue (-1).
     void SetRaw(int field, std::string_view bytes);
     int64_t GetInteger(int field) const;  // 'I', 'N' (text), 'B' (truncated)
+    // GetInteger of a record as stored, without moving to it.
+    int64_t GetStoredInteger(uint32_t recno, int field) const;
     void SetInteger(int field, int64_t value);
     double GetDouble(int field) const;    // 'B', 'I', 'N'
     void SetDouble(int field, double value);  // 'B'
@@ -148,6 +154,7 @@ private:
     void WriteImage(Pending kind, const std::vector<uint8_t>& image);
     uint32_t MemoBlock(const Field& field, const std::vector<uint8_t>& record) const;
     void Note(const std::string& repair);
+    int64_t DecodeInteger(const Field& f, const uint8_t* p, uint32_t recno) const;
 
     TableFiles m_files;
     OpenMode m_mode;
