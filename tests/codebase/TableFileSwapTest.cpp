@@ -21,75 +21,8 @@ namespace {
 using tablefile_test::ReadFileBytes;
 using tablefile_test::ScratchFolder;
 
-struct Crash {};
-
-// Passes every call to the real file system until the operation numbered
-// crashAt, which throws Crash instead of running: the process dies there.
-class CrashingFileSystem : public xbase::IFileSystem {
-public:
-    explicit CrashingFileSystem(int crashAt) : m_crashAt(crashAt) {}
-    int Steps() const { return m_step; }
-    void Step() {
-        if (m_step++ == m_crashAt) {
-            throw Crash{};
-        }
-    }
-
-    std::unique_ptr<xbase::IFile> Open(const std::string& path, bool writable) override {
-        auto file = Real().Open(path, writable);
-        return file ? std::make_unique<File>(*this, std::move(file)) : nullptr;
-    }
-    std::unique_ptr<xbase::IFile> Create(const std::string& path) override {
-        Step();
-        return std::make_unique<File>(*this, Real().Create(path));
-    }
-    bool Exists(const std::string& path) override { return Real().Exists(path); }
-    void Rename(const std::string& from, const std::string& to) override {
-        Step();
-        Real().Rename(from, to);
-    }
-    void Remove(const std::string& path) override {
-        Step();
-        Real().Remove(path);
-    }
-    void SyncFolderOf(const std::string& path) override {
-        Step();
-        Real().SyncFolderOf(path);
-    }
-
-private:
-    static xbase::IFileSystem& Real() { return xbase::DefaultFileSystem(); }
-
-    class File : public xbase::IFile {
-    public:
-        File(CrashingFileSystem& owner, std::unique_ptr<xbase::IFile> real) : m_owner(owner), m_real(std::move(real)) {}
-        size_t Read(uint64_t offset, void* buffer, size_t n) override { return m_real->Read(offset, buffer, n); }
-        void Write(uint64_t offset, const void* data, size_t n) override {
-            m_owner.Step();
-            m_real->Write(offset, data, n);
-        }
-        uint64_t Size() override { return m_real->Size(); }
-        void Truncate(uint64_t size) override {
-            m_owner.Step();
-            m_real->Truncate(size);
-        }
-        void Sync() override {
-            m_owner.Step();
-            m_real->Sync();
-        }
-        bool TryLock(bool exclusive) override { return m_real->TryLock(exclusive); }
-        int64_t ModificationTime() override { return m_real->ModificationTime(); }
-        const std::string& Path() const override { return m_real->Path(); }
-        void SetPath(const std::string& path) override { m_real->SetPath(path); }
-
-    private:
-        CrashingFileSystem& m_owner;
-        std::unique_ptr<xbase::IFile> m_real;
-    };
-
-    int m_crashAt;
-    int m_step = 0;
-};
+using tablefile_test::Crash;
+using tablefile_test::CrashingFileSystem;
 
 using FileSet = std::map<std::string, std::vector<uint8_t>>;
 
