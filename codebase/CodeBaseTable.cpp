@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 
+#include "codebase/TableConversion.h"
+#include "codebase/TableFileSwap.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 
@@ -128,6 +130,13 @@ void CodeBaseTable::OpenFiles(const TableStructure* structure, CodeBaseOpenMode 
         Fail(static_cast<int32_t>(xbase::ErrorCode::InvalidState),
              "the environment of table \"" + m_name + "\" is destroyed");
     }
+    // A conversion cut short by a crash is finished or undone first.
+    Guarded([&] {
+        const std::string recovered = tablefiles::RecoverTableFiles(m_folder, m_name, ConversionCopyName(m_name));
+        if (!recovered.empty()) {
+            LogRecordStart(LogLevel::Warning) << "Table \"" << m_name << "\": " << recovered;
+        }
+    });
     const bool writable = mode == CodeBaseOpenMode::ReadWrite;
     std::error_code error;
     const bool exists = std::filesystem::exists(m_files.data, error);

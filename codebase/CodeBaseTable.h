@@ -47,6 +47,7 @@ public:
     // --- Opening
     void OpenTable(const TableStructure& structure, CodeBaseOpenMode mode) override;
     void OpenTable(CodeBaseOpenMode mode) override;
+    void OpenTable(const TableStructure& structure, const TableStructureHistory& history) override;
     bool IsOpen() const override { return m_table != nullptr; }
     void CloseTable() override;
 

@@ -12,6 +12,7 @@
 #include "codebase/IndexInfo.h"
 #include "codebase/SearchKey.h"
 #include "codebase/TableStructure.h"
+#include "codebase/TableStructureHistory.h"
 #include "core/logging/UnixTime.h"
 
 // ReadWrite opens are exclusive, ReadOnly opens shared.
@@ -55,6 +56,9 @@ public:
     // changed tags are (re)built.
     virtual void OpenTable(const TableStructure& structure, CodeBaseOpenMode mode) = 0;
     virtual void OpenTable(CodeBaseOpenMode mode) = 0;
+    // ReadWrite; a file of one of the history's older structures is
+    // converted to `structure` first (TableConversion.h).
+    virtual void OpenTable(const TableStructure& structure, const TableStructureHistory& history) = 0;
     virtual bool IsOpen() const = 0;
     virtual void CloseTable() = 0;
     virtual const std::string& GetName() const = 0;
