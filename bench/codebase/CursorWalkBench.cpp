@@ -1,5 +1,6 @@
-// Walking a table in tag order the way the table layer's cursors do: every
-// step goes back to the remembered record and skips one entry. Going back
+// Walking a table in tag order the way the table layer's cursors do, in
+// the engine and through CodeBaseTableCursor: every step goes back to the
+// remembered record and skips one entry. Going back
 // finds the record's entry by key and record number, so a walk over n
 // records costs O(n log n); the figures at doubling sizes show the fit.
 // Run: bench_codebase_cursor from a build (QUINDLE_BENCH=ON, release).
@@ -10,6 +11,12 @@
 #include <map>
 #include <string>
 
+#include "app/base/Fraction.h"
+#include "codebase/CodeBaseEnvironment.h"
+#include "codebase/CodeBaseTable.h"
+#include "codebase/CodeBaseTableCursor.h"
+#include "codebase/CodeBaseTableFactory.h"
+#include "codebase/IndexInfo.h"
 #include "codebase/engine/Table.h"
 
 namespace {
@@ -115,6 +122,55 @@ BENCHMARK(BM_EngineTagWalk)
     ->Arg(500000)
     ->Arg(1000000)
     ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// The layer's cursor over a table the layer made (Binary index mode, a
+// unique tag that leaves deleted records out): each Next locks the weak
+// table reference, goes back to the remembered record and skips one.
+void BM_CursorTagWalk(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    static std::unique_ptr<CodeBaseEnvironment> environment = CreateCodeBaseEnvironment(Fraction(4 * 1048576, 1));
+    std::lock_guard<CodeBaseMutex> lock(environment->GetMutex());
+    CodeBaseTableFactory factory(Folder().string());
+    std::string name = "c";
+    name += std::to_string(count);
+    std::shared_ptr<CodeBaseTable> table = factory.CreateTable(*environment, name);
+    TableStructure structure;
+    structure.AddField(FieldInfo("Id", FieldInfo::Int32));
+    structure.AddField(FieldInfo("Name", FieldInfo::Character, 22));
+    AddSingleFieldIndex(structure, "Id_tag", "Id", 2);
+    table->OpenTable(structure, CodeBaseOpenMode::ReadWrite);
+    if (table->GetRecordCount() == 0) {
+        for (int64_t i = 0; i < count; ++i) {
+            auto append = table->Append(TableEditOptions{});
+            table->SetInt32(0, static_cast<int32_t>((i * 7919) % 1000003));
+            std::string text = "record ";
+            text += std::to_string(i);
+            table->SetString(1, text);
+            append->Commit();
+        }
+        table->Flush();
+    }
+    for (auto _ : state) {
+        CodeBaseTableCursor cursor(table, "Id_tag", "", CodeBaseTableCursor::Forward);
+        int64_t visited = 0;
+        while (cursor.Next()) {
+            ++visited;
+        }
+        if (visited != count) {
+            state.SkipWithError("the walk missed records");
+        }
+    }
+    state.SetComplexityN(count);
+    state.counters["records"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CursorTagWalk)
+    ->Arg(125000)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
