@@ -187,6 +187,15 @@ void RewriteDataHeader(const std::string& folder, const std::string& table, cons
 
 std::string RecoverTableFiles(const std::string& folder, const std::string& table, const std::string& copy,
                               xbase::IFileSystem& fileSystem) {
+    // The usual case costs a few lookups and needs no write access.
+    const std::string journalPath = JournalPath(folder, table);
+    bool anything = fileSystem.Exists(journalPath) || fileSystem.Exists(journalPath + ".tmp");
+    for (char suffix : kSuffixes) {
+        anything = anything || fileSystem.Exists(ComponentPath(folder, copy, suffix));
+    }
+    if (!anything) {
+        return "";
+    }
     bool locked = false;
     const std::unique_ptr<xbase::IFile> lock = LockData(fileSystem, folder, table, &locked);
     if (!locked) {
