@@ -147,6 +147,16 @@ TEST_F(TableConversionTest, ConvertsThroughACopyAndAnInPlaceVersionKeepingDelete
     ExpectConverted(*again);
 }
 
+TEST_F(TableConversionTest, AMissingTableIsCreatedInTheActualStructure) {
+    auto table = NewTable("t");
+    table->OpenTable(Actual(), History());
+    EXPECT_EQ(m_copied + m_inPlace, 0);
+    EXPECT_EQ(ComputeTableFingerprint(*table->ReadStructure()), ComputeTableFingerprint(Actual()));
+    EXPECT_EQ(table->GetRecordCount(), 0u);
+    table->OpenTable(Version1(), History());  // open already: nothing happens
+    EXPECT_EQ(ComputeTableFingerprint(*table->ReadStructure()), ComputeTableFingerprint(Actual()));
+}
+
 TEST_F(TableConversionTest, AWholeTableConverterFillsTheCopyInOneCall) {
     MakeVersion1Table();
     TableStructureHistory history = History();
