@@ -232,6 +232,38 @@ TEST_F(CodeBaseTableTest, NextIdIsAboveTheLargestIdOfAnyRecord) {
     EXPECT_EQ(again->GetNextId(0), 41);
 }
 
+TEST_F(CodeBaseTableTest, NextIdCanBeAskedWhileAppending) {
+    auto table = OpenPeople();
+    AppendPerson(*table, 4, "a");
+    auto scope = table->Append({});
+    table->SetInt32("Id", table->GetNextId("Id"));
+    table->SetString("Name", "b");
+    scope->Commit();
+    EXPECT_EQ(table->GetInt32("Id"), 5);
+    EXPECT_EQ(table->GetNextId(0), 6);
+}
+
+TEST_F(CodeBaseTableTest, AWritableOpenRepairsADataFileCutOffMidRecord) {
+    {
+        auto table = OpenPeople();
+        AppendPerson(*table, 1, "Ann");
+        AppendPerson(*table, 2, "Bob");
+    }
+    const std::string data = m_folder.File("people.d");
+    const auto whole = std::filesystem::file_size(data);
+    // Half a record that was never committed.
+    std::filesystem::resize_file(data, whole + 10);
+    auto table = OpenPeople();
+    EXPECT_EQ(table->GetRecordCount(), 2u);
+    table->SelectTag("Id_tag");
+    EXPECT_TRUE(table->SeekExact(MakeIntegerSearchKey(*table, 2)));
+    AppendPerson(*table, 3, "Cy");
+    table->CloseTable();
+    // Deletion mark, Id 4, Name 22, Big 8, Ratio 8, Notes 4, Level 5.
+    const uintmax_t recordLength = 1 + 4 + 22 + 8 + 8 + 4 + 5;
+    EXPECT_EQ(std::filesystem::file_size(data), whole + recordLength);
+}
+
 TEST_F(CodeBaseTableTest, DeleteAllRemovesEveryRecordOfAKey) {
     auto table = OpenPeople();
     AppendPerson(*table, 1, "same");
