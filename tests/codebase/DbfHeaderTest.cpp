@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,6 +309,37 @@ TEST(DbfHeaderTest, BadHeadersAndBadEditsAreRefused) {
     DbfHeader header = original;
     header.AddField("Big", 5, 2, 3);  // a 64-bit integer field is always 8 wide
     EXPECT_EQ(header.GetField("big"), (DbfFieldLocation{original.GetRecordLength(), 8, 3}));
+}
+
+// Damaged headers (random bytes changed, the end cut off) are either
+// refused with an Exception or read into a header whose locations stay
+// inside the record; nothing reads outside the bytes (the sanitizers watch).
+TEST(DbfHeaderTest, DamagedHeadersAreRefusedOrReadConsistently) {
+    ScratchFolder folder;
+    MakeOurTable(folder, "t");
+    const std::vector<uint8_t> good = ReadFileBytes(folder.File("t.d"));
+    std::mt19937 random(20261213);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + 96 + round % 400);
+        for (int flips = 1 + round % 4; flips > 0; --flips) {
+            bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        }
+        try {
+            const DbfHeader header = ReadHeaderFrom(bytes);
+            ++accepted;
+            ASSERT_EQ(header.GetBytes().size(), header.GetHeaderLength());
+            for (const std::string& name : header.GetFieldNames()) {
+                try {
+                    const DbfFieldLocation location = header.GetField(name);
+                    ASSERT_LE(location.offset + location.width, header.GetRecordLength()) << name;
+                } catch (const SpecificException<105>&) {
+                }
+            }
+        } catch (const Exception&) {
+        }
+    }
+    EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
