@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "HelpersTestSupport.h"
+#include "app/base/Exception.h"
+#include "db/DbExceptions.h"
+#include "persistency/schema/PartnerJsonColumns.h"
+
+namespace {
+
+using helperstest::Backend;
+
+Json::Value Parse(const std::string& text) {
+    Json::Value json;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &json, &errors)) << text;
+    return json;
+}
+
+class PartnerJsonColumnsTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Backend::MySql && helperstest::MySqlTestUri().empty()) {
+            GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set";
+        }
+        m_database = std::make_unique<helperstest::ScratchDatabase>(GetParam());
+        m_connection = m_database->Connect();
+        helperstest::RunSql(*m_connection, m_database->IsMySql()
+                                               ? "CREATE TABLE J(Company JSON NULL, External JSON NULL, "
+                                                 "Features JSON NULL) ENGINE=InnoDB CHARACTER SET utf8mb4"
+                                               : "CREATE TABLE J(Company TEXT, External TEXT, Features TEXT)");
+    }
+
+    // Stores the three values, reads them back and returns the stored texts
+    // ("NULL" for NULL).
+    std::vector<std::string> RoundTrip(PartnerCompanyInfo& company, ExternalPartnerPropertiesInfo& external,
+                                       OptionalValue<FeatureMap>& features) {
+        helperstest::RunSql(*m_connection, "DELETE FROM J");
+        auto insert = db::PrepareSqlText(*m_connection, "INSERT INTO J(Company, External, Features) VALUES (?1, ?2, ?3)");
+        BindCompanyJson(1, company, *insert);
+        BindExternalPropertiesJson(2, external, *insert);
+        BindFeaturesRestrictionsJson(3, features, *insert);
+        insert->Execute();
+        auto rows = db::PrepareSqlText(*m_connection, "SELECT Company, External, Features FROM J")->Execute();
+        EXPECT_TRUE(rows->Next());
+        ReadCompanyJson(0, company, *rows);
+        ReadExternalPropertiesJson(1, external, *rows);
+        ReadFeaturesRestrictionsJson(2, features, *rows);
+        std::vector<std::string> texts;
+        for (int32_t column = 0; column < 3; ++column) {
+            const OptionalValue<std::string> text = rows->GetString(column);
+            texts.push_back(text.IsPresent() ? text.Value() : "NULL");
+        }
+        return texts;
+    }
+
+    std::unique_ptr<helperstest::ScratchDatabase> m_database;
+    std::unique_ptr<db::Connection> m_connection;
+};
+
+TEST_P(PartnerJsonColumnsTest, UnsetValuesAreStoredAsNullAndReadBackUnset) {
+    PartnerCompanyInfo company;
+    ExternalPartnerPropertiesInfo external;
+    OptionalValue<FeatureMap> features = FeatureMap();
+    EXPECT_EQ(RoundTrip(company, external, features), (std::vector<std::string>{"NULL", "NULL", "NULL"}));
+    EXPECT_EQ(company, PartnerCompanyInfo());
+    EXPECT_EQ(external, ExternalPartnerPropertiesInfo());
+    EXPECT_FALSE(features.IsPresent());
+
+    features.Reset();
+    RoundTrip(company, external, features);
+    EXPECT_FALSE(features.IsPresent());
+}
+
+TEST_P(PartnerJsonColumnsTest, MembersAreWrittenOnlyWhenSet) {
+    PartnerCompanyInfo company;
+    company.PostAddress.City = std::string("Utrecht");
+    ExternalPartnerPropertiesInfo external;
+    external.Properties = PropertyMap();
+    OptionalValue<FeatureMap> features =
+        FeatureMap{{ProductFeature::Backup, "1"}, {ProductFeature::BandwidthThrottling, "x"}};
+    const std::vector<std::string> texts = RoundTrip(company, external, features);
+
+    EXPECT_EQ(Parse(texts[0]), Parse(R"({"City":"Utrecht"})"));
+    EXPECT_EQ(Parse(texts[1]), Parse(R"({"PartnerProperties":[]})"));
+    EXPECT_EQ(Parse(texts[2]), Parse(R"([["BandwidthThrottling","x"],["Backup","1"]])"));
+    if (!m_database->IsMySql()) {
+        // The stored form is one compact line ending with a line feed.
+        EXPECT_EQ(texts[0], "{\"City\":\"Utrecht\"}\n");
+    }
+    EXPECT_EQ(company.PostAddress.City, OptionalValue<std::string>("Utrecht"));
+    EXPECT_FALSE(company.PostAddress.Country.IsPresent());
+    EXPECT_EQ(external.Properties, OptionalValue<PropertyMap>(PropertyMap()));
+    EXPECT_FALSE(external.AdvCode.IsPresent());
+    EXPECT_EQ(features.Value().size(), 2u);
+}
+
+TEST_P(PartnerJsonColumnsTest, EveryMemberRoundTrips) {
+    PartnerCompanyInfo company;
+    company.PostAddress = {std::string("NL"), std::string("UT"), std::string("D"), std::string("Utrecht"),
+                           std::string("1234 AB"), std::string("Street \"1\"")};
+    company.PhoneNumber = std::string("+31");
+    company.FaxNumber = std::string("+32");
+    company.WebsiteAddress = std::string("https://example.com");
+    company.LegalCompanyName = std::string("Acme B.V.");
+    company.ChamberOfCommerceNumber = std::string("kvk");
+    company.VatNumber = std::string("vat");
+    company.BankAccountNumber = std::string("iban");
+    company.BillingContactPersonId = -3;
+    ExternalPartnerPropertiesInfo external;
+    external.GreatPlainsId = 2147483647;
+    external.AdvCode = std::string("adv");
+    external.LocCode = std::string("loc");
+    external.ChannelPartnerId = 0;
+    external.SearchTerm = std::string("\xC3\xA4");
+    external.Properties = PropertyMap{{"b", "2"}, {"a", ""}};
+    OptionalValue<FeatureMap> features = FeatureMap{{ProductFeature::HistoryLimit, "30"}};
+
+    const PartnerCompanyInfo companyBefore = company;
+    const ExternalPartnerPropertiesInfo externalBefore = external;
+    const OptionalValue<FeatureMap> featuresBefore = features;
+    const std::vector<std::string> texts = RoundTrip(company, external, features);
+    EXPECT_EQ(company, companyBefore);
+    EXPECT_EQ(external, externalBefore);
+    EXPECT_EQ(features, featuresBefore);
+    EXPECT_EQ(Parse(texts[0])["WebAddress"].asString(), "https://example.com");
+    EXPECT_EQ(Parse(texts[1])["PartnerProperties"], Parse(R"([["a",""],["b","2"]])"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PartnerJsonColumnsTest, ::testing::Values(Backend::SqliteFile, Backend::MySql),
+                         [](const auto& info) { return helperstest::BackendName(info.param); });
+
+// A JSON column of MariaDB refuses such text itself; SQLite stores it.
+TEST(PartnerJsonSqliteTest, AColumnThatIsNoJsonIsCorrupt) {
+    helperstest::ScratchDatabase database(Backend::SqliteFile);
+    auto connection = database.Connect();
+    helperstest::RunSql(*connection, "CREATE TABLE J(Company TEXT)");
+    helperstest::RunSql(*connection, "INSERT INTO J(Company) VALUES ('{broken')");
+    auto rows = db::PrepareSqlText(*connection, "SELECT Company FROM J")->Execute();
+    ASSERT_TRUE(rows->Next());
+    PartnerCompanyInfo company;
+    EXPECT_THROW(ReadCompanyJson(0, company, *rows), db::CorruptDatabaseException);
+}
+
+TEST(PartnerJsonFormsTest, NullKeysLeaveMembersUnset) {
+    PartnerCompanyInfo company;
+    company.VatNumber = std::string("stale");
+    CompanyFromJson(Parse(R"({"City":null,"Country":"NL","Unknown":1})"), company);
+    EXPECT_FALSE(company.PostAddress.City.IsPresent());
+    EXPECT_FALSE(company.VatNumber.IsPresent());
+    EXPECT_EQ(company.PostAddress.Country, OptionalValue<std::string>("NL"));
+
+    ExternalPartnerPropertiesInfo external;
+    ExternalPropertiesFromJson(Parse(R"({"PartnerProperties":null,"GreatPlainsId":true})"), external);
+    EXPECT_FALSE(external.Properties.IsPresent());
+    EXPECT_EQ(external.GreatPlainsId, OptionalValue<int32_t>(1));
+}
+
+TEST(PartnerJsonFormsTest, WrongShapesAreRefusedByName) {
+    struct Case {
+        const char* json;
+        std::function<void(const Json::Value&)> read;
+        const char* message;
+    };
+    const auto company = [](const Json::Value& json) {
+        PartnerCompanyInfo value;
+        CompanyFromJson(json, value);
+    };
+    const auto external = [](const Json::Value& json) {
+        ExternalPartnerPropertiesInfo value;
+        ExternalPropertiesFromJson(json, value);
+    };
+    const auto features = [](const Json::Value& json) {
+        FeatureMap value;
+        FeatureMapFromJson(json, value);
+    };
+    const Case cases[] = {
+        {R"([1])", company, "JsonRpc: The company value is not an object."},
+        {R"({"City":5})", company, "JsonRpc: Value of \"City\" is not a text."},
+        {R"({"BillingContactPersonId":"7"})", company, "JsonRpc: Value of \"BillingContactPersonId\" is not a 32-bit integer."},
+        {R"({"BillingContactPersonId":4294967296})", company,
+         "JsonRpc: Value of \"BillingContactPersonId\" is not a 32-bit integer."},
+        {R"({"PartnerProperties":{}})", external, "JsonRpc: Array value is expected."},
+        {R"({"PartnerProperties":[["a"]]})", external, "JsonRpc: Wrong array size"},
+        {R"({"PartnerProperties":[["a","b","c"]]})", external, "JsonRpc: Wrong array size"},
+        {R"({"PartnerProperties":[["a",{}]]})", external, "JsonRpc: Value of \"PartnerProperties\" is not a text."},
+        {R"({"x":1})", features, "JsonRpc: Array value is expected."},
+        {R"([["Backup"]])", features, "JsonRpc: Wrong array size"},
+        {R"([null])", features, "JsonRpc: Wrong array size"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.read(Parse(c.json));
+            ADD_FAILURE() << c.json << " was accepted";
+        } catch (const SpecificException<105>& failure) {
+            EXPECT_STREQ(failure.what(), c.message) << c.json;
+        }
+    }
+}
+
+TEST(FeatureMapJsonTest, FirstEntryWinsAndTheMapIsNotCleared) {
+    FeatureMap features{{ProductFeature::Backup, "kept"}};
+    FeatureMapFromJson(Parse(R"([["Backup","0"],["HistoryLimit","5"],["HistoryLimit","6"]])"), features);
+    EXPECT_EQ(features, (FeatureMap{{ProductFeature::Backup, "kept"}, {ProductFeature::HistoryLimit, "5"}}));
+    FeatureMapFromJson(Json::Value(), features);
+    EXPECT_EQ(features.size(), 2u);
+
+    Json::Value json;
+    FeatureMapToJson(FeatureMap(), json);
+    EXPECT_TRUE(json.isNull());
+}
+
+TEST(FeatureMapJsonTest, AnUnknownNameIsReportedAndReadAsTheUndefinedFeature) {
+    helperstest::AssertionLog assertions;
+    FeatureMap features;
+    FeatureMapFromJson(Parse(R"([["NoSuchFeature","1"]])"), features);
+    EXPECT_EQ(features, (FeatureMap{{ProductFeature::Undefined, "1"}}));
+    EXPECT_EQ(assertions.Texts().size(), 1u);
+}
+
+}  // namespace
