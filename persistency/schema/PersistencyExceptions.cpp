@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "codebase/CodeBaseExceptions.h"
 #include "db/DbExceptions.h"
 
 void ThrowDatabaseLogicalException(MessageStream stream) {
@@ -18,13 +19,9 @@ void TranslateUniqueConstraintViolation() {
     }
     try {
         throw;
-    } catch (const DatabaseLogicalException&) {
-        // Our own failures keep their class, whatever code they carry.
-        throw;
-    } catch (const Exception& failure) {
-        // The table layer's failures carry the engine's own (negative) code.
+    } catch (const CodeBaseException& failure) {
         if (failure.Code() == kDuplicateKeyEngineCode) {
-            throw DatabaseUniqueConstraintViolationException(failure.Message());
+            throw DatabaseUniqueConstraintViolationException(failure.what());
         }
         throw;
     }

@@ -50,7 +50,7 @@ public:
 inline constexpr int32_t kDuplicateKeyEngineCode = -340;
 
 // Call only inside a catch block. Rethrows the exception being handled
-// unchanged, except a table-engine failure whose code is the duplicate-key
+// unchanged, except a CodeBaseException whose engine code is the duplicate-key
 // code, which becomes DatabaseUniqueConstraintViolationException with the
 // same message.
 [[noreturn]] void TranslateUniqueConstraintViolation();

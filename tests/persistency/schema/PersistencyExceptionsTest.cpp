@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "codebase/CodeBaseExceptions.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/PersistencyExceptions.h"
 
@@ -59,35 +60,43 @@ TEST(PersistencyExceptionsTest, ThrowHelpersUseTheStreamText) {
 }
 
 TEST(PersistencyExceptionsTest, OnlyTheEngineDuplicateKeyFailureIsTranslated) {
-    // The table engine's duplicate key in a unique tag.
-    try {
-        std::rethrow_exception(Translated(Exception("Duplicate key for table partner", -340)));
-    } catch (const DatabaseUniqueConstraintViolationException& failure) {
-        EXPECT_STREQ(failure.what(), "Duplicate key for table partner");
-        EXPECT_EQ(failure.Code(), 1801);
-    }
+    // The engine's duplicate key in a unique tag, also when it names its operation.
+    const CodeBaseException duplicate("Duplicate key (-340) for table partner", kDuplicateKeyEngineCode);
+    const DescriptiveCodeBaseException described(duplicate, "Append");
+    const auto expectTranslated = [](std::exception_ptr leaving, const std::string& message) {
+        try {
+            std::rethrow_exception(leaving);
+        } catch (const DatabaseUniqueConstraintViolationException& translated) {
+            EXPECT_EQ(translated.Message(), message);
+            EXPECT_EQ(translated.Code(), 1801);
+        } catch (...) {
+            ADD_FAILURE() << message << " was not translated";
+        }
+    };
+    expectTranslated(Translated(duplicate), duplicate.Message());
+    expectTranslated(Translated(described), described.Message());
 
-    // Everything else leaves unchanged, with its own class.
-    EXPECT_THROW(std::rethrow_exception(Translated(Exception("Failed to update field NAME (-1) t", -1))),
-                 Exception);
+    // Everything else leaves unchanged, with its own class and code.
     try {
-        std::rethrow_exception(Translated(Exception("other", -1)));
+        std::rethrow_exception(Translated(CodeBaseException("Failed to update field NAME (-1) t", -1)));
     } catch (const DatabaseLogicalException&) {
         FAIL() << "translated an engine failure that is no duplicate key";
-    } catch (const Exception& failure) {
+    } catch (const CodeBaseException& failure) {
         EXPECT_EQ(failure.Code(), -1);
     }
+    // Only the engine's code counts, not the same number elsewhere.
+    EXPECT_THROW(std::rethrow_exception(Translated(Exception("not the engine", -340))), Exception);
+    try {
+        std::rethrow_exception(Translated(Exception("not the engine", -340)));
+    } catch (const DatabaseUniqueConstraintViolationException&) {
+        FAIL() << "translated a failure that is not the engine's";
+    } catch (const Exception&) {
+    }
+    EXPECT_THROW(std::rethrow_exception(Translated(OutOfDiskSpaceException("/data/t.d"))), OutOfDiskSpaceException);
     EXPECT_THROW(std::rethrow_exception(Translated(db::UniqueKeyConstraintException("dup", "INSERT"))),
                  db::UniqueKeyConstraintException);
     EXPECT_THROW(std::rethrow_exception(Translated(DatabaseEntityNotFoundException("x"))),
                  DatabaseEntityNotFoundException);
-    EXPECT_THROW(std::rethrow_exception(Translated(DatabaseLogicalException("x", -340))), DatabaseLogicalException);
-    try {
-        std::rethrow_exception(Translated(DatabaseLogicalException("x", -340)));
-    } catch (const DatabaseUniqueConstraintViolationException&) {
-        FAIL() << "a logical failure is never an engine failure";
-    } catch (const DatabaseLogicalException&) {
-    }
     EXPECT_THROW(std::rethrow_exception(Translated(std::runtime_error("plain"))), std::runtime_error);
 }
 
