@@ -43,7 +43,7 @@ struct CleanUp {
     }
 } cleanUp;
 
-const std::vector<xbase::FieldSpec> kFields = {
+const std::vector<xbase::FieldDefinition> kFields = {
     {"Id", 'I', 0}, {"Name", 'C', 30}, {"Amount", 'N', 12}, {"Ratio", 'B', 0}, {"Notes", 'M', 0}};
 
 void FillRecord(Table& table, int64_t i) {

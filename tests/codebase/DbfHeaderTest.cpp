@@ -105,8 +105,8 @@ TEST(DbfHeaderTest, ReadsTablesWrittenByPythonDbf) {
     const std::string script =
         "import dbf,sys\n"
         "for path, kind in ((sys.argv[1], 'vfp'), (sys.argv[2], 'db3')):\n"
-        "  spec = 'ID I; NAME C(12); AMT N(10,2); FLAG L' if kind == 'vfp' else 'NAME C(12); AMT N(10,2); FLAG L'\n"
-        "  t = dbf.Table(path, spec, dbf_type=kind); t.open(dbf.READ_WRITE)\n"
+        "  layout = 'ID I; NAME C(12); AMT N(10,2); FLAG L' if kind == 'vfp' else 'NAME C(12); AMT N(10,2); FLAG L'\n"
+        "  t = dbf.Table(path, layout, dbf_type=kind); t.open(dbf.READ_WRITE)\n"
         "  row = (7, 'Ann', 1.5, True) if kind == 'vfp' else ('Ann', 1.5, True)\n"
         "  t.append(row); t.append(row); dbf.delete(t[1]); t.close()\n";
     int exitCode = -1;
