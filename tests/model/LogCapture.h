@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@ public:
     LogCapture() : m_logger(dynamic_cast<Logger&>(DefaultLogger())) {
         m_logger.SetLevel(LogLevel::Debug);
         m_logger.SetSink([this](int32_t level, const std::string& text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_records.emplace_back(level, text);
         });
     }
@@ -23,9 +25,14 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<std::pair<int32_t, std::string>>& Records() const { return m_records; }
+    // A copy: background threads of the code under test may still log.
+    std::vector<std::pair<int32_t, std::string>> Records() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_records;
+    }
 
 private:
     Logger& m_logger;
+    mutable std::mutex m_mutex;
     std::vector<std::pair<int32_t, std::string>> m_records;
 };
