@@ -20,7 +20,7 @@
 
 namespace {
 
-using tablefile_test::ReadFileBytes;
+using tablefile_test::ReadBytes;
 using tablefile_test::RunPython;
 using tablefile_test::ScratchFolder;
 
@@ -96,7 +96,7 @@ TEST(DbfHeaderTest, ReadsTheLayoutOfOurTables) {
 
     std::ostringstream written;
     header.Write(written);
-    const std::vector<uint8_t> file = ReadFileBytes(folder.File("t.d"));
+    const std::vector<uint8_t> file = ReadBytes(folder.File("t.d"));
     EXPECT_EQ(written.str(), std::string(file.begin(), file.begin() + header.GetHeaderLength()));
 }
 
@@ -119,7 +119,7 @@ TEST(DbfHeaderTest, ReadsTablesWrittenByPythonDbf) {
     };
     for (const Case& c : {Case{"v.dbf", 5}, Case{"b.dbf", 1}}) {
         SCOPED_TRACE(c.file);
-        const std::vector<uint8_t> bytes = ReadFileBytes(folder.File(c.file));
+        const std::vector<uint8_t> bytes = ReadBytes(folder.File(c.file));
         const DbfHeader header = ReadHeaderFrom(bytes);
         EXPECT_EQ(header.GetRecordCount(), 2u);
         const DbfFieldLocation name = header.GetField("Name");
@@ -147,7 +147,7 @@ TEST(DbfHeaderTest, ReadsTablesWrittenByPythonDbf) {
 TEST(DbfHeaderTest, EditedHeaderDescribesTheRewrittenRecords) {
     ScratchFolder folder;
     MakeOurTable(folder, "t", 30);
-    const std::vector<uint8_t> input = ReadFileBytes(folder.File("t.d"));
+    const std::vector<uint8_t> input = ReadBytes(folder.File("t.d"));
     DbfHeader header = ReadHeaderFrom(input);
     const DbfFieldLocation amount = header.GetField("amount");
     const uint32_t oldLength = header.GetRecordLength();
@@ -238,7 +238,7 @@ TEST(DbfHeaderTest, RenameAndShrinkRewriteOnlyTheirDescriptor) {
 TEST(DbfHeaderTest, BadHeadersAndBadEditsAreRefused) {
     ScratchFolder folder;
     MakeOurTable(folder, "t");
-    const std::vector<uint8_t> good = ReadFileBytes(folder.File("t.d"));
+    const std::vector<uint8_t> good = ReadBytes(folder.File("t.d"));
     const uint16_t headerLength = ReadHeaderFrom(good).GetHeaderLength();
 
     std::vector<uint8_t> noTerminator(good.begin(), good.begin() + headerLength);
@@ -317,7 +317,7 @@ TEST(DbfHeaderTest, BadHeadersAndBadEditsAreRefused) {
 TEST(DbfHeaderTest, DamagedHeadersAreRefusedOrReadConsistently) {
     ScratchFolder folder;
     MakeOurTable(folder, "t");
-    const std::vector<uint8_t> good = ReadFileBytes(folder.File("t.d"));
+    const std::vector<uint8_t> good = ReadBytes(folder.File("t.d"));
     std::mt19937 random(20261213);
     int accepted = 0;
     for (int round = 0; round < 3000; ++round) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using tablefile_test::ReadFileBytes;
+using tablefile_test::ReadBytes;
 
 // Oldest: Id, Name, Notes; tags over Id and Name.
 TableStructure Version1() {
@@ -239,7 +239,7 @@ TEST_F(TableConversionTest, FailuresLeaveTheOldTableWholeAndClosed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeVersion1Table();
-        const std::vector<uint8_t> before = ReadFileBytes(m_folder.File("t.d"));
+        const std::vector<uint8_t> before = ReadBytes(m_folder.File("t.d"));
         TableStructureHistory history;
         c.build(history);
         auto table = NewTable("t");
@@ -252,7 +252,7 @@ TEST_F(TableConversionTest, FailuresLeaveTheOldTableWholeAndClosed) {
         }
         EXPECT_FALSE(table->IsOpen());
         if (c.code != 502 || c.message.find("comes back") == std::string::npos) {
-            EXPECT_EQ(ReadFileBytes(m_folder.File("t.d")), before);
+            EXPECT_EQ(ReadBytes(m_folder.File("t.d")), before);
         }
         ExpectOnlyTheTableFiles();
         for (const char* file : {"t.d", "t.e", "t.x"}) {

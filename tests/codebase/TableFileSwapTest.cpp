@@ -18,7 +18,7 @@
 
 namespace {
 
-using tablefile_test::ReadFileBytes;
+using tablefile_test::ReadBytes;
 using tablefile_test::ScratchFolder;
 
 using tablefile_test::Crash;
@@ -32,7 +32,7 @@ FileSet Snapshot(const ScratchFolder& folder, const std::string& table) {
     for (char suffix : {'d', 'e', 'x'}) {
         const std::string path = tablefiles::ComponentPath(folder.Path().string(), table, suffix);
         if (std::filesystem::exists(path)) {
-            files[std::string(1, suffix)] = ReadFileBytes(path);
+            files[std::string(1, suffix)] = ReadBytes(path);
         }
     }
     return files;
@@ -111,7 +111,7 @@ TEST(TableFileSwapTest, ACrashAtAnyStepOfAHeaderRewriteLeavesOneWholeHeader) {
         MakeTables(folder);
         std::filesystem::remove(folder.File("new_t.d"));
         std::filesystem::remove(folder.File("new_t.x"));
-        const std::vector<uint8_t> before = ReadFileBytes(folder.File("t.d"));
+        const std::vector<uint8_t> before = ReadBytes(folder.File("t.d"));
         std::istringstream in(std::string(before.begin(), before.end()));
         DbfHeader header = ReadDbfHeader(in);
         header.RenameField("Name", "Title");
@@ -122,7 +122,7 @@ TEST(TableFileSwapTest, ACrashAtAnyStepOfAHeaderRewriteLeavesOneWholeHeader) {
         } catch (const Crash&) {
         }
         tablefiles::RecoverTableFiles(path, "t", "new_t");
-        const std::vector<uint8_t> now = ReadFileBytes(folder.File("t.d"));
+        const std::vector<uint8_t> now = ReadBytes(folder.File("t.d"));
         std::vector<uint8_t> expected = header.GetBytes();
         expected.insert(expected.end(), before.begin() + static_cast<std::ptrdiff_t>(expected.size()), before.end());
         ASSERT_TRUE(now == before || now == expected);
@@ -145,7 +145,7 @@ TEST(TableFileSwapTest, RecoveryRemovesAnUncommittedCopyAndRefusesADamagedJourna
     EXPECT_EQ(Snapshot(folder, "t"), before);
     ExpectNoLeftovers(folder);
 
-    tablefile_test::WriteFileBytes(tablefiles::JournalPath(path, "t"), {'Q', 'S', 'W', '1', 'R', 9, 0, 0, 0, 'd'});
+    tablefile_test::WriteBytes(tablefiles::JournalPath(path, "t"), {'Q', 'S', 'W', '1', 'R', 9, 0, 0, 0, 'd'});
     try {
         tablefiles::RecoverTableFiles(path, "t", "new_t");
         ADD_FAILURE() << "a damaged journal was accepted";
