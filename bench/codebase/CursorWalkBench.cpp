@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/base/Fraction.h"
+#include "bench/ScratchFolder.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTable.h"
 #include "codebase/CodeBaseTableCursor.h"
@@ -26,22 +27,20 @@ using xbase::Table;
 using xbase::TableFiles;
 
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cursor-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+    static const ScratchFolder folder("cursor-bench");
+    return folder.Path();
 }
 
-struct CleanUp {
-    ~CleanUp() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
-    }
-} cleanUp;
+// The table sizes every walk runs at: growing eightfold shows the order.
+void WalkSizes(benchmark::internal::Benchmark* walk) {
+    walk->Arg(125000)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+void ReportWalk(benchmark::State& state, int64_t count) {
+    state.SetComplexityN(count);
+    state.counters["records"] = benchmark::Counter(static_cast<double>(count),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
 
 // One table per size, made once: ids in a scrambled order (so tag order is
 // not record order) under a tag that leaves deleted records out, as the
@@ -86,17 +85,9 @@ void BM_EngineTagWalkGoingBackEachStep(benchmark::State& state) {
             state.SkipWithError("the walk missed records");
         }
     }
-    state.SetComplexityN(count);
-    state.counters["records"] = benchmark::Counter(static_cast<double>(count),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    ReportWalk(state, count);
 }
-BENCHMARK(BM_EngineTagWalkGoingBackEachStep)
-    ->Arg(125000)
-    ->Arg(250000)
-    ->Arg(500000)
-    ->Arg(1000000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineTagWalkGoingBackEachStep)->Apply(WalkSizes)->Complexity(benchmark::oNLogN);
 
 // The same walk without going back: the floor the cursor walk is measured against.
 void BM_EngineTagWalk(benchmark::State& state) {
@@ -112,17 +103,9 @@ void BM_EngineTagWalk(benchmark::State& state) {
             state.SkipWithError("the walk missed records");
         }
     }
-    state.SetComplexityN(count);
-    state.counters["records"] = benchmark::Counter(static_cast<double>(count),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    ReportWalk(state, count);
 }
-BENCHMARK(BM_EngineTagWalk)
-    ->Arg(125000)
-    ->Arg(250000)
-    ->Arg(500000)
-    ->Arg(1000000)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineTagWalk)->Apply(WalkSizes)->Complexity();
 
 // The layer's cursor over a table the layer made (Binary index mode, a
 // unique tag that leaves deleted records out): each Next locks the weak
@@ -161,17 +144,9 @@ void BM_CursorTagWalk(benchmark::State& state) {
             state.SkipWithError("the walk missed records");
         }
     }
-    state.SetComplexityN(count);
-    state.counters["records"] = benchmark::Counter(static_cast<double>(count),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
+    ReportWalk(state, count);
 }
-BENCHMARK(BM_CursorTagWalk)
-    ->Arg(125000)
-    ->Arg(250000)
-    ->Arg(500000)
-    ->Arg(1000000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorTagWalk)->Apply(WalkSizes)->Complexity(benchmark::oNLogN);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchFolder.h"
 #include "db/ConnectionFactory.h"
 #include "db/ConnectionParameters.h"
 #include "db/QueryDescription.h"
@@ -64,14 +65,9 @@ Row MakeRow(int64_t n) {
                static_cast<int32_t>(n % 2)};
 }
 
-std::filesystem::path Folder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("quindle-bench-db-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+const std::filesystem::path& Folder() {
+    static const ScratchFolder folder("quindle-bench-db");
+    return folder.Path();
 }
 
 // The rows as CSV, written once.
@@ -221,6 +217,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(Folder());
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchFolder.h"
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/Table.h"
 
@@ -26,22 +27,9 @@ using xbase::Table;
 using xbase::TableFiles;
 
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xbase-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+    static const ScratchFolder folder("xbase-bench");
+    return folder.Path();
 }
-
-struct CleanUp {
-    ~CleanUp() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
-    }
-} cleanUp;
 
 const std::vector<xbase::FieldDefinition> kFields = {
     {"Id", 'I', 0}, {"Name", 'C', 30}, {"Amount", 'N', 12}, {"Ratio", 'B', 0}, {"Notes", 'M', 0}};

@@ -3,21 +3,11 @@
 #include <charconv>
 
 #include "app/cli/ArgumentValueError.h"
-#include "core/util/Scrambler.h"
+#include "app/cli/UnscrambledArgument.h"
 
 namespace CloudConverters {
 
 namespace {
-
-std::string Unscrambled(const std::string& name, const std::string& value) {
-    try {
-        return UnscrambleValue(value, nullptr);
-    } catch (const std::exception& e) {
-        CommandLine::ArgumentValueError error(name, value);
-        error.Reason() << e.what();
-        error.Throw();
-    }
-}
 
 template <typename T>
 void ConvertWholeNumber(const std::string& name, const std::string& value, T& target) {
@@ -52,7 +42,7 @@ void ConvertOptionalText(const std::string&, const std::string& value,
 
 void ConvertUnscrambledOptionalText(const std::string& name, const std::string& value,
                                     OptionalValue<std::string>& target) {
-    target = Unscrambled(name, value);
+    target = CommandLine::UnscrambledArgument(name, value);
 }
 
 }  // namespace CloudConverters

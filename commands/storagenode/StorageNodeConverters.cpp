@@ -3,21 +3,11 @@
 #include <boost/lexical_cast.hpp>
 
 #include "app/cli/ArgumentValueError.h"
-#include "core/util/Scrambler.h"
+#include "app/cli/UnscrambledArgument.h"
 
 namespace StorageNodeConverters {
 
 namespace {
-
-std::string Unscrambled(const std::string& name, const std::string& value) {
-    try {
-        return UnscrambleValue(value, nullptr);
-    } catch (const std::exception& e) {
-        CommandLine::ArgumentValueError error(name, value);
-        error.Reason() << e.what();
-        error.Throw();
-    }
-}
 
 template <typename T>
 T LexicalNumber(const std::string& name, const std::string& value) {
@@ -47,12 +37,12 @@ void ConvertOptionalText(const std::string&, const std::string& value,
 
 void ConvertUnscrambledText(const std::string& name, const std::string& value,
                             std::string& target) {
-    target = Unscrambled(name, value);
+    target = CommandLine::UnscrambledArgument(name, value);
 }
 
 void ConvertUnscrambledOptionalText(const std::string& name, const std::string& value,
                                     OptionalValue<std::string>& target) {
-    target = Unscrambled(name, value);
+    target = CommandLine::UnscrambledArgument(name, value);
 }
 
 }  // namespace StorageNodeConverters

@@ -1,0 +1,18 @@
+#include "app/cli/UnscrambledArgument.h"
+
+#include "app/cli/ArgumentValueError.h"
+#include "core/util/Scrambler.h"
+
+namespace CommandLine {
+
+std::string UnscrambledArgument(const std::string& name, const std::string& value) {
+    try {
+        return UnscrambleValue(value, nullptr);
+    } catch (const std::exception& e) {
+        ArgumentValueError error(name, value);
+        error.Reason() << e.what();
+        error.Throw();
+    }
+}
+
+}  // namespace CommandLine
