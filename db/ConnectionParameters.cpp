@@ -1,38 +1,9 @@
 #include "db/ConnectionParameters.h"
 
 #include "app/base/Exception.h"
+#include "core/util/PercentCodec.h"
 
 namespace db {
-
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" decoded, "+" as a blank; broken escapes stay as they are.
-std::string Unescape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i] == '+' ? ' ' : text[i];
-    }
-    return out;
-}
-
-}  // namespace
 
 DatabaseUri DatabaseUri::Parse(const std::string& text) {
     DatabaseUri uri;
@@ -49,17 +20,17 @@ DatabaseUri DatabaseUri::Parse(const std::string& text) {
     if (at != std::string::npos) {
         const std::string userInfo = authority.substr(0, at);
         const size_t colon = userInfo.find(':');
-        uri.user = Unescape(userInfo.substr(0, colon));
-        if (colon != std::string::npos) uri.password = Unescape(userInfo.substr(colon + 1));
+        uri.user = PercentDecode(userInfo.substr(0, colon));
+        if (colon != std::string::npos) uri.password = PercentDecode(userInfo.substr(colon + 1));
         authority = authority.substr(at + 1);
     }
     const size_t colon = authority.find(':');
-    uri.host = Unescape(authority.substr(0, colon));
+    uri.host = PercentDecode(authority.substr(0, colon));
     if (colon != std::string::npos) uri.port = authority.substr(colon + 1);
     if (authorityEnd >= text.size()) return uri;
 
     const size_t question = text.find('?', authorityEnd);
-    uri.path = Unescape(text.substr(authorityEnd, question == std::string::npos ? std::string::npos
+    uri.path = PercentDecode(text.substr(authorityEnd, question == std::string::npos ? std::string::npos
                                                                                  : question - authorityEnd));
     if (question == std::string::npos) return uri;
     const std::string query = text.substr(question + 1);
@@ -70,8 +41,8 @@ DatabaseUri DatabaseUri::Parse(const std::string& text) {
         const std::string piece = query.substr(start, end - start);
         if (!piece.empty()) {
             const size_t equals = piece.find('=');
-            uri.query.emplace(Unescape(piece.substr(0, equals)),
-                              equals == std::string::npos ? "" : Unescape(piece.substr(equals + 1)));
+            uri.query.emplace(PercentDecode(piece.substr(0, equals)),
+                              equals == std::string::npos ? "" : PercentDecode(piece.substr(equals + 1)));
         }
         start = end + 1;
     }
