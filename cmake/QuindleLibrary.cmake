@@ -1,3 +1,15 @@
+# quindle_build_in_batches(TARGET)
+# Compiles a target's sources in batches of QUINDLE_UNITY_BATCH files, so
+# that the standard, boost and GoogleTest headers are parsed once a batch
+# instead of once a file. Each source must therefore compile next to the
+# others of its folder: no clashing names in anonymous namespaces.
+function(quindle_build_in_batches target)
+  if(QUINDLE_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QUINDLE_UNITY_BATCH})
+  endif()
+endfunction()
+
 # quindle_library(NAME folder... [DEPENDS lib...] [PACKAGES lib...])
 # Builds one static library from every .cpp file of the given folders
 # (not recursive), so that adding a file needs no edit here.
@@ -10,6 +22,7 @@ function(quindle_library name)
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
+    quindle_build_in_batches(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES})
   else()
@@ -34,6 +47,7 @@ function(quindle_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  quindle_build_in_batches(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ${ARG_PROPERTIES}

@@ -14,20 +14,6 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-class VectorEnumerator : public INameEnumerator {
-public:
-    explicit VectorEnumerator(std::vector<std::string> names) : m_names(std::move(names)) {}
-    bool Next(std::string& name) override {
-        if (m_position >= m_names.size()) return false;
-        name = m_names[m_position++];
-        return true;
-    }
-
-private:
-    std::vector<std::string> m_names;
-    size_t m_position = 0;
-};
-
 }  // namespace
 
 Arguments::ArgumentInfo& Arguments::ArgumentInfo::Description(const char* text) {
@@ -74,7 +60,7 @@ std::unique_ptr<INameEnumerator> Arguments::CreateNameEnumerator(const std::stri
             names.push_back(it->first);
         }
     }
-    return std::make_unique<VectorEnumerator>(std::move(names));
+    return CreateListNameEnumerator(std::move(names));
 }
 
 const Arguments::Entry& Arguments::FindEntry(const std::string& name, bool includeHidden) const {

@@ -7,24 +7,6 @@
 
 namespace CommandLine {
 
-namespace {
-
-class VectorEnumerator : public INameEnumerator {
-public:
-    explicit VectorEnumerator(std::vector<std::string> names) : m_names(std::move(names)) {}
-    bool Next(std::string& name) override {
-        if (m_position >= m_names.size()) return false;
-        name = m_names[m_position++];
-        return true;
-    }
-
-private:
-    std::vector<std::string> m_names;
-    size_t m_position = 0;
-};
-
-}  // namespace
-
 bool& Commands::AddCommand(const std::string& name, std::shared_ptr<ICommand> command) {
     const std::string normalizedName = NormalizeName(name);
     QUINDLE_ASSERT(command != nullptr);
@@ -44,7 +26,7 @@ std::unique_ptr<INameEnumerator> Commands::CreateNameEnumerator(const std::strin
             names.push_back(it->first);
         }
     }
-    return std::make_unique<VectorEnumerator>(std::move(names));
+    return CreateListNameEnumerator(std::move(names));
 }
 
 const std::string& Commands::FindFullName(const std::string& name, bool includeHidden,

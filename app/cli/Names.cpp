@@ -7,7 +7,25 @@ namespace {
 bool IsSmall(char c) { return c >= 'a' && c <= 'z'; }
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
+class ListNameEnumerator : public INameEnumerator {
+public:
+    explicit ListNameEnumerator(std::vector<std::string> names) : m_names(std::move(names)) {}
+    bool Next(std::string& name) override {
+        if (m_position >= m_names.size()) return false;
+        name = m_names[m_position++];
+        return true;
+    }
+
+private:
+    std::vector<std::string> m_names;
+    size_t m_position = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<INameEnumerator> CreateListNameEnumerator(std::vector<std::string> names) {
+    return std::make_unique<ListNameEnumerator>(std::move(names));
+}
 
 std::string NormalizeName(const std::string& name) {
     std::string result = name;

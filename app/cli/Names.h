@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace CommandLine {
 
@@ -12,6 +13,9 @@ public:
     // False when no name is left.
     virtual bool Next(std::string& name) = 0;
 };
+
+// Yields the names of a list that a registry has already filtered and sorted.
+std::unique_ptr<INameEnumerator> CreateListNameEnumerator(std::vector<std::string> names);
 
 enum class SearchResult { NoMatch = 0, SingleMatch = 1, MultipleMatches = 2 };
 

@@ -4,14 +4,13 @@
 
 namespace cloud {
 
-using Record = CloudMonitorCommandArguments;
-
 CloudMonitorCommand::CloudMonitorCommand() {
-    for (const auto& [name, member] : {std::pair{"difference-percent", &Record::differencePercent},
-                                       std::pair{"timeout", &Record::timeout},
-                                       std::pair{"partner-id", &Record::partnerId}}) {
-        CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, name, member,
-                                                        &CloudConverters::ConvertInt32)
+    for (const auto& [name, member] :
+         {std::pair{"difference-percent", &CloudMonitorCommandArguments::differencePercent},
+          std::pair{"timeout", &CloudMonitorCommandArguments::timeout},
+          std::pair{"partner-id", &CloudMonitorCommandArguments::partnerId}}) {
+        CommandLine::AddMemberArgument<CloudMonitorCommandArguments, int32_t>(
+            m_arguments, name, member, &CloudConverters::ConvertInt32)
             .ValueName("<NUMBER>")
             .Optional();
     }
@@ -19,6 +18,8 @@ CloudMonitorCommand::CloudMonitorCommand() {
 
 std::string CloudMonitorCommand::Description(bool) const { return std::string(); }
 
-void CloudMonitorCommand::Execute(bool, const Record&) { CommandLine::ThrowCommandNotAvailable(); }
+void CloudMonitorCommand::Execute(bool, const CloudMonitorCommandArguments&) {
+    CommandLine::ThrowCommandNotAvailable();
+}
 
 }  // namespace cloud

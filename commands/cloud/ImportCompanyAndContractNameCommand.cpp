@@ -2,19 +2,20 @@
 
 namespace cloud {
 
-using Record = ImportCompanyAndContractNameCommandArguments;
-
 ImportCompanyAndContractNameCommand::ImportCompanyAndContractNameCommand() {
-    CommandLine::AddStringArgument(m_arguments, "import-file-name", &Record::importFileName)
+    CommandLine::AddStringArgument(m_arguments, "import-file-name",
+                                   &ImportCompanyAndContractNameCommandArguments::importFileName)
         .ValueName("<PATH>");
-    CommandLine::AddStringArgument(m_arguments, "delimiter", &Record::delimiter)
+    CommandLine::AddStringArgument(m_arguments, "delimiter",
+                                   &ImportCompanyAndContractNameCommandArguments::delimiter)
         .ValueName("<STRING>")
         .Optional();
 }
 
 std::string ImportCompanyAndContractNameCommand::Description(bool) const { return std::string(); }
 
-void ImportCompanyAndContractNameCommand::Execute(bool, const Record&) {
+void ImportCompanyAndContractNameCommand::Execute(
+    bool, const ImportCompanyAndContractNameCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }
 

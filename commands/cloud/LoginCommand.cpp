@@ -6,11 +6,9 @@
 
 namespace cloud {
 
-using Record = LoginCommandArguments;
-
 namespace {
 
-using Member = OptionalValue<std::string> Record::*;
+using Member = OptionalValue<std::string> LoginCommandArguments::*;
 using CloudConverters::ConvertOptionalText;
 using CloudConverters::ConvertUnscrambledOptionalText;
 
@@ -19,8 +17,8 @@ CommandLine::Arguments::ArgumentInfo& AddText(CommandLine::Arguments& arguments,
                                               CommandLine::Converter<OptionalValue<std::string>>
                                                   converter,
                                               const char* valueName, const char* description) {
-    return CommandLine::AddMemberArgument<Record, OptionalValue<std::string>>(arguments, name,
-                                                                              member, converter)
+    return CommandLine::AddMemberArgument<LoginCommandArguments, OptionalValue<std::string>>(
+               arguments, name, member, converter)
         .ValueName(valueName)
         .Optional()
         .Description(description);
@@ -28,7 +26,7 @@ CommandLine::Arguments::ArgumentInfo& AddText(CommandLine::Arguments& arguments,
 
 // The login values come from exactly one source: the storage node's private
 // configuration, a visa, or partner credentials.
-void CheckCombination(const Record& record) {
+void CheckCombination(const LoginCommandArguments& record) {
     const bool config = record.snPrivateConfigPath.IsPresent();
     const bool visa = record.visa.IsPresent();
     const bool anyCredential =
@@ -55,24 +53,27 @@ void CheckCombination(const Record& record) {
 }  // namespace
 
 LoginCommand::LoginCommand() {
-    AddText(m_arguments, "sn-private-config-path", &Record::snPrivateConfigPath,
+    AddText(m_arguments, "sn-private-config-path", &LoginCommandArguments::snPrivateConfigPath,
             &ConvertOptionalText, "<PATH>", "Storage node config file.")
         .Hidden();
-    AddText(m_arguments, "server", &Record::server, &ConvertOptionalText, "<URL>",
+    AddText(m_arguments, "server", &LoginCommandArguments::server, &ConvertOptionalText, "<URL>",
             "Cloud management server address. Default is branding-specific.");
-    AddText(m_arguments, "http-user", &Record::httpUser, &ConvertUnscrambledOptionalText,
-            "<STRING>", "Username to use for HTTP authentication. Default is branding-specific.");
-    AddText(m_arguments, "http-password", &Record::httpPassword, &ConvertUnscrambledOptionalText,
-            "<STRING>", "Password to use for HTTP authentication. Default is branding-specific.");
-    AddText(m_arguments, "partner", &Record::partner, &ConvertUnscrambledOptionalText, "<STRING>",
+    AddText(m_arguments, "http-user", &LoginCommandArguments::httpUser,
+            &ConvertUnscrambledOptionalText, "<STRING>",
+            "Username to use for HTTP authentication. Default is branding-specific.");
+    AddText(m_arguments, "http-password", &LoginCommandArguments::httpPassword,
+            &ConvertUnscrambledOptionalText, "<STRING>",
+            "Password to use for HTTP authentication. Default is branding-specific.");
+    AddText(m_arguments, "partner", &LoginCommandArguments::partner,
+            &ConvertUnscrambledOptionalText, "<STRING>",
             "Partner name to use to connect to cloud.");
-    AddText(m_arguments, "user", &Record::user, &ConvertUnscrambledOptionalText, "<STRING>",
-            "Username to use to connect to cloud.");
-    AddText(m_arguments, "password", &Record::password, &ConvertUnscrambledOptionalText,
-            "<STRING>", "Password to use to connect to cloud.");
-    AddText(m_arguments, "visa", &Record::visa, &ConvertOptionalText, "<STRING>",
+    AddText(m_arguments, "user", &LoginCommandArguments::user, &ConvertUnscrambledOptionalText,
+            "<STRING>", "Username to use to connect to cloud.");
+    AddText(m_arguments, "password", &LoginCommandArguments::password,
+            &ConvertUnscrambledOptionalText, "<STRING>", "Password to use to connect to cloud.");
+    AddText(m_arguments, "visa", &LoginCommandArguments::visa, &ConvertOptionalText, "<STRING>",
             "Initial visa to use to perform cloud operations.");
-    CommandLine::AddFlagArgument(m_arguments, "print-visa", &Record::printVisa)
+    CommandLine::AddFlagArgument(m_arguments, "print-visa", &LoginCommandArguments::printVisa)
         .Optional()
         .Description("Print issued visa.");
 }
@@ -88,7 +89,7 @@ std::string LoginCommand::Description(bool detailed) const {
     return text;
 }
 
-void LoginCommand::Execute(bool, const Record& record) {
+void LoginCommand::Execute(bool, const LoginCommandArguments& record) {
     CheckCombination(record);
     CommandLine::ThrowCommandNotAvailable();
 }

@@ -5,23 +5,21 @@
 
 namespace Tessarine {
 
-using Record = CreateCommandArguments;
-
 namespace {
 
 CommandLine::Arguments::ArgumentInfo& AddText(CommandLine::Arguments& arguments, const char* name,
-                                              std::string Record::*member, const char* valueName,
-                                              const char* description) {
+                                              std::string CreateCommandArguments::*member,
+                                              const char* valueName, const char* description) {
     return CommandLine::AddStringArgument(arguments, name, member)
         .ValueName(valueName)
         .Description(description);
 }
 
-CommandLine::Arguments::ArgumentInfo& AddNumber(CommandLine::Arguments& arguments,
-                                                const char* name, int32_t Record::*member,
+CommandLine::Arguments::ArgumentInfo& AddNumber(CommandLine::Arguments& arguments, const char* name,
+                                                int32_t CreateCommandArguments::*member,
                                                 const char* description) {
-    return CommandLine::AddMemberArgument<Record, int32_t>(arguments, name, member,
-                                                           &CloudConverters::ConvertInt32)
+    return CommandLine::AddMemberArgument<CreateCommandArguments, int32_t>(
+               arguments, name, member, &CloudConverters::ConvertInt32)
         .ValueName("<ENUM>")
         .Description(description);
 }
@@ -29,29 +27,33 @@ CommandLine::Arguments::ArgumentInfo& AddNumber(CommandLine::Arguments& argument
 }  // namespace
 
 CreateCommand::CreateCommand() {
-    CommandLine::AddStringArgument(m_arguments, "I", &Record::uri)
+    CommandLine::AddStringArgument(m_arguments, "I", &CreateCommandArguments::uri)
         .ValueName("<URL>")
         .description = [] { return ServerUriHelpText(); };
-    AddText(m_arguments, "U", &Record::user, "<STRING>", "Username to login on server");
-    AddText(m_arguments, "P", &Record::password, "<STRING>", "Password to login on server");
-    AddNumber(m_arguments, "contact", &Record::contactType,
+    AddText(m_arguments, "U", &CreateCommandArguments::user, "<STRING>",
+            "Username to login on server");
+    AddText(m_arguments, "P", &CreateCommandArguments::password, "<STRING>",
+            "Password to login on server");
+    AddNumber(m_arguments, "contact", &CreateCommandArguments::contactType,
               "Contact type: [Billing:1, Renewals:200112, Support:200122]");
-    AddText(m_arguments, "fname", &Record::firstName, "<STRING>", "First name");
-    AddText(m_arguments, "lname", &Record::lastName, "<STRING>", "Last name");
-    AddText(m_arguments, "email", &Record::email, "<STRING>", "E-mail");
-    AddText(m_arguments, "addr", &Record::address, "<STRING>", "Address (street)");
-    AddText(m_arguments, "city", &Record::city, "<STRING>", "City");
-    AddText(m_arguments, "country", &Record::country, "<STRING>", "Country");
-    AddText(m_arguments, "zip", &Record::zipCode, "<STRING>", "ZIP code");
-    AddText(m_arguments, "tel", &Record::telephone, "<PHONE>", "Telephone").Optional();
-    AddText(m_arguments, "company", &Record::company, "<STRING>", "Company name");
-    AddText(m_arguments, "culture", &Record::culture, "<STRING>", "Culture code (e.g. en, us, by)")
+    AddText(m_arguments, "fname", &CreateCommandArguments::firstName, "<STRING>", "First name");
+    AddText(m_arguments, "lname", &CreateCommandArguments::lastName, "<STRING>", "Last name");
+    AddText(m_arguments, "email", &CreateCommandArguments::email, "<STRING>", "E-mail");
+    AddText(m_arguments, "addr", &CreateCommandArguments::address, "<STRING>", "Address (street)");
+    AddText(m_arguments, "city", &CreateCommandArguments::city, "<STRING>", "City");
+    AddText(m_arguments, "country", &CreateCommandArguments::country, "<STRING>", "Country");
+    AddText(m_arguments, "zip", &CreateCommandArguments::zipCode, "<STRING>", "ZIP code");
+    AddText(m_arguments, "tel", &CreateCommandArguments::telephone, "<PHONE>", "Telephone")
         .Optional();
-    AddNumber(m_arguments, "customer", &Record::customerType,
+    AddText(m_arguments, "company", &CreateCommandArguments::company, "<STRING>", "Company name");
+    AddText(m_arguments, "culture", &CreateCommandArguments::culture, "<STRING>",
+            "Culture code (e.g. en, us, by)")
+        .Optional();
+    AddNumber(m_arguments, "customer", &CreateCommandArguments::customerType,
               "Contact type: [EndUser:100, Reseller:200, Distributor:300]");
-    AddText(m_arguments, "username", &Record::contactUsername, "<STRING>",
+    AddText(m_arguments, "username", &CreateCommandArguments::contactUsername, "<STRING>",
             "Contact username to log in with");
-    AddText(m_arguments, "password", &Record::contactPassword, "<ENUM>",
+    AddText(m_arguments, "password", &CreateCommandArguments::contactPassword, "<ENUM>",
             "Contact password to log in with");
 }
 
@@ -60,6 +62,8 @@ std::string CreateCommand::Description(bool detailed) const {
                     : "Create customer in Ostrel";
 }
 
-void CreateCommand::Execute(bool, const Record&) { CommandLine::ThrowCommandNotAvailable(); }
+void CreateCommand::Execute(bool, const CreateCommandArguments&) {
+    CommandLine::ThrowCommandNotAvailable();
+}
 
 }  // namespace Tessarine

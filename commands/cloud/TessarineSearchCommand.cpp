@@ -4,8 +4,6 @@
 
 namespace Tessarine {
 
-using Record = SearchCommandArguments;
-
 std::string ServerUriHelpText() {
     // The service's endpoints are not ours to fix; these name their form.
     return "Server URI\n"
@@ -14,37 +12,37 @@ std::string ServerUriHelpText() {
 }
 
 SearchCommand::SearchCommand() {
-    CommandLine::AddStringArgument(m_arguments, "I", &Record::uri)
+    CommandLine::AddStringArgument(m_arguments, "I", &SearchCommandArguments::uri)
         .ValueName("<URI>")
         .description = [] { return ServerUriHelpText(); };
-    CommandLine::AddStringArgument(m_arguments, "U", &Record::user)
+    CommandLine::AddStringArgument(m_arguments, "U", &SearchCommandArguments::user)
         .ValueName("<STRING>")
         .Description("Username to login on server");
-    CommandLine::AddStringArgument(m_arguments, "P", &Record::password)
+    CommandLine::AddStringArgument(m_arguments, "P", &SearchCommandArguments::password)
         .ValueName("<STRING>")
         .Description("Password to login on server");
-    CommandLine::AddStringArgument(m_arguments, "company", &Record::company)
+    CommandLine::AddStringArgument(m_arguments, "company", &SearchCommandArguments::company)
         .ValueName("<STRING>")
         .Optional()
         .Description("Company name to search against");
-    CommandLine::AddStringArgument(m_arguments, "email", &Record::email)
+    CommandLine::AddStringArgument(m_arguments, "email", &SearchCommandArguments::email)
         .ValueName("<STRING>")
         .Optional()
         .Description("E-mail to search against");
-    CommandLine::AddStringArgument(m_arguments, "fname", &Record::firstName)
+    CommandLine::AddStringArgument(m_arguments, "fname", &SearchCommandArguments::firstName)
         .ValueName("<STRING>")
         .Optional()
         .Description("First name to search against");
-    CommandLine::AddStringArgument(m_arguments, "lname", &Record::lastName)
+    CommandLine::AddStringArgument(m_arguments, "lname", &SearchCommandArguments::lastName)
         .ValueName("<STRING>")
         .Optional()
         .Description("Last name to search against");
-    CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, "page", &Record::page,
-                                                    &CloudConverters::ConvertInt32)
+    CommandLine::AddMemberArgument<SearchCommandArguments, int32_t>(
+        m_arguments, "page", &SearchCommandArguments::page, &CloudConverters::ConvertInt32)
         .ValueName("<INT>")
         .Description("Page number (starts from 1)");
-    CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, "psize", &Record::pageSize,
-                                                    &CloudConverters::ConvertInt32)
+    CommandLine::AddMemberArgument<SearchCommandArguments, int32_t>(
+        m_arguments, "psize", &SearchCommandArguments::pageSize, &CloudConverters::ConvertInt32)
         .ValueName("<INT>")
         .Description("Page size (1..50)");
 }
@@ -54,6 +52,8 @@ std::string SearchCommand::Description(bool detailed) const {
                     : "Search for customer in Ostrel";
 }
 
-void SearchCommand::Execute(bool, const Record&) { CommandLine::ThrowCommandNotAvailable(); }
+void SearchCommand::Execute(bool, const SearchCommandArguments&) {
+    CommandLine::ThrowCommandNotAvailable();
+}
 
 }  // namespace Tessarine

@@ -2,13 +2,13 @@
 
 namespace cloud {
 
-using Record = MigrateContactPersonsCommandArguments;
-
 MigrateContactPersonsCommand::MigrateContactPersonsCommand() {
-    CommandLine::AddStringArgument(m_arguments, "path", &Record::path)
+    CommandLine::AddStringArgument(m_arguments, "path",
+                                   &MigrateContactPersonsCommandArguments::path)
         .ValueName("<PATH>")
         .Description("Path to directory where table files are located");
-    CommandLine::AddStringArgument(m_arguments, "server-uri", &Record::serverUri)
+    CommandLine::AddStringArgument(m_arguments, "server-uri",
+                                   &MigrateContactPersonsCommandArguments::serverUri)
         .ValueName("<PATH>")
         .Description("MySQL server URI");
 }
@@ -17,7 +17,7 @@ std::string MigrateContactPersonsCommand::Description(bool) const {
     return "Move contact persons data from contact persons table to users table";
 }
 
-void MigrateContactPersonsCommand::Execute(bool, const Record&) {
+void MigrateContactPersonsCommand::Execute(bool, const MigrateContactPersonsCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }
 

@@ -7,8 +7,6 @@
 
 namespace cloud {
 
-using Record = NormalizeTablesCommandArguments;
-
 namespace {
 
 const std::set<std::string>& NormalizationCases() {
@@ -26,7 +24,7 @@ std::string CaseList() {
 }
 
 // Given but empty values are caught here; the parser refuses missing ones.
-void CheckArguments(const Record& record) {
+void CheckArguments(const NormalizeTablesCommandArguments& record) {
     if (record.normalizationCase.empty()) {
         throw SpecificException<105>("Specify normalization case. Select one of " + CaseList());
     }
@@ -42,15 +40,18 @@ void CheckArguments(const Record& record) {
 }  // namespace
 
 NormalizeTablesCommand::NormalizeTablesCommand() {
-    CommandLine::AddStringArgument(m_arguments, "path", &Record::path).ValueName("<PATH>");
-    CommandLine::AddStringArgument(m_arguments, "case", &Record::normalizationCase)
+    CommandLine::AddStringArgument(m_arguments, "path", &NormalizeTablesCommandArguments::path)
+        .ValueName("<PATH>");
+    CommandLine::AddStringArgument(m_arguments, "case",
+                                   &NormalizeTablesCommandArguments::normalizationCase)
         .ValueName("<STRING>");
-    CommandLine::AddFlagArgument(m_arguments, "dry-run", &Record::dryRun).Optional();
+    CommandLine::AddFlagArgument(m_arguments, "dry-run", &NormalizeTablesCommandArguments::dryRun)
+        .Optional();
 }
 
 std::string NormalizeTablesCommand::Description(bool) const { return std::string(); }
 
-void NormalizeTablesCommand::Execute(bool, const Record& record) {
+void NormalizeTablesCommand::Execute(bool, const NormalizeTablesCommandArguments& record) {
     CheckArguments(record);
     CommandLine::ThrowCommandNotAvailable();
 }

@@ -4,15 +4,13 @@
 
 namespace cloud {
 
-using Record = SqlMigrationArguments;
-
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 CommandLine::Arguments::ArgumentInfo& AddText(CommandLine::Arguments& arguments, const char* name,
-                                              std::string Record::*member, const char* valueName,
-                                              std::string description) {
+                                              std::string SqlMigrationArguments::*member,
+                                              const char* valueName, std::string description) {
     CommandLine::Arguments::ArgumentInfo& info =
         CommandLine::AddStringArgument(arguments, name, member).ValueName(valueName).Optional();
     info.description = [text = std::move(description)] { return text; };
@@ -20,9 +18,10 @@ CommandLine::Arguments::ArgumentInfo& AddText(CommandLine::Arguments& arguments,
 }
 
 CommandLine::Arguments::ArgumentInfo& AddDate(CommandLine::Arguments& arguments, const char* name,
-                                              int64_t Record::*member, const char* description) {
-    return CommandLine::AddMemberArgument<Record, int64_t>(arguments, name, member,
-                                                           &DatabaseConverters::ConvertMigrationDate)
+                                              int64_t SqlMigrationArguments::*member,
+                                              const char* description) {
+    return CommandLine::AddMemberArgument<SqlMigrationArguments, int64_t>(
+               arguments, name, member, &DatabaseConverters::ConvertMigrationDate)
         .ValueName("<DATE>")
         .Optional()
         .Description(description);
@@ -32,51 +31,53 @@ CommandLine::Arguments::ArgumentInfo& AddDate(CommandLine::Arguments& arguments,
 
 SqlMigration::SqlMigration() {
     // Help texts name the defaults of a fresh record.
-    const Record defaults;
-    AddText(m_arguments, "codebase-db-path", &Record::codebaseDbPath, "<PATH>",
+    const SqlMigrationArguments defaults;
+    AddText(m_arguments, "codebase-db-path", &SqlMigrationArguments::codebaseDbPath, "<PATH>",
             "Path to directory where codebase DB files are located. Default is " +
                 Quoted(defaults.codebaseDbPath));
-    AddText(m_arguments, "codebase-statdb-path", &Record::codebaseStatdbPath, "<PATH>",
+    AddText(m_arguments, "codebase-statdb-path", &SqlMigrationArguments::codebaseStatdbPath,
+            "<PATH>",
             "Path to directory where codebase statistics DB files are located. Default is " +
                 Quoted(defaults.codebaseStatdbPath) + ".");
-    AddText(m_arguments, "codebase-aggrdb-path", &Record::codebaseAggrdbPath, "<PATH>",
+    AddText(m_arguments, "codebase-aggrdb-path", &SqlMigrationArguments::codebaseAggrdbPath,
+            "<PATH>",
             "Path to directory where codebase aggregated statistics DB files are located. "
             "Default is " +
                 Quoted(defaults.codebaseAggrdbPath) + ".");
-    AddText(m_arguments, "only-one-table", &Record::onlyOneTable, "<STRING>",
+    AddText(m_arguments, "only-one-table", &SqlMigrationArguments::onlyOneTable, "<STRING>",
             "Migrate only indicated table, available values are: account_node, audit.");
-    CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, "start-from-id",
-                                                    &Record::startFromId,
-                                                    &DatabaseConverters::ConvertInt32)
+    CommandLine::AddMemberArgument<SqlMigrationArguments, int32_t>(
+        m_arguments, "start-from-id", &SqlMigrationArguments::startFromId,
+        &DatabaseConverters::ConvertInt32)
         .ValueName("<NUMBER>")
         .Optional()
-        .description = [text = "Record number to start migration from. Default is " +
+        .description = [text = "SqlMigrationArguments number to start migration from. Default is " +
                                std::to_string(defaults.startFromId) + "."] { return text; };
-    AddText(m_arguments, "start-token", &Record::startToken, "<STRING>",
+    AddText(m_arguments, "start-token", &SqlMigrationArguments::startToken, "<STRING>",
             "Full or partial token to start migration from (inclusive). Default is to migrate "
             "from the very first token. Only applicable to migration of *_stat_history tables.");
-    AddText(m_arguments, "end-token", &Record::endToken, "<STRING>",
+    AddText(m_arguments, "end-token", &SqlMigrationArguments::endToken, "<STRING>",
             "Full or partial token to stop migration at (exclusive). Default is to migrate till "
             "the very last token. Only applicable to migration of *_stat_history tables.");
-    AddDate(m_arguments, "start-date", &Record::startDate,
+    AddDate(m_arguments, "start-date", &SqlMigrationArguments::startDate,
             "Date to start migration from (UTC, inclusive). Default is to migrate from the very "
             "beginning. Only applicable to migration of *_stat_history tables.");
-    AddDate(m_arguments, "end-date", &Record::endDate,
+    AddDate(m_arguments, "end-date", &SqlMigrationArguments::endDate,
             "Date to stop migration at (UTC, exclusive). Default is to migrate till the very "
             "end. Only applicable to migration of *_stat_history tables.");
-    AddText(m_arguments, "audit-db-uri", &Record::auditDbUri, "<URI>",
+    AddText(m_arguments, "audit-db-uri", &SqlMigrationArguments::auditDbUri, "<URI>",
             "Audit database URI. Default is " + Quoted(defaults.auditDbUri) + ".");
-    AddText(m_arguments, "management-db-uri", &Record::managementDbUri, "<URI>",
+    AddText(m_arguments, "management-db-uri", &SqlMigrationArguments::managementDbUri, "<URI>",
             "Management database URI. Default is " + Quoted(defaults.managementDbUri) + ".");
-    AddText(m_arguments, "notification-db-uri", &Record::notificationDbUri, "<URI>",
+    AddText(m_arguments, "notification-db-uri", &SqlMigrationArguments::notificationDbUri, "<URI>",
             "Notification database URI. Default is " + Quoted(defaults.notificationDbUri) + ".");
-    AddText(m_arguments, "aggregation-db-uri", &Record::aggregationDbUri, "<URI>",
+    AddText(m_arguments, "aggregation-db-uri", &SqlMigrationArguments::aggregationDbUri, "<URI>",
             "Aggregation database URI. Default is " + Quoted(defaults.aggregationDbUri) + ".");
-    AddText(m_arguments, "stat-history-db-uri", &Record::statHistoryDbUri, "<URI>",
-            "Statistics history database URI. Default is " + Quoted(defaults.statHistoryDbUri) +
-                ".");
+    AddText(
+        m_arguments, "stat-history-db-uri", &SqlMigrationArguments::statHistoryDbUri, "<URI>",
+        "Statistics history database URI. Default is " + Quoted(defaults.statHistoryDbUri) + ".");
     CommandLine::AddFlagArgument(m_arguments, "disable-foreign-key-checks",
-                                 &Record::disableForeignKeyChecks)
+                                 &SqlMigrationArguments::disableForeignKeyChecks)
         .Optional()
         .Description("Disable foreign key checks.");
 }
@@ -100,6 +101,8 @@ std::string SqlMigration::Description(bool detailed) const {
            "At least host and database are required.";
 }
 
-void SqlMigration::Execute(bool, const Record&) { CommandLine::ThrowCommandNotAvailable(); }
+void SqlMigration::Execute(bool, const SqlMigrationArguments&) {
+    CommandLine::ThrowCommandNotAvailable();
+}
 
 }  // namespace cloud

@@ -2,18 +2,18 @@
 
 namespace cloud {
 
-using Record = SqlRollbackArguments;
-
 SqlRollback::SqlRollback() {
-    CommandLine::AddStringArgument(m_arguments, "codebase-db-path", &Record::codebaseDbPath)
+    CommandLine::AddStringArgument(m_arguments, "codebase-db-path",
+                                   &SqlRollbackArguments::codebaseDbPath)
         .ValueName("<STRING>")
         .Description("Path to directory where codebase DB files will be located.");
-    CommandLine::AddStringArgument(m_arguments, "only-one-table", &Record::onlyOneTable)
+    CommandLine::AddStringArgument(m_arguments, "only-one-table",
+                                   &SqlRollbackArguments::onlyOneTable)
         .ValueName("<STRING>")
         .Description(
             "Rollback only indicated table, available values are: account_node, user, "
             "storage_node. Only one table can be rolled back at a time.");
-    CommandLine::AddStringArgument(m_arguments, "server-uri", &Record::serverUri)
+    CommandLine::AddStringArgument(m_arguments, "server-uri", &SqlRollbackArguments::serverUri)
         .ValueName("<STRING>")
         .Description("SQL server URI.");
 }
@@ -22,6 +22,8 @@ std::string SqlRollback::Description(bool) const {
     return "SQL to codebase rollback. Only MySQL backend is supported.";
 }
 
-void SqlRollback::Execute(bool, const Record&) { CommandLine::ThrowCommandNotAvailable(); }
+void SqlRollback::Execute(bool, const SqlRollbackArguments&) {
+    CommandLine::ThrowCommandNotAvailable();
+}
 
 }  // namespace cloud

@@ -4,37 +4,42 @@
 
 namespace cloud {
 
-using Record = AddStorageNodeCommandArguments;
-
 AddStorageNodeCommand::AddStorageNodeCommand() {
-    CommandLine::AddStringArgument(m_arguments, "storage-name", &Record::storageName)
+    CommandLine::AddStringArgument(m_arguments, "storage-name",
+                                   &AddStorageNodeCommandArguments::storageName)
         .ValueName("<STRING>")
         .Optional();
-    CommandLine::AddStringArgument(m_arguments, "node-name", &Record::nodeName)
+    CommandLine::AddStringArgument(m_arguments, "node-name",
+                                   &AddStorageNodeCommandArguments::nodeName)
         .ValueName("<STRING>");
-    CommandLine::AddStringArgument(m_arguments, "node-family", &Record::nodeFamily)
+    CommandLine::AddStringArgument(m_arguments, "node-family",
+                                   &AddStorageNodeCommandArguments::nodeFamily)
         .ValueName("<NAME>");
-    CommandLine::AddStringArgument(m_arguments, "node-user", &Record::nodeUser)
+    CommandLine::AddStringArgument(m_arguments, "node-user",
+                                   &AddStorageNodeCommandArguments::nodeUser)
         .ValueName("<STRING>");
-    CommandLine::AddMemberArgument<Record, std::string>(
-        m_arguments, "node-password", &Record::nodePassword,
+    CommandLine::AddMemberArgument<AddStorageNodeCommandArguments, std::string>(
+        m_arguments, "node-password", &AddStorageNodeCommandArguments::nodePassword,
         &StorageNodeConverters::ConvertUnscrambledText)
         .ValueName("<STRING>");
-    CommandLine::AddStringArgument(m_arguments, "node-host", &Record::nodeHost)
+    CommandLine::AddStringArgument(m_arguments, "node-host",
+                                   &AddStorageNodeCommandArguments::nodeHost)
         .ValueName("<HOST>");
-    CommandLine::AddStringArgument(m_arguments, "node-path", &Record::nodePath)
+    CommandLine::AddStringArgument(m_arguments, "node-path",
+                                   &AddStorageNodeCommandArguments::nodePath)
         .ValueName("<STRING>");
-    CommandLine::AddStringArgument(m_arguments, "node-gateway-host", &Record::nodeGatewayHost)
+    CommandLine::AddStringArgument(m_arguments, "node-gateway-host",
+                                   &AddStorageNodeCommandArguments::nodeGatewayHost)
         .ValueName("<HOST>");
     CommandLine::AddStringArgument(m_arguments, "node-http-gateway-host",
-                                   &Record::nodeHttpGatewayHost)
+                                   &AddStorageNodeCommandArguments::nodeHttpGatewayHost)
         .ValueName("<HOST>")
         .Optional();
 }
 
 std::string AddStorageNodeCommand::Description(bool) const { return std::string(); }
 
-void AddStorageNodeCommand::Execute(bool, const Record&) {
+void AddStorageNodeCommand::Execute(bool, const AddStorageNodeCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }
 

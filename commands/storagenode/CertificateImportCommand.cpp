@@ -1,12 +1,12 @@
 #include "commands/storagenode/CertificateImportCommand.h"
 
-using Record = CertificateImportCommandArguments;
-
 CertificateImportCommand::CertificateImportCommand() {
-    CommandLine::AddStringArgument(m_arguments, "certificate-file", &Record::certificateFile)
+    CommandLine::AddStringArgument(m_arguments, "certificate-file",
+                                   &CertificateImportCommandArguments::certificateFile)
         .ValueName("<PATH>")
         .Description("Certificate file in PEM format to import.");
-    CommandLine::AddStringArgument(m_arguments, "json-file", &Record::jsonFile)
+    CommandLine::AddStringArgument(m_arguments, "json-file",
+                                   &CertificateImportCommandArguments::jsonFile)
         .ValueName("<PATH>")
         .Optional()
         .Description("Output file in JSON format containing array of trusted certificates.");
@@ -16,6 +16,6 @@ std::string CertificateImportCommand::Description(bool) const {
     return "Import trusted certificate.";
 }
 
-void CertificateImportCommand::Execute(bool, const Record&) {
+void CertificateImportCommand::Execute(bool, const CertificateImportCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }

@@ -3,17 +3,19 @@
 #include "app/base/Exception.h"
 #include "app/cli/Dispatcher.h"
 
-using Record = CleanNginxTempFolderCommandArguments;
-
 CleanNginxTempFolderCommand::CleanNginxTempFolderCommand() {
-    CommandLine::AddStringArgument(m_arguments, "nginx-config-path", &Record::nginxConfigPath)
+    CommandLine::AddStringArgument(m_arguments, "nginx-config-path",
+                                   &CleanNginxTempFolderCommandArguments::nginxConfigPath)
         .ValueName("<PATH>");
-    CommandLine::AddFlagArgument(m_arguments, "clear-all", &Record::clearAll).Optional();
+    CommandLine::AddFlagArgument(m_arguments, "clear-all",
+                                 &CleanNginxTempFolderCommandArguments::clearAll)
+        .Optional();
 }
 
 std::string CleanNginxTempFolderCommand::Description(bool) const { return std::string(); }
 
-void CleanNginxTempFolderCommand::Execute(bool, const Record& record) {
+void CleanNginxTempFolderCommand::Execute(bool,
+                                          const CleanNginxTempFolderCommandArguments& record) {
     CheckArgumentNotEmpty("nginx-config-path", record.nginxConfigPath);
     CommandLine::ThrowCommandNotAvailable();
 }

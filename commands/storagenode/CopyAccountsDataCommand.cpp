@@ -2,38 +2,42 @@
 
 #include "commands/storagenode/StorageNodeConverters.h"
 
-using Record = CopyAccountsDataCommandArguments;
-
 CopyAccountsDataCommand::CopyAccountsDataCommand() {
-    CommandLine::AddStringArgument(m_arguments, "server", &Record::server)
+    CommandLine::AddStringArgument(m_arguments, "server", &CopyAccountsDataCommandArguments::server)
         .ValueName("<URI>")
         .Description(
             "Cloud server to get information from. Please provide in following format: "
             "https://server_ip_or_domain_name");
-    CommandLine::AddStringArgument(m_arguments, "partner", &Record::partner)
+    CommandLine::AddStringArgument(m_arguments, "partner",
+                                   &CopyAccountsDataCommandArguments::partner)
         .ValueName("<STRING>")
         .Description("Root partner on provided cloud.");
-    CommandLine::AddStringArgument(m_arguments, "username", &Record::username)
+    CommandLine::AddStringArgument(m_arguments, "username",
+                                   &CopyAccountsDataCommandArguments::username)
         .ValueName("<STRING>")
         .Description("Name of user with privileges to access data on cloud.");
-    CommandLine::AddStringArgument(m_arguments, "user-password", &Record::userPassword)
+    CommandLine::AddStringArgument(m_arguments, "user-password",
+                                   &CopyAccountsDataCommandArguments::userPassword)
         .ValueName("<STRING>")
         .Description("Password for provided user.");
-    CommandLine::AddStringArgument(m_arguments, "provisioning", &Record::provisioning)
+    CommandLine::AddStringArgument(m_arguments, "provisioning",
+                                   &CopyAccountsDataCommandArguments::provisioning)
         .ValueName("<PATH>")
         .Description("Provisioning file path.");
-    CommandLine::AddStringArgument(m_arguments, "nodeid", &Record::nodeid)
+    CommandLine::AddStringArgument(m_arguments, "nodeid", &CopyAccountsDataCommandArguments::nodeid)
         .ValueName("<STRING>")
         .Description("Source node id.");
-    CommandLine::AddStringArgument(m_arguments, "storageroot", &Record::storageroot)
+    CommandLine::AddStringArgument(m_arguments, "storageroot",
+                                   &CopyAccountsDataCommandArguments::storageroot)
         .ValueName("<PATH>")
         .Description("Target storage path to data copy.");
-    CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, "threadcount",
-                                                    &Record::threadcount,
-                                                    &StorageNodeConverters::ConvertInt32)
+    CommandLine::AddMemberArgument<CopyAccountsDataCommandArguments, int32_t>(
+        m_arguments, "threadcount", &CopyAccountsDataCommandArguments::threadcount,
+        &StorageNodeConverters::ConvertInt32)
         .ValueName("<INT>")
         .Description("Threads count to account data copying.");
-    CommandLine::AddStringArgument(m_arguments, "invalidCabinets", &Record::invalidCabinets)
+    CommandLine::AddStringArgument(m_arguments, "invalidCabinets",
+                                   &CopyAccountsDataCommandArguments::invalidCabinets)
         .ValueName("<PATH>")
         .Description("Invalid data target storage path.");
 }
@@ -42,6 +46,6 @@ std::string CopyAccountsDataCommand::Description(bool) const {
     return "Copy accounts data from source node to target path.";
 }
 
-void CopyAccountsDataCommand::Execute(bool, const Record&) {
+void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }

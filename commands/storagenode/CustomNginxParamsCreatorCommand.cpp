@@ -1,18 +1,19 @@
 #include "commands/storagenode/CustomNginxParamsCreatorCommand.h"
 
-using Record = CustomNginxParamsCreatorCommandArguments;
-
 CustomNginxParamsCreatorCommand::CustomNginxParamsCreatorCommand() {
-    CommandLine::AddStringArgument(m_arguments, "default-custom-configuration-path",
-                                   &Record::defaultCustomConfigurationPath)
+    CommandLine::AddStringArgument(
+        m_arguments, "default-custom-configuration-path",
+        &CustomNginxParamsCreatorCommandArguments::defaultCustomConfigurationPath)
         .ValueName("<PATH>")
         .Description("Path to default custom nginx config folder.");
-    CommandLine::AddStringArgument(m_arguments, "nginx-configuration-file",
-                                   &Record::nginxConfigurationFile)
+    CommandLine::AddStringArgument(
+        m_arguments, "nginx-configuration-file",
+        &CustomNginxParamsCreatorCommandArguments::nginxConfigurationFile)
         .ValueName("<PATH>")
         .Description("Path to nginx.conf file.");
-    CommandLine::AddStringArgument(m_arguments, "custom-configuration-path",
-                                   &Record::customConfigurationPath)
+    CommandLine::AddStringArgument(
+        m_arguments, "custom-configuration-path",
+        &CustomNginxParamsCreatorCommandArguments::customConfigurationPath)
         .ValueName("<PATH>")
         .Description("Path to custom nginx config folder.");
 }
@@ -27,6 +28,7 @@ std::string CustomNginxParamsCreatorCommand::Description(bool detailed) const {
     return text;
 }
 
-void CustomNginxParamsCreatorCommand::Execute(bool, const Record&) {
+void CustomNginxParamsCreatorCommand::Execute(bool,
+                                              const CustomNginxParamsCreatorCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }

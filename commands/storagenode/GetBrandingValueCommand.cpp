@@ -7,10 +7,9 @@
 #include "core/config/BrandingConfig.h"
 #include "core/util/TextUtilities.h"
 
-using Record = GetBrandingValueCommandArguments;
-
 GetBrandingValueCommand::GetBrandingValueCommand() {
-    CommandLine::AddStringArgument(m_arguments, "key", &Record::key).ValueName("<STRING>");
+    CommandLine::AddStringArgument(m_arguments, "key", &GetBrandingValueCommandArguments::key)
+        .ValueName("<STRING>");
 }
 
 std::string GetBrandingValueCommand::Description(bool) const {
@@ -27,7 +26,7 @@ const std::map<std::string, int32_t>& KeyTable() {
 
 }  // namespace
 
-void GetBrandingValueCommand::Execute(bool, const Record& record) {
+void GetBrandingValueCommand::Execute(bool, const GetBrandingValueCommandArguments& record) {
     const auto row = KeyTable().find(ToUpperCopy(record.key));
     if (row == KeyTable().end()) {
         return;

@@ -7,15 +7,14 @@
 #include "core/config/StorageNodeConfig.h"
 #include "core/logging/LogRecord.h"
 
-using Record = GetConfigParamCommandArguments;
-
 GetConfigParamCommand::GetConfigParamCommand() {
-    CommandLine::AddMemberArgument<Record, OptionalValue<std::string>>(
-        m_arguments, "section", &Record::section, &StorageNodeConverters::ConvertOptionalText)
+    CommandLine::AddMemberArgument<GetConfigParamCommandArguments, OptionalValue<std::string>>(
+        m_arguments, "section", &GetConfigParamCommandArguments::section,
+        &StorageNodeConverters::ConvertOptionalText)
         .ValueName("<STRING>")
         .Optional()
         .Description("Config section.");
-    CommandLine::AddStringArgument(m_arguments, "key", &Record::key)
+    CommandLine::AddStringArgument(m_arguments, "key", &GetConfigParamCommandArguments::key)
         .ValueName("<STRING>")
         .Description("Config key.");
 }
@@ -24,7 +23,7 @@ std::string GetConfigParamCommand::Description(bool) const {
     return "Get config.ini parameter's default value.";
 }
 
-void GetConfigParamCommand::Execute(bool, const Record& record) {
+void GetConfigParamCommand::Execute(bool, const GetConfigParamCommandArguments& record) {
     try {
         const std::string section = record.section.IsPresent() ? record.section.Value() : "General";
         std::cout << StorageNodeConfig::GetValueOrDefault(section, record.key) << std::flush;

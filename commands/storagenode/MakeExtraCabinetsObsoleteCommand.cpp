@@ -2,8 +2,6 @@
 
 #include "app/base/Exception.h"
 
-using Record = MakeExtraCabinetsObsoleteCommandArguments;
-
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -12,7 +10,7 @@ bool HasDriveColon(const std::string& path) { return path.size() >= 2 && path[1]
 
 // Moving cabinets into a folder that the storage walk visits would make
 // them devices or cabinets of the next run.
-void CheckObsoletePathOutsideStorage(const Record& record) {
+void CheckObsoletePathOutsideStorage(const MakeExtraCabinetsObsoleteCommandArguments& record) {
     const std::string& storage = record.storagePath;
     const std::string& obsolete = record.obsoleteCabinetsPath;
     if (IsSamePathText(obsolete, storage) || IsSamePathText(ParentPathText(obsolete), storage)) {
@@ -53,27 +51,32 @@ std::string ParentPathText(const std::string& path) {
 }
 
 MakeExtraCabinetsObsoleteCommand::MakeExtraCabinetsObsoleteCommand() {
-    CommandLine::AddStringArgument(m_arguments, "storage-path", &Record::storagePath)
+    CommandLine::AddStringArgument(m_arguments, "storage-path",
+                                   &MakeExtraCabinetsObsoleteCommandArguments::storagePath)
         .ValueName("<Path>")
         .Description("Path to storage folder.");
     CommandLine::AddStringArgument(m_arguments, "obsolete-cabinets-path",
-                                   &Record::obsoleteCabinetsPath)
+                                   &MakeExtraCabinetsObsoleteCommandArguments::obsoleteCabinetsPath)
         .ValueName("<PATH>")
         .Description(
             "Name of folder to move obsolete (extra) cabinets. Should not contain underscores "
             "(_) or slashes (/, \\).");
-    CommandLine::AddStringArgument(m_arguments, "server", &Record::server)
+    CommandLine::AddStringArgument(m_arguments, "server",
+                                   &MakeExtraCabinetsObsoleteCommandArguments::server)
         .ValueName("<URI>")
         .Description(
             "Cloud server to get information from. Please provide in following format: "
             "https://server.ip.or.domain.name/manserv");
-    CommandLine::AddStringArgument(m_arguments, "partner", &Record::partner)
+    CommandLine::AddStringArgument(m_arguments, "partner",
+                                   &MakeExtraCabinetsObsoleteCommandArguments::partner)
         .ValueName("<STRING>")
         .Description("Partner name");
-    CommandLine::AddStringArgument(m_arguments, "user", &Record::user)
+    CommandLine::AddStringArgument(m_arguments, "user",
+                                   &MakeExtraCabinetsObsoleteCommandArguments::user)
         .ValueName("<STRING>")
         .Description("Username");
-    CommandLine::AddStringArgument(m_arguments, "password", &Record::password)
+    CommandLine::AddStringArgument(m_arguments, "password",
+                                   &MakeExtraCabinetsObsoleteCommandArguments::password)
         .ValueName("<STRING>")
         .Description("Password");
 }
@@ -83,7 +86,8 @@ std::string MakeExtraCabinetsObsoleteCommand::Description(bool) const {
            "basis.";
 }
 
-void MakeExtraCabinetsObsoleteCommand::Execute(bool, const Record& record) {
+void MakeExtraCabinetsObsoleteCommand::Execute(
+    bool, const MakeExtraCabinetsObsoleteCommandArguments& record) {
     CheckObsoletePathOutsideStorage(record);
     CommandLine::ThrowCommandNotAvailable();
 }

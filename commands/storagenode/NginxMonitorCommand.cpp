@@ -2,29 +2,30 @@
 
 #include "commands/storagenode/StorageNodeConverters.h"
 
-using Record = NginxMonitorCommandArguments;
-
 NginxMonitorCommand::NginxMonitorCommand() {
-    CommandLine::AddMemberArgument<Record, std::string>(
-        m_arguments, "storage-name", &Record::storageName,
+    CommandLine::AddMemberArgument<NginxMonitorCommandArguments, std::string>(
+        m_arguments, "storage-name", &NginxMonitorCommandArguments::storageName,
         &StorageNodeConverters::ConvertUnscrambledText)
         .ValueName("<STRING>");
-    CommandLine::AddMemberArgument<Record, std::string>(
-        m_arguments, "node-name", &Record::nodeName,
+    CommandLine::AddMemberArgument<NginxMonitorCommandArguments, std::string>(
+        m_arguments, "node-name", &NginxMonitorCommandArguments::nodeName,
         &StorageNodeConverters::ConvertUnscrambledText)
         .ValueName("<STRING>");
-    CommandLine::AddStringArgument(m_arguments, "bind-address", &Record::bindAddress)
+    CommandLine::AddStringArgument(m_arguments, "bind-address",
+                                   &NginxMonitorCommandArguments::bindAddress)
         .ValueName("<HOST>");
-    CommandLine::AddStringArgument(m_arguments, "bind-port", &Record::bindPort)
+    CommandLine::AddStringArgument(m_arguments, "bind-port",
+                                   &NginxMonitorCommandArguments::bindPort)
         .ValueName("<NUMBER>")
         .Optional()
         .Description("Storage Node bind port.");
-    CommandLine::AddStringArgument(m_arguments, "install-dir", &Record::installDir)
+    CommandLine::AddStringArgument(m_arguments, "install-dir",
+                                   &NginxMonitorCommandArguments::installDir)
         .ValueName("<PATH>")
         .Description("StorageNode installation directory containing 'nginx' folder.");
-    CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, "memory-threshold",
-                                                    &Record::memoryThreshold,
-                                                    &StorageNodeConverters::ConvertInt32)
+    CommandLine::AddMemberArgument<NginxMonitorCommandArguments, int32_t>(
+        m_arguments, "memory-threshold", &NginxMonitorCommandArguments::memoryThreshold,
+        &StorageNodeConverters::ConvertInt32)
         .ValueName("<NUMBER>")
         .Optional()
         .Description("Memory usage threshold (percents).");
@@ -32,6 +33,6 @@ NginxMonitorCommand::NginxMonitorCommand() {
 
 std::string NginxMonitorCommand::Description(bool) const { return std::string(); }
 
-void NginxMonitorCommand::Execute(bool, const Record&) {
+void NginxMonitorCommand::Execute(bool, const NginxMonitorCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }

@@ -2,19 +2,21 @@
 
 #include "commands/storagenode/StorageNodeConverters.h"
 
-using Record = RenderConfigsFromTemplatesCommandArguments;
-
 RenderConfigsFromTemplatesCommand::RenderConfigsFromTemplatesCommand() {
-    CommandLine::AddMemberArgument<Record, OptionalValue<std::string>>(
-        m_arguments, "sn-private-config-path", &Record::snPrivateConfigPath,
+    CommandLine::AddMemberArgument<RenderConfigsFromTemplatesCommandArguments,
+                                   OptionalValue<std::string>>(
+        m_arguments, "sn-private-config-path",
+        &RenderConfigsFromTemplatesCommandArguments::snPrivateConfigPath,
         &StorageNodeConverters::ConvertOptionalText)
         .ValueName("<PATH>")
         .Optional()
         .Description("Storage private config path.");
-    CommandLine::AddStringArgument(m_arguments, "destination-path", &Record::destinationPath)
+    CommandLine::AddStringArgument(m_arguments, "destination-path",
+                                   &RenderConfigsFromTemplatesCommandArguments::destinationPath)
         .ValueName("<PATH>")
         .Description("Installed program path.");
-    CommandLine::AddStringArgument(m_arguments, "templates-path", &Record::templatesPath)
+    CommandLine::AddStringArgument(m_arguments, "templates-path",
+                                   &RenderConfigsFromTemplatesCommandArguments::templatesPath)
         .ValueName("<PATH>")
         .Description("Templates path.");
 }
@@ -23,6 +25,7 @@ std::string RenderConfigsFromTemplatesCommand::Description(bool) const {
     return "Render config files from templates.";
 }
 
-void RenderConfigsFromTemplatesCommand::Execute(bool, const Record&) {
+void RenderConfigsFromTemplatesCommand::Execute(bool,
+                                                const RenderConfigsFromTemplatesCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }

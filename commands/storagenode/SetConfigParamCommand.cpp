@@ -6,8 +6,6 @@
 #include "core/config/StorageNodeConfig.h"
 #include "core/logging/LogRecord.h"
 
-using Record = SetConfigParamCommandArguments;
-
 namespace {
 
 // Every failure is logged and passed on behind a prefix naming the key.
@@ -22,7 +20,7 @@ void RunGuarded(const std::string& key, Steps steps) {
     }
 }
 
-void CheckValueSource(const Record& record) {
+void CheckValueSource(const SetConfigParamCommandArguments& record) {
     if (record.value.IsPresent() == record.useDefaultValue) {
         throw Exception("Specify -value or -use-default-value", 101);
     }
@@ -31,30 +29,34 @@ void CheckValueSource(const Record& record) {
 }  // namespace
 
 SetConfigParamCommand::SetConfigParamCommand() {
-    CommandLine::AddMemberArgument<Record, OptionalValue<std::string>>(
-        m_arguments, "section", &Record::section, &StorageNodeConverters::ConvertOptionalText)
+    CommandLine::AddMemberArgument<SetConfigParamCommandArguments, OptionalValue<std::string>>(
+        m_arguments, "section", &SetConfigParamCommandArguments::section,
+        &StorageNodeConverters::ConvertOptionalText)
         .ValueName("<STRING>")
         .Optional()
         .Description("Config section.");
-    CommandLine::AddStringArgument(m_arguments, "key", &Record::key)
+    CommandLine::AddStringArgument(m_arguments, "key", &SetConfigParamCommandArguments::key)
         .ValueName("<STRING>")
         .Description("Config key.");
-    CommandLine::AddMemberArgument<Record, OptionalValue<std::string>>(
-        m_arguments, "value", &Record::value, &StorageNodeConverters::ConvertOptionalText)
+    CommandLine::AddMemberArgument<SetConfigParamCommandArguments, OptionalValue<std::string>>(
+        m_arguments, "value", &SetConfigParamCommandArguments::value,
+        &StorageNodeConverters::ConvertOptionalText)
         .ValueName("<STRING>")
         .Optional()
         .Description("Value. If not specified default value will be set.");
-    CommandLine::AddFlagArgument(m_arguments, "duplicate-to-private", &Record::duplicateToPrivate)
+    CommandLine::AddFlagArgument(m_arguments, "duplicate-to-private",
+                                 &SetConfigParamCommandArguments::duplicateToPrivate)
         .Optional()
         .Description("Duplicate to private.");
-    CommandLine::AddFlagArgument(m_arguments, "use-default-value", &Record::useDefaultValue)
+    CommandLine::AddFlagArgument(m_arguments, "use-default-value",
+                                 &SetConfigParamCommandArguments::useDefaultValue)
         .Optional()
         .Description("Use default option value.");
 }
 
 std::string SetConfigParamCommand::Description(bool) const { return "Set config.ini parameter."; }
 
-void SetConfigParamCommand::Execute(bool, const Record& record) {
+void SetConfigParamCommand::Execute(bool, const SetConfigParamCommandArguments& record) {
     RunGuarded(record.key, [&] {
         CheckValueSource(record);
         const std::string section = record.section.IsPresent() ? record.section.Value() : "General";

@@ -3,8 +3,6 @@
 #include "app/cli/Dispatcher.h"
 #include "app/cli/Exceptions.h"
 
-using Record = StorageNodeEnvironmentReportCommandArguments;
-
 namespace {
 
 // The intentions a report may carry, in value order 1 to 9.
@@ -24,7 +22,7 @@ std::string IntentionHelpText() {
 
 // The names come either from the private configuration or from the command
 // line, never from both.
-void CheckNameSource(const Record& record) {
+void CheckNameSource(const StorageNodeEnvironmentReportCommandArguments& record) {
     using CommandLine::QuoteArgumentName;
     if (!record.storageNodePrivateConfigPath.empty()) {
         if (record.intention.empty() || !record.storageName.empty() ||
@@ -54,21 +52,25 @@ void CheckNameSource(const Record& record) {
 }  // namespace
 
 StorageNodeEnvironmentReportCommand::StorageNodeEnvironmentReportCommand() {
-    CommandLine::AddStringArgument(m_arguments, "storageNodePrivateConfigPath",
-                                   &Record::storageNodePrivateConfigPath)
+    CommandLine::AddStringArgument(
+        m_arguments, "storageNodePrivateConfigPath",
+        &StorageNodeEnvironmentReportCommandArguments::storageNodePrivateConfigPath)
         .ValueName("<PATH>")
         .Optional()
         .Hidden()
         .Description("Storage private config path.");
-    CommandLine::AddStringArgument(m_arguments, "storageName", &Record::storageName)
+    CommandLine::AddStringArgument(m_arguments, "storageName",
+                                   &StorageNodeEnvironmentReportCommandArguments::storageName)
         .ValueName("<STRING>")
         .Optional()
         .Description("Storage name.");
-    CommandLine::AddStringArgument(m_arguments, "storageNodeName", &Record::storageNodeName)
+    CommandLine::AddStringArgument(m_arguments, "storageNodeName",
+                                   &StorageNodeEnvironmentReportCommandArguments::storageNodeName)
         .ValueName("<STRING>")
         .Optional()
         .Description("Storage node name.");
-    CommandLine::AddStringArgument(m_arguments, "intention", &Record::intention)
+    CommandLine::AddStringArgument(m_arguments, "intention",
+                                   &StorageNodeEnvironmentReportCommandArguments::intention)
         .ValueName("<STRING>")
         .Optional()
         .description = [text = IntentionHelpText()] { return text; };
@@ -78,7 +80,8 @@ std::string StorageNodeEnvironmentReportCommand::Description(bool) const {
     return "Report storage node environment info.";
 }
 
-void StorageNodeEnvironmentReportCommand::Execute(bool, const Record& record) {
+void StorageNodeEnvironmentReportCommand::Execute(
+    bool, const StorageNodeEnvironmentReportCommandArguments& record) {
     CheckNameSource(record);
     CommandLine::ThrowCommandNotAvailable();
 }

@@ -4,13 +4,11 @@
 
 namespace cloud {
 
-using Record = UpdateStorageNodeStateCommandArguments;
-
 namespace {
 
 void AddStorageFigure(CommandLine::Arguments& arguments, const char* name,
-                      OptionalValue<int64_t> Record::*member) {
-    CommandLine::AddMemberArgument<Record, OptionalValue<int64_t>>(
+                      OptionalValue<int64_t> UpdateStorageNodeStateCommandArguments::*member) {
+    CommandLine::AddMemberArgument<UpdateStorageNodeStateCommandArguments, OptionalValue<int64_t>>(
         arguments, name, member, &StorageNodeConverters::ConvertOptionalInt64)
         .ValueName("<NUMBER>")
         .Optional();
@@ -19,26 +17,32 @@ void AddStorageFigure(CommandLine::Arguments& arguments, const char* name,
 }  // namespace
 
 UpdateStorageNodeStateCommand::UpdateStorageNodeStateCommand() {
-    CommandLine::AddStringArgument(m_arguments, "storage-name", &Record::storageName)
+    CommandLine::AddStringArgument(m_arguments, "storage-name",
+                                   &UpdateStorageNodeStateCommandArguments::storageName)
         .ValueName("<STRING>")
         .Optional();
-    CommandLine::AddStringArgument(m_arguments, "node-name", &Record::nodeName)
+    CommandLine::AddStringArgument(m_arguments, "node-name",
+                                   &UpdateStorageNodeStateCommandArguments::nodeName)
         .ValueName("<STRING>");
-    CommandLine::AddStringArgument(m_arguments, "node-state", &Record::nodeState)
+    CommandLine::AddStringArgument(m_arguments, "node-state",
+                                   &UpdateStorageNodeStateCommandArguments::nodeState)
         .ValueName("<NAME>")
         .Optional();
-    AddStorageFigure(m_arguments, "node-used-storage", &Record::nodeUsedStorage);
-    AddStorageFigure(m_arguments, "node-total-storage", &Record::nodeTotalStorage);
-    AddStorageFigure(m_arguments, "node-privileged-storage", &Record::nodePrivilegedStorage);
+    AddStorageFigure(m_arguments, "node-used-storage",
+                     &UpdateStorageNodeStateCommandArguments::nodeUsedStorage);
+    AddStorageFigure(m_arguments, "node-total-storage",
+                     &UpdateStorageNodeStateCommandArguments::nodeTotalStorage);
+    AddStorageFigure(m_arguments, "node-privileged-storage",
+                     &UpdateStorageNodeStateCommandArguments::nodePrivilegedStorage);
     CommandLine::AddStringArgument(m_arguments, "path-to-local-storage",
-                                   &Record::pathToLocalStorage)
+                                   &UpdateStorageNodeStateCommandArguments::pathToLocalStorage)
         .ValueName("<PATH>")
         .Optional();
 }
 
 std::string UpdateStorageNodeStateCommand::Description(bool) const { return std::string(); }
 
-void UpdateStorageNodeStateCommand::Execute(bool, const Record&) {
+void UpdateStorageNodeStateCommand::Execute(bool, const UpdateStorageNodeStateCommandArguments&) {
     CommandLine::ThrowCommandNotAvailable();
 }
 

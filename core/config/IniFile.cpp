@@ -10,20 +10,14 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/ScopedTemporaryFile.h"
+#include "core/util/TextUtilities.h"
 
 namespace {
 
-const char kLogPrefix[] = "[IniFile] ";
-const char kTrimmed[] = " \t\r\n";
+const char kIniLogPrefix[] = "[IniFile] ";
+const char kBlanks[] = " \t\r\n";
 
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(kTrimmed);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    const size_t last = text.find_last_not_of(kTrimmed);
-    return text.substr(first, last - first + 1);
-}
+std::string TrimBlanks(const std::string& text) { return Trim(text, kBlanks); }
 
 bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -59,7 +53,7 @@ bool IniFile::Parse(const std::string& content) {
         if (end == std::string::npos) {
             end = content.size();
         }
-        const std::string line = Trim(content.substr(start, end - start));
+        const std::string line = TrimBlanks(content.substr(start, end - start));
         start = end + 1;
         if (line.empty()) {
             continue;
@@ -81,7 +75,7 @@ bool IniFile::Parse(const std::string& content) {
                 AddSectionComment(currentSection, text);
             }
         } else if (line[n] == '=') {
-            SetValue(currentSection, Trim(line.substr(0, n)), Trim(line.substr(n + 1)), true);
+            SetValue(currentSection, TrimBlanks(line.substr(0, n)), TrimBlanks(line.substr(n + 1)), true);
         } else {
             const size_t close = line.rfind(']');
             if (close == std::string::npos || close <= n) {
@@ -142,7 +136,7 @@ bool IniFile::Save() {
         }
         for (size_t k = 0; k < m_sections[i].m_keys.size(); ++k) {
             if (HasLineBreak(m_sections[i].m_keys[k]) || HasLineBreak(m_sections[i].m_keyValues[k])) {
-                LogRecordStart(LogLevel::Warning) << kLogPrefix << "Refused to save a line break in key "
+                LogRecordStart(LogLevel::Warning) << kIniLogPrefix << "Refused to save a line break in key "
                                                   << "of section [" << m_sectionNames[i] << "]";
                 return false;
             }
@@ -179,7 +173,7 @@ bool IniFile::Save() {
         }
         FileSystemHelper::ReplaceFile(m_path, temporaryPath);
     } catch (const std::exception& failure) {
-        LogRecordStart(LogLevel::Warning) << kLogPrefix << "Unable to rename temp file to ini file: "
+        LogRecordStart(LogLevel::Warning) << kIniLogPrefix << "Unable to rename temp file to ini file: "
                                           << failure.what();
         return false;
     }

@@ -4,41 +4,44 @@
 #include "app/cli/Dispatcher.h"
 #include "commands/cloud/CloudConverters.h"
 
-using Record = GenerateOfflineStorageCommandArguments;
-
 GenerateOfflineStorageCommand::GenerateOfflineStorageCommand() {
-    const Record defaults;
-    CommandLine::AddStringArgument(m_arguments, "account", &Record::account)
+    const GenerateOfflineStorageCommandArguments defaults;
+    CommandLine::AddStringArgument(m_arguments, "account",
+                                   &GenerateOfflineStorageCommandArguments::account)
         .ValueName("<STRING>")
         .Description("Account to get data for.");
-    CommandLine::AddStringArgument(m_arguments, "password", &Record::password)
+    CommandLine::AddStringArgument(m_arguments, "password",
+                                   &GenerateOfflineStorageCommandArguments::password)
         .ValueName("<STRING>")
         .Description("Password for provided account.");
-    CommandLine::AddStringArgument(m_arguments, "path", &Record::path)
+    CommandLine::AddStringArgument(m_arguments, "path",
+                                   &GenerateOfflineStorageCommandArguments::path)
         .ValueName("<PATH>")
         .Description("Target path.");
-    CommandLine::AddMemberArgument<Record, uint32_t>(m_arguments, "retry-count",
-                                                     &Record::retryCount,
-                                                     &CloudConverters::ConvertUInt32)
+    CommandLine::AddMemberArgument<GenerateOfflineStorageCommandArguments, uint32_t>(
+        m_arguments, "retry-count", &GenerateOfflineStorageCommandArguments::retryCount,
+        &CloudConverters::ConvertUInt32)
         .ValueName("<NUMBER>")
         .Optional()
         .description = [text = "Number of retry count. Default is " +
                                std::to_string(defaults.retryCount) + "."] { return text; };
-    CommandLine::AddMemberArgument<Record, uint64_t>(m_arguments, "thread-count",
-                                                     &Record::threadCount,
-                                                     &CloudConverters::ConvertUInt64)
+    CommandLine::AddMemberArgument<GenerateOfflineStorageCommandArguments, uint64_t>(
+        m_arguments, "thread-count", &GenerateOfflineStorageCommandArguments::threadCount,
+        &CloudConverters::ConvertUInt64)
         .ValueName("<NUMBER>")
         .Optional()
         .description = [text = "Number of threads. Default value is " +
                                std::to_string(defaults.threadCount) + "."] { return text; };
-    CommandLine::AddFlagArgument(m_arguments, "legacy-mode", &Record::legacyMode)
+    CommandLine::AddFlagArgument(m_arguments, "legacy-mode",
+                                 &GenerateOfflineStorageCommandArguments::legacyMode)
         .Optional()
         .Description("Is legacy mode.");
 }
 
 std::string GenerateOfflineStorageCommand::Description(bool) const { return std::string(); }
 
-void GenerateOfflineStorageCommand::Execute(bool, const Record& record) {
+void GenerateOfflineStorageCommand::Execute(bool,
+                                            const GenerateOfflineStorageCommandArguments& record) {
     if (record.threadCount == 0) {
         ThrowException101(MessageStream()
                           << "Invalid value for argument "

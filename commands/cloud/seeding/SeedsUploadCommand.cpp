@@ -4,25 +4,27 @@
 
 namespace cloud {
 
-using Record = SeedsUploadCommandArguments;
-
 SeedsUploadCommand::SeedsUploadCommand() {
-    CommandLine::AddStringArgument(m_arguments, "path", &Record::path).ValueName("<PATH>");
-    CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, "threadscount",
-                                                    &Record::threadsCount,
-                                                    &CloudConverters::ConvertInt32)
+    CommandLine::AddStringArgument(m_arguments, "path", &SeedsUploadCommandArguments::path)
+        .ValueName("<PATH>");
+    CommandLine::AddMemberArgument<SeedsUploadCommandArguments, int32_t>(
+        m_arguments, "threadscount", &SeedsUploadCommandArguments::threadsCount,
+        &CloudConverters::ConvertInt32)
         .ValueName("<NUMBER>");
-    CommandLine::AddFlagArgument(m_arguments, "post", &Record::post).Optional();
+    CommandLine::AddFlagArgument(m_arguments, "post", &SeedsUploadCommandArguments::post)
+        .Optional();
     CommandLine::AddFlagArgument(m_arguments, "ignore-ssl-certificates",
-                                 &Record::ignoreSslCertificates)
+                                 &SeedsUploadCommandArguments::ignoreSslCertificates)
         .Optional();
     CommandLine::AddFlagArgument(m_arguments, "invalidate-missing-data",
-                                 &Record::invalidateMissingData)
+                                 &SeedsUploadCommandArguments::invalidateMissingData)
         .Optional();
 }
 
 std::string SeedsUploadCommand::Description(bool) const { return std::string(); }
 
-void SeedsUploadCommand::Execute(bool, const Record&) { CommandLine::ThrowCommandNotAvailable(); }
+void SeedsUploadCommand::Execute(bool, const SeedsUploadCommandArguments&) {
+    CommandLine::ThrowCommandNotAvailable();
+}
 
 }  // namespace cloud

@@ -5,19 +5,21 @@
 
 namespace cloud {
 
-using Record = RollbackTableChangesCommandArguments;
-
 RollbackTableChangesCommand::RollbackTableChangesCommand() {
-    CommandLine::AddMemberArgument<Record, std::vector<std::string>>(
-        m_arguments, "path", &Record::paths, &DatabaseConverters::AppendText)
+    CommandLine::AddMemberArgument<RollbackTableChangesCommandArguments, std::vector<std::string>>(
+        m_arguments, "path", &RollbackTableChangesCommandArguments::paths,
+        &DatabaseConverters::AppendText)
         .ValueName("<PATH>")
         .Repeatable();
-    CommandLine::AddStringArgument(m_arguments, "stage", &Record::stage).ValueName("<STRING>");
+    CommandLine::AddStringArgument(m_arguments, "stage",
+                                   &RollbackTableChangesCommandArguments::stage)
+        .ValueName("<STRING>");
 }
 
 std::string RollbackTableChangesCommand::Description(bool) const { return std::string(); }
 
-void RollbackTableChangesCommand::Execute(bool, const Record& record) {
+void RollbackTableChangesCommand::Execute(bool,
+                                          const RollbackTableChangesCommandArguments& record) {
     if (record.paths.empty()) {
         throw Exception("No path specified", 101);
     }

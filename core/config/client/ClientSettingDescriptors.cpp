@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kHideEncryptionKeyHashParameter = 32;
 const char kEncryptionKeyHash[] = "EncryptionKeyHash";
 
-std::vector<ClientSettingDescriptor> BuildTable() {
+std::vector<ClientSettingDescriptor> BuildDescriptorTable() {
     // Name, group, value kind, place, flags.
     return {
         {"User", "Authentication", 2, 1, 5},
@@ -213,12 +213,12 @@ std::vector<ClientSettingDescriptor> BuildTable() {
 }
 
 // Built before the program's entry point runs, read without locks after.
-[[maybe_unused]] const std::vector<ClientSettingDescriptor>& g_table = ClientSettingDescriptors();
+[[maybe_unused]] const std::vector<ClientSettingDescriptor>& g_descriptorTable = ClientSettingDescriptors();
 
 }  // namespace
 
 const std::vector<ClientSettingDescriptor>& ClientSettingDescriptors() {
-    static const std::vector<ClientSettingDescriptor> table = BuildTable();
+    static const std::vector<ClientSettingDescriptor> table = BuildDescriptorTable();
     return table;
 }
 

@@ -22,7 +22,7 @@ void AddQualified(Rows& rows, const char* section, std::initializer_list<const c
     }
 }
 
-Rows BuildTable() {
+Rows BuildParameterTable() {
     Rows rows;
     AddPlain(rows, "Exchange", {"SuppressCircularLoggingMessage"});
     AddPlain(rows, "General",
@@ -134,12 +134,12 @@ Rows BuildTable() {
 }
 
 // Built before the program's entry point runs, read without locks after.
-[[maybe_unused]] const Rows& g_table = ConfigParameterTable();
+[[maybe_unused]] const Rows& g_parameterTable = ConfigParameterTable();
 
 }  // namespace
 
 const std::vector<ConfigParameter>& ConfigParameterTable() {
-    static const Rows table = BuildTable();
+    static const Rows table = BuildParameterTable();
     return table;
 }
 
