@@ -233,11 +233,13 @@ void Table::LoadIndex() {
         }
     }
     std::vector<Tag*> rebuild;
-    const bool fresh = state.ours && !state.dirty && state.digest == m_data->Digest();
+    const bool current = state.ours && !state.dirty && state.digest == m_data->Digest();
+    const bool fresh = current && CompoundIndexFile::ContentIntact(*file, state);
     if (!fresh) {
         Note(!state.ours    ? "index written by another program, tags rebuilt"
              : state.dirty ? "index left open for writing, tags rebuilt"
-                           : "index older than the data file, tags rebuilt");
+             : !current    ? "index older than the data file, tags rebuilt"
+                           : "index content does not match its checksum, tags rebuilt");
         for (auto& tag : m_tags) {
             rebuild.push_back(tag.get());
         }
