@@ -5,6 +5,7 @@
 
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/EngineError.h"
+#include "core/logging/Crc.h"
 
 namespace xbase {
 
@@ -23,6 +24,9 @@ constexpr uint8_t kForOption = 0x08;
 constexpr char kDirectoryMagic[4] = {'Q', 'X', 'D', '1'};
 constexpr char kTagMagic[4] = {'Q', 'X', 'T', '1'};
 constexpr size_t kMaxFullName = 64;
+// Our mark in the directory header.
+constexpr size_t kStateOffset = 16;
+constexpr size_t kStateSize = 40;
 
 enum : uint16_t { kIndexNode = 0, kRootNode = 1, kLeafNode = 2 };
 
@@ -426,18 +430,46 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
     state.ours = true;
     state.digest = digest;
     state.undoOffset = static_cast<uint32_t>(out.size());
+    // The mark's bytes are still zeros here, as the check reads them.
+    Crc32 crc;
+    crc.process_bytes(out.data(), out.size());
+    state.hasChecksum = true;
+    state.checksum = crc.checksum();
     WriteState(file, state);
     return state;
 }
 
+bool CompoundIndexFile::ContentIntact(IFile& file, const IndexFileState& state) {
+    if (!state.hasChecksum) {
+        return true;
+    }
+    if (state.undoOffset < kStateOffset + kStateSize || file.Size() < state.undoOffset) {
+        return false;
+    }
+    Crc32 crc;
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (uint64_t at = 0; at < state.undoOffset;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), state.undoOffset - at));
+        ReadExactly(file, at, chunk.data(), n, static_cast<int32_t>(ErrorCode::IndexCorrupt));
+        if (at == 0) {
+            std::fill_n(chunk.begin() + kStateOffset, kStateSize, 0);
+        }
+        crc.process_bytes(chunk.data(), n);
+        at += n;
+    }
+    return crc.checksum() == state.checksum;
+}
+
 IndexFileState CompoundIndexFile::ReadState(IFile& file) {
     IndexFileState state;
-    uint8_t d[40] = {};
-    if (file.Read(16, d, sizeof d) != sizeof d || std::memcmp(d, kDirectoryMagic, 4) != 0) {
+    uint8_t d[kStateSize] = {};
+    if (file.Read(kStateOffset, d, sizeof d) != sizeof d || std::memcmp(d, kDirectoryMagic, 4) != 0) {
         return state;
     }
     state.ours = true;
     state.dirty = d[4] != 0;
+    state.hasChecksum = d[5] != 0;
+    state.checksum = LoadLe32(d + 36);
     state.digest.recordCount = LoadLe32(d + 8);
     state.digest.headerCrc = LoadLe32(d + 12);
     state.digest.fileSize = LoadLe64(d + 16);
@@ -447,15 +479,17 @@ IndexFileState CompoundIndexFile::ReadState(IFile& file) {
 }
 
 void CompoundIndexFile::WriteState(IFile& file, const IndexFileState& state) {
-    uint8_t d[40] = {};
+    uint8_t d[kStateSize] = {};
     std::memcpy(d, kDirectoryMagic, 4);
     d[4] = state.dirty ? 1 : 0;
+    d[5] = state.hasChecksum ? 1 : 0;
+    StoreLe32(d + 36, state.checksum);
     StoreLe32(d + 8, state.digest.recordCount);
     StoreLe32(d + 12, state.digest.headerCrc);
     StoreLe64(d + 16, state.digest.fileSize);
     StoreLe64(d + 24, static_cast<uint64_t>(state.digest.modificationTime));
     StoreLe32(d + 32, state.undoOffset);
-    file.Write(16, d, sizeof d);
+    file.Write(kStateOffset, d, sizeof d);
     file.Sync();
 }
 

@@ -29,6 +29,9 @@ struct IndexFileState {
     bool dirty = false;  // a writer had it open and did not close it
     DataDigest digest;
     uint32_t undoOffset = 0;  // where the undo slot of in-place record writes lies
+    // CRC-32 of the bytes before the undo slot, with this mark's bytes as zeros.
+    bool hasChecksum = false;
+    uint32_t checksum = 0;
 };
 
 class CompoundIndexFile {
@@ -43,6 +46,9 @@ public:
     static IndexFileState ReadState(IFile& file);
     // Writes a whole index file for the tags, marked clean; returns its mark.
     static IndexFileState Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest);
+    // Whether the content still has the checksum of the mark (true for a
+    // file of ours written before there were checksums).
+    static bool ContentIntact(IFile& file, const IndexFileState& state);
     // Rewrites our mark; synced.
     static void WriteState(IFile& file, const IndexFileState& state);
 };

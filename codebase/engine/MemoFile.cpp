@@ -14,6 +14,21 @@ constexpr size_t kHeaderSize = 512;
 constexpr size_t kBlockHeaderSize = 8;
 constexpr uint32_t kTextType = 1;
 constexpr size_t kWindowSize = 64 * 1024;
+// The lost ranges sit in header bytes other readers leave alone: a mark,
+// a big-endian count, then big-endian 64-bit from and to offsets.
+constexpr size_t kLostOffset = 8;
+constexpr char kLostMagic[4] = {'Q', 'X', 'L', '1'};
+constexpr size_t kLostRangesOffset = 16;
+constexpr size_t kMaxLost = (kHeaderSize - kLostRangesOffset) / 16;
+
+uint64_t LoadBe64(const uint8_t* p) {
+    return (static_cast<uint64_t>(LoadBe32(p)) << 32) | LoadBe32(p + 4);
+}
+
+void StoreBe64(uint8_t* p, uint64_t v) {
+    StoreBe32(p, static_cast<uint32_t>(v >> 32));
+    StoreBe32(p + 4, static_cast<uint32_t>(v));
+}
 
 [[noreturn]] void Corrupt(const std::string& path, const std::string& what) {
     Fail(ErrorCode::MemoCorrupt, path + ": " + what);
@@ -44,20 +59,94 @@ std::unique_ptr<MemoFile> MemoFile::Open(std::unique_ptr<IFile> file, bool writa
     if (nextFree < memo->m_firstBlock) {
         Corrupt(memo->m_file->Path(), "next free block " + std::to_string(nextFree) + " lies inside the header");
     }
+    memo->ReadLost(header);
     const uint64_t size = memo->m_file->Size();
     const uint64_t expected = static_cast<uint64_t>(nextFree) * blockSize;
-    if (size != expected && writable) {
-        if (size > expected) {
-            memo->m_repairs = std::to_string(size - expected) + " bytes after the next free block removed";
-        } else {
-            // Blocks the header counts but the file lost: give them back as
-            // padding; memos that pointed there report damage when read.
-            memo->m_repairs = "file extended to the next free block";
+    if (size < expected) {
+        // Memos in the missing bytes are gone; padding them with zeros
+        // would make them read as empty or shortened texts.
+        memo->AddLost(size, expected);
+        if (writable) {
+            memo->WriteLost();
+            memo->m_file->Sync();
+            memo->m_file->Truncate(expected);
+            memo->m_file->Sync();
+            memo->m_repairs = "file ended " + std::to_string(expected - size) +
+                              " bytes before its next free block; memos in those bytes are lost and "
+                              "report damage when read";
         }
+    } else if (size > expected && writable) {
+        memo->m_repairs = std::to_string(size - expected) + " bytes after the next free block removed";
         memo->m_file->Truncate(expected);
         memo->m_file->Sync();
     }
     return memo;
+}
+
+void MemoFile::ReadLost(const uint8_t* header) {
+    if (std::memcmp(header + kLostOffset, kLostMagic, sizeof kLostMagic) != 0) {
+        return;
+    }
+    const uint16_t count = LoadBe16(header + kLostOffset + 4);
+    if (count > kMaxLost) {
+        Corrupt(m_file->Path(), "the header lists " + std::to_string(count) + " lost ranges");
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = header + kLostRangesOffset + i * 16;
+        const LostBytes range{LoadBe64(p), LoadBe64(p + 8)};
+        if (range.from >= range.to) {
+            Corrupt(m_file->Path(), "the header lists an empty lost range");
+        }
+        m_lost.push_back(range);
+    }
+}
+
+void MemoFile::AddLost(uint64_t from, uint64_t to) {
+    m_lost.push_back({from, to});
+    std::sort(m_lost.begin(), m_lost.end(), [](const LostBytes& a, const LostBytes& b) { return a.from < b.from; });
+    std::vector<LostBytes> merged;
+    for (const LostBytes& range : m_lost) {
+        if (!merged.empty() && range.from <= merged.back().to) {
+            merged.back().to = std::max(merged.back().to, range.to);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    // Too many to list: the closest two become one, so that the bytes
+    // between them count as lost too (they fail to read, never misread).
+    while (merged.size() > kMaxLost) {
+        size_t closest = 0;
+        for (size_t i = 1; i + 1 < merged.size(); ++i) {
+            if (merged[i + 1].from - merged[i].to < merged[closest + 1].from - merged[closest].to) {
+                closest = i;
+            }
+        }
+        merged[closest].to = merged[closest + 1].to;
+        merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
+    }
+    m_lost = std::move(merged);
+}
+
+void MemoFile::WriteLost() {
+    uint8_t bytes[kHeaderSize - kLostOffset] = {};
+    std::memcpy(bytes, kLostMagic, sizeof kLostMagic);
+    StoreBe16(bytes + 4, static_cast<uint16_t>(m_lost.size()));
+    for (size_t i = 0; i < m_lost.size(); ++i) {
+        uint8_t* p = bytes + (kLostRangesOffset - kLostOffset) + i * 16;
+        StoreBe64(p, m_lost[i].from);
+        StoreBe64(p + 8, m_lost[i].to);
+    }
+    m_file->Write(kLostOffset, bytes, sizeof bytes);
+}
+
+void MemoFile::RequireWhole(uint32_t block, uint64_t from, uint64_t to) const {
+    for (const LostBytes& range : m_lost) {
+        if (from < range.to && range.from < to) {
+            Corrupt(m_file->Path(), "memo at block " + std::to_string(block) +
+                                        " reaches into bytes lost when the file was cut short (" +
+                                        std::to_string(range.from) + " to " + std::to_string(range.to) + ")");
+        }
+    }
 }
 
 MemoFile::MemoFile(std::unique_ptr<IFile> file, uint32_t nextFree, uint16_t blockSize)
@@ -100,12 +189,14 @@ std::string MemoFile::Read(uint32_t block) {
     if (offset + kBlockHeaderSize > end) {
         Corrupt(m_file->Path(), "memo at block " + std::to_string(block) + " is cut short");
     }
+    RequireWhole(block, offset, offset + kBlockHeaderSize);
     readAt(offset, blockHeader, sizeof blockHeader);
     const uint32_t length = LoadBe32(blockHeader + 4);
     if (offset + kBlockHeaderSize + length > end) {
         Corrupt(m_file->Path(), "memo at block " + std::to_string(block) + " claims " + std::to_string(length) +
                                     " bytes beyond the end of the file");
     }
+    RequireWhole(block, offset, offset + kBlockHeaderSize + length);
     std::string value(length, '\0');
     if (length != 0) {
         readAt(offset + kBlockHeaderSize, value.data(), length);

@@ -22,7 +22,11 @@ public:
 
     static void WriteEmpty(IFile& file, uint16_t blockSize = kDefaultBlockSize);
     // Checks the header; a writable open cuts blocks past the next free
-    // block (an unfinished write) and pads a partial last block.
+    // block (an unfinished write). A file that ends before its next free
+    // block lost the bytes in between: they are recorded as lost in the
+    // header (a writable open then pads the file back to whole blocks), and
+    // a memo that reaches into lost bytes fails to read instead of reading
+    // as zeros.
     static std::unique_ptr<MemoFile> Open(std::unique_ptr<IFile> file, bool writable);
 
     // Block 0 means no memo ("").
@@ -34,14 +38,26 @@ public:
     uint32_t NextFreeBlock() const { return m_nextFree; }
     const std::string& Repairs() const { return m_repairs; }
 
+    // Byte ranges [from, to) the file lost when it was cut short.
+    struct LostBytes {
+        uint64_t from;
+        uint64_t to;
+    };
+    const std::vector<LostBytes>& Lost() const { return m_lost; }
+
 private:
     MemoFile(std::unique_ptr<IFile> file, uint32_t nextFree, uint16_t blockSize);
+    void ReadLost(const uint8_t* header);
+    void AddLost(uint64_t from, uint64_t to);
+    void WriteLost();
+    void RequireWhole(uint32_t block, uint64_t from, uint64_t to) const;
 
     std::unique_ptr<IFile> m_file;
     uint32_t m_nextFree;
     uint16_t m_blockSize;
     uint32_t m_firstBlock;
     std::string m_repairs;
+    std::vector<LostBytes> m_lost;
     std::vector<uint8_t> m_window;
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;

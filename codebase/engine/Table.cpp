@@ -48,6 +48,13 @@ std::string Printable(const std::string& key) {
     return text;
 }
 
+// A tag entry that its record does not match: the index file was damaged
+// in a way its structure checks cannot see (a changed key byte, a record
+// number of another record).
+struct DamagedEntry {
+    std::string detail;
+};
+
 }  // namespace
 
 TableFiles TableFiles::InFolder(const std::string& folder, const std::string& name) {
@@ -226,11 +233,13 @@ void Table::LoadIndex() {
         }
     }
     std::vector<Tag*> rebuild;
-    const bool fresh = state.ours && !state.dirty && state.digest == m_data->Digest();
+    const bool current = state.ours && !state.dirty && state.digest == m_data->Digest();
+    const bool fresh = current && CompoundIndexFile::ContentIntact(*file, state);
     if (!fresh) {
         Note(!state.ours    ? "index written by another program, tags rebuilt"
              : state.dirty ? "index left open for writing, tags rebuilt"
-                           : "index older than the data file, tags rebuilt");
+             : !current    ? "index older than the data file, tags rebuilt"
+                           : "index content does not match its checksum, tags rebuilt");
         for (auto& tag : m_tags) {
             rebuild.push_back(tag.get());
         }
@@ -249,6 +258,8 @@ void Table::LoadIndex() {
                 }
                 std::vector<IndexEntry> entries;
                 const uint32_t count = m_data->RecordCount();
+                // A record is in a tag at most once, so a walk ends within the record count.
+                std::vector<bool> seen(static_cast<size_t>(count) + 1, false);
                 CompoundIndexFile::ReadEntries(*file, *definition, tag.PadByte(),
                                                [&](const std::string& key, uint32_t recno) {
                                                    if (recno == 0 || recno > count) {
@@ -256,6 +267,11 @@ void Table::LoadIndex() {
                                                             "entry for record " + std::to_string(recno) +
                                                                 " beyond the data file");
                                                    }
+                                                   if (seen[recno]) {
+                                                       Fail(ErrorCode::IndexCorrupt,
+                                                            "record " + std::to_string(recno) + " has two entries");
+                                                   }
+                                                   seen[recno] = true;
                                                    entries.push_back({key, recno});
                                                });
                 if (tag.Load(std::move(entries)) != 0) {
@@ -669,6 +685,47 @@ void Table::ClearPosition() {
     m_buffer = m_stored;
 }
 
+// Moves to an entry's record only when the record still has the entry's
+// key: a step from one entry to the next starts from the current record's
+// key, so a record reached through a wrong key would stall or circle a walk.
+// On damage the current record stays as it was.
+void Table::LandOn(const IndexEntry& entry) {
+    m_landing.resize(m_data->RecordLength());
+    m_data->ReadRecord(entry.recno, m_landing.data());
+    std::string key;
+    if (!m_selected->KeyOf(m_landing.data(), entry.recno, key) || key != entry.key) {
+        throw DamagedEntry{"holds an entry that record " + std::to_string(entry.recno) + " does not match"};
+    }
+    m_stored.swap(m_landing);
+    m_buffer = m_stored;
+    m_recno = entry.recno;
+}
+
+void Table::RebuildSelectedTag(const std::string& damage) {
+    const std::string repair = "tag " + m_selected->StoredName() + " rebuilt (it " + damage + ")";
+    LogRecordStart(LogLevel::Warning) << "Table " << m_files.data << ": " << repair;
+    Note(repair);
+    RebuildTags({m_selected});
+    m_indexChanged = true;
+}
+
+// Runs a move in the selected tag; a damaged entry met on the way rebuilds
+// the tag from the data file and the move starts again from where it began.
+template <typename Move>
+auto Table::InSoundTag(Move move) -> decltype(move()) {
+    try {
+        return move();
+    } catch (const DamagedEntry& damage) {
+        RebuildSelectedTag(damage.detail);
+    }
+    try {
+        return move();
+    } catch (const DamagedEntry& damage) {
+        Fail(ErrorCode::IndexCorrupt,
+             m_files.index + ": tag " + m_selected->Definition().name + " still " + damage.detail + " after a rebuild");
+    }
+}
+
 bool Table::Top() {
     RequireNoEdit("moving");
     if (m_selected == nullptr) {
@@ -679,13 +736,15 @@ bool Table::Top() {
         Load(1);
         return true;
     }
-    const IndexEntries& entries = m_selected->Entries();
-    if (entries.empty()) {
-        ClearPosition();
-        return false;
-    }
-    Load(m_selected->Definition().descending ? entries.rbegin()->recno : entries.begin()->recno);
-    return true;
+    return InSoundTag([&] {
+        const IndexEntries& entries = m_selected->Entries();
+        if (entries.empty()) {
+            ClearPosition();
+            return false;
+        }
+        LandOn(m_selected->Definition().descending ? *entries.rbegin() : *entries.begin());
+        return true;
+    });
 }
 
 bool Table::Bottom() {
@@ -698,13 +757,15 @@ bool Table::Bottom() {
         Load(m_data->RecordCount());
         return true;
     }
-    const IndexEntries& entries = m_selected->Entries();
-    if (entries.empty()) {
-        ClearPosition();
-        return false;
-    }
-    Load(m_selected->Definition().descending ? entries.begin()->recno : entries.rbegin()->recno);
-    return true;
+    return InSoundTag([&] {
+        const IndexEntries& entries = m_selected->Entries();
+        if (entries.empty()) {
+            ClearPosition();
+            return false;
+        }
+        LandOn(m_selected->Definition().descending ? *entries.begin() : *entries.rbegin());
+        return true;
+    });
 }
 
 bool Table::Go(uint32_t recno) {
@@ -737,17 +798,23 @@ bool Table::Skip(int64_t count) {
         Load(static_cast<uint32_t>(target));
         return true;
     }
-    return MoveInTag(m_selected->Definition().descending ? -count : count);
+    const int64_t steps = m_selected->Definition().descending ? -count : count;
+    return InSoundTag([&] { return MoveInTag(steps); });
 }
 
 bool Table::MoveInTag(int64_t count) {
     // The current record's place: its own entry, or where its key would be
-    // when the filter leaves it out.
+    // when the filter leaves it out. A record the filter keeps always has
+    // its entry; without it, steps would start from a place the walk has
+    // passed already.
     const IndexEntries& entries = m_selected->Entries();
     IndexEntry probe{std::string(), m_recno};
     const bool inTag = m_selected->KeyOf(m_stored.data(), m_recno, probe.key);
     auto it = entries.lower_bound(probe);
-    const bool onEntry = inTag && it != entries.end() && it->recno == m_recno && it->key == probe.key;
+    const bool onEntry = it != entries.end() && it->recno == m_recno && it->key == probe.key;
+    if (inTag && !onEntry) {
+        throw DamagedEntry{"lacks the entry of record " + std::to_string(m_recno) + " under its key"};
+    }
     if (count > 0) {
         int64_t steps = onEntry ? count : count - 1;
         while (steps > 0 && it != entries.end()) {
@@ -767,7 +834,7 @@ bool Table::MoveInTag(int64_t count) {
             --it;
         }
     }
-    Load(it->recno);
+    LandOn(*it);
     return true;
 }
 
@@ -776,34 +843,33 @@ SeekResult Table::Seek(std::string_view key) {
     if (m_selected == nullptr) {
         Fail(ErrorCode::InvalidState, m_files.data + ": seek needs a selected tag");
     }
-    const IndexEntries& entries = m_selected->Entries();
-    const std::string_view search = key.substr(0, std::min<size_t>(key.size(), m_selected->KeyLength()));
-    const auto matches = [&](const IndexEntry& entry) { return entry.key.compare(0, search.size(), search) == 0; };
-    if (!m_selected->Definition().descending) {
-        const auto it = entries.lower_bound(IndexEntry{std::string(search), 0});
-        if (it == entries.end()) {
+    return InSoundTag([&] {
+        const IndexEntries& entries = m_selected->Entries();
+        const std::string_view search = key.substr(0, std::min<size_t>(key.size(), m_selected->KeyLength()));
+        const auto matches = [&](const IndexEntry& entry) {
+            return entry.key.compare(0, search.size(), search) == 0;
+        };
+        if (!m_selected->Definition().descending) {
+            const auto it = entries.lower_bound(IndexEntry{std::string(search), 0});
+            if (it == entries.end()) {
+                ClearPosition();
+                return SeekResult::End;
+            }
+            LandOn(*it);
+            return matches(*it) ? SeekResult::Found : SeekResult::After;
+        }
+        // Descending: the first entry in walk order whose key does not exceed the search key.
+        std::string highest(search);
+        highest.resize(m_selected->KeyLength(), '\xFF');
+        auto it = entries.upper_bound(IndexEntry{highest, std::numeric_limits<uint32_t>::max()});
+        if (it == entries.begin()) {
             ClearPosition();
             return SeekResult::End;
         }
-        Load(it->recno);
+        --it;
+        LandOn(*it);
         return matches(*it) ? SeekResult::Found : SeekResult::After;
-    }
-    // Descending: the first entry in walk order whose key does not exceed the search key.
-    std::string highest(search);
-    highest.resize(m_selected->KeyLength(), '\xFF');
-    auto it = entries.upper_bound(IndexEntry{highest, std::numeric_limits<uint32_t>::max()});
-    if (it == entries.begin()) {
-        ClearPosition();
-        return SeekResult::End;
-    }
-    --it;
-    if (matches(*it)) {
-        // The first of the matching entries in walk order.
-        Load(it->recno);
-        return SeekResult::Found;
-    }
-    Load(it->recno);
-    return SeekResult::After;
+    });
 }
 
 void Table::GoEof() {
@@ -877,8 +943,12 @@ int64_t Table::DecodeInteger(const Field& f, const uint8_t* p, uint32_t recno) c
         return static_cast<int32_t>(LoadLe32(p));
     case 'B': {
         const double value = std::bit_cast<double>(LoadLe64(p));
-        if (!(std::fabs(value) < 9.2e18)) {
-            return 0;
+        // Truncated toward zero; -2^63 fits, 2^63 does not (nor NaN).
+        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", value);
+            Fail(ErrorCode::FieldValue, "field " + f.name + " of record " + std::to_string(recno) + " in " +
+                                            m_files.data + " holds " + text + ", outside the 64-bit integer range");
         }
         return static_cast<int64_t>(value);
     }
@@ -892,10 +962,17 @@ int64_t Table::DecodeInteger(const Field& f, const uint8_t* p, uint32_t recno) c
         if (i < n && (p[i] == '-' || p[i] == '+')) {
             negative = p[i++] == '-';
         }
-        uint64_t value = 0;
+        // Wide fields hold texts beyond 64 bits; they are refused, not wrapped.
+        uint64_t magnitude = 0;
+        bool tooLarge = false;
         bool digits = false;
         for (; i < n && std::isdigit(p[i]); ++i) {
-            value = value * 10 + static_cast<uint64_t>(p[i] - '0');
+            const uint64_t digit = static_cast<uint64_t>(p[i] - '0');
+            if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+                tooLarge = true;
+            } else {
+                magnitude = magnitude * 10 + digit;
+            }
             digits = true;
         }
         if (i < n && p[i] == '.') {
@@ -909,7 +986,17 @@ int64_t Table::DecodeInteger(const Field& f, const uint8_t* p, uint32_t recno) c
             Fail(ErrorCode::DataCorrupt, "field " + f.name + " of record " + std::to_string(recno) + " in " +
                                              m_files.data + " holds no number");
         }
-        return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+        const uint64_t limit = negative ? uint64_t{1} << 63 : static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+        if (tooLarge || magnitude > limit) {
+            const std::string_view text(reinterpret_cast<const char*>(p), n);
+            const size_t first = text.find_first_not_of(std::string_view(" \0", 2));
+            const size_t last = text.find_last_not_of(std::string_view(" \0", 2));
+            Fail(ErrorCode::FieldValue, "field " + f.name + " of record " + std::to_string(recno) + " in " +
+                                            m_files.data + " holds " + std::string(text.substr(first, last - first + 1)) +
+                                            ", outside the 64-bit integer range");
+        }
+        // Unsigned negation, so that -2^63 needs no signed overflow.
+        return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
     }
     default:
         Fail(ErrorCode::FieldValue, "field " + f.name + " of " + m_files.data + " is not numeric");

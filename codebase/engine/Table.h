@@ -62,7 +62,8 @@ public:
 
     const TableFiles& Files() const { return m_files; }
     OpenMode Mode() const { return m_mode; }
-    // What the open repaired or rebuilt, "" when nothing.
+    // What the open repaired or rebuilt, "" when nothing; a walk that meets
+    // a tag entry its record does not match rebuilds the tag and adds to it.
     const std::string& Repairs() const { return m_repairs; }
 
     const std::vector<Field>& Fields() const;
@@ -151,6 +152,10 @@ private:
     void Load(uint32_t recno);
     void ClearPosition();
     bool MoveInTag(int64_t count);
+    void LandOn(const IndexEntry& entry);
+    void RebuildSelectedTag(const std::string& damage);
+    template <typename Move>
+    auto InSoundTag(Move move) -> decltype(move());
     void WriteImage(Pending kind, const std::vector<uint8_t>& image);
     uint32_t MemoBlock(const Field& field, const std::vector<uint8_t>& record) const;
     void Note(const std::string& repair);
@@ -169,6 +174,7 @@ private:
     uint32_t m_recno = 0;
     std::vector<uint8_t> m_buffer;
     std::vector<uint8_t> m_stored;
+    std::vector<uint8_t> m_landing;
     Pending m_pending = Pending::None;
     bool m_indexChanged = false;
     bool m_dataChanged = false;

@@ -264,6 +264,24 @@ TEST_F(CodeBaseTableTest, AWritableOpenRepairsADataFileCutOffMidRecord) {
     EXPECT_EQ(std::filesystem::file_size(data), whole + recordLength);
 }
 
+TEST_F(CodeBaseTableTest, AMemoLostWithTheEndOfItsFileIsAnErrorAfterAWritableOpen) {
+    {
+        auto table = OpenPeople();
+        AppendPerson(*table, 1, "Ann");
+        auto scope = table->Modify({});
+        table->SetMemoValue("Notes", std::string(300, 'n'));
+        scope->Commit();
+    }
+    const std::string memo = m_folder.File("people.e");
+    std::filesystem::resize_file(memo, std::filesystem::file_size(memo) - 100);
+    auto table = OpenPeople();
+    table->SelectTag("");
+    ASSERT_TRUE(table->Top());
+    const CodeBaseException e = CodeBaseFailureOf([&] { table->GetMemoValue("Notes"); });
+    EXPECT_EQ(e.Code(), static_cast<int32_t>(xbase::ErrorCode::MemoCorrupt));
+    EXPECT_NE(std::string(e.what()).find("people.e"), std::string::npos) << e.what();
+}
+
 TEST_F(CodeBaseTableTest, DeleteAllRemovesEveryRecordOfAKey) {
     auto table = OpenPeople();
     AppendPerson(*table, 1, "same");

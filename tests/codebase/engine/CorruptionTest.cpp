@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "IndexBytes.h"
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/EngineError.h"
 #include "codebase/engine/Table.h"
@@ -20,9 +23,13 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::vector<FieldDefinition> kFields = {{"Id", 'I', 0}, {"Name", 'C', 10}, {"Count", 'N', 6}, {"Notes", 'M', 0}};
+const std::vector<FieldDefinition> kFields = {
+    {"Id", 'I', 0}, {"Name", 'C', 10}, {"Count", 'N', 6}, {"Notes", 'M', 0}, {"Total", 'N', 20}};
 const std::vector<TagDefinition> kTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
                                     {"Name_tag", "UPPER(Name)+STR(Count,6,0)", "", false, false}};
+constexpr size_t kRecordLength = 1 + 4 + 10 + 6 + 4 + 20;
+constexpr size_t kTotalOffset = 1 + 4 + 10 + 6 + 4;
+constexpr int32_t kEndlessWalk = 1;
 
 void Build(const TableFiles& files) {
     auto table = Table::Create(files, kFields, kTags);
@@ -32,12 +39,29 @@ void Build(const TableFiles& files) {
         table->SetRaw(1, "n" + std::to_string(i * 7 % 13));
         table->SetInteger(2, i % 17);
         table->SetMemo(3, std::string(static_cast<size_t>(i % 5) * 40, 'm'));
+        // The ends of the range, written by the engine itself, are read back too.
+        table->SetInteger(4, i == 0   ? std::numeric_limits<int64_t>::min()
+                             : i == 1 ? std::numeric_limits<int64_t>::max()
+                                      : (i - 60) * int64_t{76543210987654});
         table->Commit();
+        if (i % 10 == 9) {
+            table->Delete();
+        }
     }
 }
 
-// Opens and reads everything; returns the engine error code, 0 when all went well.
-int32_t OpenAndScan(const TableFiles& files, OpenMode mode) {
+size_t RecordOffset(const std::vector<uint8_t>& data, size_t record) {
+    return LoadLe16(data.data() + 8) + record * kRecordLength;
+}
+
+void PutText(std::vector<uint8_t>& bytes, size_t offset, const std::string& text) {
+    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// Opens and reads everything, walking every tag both ways; returns the
+// engine error code, 0 when all went well, kEndlessWalk when a walk went
+// past the record count or came back to a record.
+int32_t OpenAndScan(const TableFiles& files, OpenMode mode, std::string* repairs = nullptr) {
     try {
         auto table = Table::Open(files, mode);
         for (const char* tag : {"", "Id_tag", "Name_tag"}) {
@@ -45,14 +69,25 @@ int32_t OpenAndScan(const TableFiles& files, OpenMode mode) {
                 continue;
             }
             table->SelectTag(tag);
-            for (bool ok = table->Top(); ok; ok = table->Skip()) {
-                for (int field = 0; field < 3; ++field) {
-                    table->GetRaw(field);
+            for (const int direction : {1, -1}) {
+                std::set<uint32_t> visited;
+                for (bool ok = direction > 0 ? table->Top() : table->Bottom(); ok; ok = table->Skip(direction)) {
+                    if (!visited.insert(table->RecNo()).second || visited.size() > table->RecordCount()) {
+                        ADD_FAILURE() << "walk of tag \"" << tag << "\" comes back to record " << table->RecNo();
+                        return kEndlessWalk;
+                    }
+                    for (int field = 0; field < 3; ++field) {
+                        table->GetRaw(field);
+                    }
+                    table->GetInteger(0);
+                    table->GetInteger(2);
+                    table->GetInteger(4);
+                    table->GetMemo(3);
                 }
-                table->GetInteger(0);
-                table->GetInteger(2);
-                table->GetMemo(3);
             }
+        }
+        if (repairs != nullptr) {
+            *repairs = table->Repairs();
         }
         return 0;
     } catch (const EngineError& e) {
@@ -61,29 +96,69 @@ int32_t OpenAndScan(const TableFiles& files, OpenMode mode) {
     }
 }
 
-TEST(CorruptionTest, DamagedHeadersAreReportedWithTheirCause) {
+TEST(CorruptionTest, DamagedFilesAreReportedWithTheirCauseOrRepaired) {
     struct Case {
         const char* what;
         const char* file;
         std::function<void(std::vector<uint8_t>&)> damage;
-        ErrorCode expected;
+        ErrorCode expected;  // from a read-only open, a writable one, and a read-only one after it
+        const char* repair = nullptr;  // part of the repair report when the table opens
     };
+    const auto nameTag = [](const std::vector<uint8_t>& b) { return test::LeafEntries(b, "Name_tag"); };
+    const auto idTag = [](const std::vector<uint8_t>& b) { return test::LeafEntries(b, "Id_tag"); };
+    const auto lastKeyByte = [](const test::LeafEntry& e) { return e.key + e.stored - 1; };
+    const ErrorCode kRepaired = static_cast<ErrorCode>(0);
     const Case cases[] = {
         {"header length too small", "t.d", [](auto& b) { StoreLe16(b.data() + 8, 20); }, ErrorCode::DataCorrupt},
         {"header length beyond the file", "t.d", [](auto& b) { StoreLe16(b.data() + 8, 60000); }, ErrorCode::DataCorrupt},
         {"record length differs from fields", "t.d", [](auto& b) { StoreLe16(b.data() + 10, 99); }, ErrorCode::DataCorrupt},
-        {"no terminator", "t.d", [](auto& b) { b[32 + 4 * 32] = 'X'; }, ErrorCode::DataCorrupt},
+        {"no terminator", "t.d", [](auto& b) { b[32 + 5 * 32] = 'X'; }, ErrorCode::DataCorrupt},
         {"bad type letter", "t.d", [](auto& b) { b[32 + 11] = '?'; }, ErrorCode::DataCorrupt},
         {"integer width", "t.d", [](auto& b) { b[32 + 16] = 5; }, ErrorCode::DataCorrupt},
         {"empty name", "t.d", [](auto& b) { b[32] = 0; }, ErrorCode::DataCorrupt},
         {"encrypted", "t.d", [](auto& b) { b[15] = 1; }, ErrorCode::Encrypted},
-        {"deletion mark", "t.d", [](auto& b) { b[LoadLe16(b.data() + 8) + 3 * 25] = 'Q'; }, ErrorCode::DataCorrupt},
-        {"numeric text", "t.d", [](auto& b) { b[LoadLe16(b.data() + 8) + 2 * 25 + 16] = 'z'; }, ErrorCode::DataCorrupt},
+        {"deletion mark", "t.d", [](auto& b) { b[RecordOffset(b, 3)] = 'Q'; }, ErrorCode::DataCorrupt},
+        {"numeric text", "t.d", [](auto& b) { b[RecordOffset(b, 2) + 16] = 'z'; }, ErrorCode::DataCorrupt},
+        {"numeric text beyond 64 bits", "t.d",
+         [](auto& b) { PutText(b, RecordOffset(b, 5) + kTotalOffset, "99999999999999999999"); }, ErrorCode::FieldValue},
+        {"numeric text one below the 64-bit range", "t.d",
+         [](auto& b) { PutText(b, RecordOffset(b, 5) + kTotalOffset, "-9223372036854775809"); }, ErrorCode::FieldValue},
+        {"numeric text one above the 64-bit range", "t.d",
+         [](auto& b) { PutText(b, RecordOffset(b, 5) + kTotalOffset, " 9223372036854775808"); }, ErrorCode::FieldValue},
         {"truncated header", "t.d", [](auto& b) { b.resize(40); }, ErrorCode::DataCorrupt},
         {"memo block size zero", "t.e", [](auto& b) { StoreBe16(b.data() + 6, 0); }, ErrorCode::MemoCorrupt},
         {"memo next free inside header", "t.e", [](auto& b) { StoreBe32(b.data(), 3); }, ErrorCode::MemoCorrupt},
         {"memo length beyond the file", "t.e", [](auto& b) { StoreBe32(b.data() + 8 * 64 + 4, 1u << 30); }, ErrorCode::MemoCorrupt},
         {"memo header cut", "t.e", [](auto& b) { b.resize(100); }, ErrorCode::MemoCorrupt},
+        {"memo file cut inside its last memo", "t.e", [](auto& b) { b.resize(b.size() - 100); }, ErrorCode::MemoCorrupt},
+        {"memo file cut inside its second memo", "t.e", [](auto& b) { b.resize(512 + 64 + 70); }, ErrorCode::MemoCorrupt},
+        {"memo file cut at a block boundary", "t.e", [](auto& b) { b.resize(b.size() - 64 * 5); }, ErrorCode::MemoCorrupt},
+        {"index key byte changed", "t.x", [&](auto& b) { ++b[lastKeyByte(nameTag(b)[0])]; }, kRepaired,
+         "does not match its checksum"},
+        {"index key raised above its record's, no checksum", "t.x",
+         [&](auto& b) {
+             test::DropChecksum(b);
+             ++b[lastKeyByte(nameTag(b)[0])];
+         },
+         kRepaired, "tag NAME_TAG rebuilt"},
+        {"index key lowered below its record's, no checksum", "t.x",
+         [&](auto& b) {
+             test::DropChecksum(b);
+             --b[lastKeyByte(nameTag(b).back())];
+         },
+         kRepaired, "tag NAME_TAG rebuilt"},
+        {"index entry names a record its filter leaves out, no checksum", "t.x",
+         [&](auto& b) {
+             test::DropChecksum(b);
+             test::SetRecno(b, idTag(b)[20], 10);
+         },
+         kRepaired, "tag ID_TAG rebuilt"},
+        {"index entry names a record of another entry, no checksum", "t.x",
+         [&](auto& b) {
+             test::DropChecksum(b);
+             test::SetRecno(b, idTag(b)[20], 1);
+         },
+         kRepaired, "two entries"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -91,7 +166,18 @@ TEST(CorruptionTest, DamagedHeadersAreReportedWithTheirCause) {
         std::vector<uint8_t> bytes = ReadBytes(folder.File(c.file));
         c.damage(bytes);
         WriteBytes(folder.File(c.file), bytes);
-        EXPECT_EQ(OpenAndScan(folder.Table("t"), OpenMode::ReadOnly), static_cast<int32_t>(c.expected)) << c.what;
+        for (int pass = 0; pass < 3; ++pass) {
+            const OpenMode mode = pass == 1 ? OpenMode::ReadWrite : OpenMode::ReadOnly;
+            std::string repairs;
+            EXPECT_EQ(OpenAndScan(folder.Table("t"), mode, &repairs), static_cast<int32_t>(c.expected))
+                << c.what << " (pass " << pass << ")";
+            if (c.repair != nullptr && pass == 0) {
+                EXPECT_NE(repairs.find(c.repair), std::string::npos) << c.what << ": " << repairs;
+            }
+            if (c.repair != nullptr && pass == 2) {
+                EXPECT_EQ(repairs, "") << c.what << ": the writable open saves the rebuilt index";
+            }
+        }
     }
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "IndexBytes.h"
 #include "codebase/engine/EngineError.h"
 #include "codebase/engine/Table.h"
 
@@ -68,21 +71,38 @@ std::vector<uint32_t> Expected(const std::vector<Row>& rows, int tag) {
     return recnos;
 }
 
+// Walks the selected tag from one end (step 1 or -1); stops after more
+// steps than there are records, so that an endless walk shows as a wrong one.
+std::vector<uint32_t> Walk(Table& table, int step) {
+    std::vector<uint32_t> walked;
+    for (bool ok = step > 0 ? table.Top() : table.Bottom(); ok && walked.size() <= table.RecordCount();
+         ok = table.Skip(step)) {
+        walked.push_back(table.RecNo());
+    }
+    if (step < 0) {
+        std::reverse(walked.begin(), walked.end());
+    }
+    return walked;
+}
+
+// As a cursor walks: back to the last record by number, then one step.
+std::vector<uint32_t> CursorWalk(Table& table) {
+    std::vector<uint32_t> walked;
+    for (bool ok = table.Top(); ok && walked.size() <= table.RecordCount();
+         ok = table.Go(walked.back()) && table.Skip(1)) {
+        walked.push_back(table.RecNo());
+    }
+    return walked;
+}
+
 void Check(Table& table, const std::vector<Row>& rows, const std::string& step) {
     ASSERT_EQ(table.RecordCount(), rows.size()) << step;
     for (int tag = 0; tag < 3; ++tag) {
         table.SelectTag(kTags[static_cast<size_t>(tag)].name);
-        std::vector<uint32_t> walked;
-        for (bool ok = table.Top(); ok; ok = table.Skip()) {
-            walked.push_back(table.RecNo());
-        }
+        const std::vector<uint32_t> walked = Walk(table, 1);
         ASSERT_EQ(walked, Expected(rows, tag)) << step << " tag " << kTags[static_cast<size_t>(tag)].name;
-        std::vector<uint32_t> back;
-        for (bool ok = table.Bottom(); ok; ok = table.Skip(-1)) {
-            back.push_back(table.RecNo());
-        }
-        std::reverse(back.begin(), back.end());
-        ASSERT_EQ(back, walked) << step;
+        ASSERT_EQ(Walk(table, -1), walked) << step;
+        ASSERT_EQ(CursorWalk(table), walked) << step;
     }
     table.SelectTag("");
     for (uint32_t recno = 1; recno <= rows.size(); ++recno) {
@@ -178,6 +198,178 @@ TEST(PropertyTest, TagsFollowRandomEditsPacksAndReopens) {
             }
         }
         Check(*table, rows, "end");
+    }
+}
+
+// Every single changed key byte or record number of every tag's entries:
+// the open or the first walk over the tag finds the damage and rebuilds the
+// tag; no walk stalls, circles or repeats a record on the way, and the next
+// walks follow the records exactly.
+TEST(PropertyTest, WalksOverADamagedTagEndAndRepairIt) {
+    TempFolder pristine;
+    std::vector<Row> rows;
+    {
+        auto table = Table::Create(pristine.Table("t"), kFields, kTags);
+        for (int i = 0; i < 40; ++i) {
+            const Row row{(i * 37) % 101 - 50, std::string(1, static_cast<char>('a' + i % 7)) + "bcdefg" +
+                                                   static_cast<char>('A' + i % 3),
+                          i % 6 == 5};
+            table->BeginAppend();
+            table->SetInteger(0, row.id);
+            table->SetRaw(1, row.name);
+            table->SetMemo(2, row.name + "!");
+            table->Commit();
+            if (row.deleted) {
+                table->Delete();
+            }
+            rows.push_back(row);
+        }
+    }
+    // Only the index changes from trial to trial: the data file keeps the
+    // time stamp the index remembers.
+    std::vector<uint8_t> index = test::ReadBytes(pristine.File("t.x"));
+    test::DropChecksum(index);
+    int foundByWalking = 0;
+    int trials = 0;
+    for (const TagDefinition& tag : kTags) {
+        const std::vector<test::LeafEntry> entries = test::LeafEntries(index, tag.name);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            for (int kind = 0; kind < 3; ++kind) {
+                std::vector<uint8_t> damaged = index;
+                if (kind < 2 && entries[i].stored == 0) {
+                    continue;
+                }
+                const size_t last = entries[i].key + entries[i].stored - 1;
+                if (kind == 0) {
+                    ++damaged[last];
+                } else if (kind == 1) {
+                    --damaged[last];
+                } else {
+                    test::SetRecno(damaged, entries[i], entries[i].recno % static_cast<uint32_t>(rows.size()) + 1);
+                }
+                test::WriteBytes(pristine.File("t.x"), damaged);
+                const std::string label = tag.name + " entry " + std::to_string(i) + " kind " + std::to_string(kind);
+                auto table = Table::Open(pristine.Table("t"), OpenMode::ReadOnly);
+                const std::string atOpen = table->Repairs();
+                table->SelectTag(tag.name);
+                const int tagIndex = static_cast<int>(&tag - kTags.data());
+                for (const std::vector<uint32_t>& walked : {Walk(*table, 1), Walk(*table, -1)}) {
+                    const std::set<uint32_t> distinct(walked.begin(), walked.end());
+                    ASSERT_EQ(distinct.size(), walked.size()) << label;
+                    const std::vector<uint32_t> expected = Expected(rows, tagIndex);
+                    for (uint32_t recno : walked) {
+                        ASSERT_NE(std::find(expected.begin(), expected.end(), recno), expected.end()) << label;
+                    }
+                }
+                ASSERT_NE(table->Repairs(), "") << label;
+                foundByWalking += atOpen.empty() ? 1 : 0;
+                ++trials;
+                Check(*table, rows, label);
+            }
+        }
+    }
+    EXPECT_GT(trials, 200);
+    EXPECT_GT(foundByWalking, 50);
+}
+
+// Integers over the whole signed 64-bit range, through a wide numeric
+// field and a double field, before and after a reopen.
+TEST(PropertyTest, IntegersReadBackExactlyOverTheWholeRange) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    std::vector<int64_t> values = {kMin, kMin + 1, -1000000000000000000, -1, 0, 1, int64_t{1} << 53, kMax - 1, kMax};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200; ++i) {
+        values.push_back(static_cast<int64_t>(random()) >> (random() % 64));
+    }
+    TempFolder folder;
+    {
+        auto table = Table::Create(folder.Table("n"), {{"Wide", 'N', 20}, {"Real", 'B', 0}}, {});
+        for (int64_t value : values) {
+            table->BeginAppend();
+            table->SetInteger(0, value);
+            table->SetInteger(1, value);
+            table->Commit();
+        }
+    }
+    auto table = Table::Open(folder.Table("n"), OpenMode::ReadOnly);
+    for (uint32_t recno = 1; recno <= values.size(); ++recno) {
+        const int64_t value = values[recno - 1];
+        ASSERT_TRUE(table->Go(recno));
+        ASSERT_EQ(table->GetInteger(0), value);
+        ASSERT_EQ(table->GetStoredInteger(recno, 0), value);
+        const double real = static_cast<double>(value);
+        if (real < 9223372036854775808.0) {
+            ASSERT_EQ(table->GetInteger(1), static_cast<int64_t>(real)) << value;
+        } else {
+            // The double rounds up to 2^63, one past the range.
+            try {
+                table->GetInteger(1);
+                FAIL() << value;
+            } catch (const EngineError& e) {
+                ASSERT_EQ(e.Error(), ErrorCode::FieldValue) << e.what();
+            }
+        }
+    }
+}
+
+// A memo file cut at any length, opened read-only, writable, then again
+// read-only: each memo reads back whole or fails as damaged, the writable
+// open loses no memo the read-only one could read, and new memos work.
+TEST(PropertyTest, EveryMemoOfACutMemoFileReadsWholeOrFails) {
+    TempFolder pristine;
+    std::vector<std::string> memos;
+    {
+        auto table = Table::Create(pristine.Table("m"), {{"Notes", 'M', 0}}, {});
+        for (int i = 0; i < 30; ++i) {
+            memos.push_back(std::string(static_cast<size_t>(i * 37 % 150), static_cast<char>('a' + i % 26)));
+            table->BeginAppend();
+            table->SetMemo(0, memos.back());
+            table->Commit();
+        }
+    }
+    const std::vector<uint8_t> data = test::ReadBytes(pristine.File("m.d"));
+    const std::vector<uint8_t> memo = test::ReadBytes(pristine.File("m.e"));
+    // Which memos read back: 1 whole, 0 damaged.
+    const auto readable = [&](Table& table, const std::string& label) {
+        std::vector<int> result;
+        for (uint32_t recno = 1; recno <= memos.size(); ++recno) {
+            EXPECT_TRUE(table.Go(recno));
+            try {
+                EXPECT_EQ(table.GetMemo(0), memos[recno - 1]) << label << " record " << recno;
+                result.push_back(1);
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.Error(), ErrorCode::MemoCorrupt) << label << ": " << e.what();
+                result.push_back(0);
+            }
+        }
+        return result;
+    };
+    for (size_t cut = 512; cut < memo.size(); cut += 29) {
+        TempFolder folder;
+        test::WriteBytes(folder.File("m.d"), data);
+        test::WriteBytes(folder.File("m.e"), std::vector<uint8_t>(memo.begin(), memo.begin() + static_cast<std::ptrdiff_t>(cut)));
+        const std::string label = "cut at " + std::to_string(cut);
+        std::vector<int> before;
+        {
+            auto table = Table::Open(folder.Table("m"), OpenMode::ReadOnly);
+            before = readable(*table, label);
+        }
+        {
+            auto table = Table::Open(folder.Table("m"), OpenMode::ReadWrite);
+            ASSERT_EQ(readable(*table, label + " writable"), before);
+            ASSERT_TRUE(table->Go(1));
+            table->SetMemo(0, "new text");
+            table->Commit();
+        }
+        auto table = Table::Open(folder.Table("m"), OpenMode::ReadOnly);
+        ASSERT_TRUE(table->Go(1));
+        ASSERT_EQ(table->GetMemo(0), "new text") << label;
+        before[0] = 1;
+        const std::string first = memos[0];
+        memos[0] = "new text";
+        ASSERT_EQ(readable(*table, label + " reopened"), before);
+        memos[0] = first;
     }
 }
 
