@@ -12,7 +12,7 @@ namespace xbase {
 namespace {
 
 constexpr size_t kPageSize = 512;
-constexpr size_t kHeaderSize = 1024;
+constexpr size_t kIndexHeaderSize = 1024;
 constexpr size_t kLeafHeader = 24;
 constexpr size_t kInteriorHeader = 12;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -30,7 +30,7 @@ constexpr size_t kStateSize = 40;
 
 enum : uint16_t { kIndexNode = 0, kRootNode = 1, kLeafNode = 2 };
 
-[[noreturn]] void Corrupt(const std::string& path, const std::string& what) {
+[[noreturn]] void FailIndexCorrupt(const std::string& path, const std::string& what) {
     Fail(ErrorCode::IndexCorrupt, path + ": " + what);
 }
 
@@ -203,32 +203,32 @@ struct Header {
     bool descending = false;
     std::string key;
     std::string filter;
-    uint8_t bytes[kHeaderSize];
+    uint8_t bytes[kIndexHeaderSize];
 };
 
 Header ReadHeader(IFile& file, uint64_t offset, uint64_t size) {
     Header header;
-    if (offset % kPageSize != 0 || offset + kHeaderSize > size) {
-        Corrupt(file.Path(), "tag header at " + std::to_string(offset) + " outside the file");
+    if (offset % kPageSize != 0 || offset + kIndexHeaderSize > size) {
+        FailIndexCorrupt(file.Path(), "tag header at " + std::to_string(offset) + " outside the file");
     }
-    ReadExactly(file, offset, header.bytes, kHeaderSize, static_cast<int32_t>(ErrorCode::IndexCorrupt));
+    ReadExactly(file, offset, header.bytes, kIndexHeaderSize, static_cast<int32_t>(ErrorCode::IndexCorrupt));
     const uint8_t* h = header.bytes;
     header.root = LoadLe32(h);
     header.keyLength = LoadLe16(h + 12);
     header.options = h[14];
     header.descending = LoadLe16(h + 502) != 0;
     if (header.keyLength == 0 || header.keyLength > 240) {
-        Corrupt(file.Path(), "key length " + std::to_string(header.keyLength) + " at " + std::to_string(offset));
+        FailIndexCorrupt(file.Path(), "key length " + std::to_string(header.keyLength) + " at " + std::to_string(offset));
     }
     const char* pool = reinterpret_cast<const char*>(h + 512);
     const size_t keyEnd = strnlen(pool, 512);
     if (keyEnd >= 511) {
-        Corrupt(file.Path(), "unterminated key expression at " + std::to_string(offset));
+        FailIndexCorrupt(file.Path(), "unterminated key expression at " + std::to_string(offset));
     }
     header.key.assign(pool, keyEnd);
     const size_t filterEnd = strnlen(pool + keyEnd + 1, 512 - keyEnd - 1);
     if (keyEnd + 1 + filterEnd >= 512) {
-        Corrupt(file.Path(), "unterminated filter expression at " + std::to_string(offset));
+        FailIndexCorrupt(file.Path(), "unterminated filter expression at " + std::to_string(offset));
     }
     header.filter.assign(pool + keyEnd + 1, filterEnd);
     return header;
@@ -241,14 +241,14 @@ void WalkTree(IFile& file, uint32_t root, uint16_t keyLength, char pad,
     uint8_t page[kPageSize];
     auto load = [&](uint32_t offset) {
         if (offset % kPageSize != 0 || offset + static_cast<uint64_t>(kPageSize) > size) {
-            Corrupt(file.Path(), "page offset " + std::to_string(offset) + " outside the file");
+            FailIndexCorrupt(file.Path(), "page offset " + std::to_string(offset) + " outside the file");
         }
         ReadExactly(file, offset, page, kPageSize, static_cast<int32_t>(ErrorCode::IndexCorrupt));
     };
     uint32_t offset = root;
     for (int depth = 0;; ++depth) {
         if (depth > 32) {
-            Corrupt(file.Path(), "tree deeper than 32 levels");
+            FailIndexCorrupt(file.Path(), "tree deeper than 32 levels");
         }
         load(offset);
         const uint16_t attributes = LoadLe16(page);
@@ -257,7 +257,7 @@ void WalkTree(IFile& file, uint32_t root, uint16_t keyLength, char pad,
         }
         const uint16_t n = LoadLe16(page + 2);
         if (n == 0 || kInteriorHeader + n * (keyLength + 8u) > kPageSize) {
-            Corrupt(file.Path(), "interior page at " + std::to_string(offset) + " has a bad entry count");
+            FailIndexCorrupt(file.Path(), "interior page at " + std::to_string(offset) + " has a bad entry count");
         }
         offset = LoadBe32(page + kInteriorHeader + keyLength + 4);
     }
@@ -267,10 +267,10 @@ void WalkTree(IFile& file, uint32_t root, uint16_t keyLength, char pad,
     bool first = true;
     for (uint64_t visited = 0;; ++visited) {
         if (visited > maxPages) {
-            Corrupt(file.Path(), "leaf chain loops");
+            FailIndexCorrupt(file.Path(), "leaf chain loops");
         }
         if (!(LoadLe16(page) & kLeafNode)) {
-            Corrupt(file.Path(), "leaf chain reaches a non-leaf page at " + std::to_string(offset));
+            FailIndexCorrupt(file.Path(), "leaf chain reaches a non-leaf page at " + std::to_string(offset));
         }
         const uint16_t n = LoadLe16(page + 2);
         const uint32_t recnoMask = LoadLe32(page + 14);
@@ -280,7 +280,7 @@ void WalkTree(IFile& file, uint32_t root, uint16_t keyLength, char pad,
         const int holding = page[23];
         if (holding < 1 || holding > 8 || recnoBits > 32 || recnoBits + dupBits + trailBits > holding * 8 ||
             kLeafHeader + static_cast<size_t>(n) * holding > kPageSize) {
-            Corrupt(file.Path(), "leaf page at " + std::to_string(offset) + " has a bad layout");
+            FailIndexCorrupt(file.Path(), "leaf page at " + std::to_string(offset) + " has a bad layout");
         }
         const uint64_t dupMask = (1ull << dupBits) - 1;
         const uint64_t trailMask = (1ull << trailBits) - 1;
@@ -294,11 +294,11 @@ void WalkTree(IFile& file, uint32_t root, uint16_t keyLength, char pad,
             const size_t dup = static_cast<size_t>((item >> recnoBits) & dupMask);
             const size_t trail = static_cast<size_t>((item >> (recnoBits + dupBits)) & trailMask);
             if (dup + trail > keyLength || (i == 0 && dup != 0)) {
-                Corrupt(file.Path(), "leaf page at " + std::to_string(offset) + " has a bad key entry");
+                FailIndexCorrupt(file.Path(), "leaf page at " + std::to_string(offset) + " has a bad key entry");
             }
             const size_t stored = keyLength - dup - trail;
             if (keyPosition < kLeafHeader + static_cast<size_t>(n) * holding + stored) {
-                Corrupt(file.Path(), "leaf page at " + std::to_string(offset) + " has overlapping keys");
+                FailIndexCorrupt(file.Path(), "leaf page at " + std::to_string(offset) + " has overlapping keys");
             }
             keyPosition -= stored;
             std::memcpy(key.data() + dup, page + keyPosition, stored);
@@ -306,7 +306,7 @@ void WalkTree(IFile& file, uint32_t root, uint16_t keyLength, char pad,
             if (!first) {
                 const int c = previous.compare(key);
                 if (c > 0 || (c == 0 && previousRecno >= recno)) {
-                    Corrupt(file.Path(), "keys out of order in the leaf page at " + std::to_string(offset));
+                    FailIndexCorrupt(file.Path(), "keys out of order in the leaf page at " + std::to_string(offset));
                 }
             }
             visit(key, recno);
@@ -378,19 +378,19 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
         return entries;
     };
     std::vector<uint8_t> directoryPages;
-    BuildTree(directoryEntries(std::vector<uint32_t>(names.size(), kNone)), kDirectoryKeyLength, ' ', kHeaderSize,
+    BuildTree(directoryEntries(std::vector<uint32_t>(names.size(), kNone)), kDirectoryKeyLength, ' ', kIndexHeaderSize,
               directoryPages);
 
-    std::vector<uint8_t> out(kHeaderSize, 0);
+    std::vector<uint8_t> out(kIndexHeaderSize, 0);
     out.insert(out.end(), directoryPages.begin(), directoryPages.end());
     std::vector<uint32_t> offsets;
     for (const Tag* tag : byName) {
         const uint32_t headerOffset = static_cast<uint32_t>(out.size());
-        if (out.size() + kHeaderSize > 0xFFFFFE00u) {
+        if (out.size() + kIndexHeaderSize > 0xFFFFFE00u) {
             Fail(ErrorCode::WriteFile, file.Path() + ": index larger than 4 GiB");
         }
         offsets.push_back(headerOffset);
-        out.resize(out.size() + kHeaderSize, 0);
+        out.resize(out.size() + kIndexHeaderSize, 0);
         std::vector<TreeEntry> entries;
         entries.reserve(tag->Entries().size());
         // Stored ascending also for descending tags: the header flag sets the walk direction.
@@ -398,7 +398,7 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
             entries.push_back({entry.key, entry.recno});
         }
         std::vector<uint8_t> pages;
-        const uint32_t root = BuildTree(entries, tag->KeyLength(), tag->PadByte(), headerOffset + kHeaderSize, pages);
+        const uint32_t root = BuildTree(entries, tag->KeyLength(), tag->PadByte(), headerOffset + kIndexHeaderSize, pages);
         uint8_t* h = out.data() + headerOffset;
         const TagDefinition& definition = tag->Definition();
         uint8_t options = kCompact | kCompound;
@@ -420,8 +420,8 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
     }
     directoryPages.clear();
     const uint32_t directoryRoot =
-        BuildTree(directoryEntries(offsets), kDirectoryKeyLength, ' ', kHeaderSize, directoryPages);
-    std::copy(directoryPages.begin(), directoryPages.end(), out.begin() + kHeaderSize);
+        BuildTree(directoryEntries(offsets), kDirectoryKeyLength, ' ', kIndexHeaderSize, directoryPages);
+    std::copy(directoryPages.begin(), directoryPages.end(), out.begin() + kIndexHeaderSize);
     uint8_t* h = out.data();
     WriteHeader(h, directoryRoot, kDirectoryKeyLength, kCompact | kCompound, false, "", "");
     file.Write(0, out.data(), out.size());

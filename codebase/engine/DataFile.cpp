@@ -17,7 +17,7 @@ constexpr size_t kTableHeaderSize = 32;
 constexpr size_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
-constexpr size_t kWindowSize = 256 * 1024;
+constexpr size_t kDataWindowSize = 256 * 1024;
 
 uint16_t FixedWidth(char type) {
     switch (type) {
@@ -31,7 +31,7 @@ uint16_t FixedWidth(char type) {
     }
 }
 
-[[noreturn]] void Corrupt(const std::string& path, const std::string& what) {
+[[noreturn]] void FailDataCorrupt(const std::string& path, const std::string& what) {
     Fail(ErrorCode::DataCorrupt, path + ": " + what);
 }
 
@@ -119,7 +119,7 @@ std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldDefinition>& d
 
 std::vector<Field> DataFile::ParseHeader(const std::vector<uint8_t>& header, const std::string& path) {
     if (header.size() < kTableHeaderSize + 1) {
-        Corrupt(path, "header shorter than 33 bytes");
+        FailDataCorrupt(path, "header shorter than 33 bytes");
     }
     if (header[15] != 0) {
         Fail(ErrorCode::Encrypted, path);
@@ -146,11 +146,11 @@ std::vector<Field> DataFile::ParseHeader(const std::vector<uint8_t>& header, con
         field.name.assign(reinterpret_cast<const char*>(d), nameLength);
         const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
         if (field.name.empty() || !std::all_of(field.name.begin(), field.name.end(), printable)) {
-            Corrupt(path, "field descriptor " + std::to_string(fields.size() + 1) + " has an invalid name");
+            FailDataCorrupt(path, "field descriptor " + std::to_string(fields.size() + 1) + " has an invalid name");
         }
         field.type = static_cast<char>(d[11]);
         if (!std::isalnum(static_cast<unsigned char>(field.type))) {
-            Corrupt(path, "field \"" + field.name + "\" has an invalid type");
+            FailDataCorrupt(path, "field \"" + field.name + "\" has an invalid type");
         }
         if (field.type == 'C') {
             field.width = LoadLe16(d + 16);
@@ -161,7 +161,7 @@ std::vector<Field> DataFile::ParseHeader(const std::vector<uint8_t>& header, con
         const uint16_t fixed = FixedWidth(field.type);
         const bool decimalMemo = field.type == 'M' && field.width == 10;
         if (field.width == 0 || (fixed != 0 && field.width != fixed && !decimalMemo)) {
-            Corrupt(path, "field \"" + field.name + "\" has an invalid width " + std::to_string(field.width));
+            FailDataCorrupt(path, "field \"" + field.name + "\" has an invalid width " + std::to_string(field.width));
         }
         field.offset = offset;
         offset += field.width;
@@ -169,13 +169,13 @@ std::vector<Field> DataFile::ParseHeader(const std::vector<uint8_t>& header, con
         position += kDescriptorSize;
     }
     if (!terminated) {
-        Corrupt(path, "no field descriptor terminator");
+        FailDataCorrupt(path, "no field descriptor terminator");
     }
     if (fields.empty()) {
-        Corrupt(path, "no fields");
+        FailDataCorrupt(path, "no fields");
     }
     if (offset != recordLength) {
-        Corrupt(path, "record length " + std::to_string(recordLength) + " does not match the fields (" +
+        FailDataCorrupt(path, "record length " + std::to_string(recordLength) + " does not match the fields (" +
                           std::to_string(offset) + ")");
     }
     return fields;
@@ -185,11 +185,11 @@ std::unique_ptr<DataFile> DataFile::Open(std::unique_ptr<IFile> file, bool writa
     uint8_t fixed[kTableHeaderSize];
     const size_t got = file->Read(0, fixed, sizeof fixed);
     if (got < 12) {
-        Corrupt(file->Path(), "file shorter than a table header");
+        FailDataCorrupt(file->Path(), "file shorter than a table header");
     }
     const uint16_t headerLength = LoadLe16(fixed + 8);
     if (headerLength < kTableHeaderSize + 1) {
-        Corrupt(file->Path(), "header length " + std::to_string(headerLength) + " too small");
+        FailDataCorrupt(file->Path(), "header length " + std::to_string(headerLength) + " too small");
     }
     std::vector<uint8_t> header(headerLength);
     ReadExactly(*file, 0, header.data(), header.size(), static_cast<int32_t>(ErrorCode::DataCorrupt));
@@ -251,7 +251,7 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
     const uint64_t offset = RecordOffset(recno);
     if (offset < m_windowStart || offset + m_recordLength > m_windowStart + m_windowLength) {
         if (m_window.empty()) {
-            m_window.resize(std::max<size_t>(kWindowSize, m_recordLength));
+            m_window.resize(std::max<size_t>(kDataWindowSize, m_recordLength));
         }
         // A read right after the window is a scan and gets a whole window;
         // any other read only its record.

@@ -10,16 +10,16 @@ namespace xbase {
 
 namespace {
 
-constexpr size_t kHeaderSize = 512;
+constexpr size_t kMemoHeaderSize = 512;
 constexpr size_t kBlockHeaderSize = 8;
 constexpr uint32_t kTextType = 1;
-constexpr size_t kWindowSize = 64 * 1024;
+constexpr size_t kMemoWindowSize = 64 * 1024;
 // The lost ranges sit in header bytes other readers leave alone: a mark,
 // a big-endian count, then big-endian 64-bit from and to offsets.
 constexpr size_t kLostOffset = 8;
 constexpr char kLostMagic[4] = {'Q', 'X', 'L', '1'};
 constexpr size_t kLostRangesOffset = 16;
-constexpr size_t kMaxLost = (kHeaderSize - kLostRangesOffset) / 16;
+constexpr size_t kMaxLost = (kMemoHeaderSize - kLostRangesOffset) / 16;
 
 uint64_t LoadBe64(const uint8_t* p) {
     return (static_cast<uint64_t>(LoadBe32(p)) << 32) | LoadBe32(p + 4);
@@ -30,34 +30,34 @@ void StoreBe64(uint8_t* p, uint64_t v) {
     StoreBe32(p + 4, static_cast<uint32_t>(v));
 }
 
-[[noreturn]] void Corrupt(const std::string& path, const std::string& what) {
+[[noreturn]] void FailMemoCorrupt(const std::string& path, const std::string& what) {
     Fail(ErrorCode::MemoCorrupt, path + ": " + what);
 }
 
 }  // namespace
 
 void MemoFile::WriteEmpty(IFile& file, uint16_t blockSize) {
-    std::vector<uint8_t> header(kHeaderSize, 0);
-    StoreBe32(header.data(), static_cast<uint32_t>((kHeaderSize + blockSize - 1) / blockSize));
+    std::vector<uint8_t> header(kMemoHeaderSize, 0);
+    StoreBe32(header.data(), static_cast<uint32_t>((kMemoHeaderSize + blockSize - 1) / blockSize));
     StoreBe16(header.data() + 6, blockSize);
     file.Write(0, header.data(), header.size());
     file.Truncate(header.size());
 }
 
 std::unique_ptr<MemoFile> MemoFile::Open(std::unique_ptr<IFile> file, bool writable) {
-    uint8_t header[kHeaderSize];
+    uint8_t header[kMemoHeaderSize];
     const size_t got = file->Read(0, header, sizeof header);
     if (got != sizeof header) {
-        Corrupt(file->Path(), "header shorter than 512 bytes");
+        FailMemoCorrupt(file->Path(), "header shorter than 512 bytes");
     }
     const uint32_t nextFree = LoadBe32(header);
     const uint16_t blockSize = LoadBe16(header + 6);
     if (blockSize == 0) {
-        Corrupt(file->Path(), "block size is zero");
+        FailMemoCorrupt(file->Path(), "block size is zero");
     }
     std::unique_ptr<MemoFile> memo(new MemoFile(std::move(file), nextFree, blockSize));
     if (nextFree < memo->m_firstBlock) {
-        Corrupt(memo->m_file->Path(), "next free block " + std::to_string(nextFree) + " lies inside the header");
+        FailMemoCorrupt(memo->m_file->Path(), "next free block " + std::to_string(nextFree) + " lies inside the header");
     }
     memo->ReadLost(header);
     const uint64_t size = memo->m_file->Size();
@@ -89,13 +89,13 @@ void MemoFile::ReadLost(const uint8_t* header) {
     }
     const uint16_t count = LoadBe16(header + kLostOffset + 4);
     if (count > kMaxLost) {
-        Corrupt(m_file->Path(), "the header lists " + std::to_string(count) + " lost ranges");
+        FailMemoCorrupt(m_file->Path(), "the header lists " + std::to_string(count) + " lost ranges");
     }
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = header + kLostRangesOffset + i * 16;
         const LostBytes range{LoadBe64(p), LoadBe64(p + 8)};
         if (range.from >= range.to) {
-            Corrupt(m_file->Path(), "the header lists an empty lost range");
+            FailMemoCorrupt(m_file->Path(), "the header lists an empty lost range");
         }
         m_lost.push_back(range);
     }
@@ -128,7 +128,7 @@ void MemoFile::AddLost(uint64_t from, uint64_t to) {
 }
 
 void MemoFile::WriteLost() {
-    uint8_t bytes[kHeaderSize - kLostOffset] = {};
+    uint8_t bytes[kMemoHeaderSize - kLostOffset] = {};
     std::memcpy(bytes, kLostMagic, sizeof kLostMagic);
     StoreBe16(bytes + 4, static_cast<uint16_t>(m_lost.size()));
     for (size_t i = 0; i < m_lost.size(); ++i) {
@@ -142,7 +142,7 @@ void MemoFile::WriteLost() {
 void MemoFile::RequireWhole(uint32_t block, uint64_t from, uint64_t to) const {
     for (const LostBytes& range : m_lost) {
         if (from < range.to && range.from < to) {
-            Corrupt(m_file->Path(), "memo at block " + std::to_string(block) +
+            FailMemoCorrupt(m_file->Path(), "memo at block " + std::to_string(block) +
                                         " reaches into bytes lost when the file was cut short (" +
                                         std::to_string(range.from) + " to " + std::to_string(range.to) + ")");
         }
@@ -153,14 +153,14 @@ MemoFile::MemoFile(std::unique_ptr<IFile> file, uint32_t nextFree, uint16_t bloc
     : m_file(std::move(file)),
       m_nextFree(nextFree),
       m_blockSize(blockSize),
-      m_firstBlock(static_cast<uint32_t>((kHeaderSize + blockSize - 1) / blockSize)) {}
+      m_firstBlock(static_cast<uint32_t>((kMemoHeaderSize + blockSize - 1) / blockSize)) {}
 
 std::string MemoFile::Read(uint32_t block) {
     if (block == 0) {
         return {};
     }
     if (block < m_firstBlock || block >= m_nextFree) {
-        Corrupt(m_file->Path(), "memo block " + std::to_string(block) + " outside the used blocks");
+        FailMemoCorrupt(m_file->Path(), "memo block " + std::to_string(block) + " outside the used blocks");
     }
     const uint64_t offset = static_cast<uint64_t>(block) * m_blockSize;
     const uint64_t end = static_cast<uint64_t>(m_nextFree) * m_blockSize;
@@ -169,31 +169,31 @@ std::string MemoFile::Read(uint32_t block) {
             std::memcpy(out, m_window.data() + (at - m_windowStart), n);
             return;
         }
-        if (n >= kWindowSize) {
+        if (n >= kMemoWindowSize) {
             ReadExactly(*m_file, at, out, n, static_cast<int32_t>(ErrorCode::MemoCorrupt));
             return;
         }
         // Memos read in block order (a scan) get a whole window, others only what they need.
         const bool sequential = m_windowLength != 0 && at >= m_windowStart + m_windowLength &&
-                                at < m_windowStart + m_windowLength + kWindowSize;
-        m_window.resize(kWindowSize);
+                                at < m_windowStart + m_windowLength + kMemoWindowSize;
+        m_window.resize(kMemoWindowSize);
         m_windowStart = at;
-        const size_t wanted = sequential ? kWindowSize : std::max<size_t>(n, 512);
+        const size_t wanted = sequential ? kMemoWindowSize : std::max<size_t>(n, 512);
         m_windowLength = m_file->Read(at, m_window.data(), static_cast<size_t>(std::min<uint64_t>(wanted, end - at)));
         if (m_windowLength < n) {
-            Corrupt(m_file->Path(), "memo at block " + std::to_string(block) + " is cut short");
+            FailMemoCorrupt(m_file->Path(), "memo at block " + std::to_string(block) + " is cut short");
         }
         std::memcpy(out, m_window.data(), n);
     };
     uint8_t blockHeader[kBlockHeaderSize];
     if (offset + kBlockHeaderSize > end) {
-        Corrupt(m_file->Path(), "memo at block " + std::to_string(block) + " is cut short");
+        FailMemoCorrupt(m_file->Path(), "memo at block " + std::to_string(block) + " is cut short");
     }
     RequireWhole(block, offset, offset + kBlockHeaderSize);
     readAt(offset, blockHeader, sizeof blockHeader);
     const uint32_t length = LoadBe32(blockHeader + 4);
     if (offset + kBlockHeaderSize + length > end) {
-        Corrupt(m_file->Path(), "memo at block " + std::to_string(block) + " claims " + std::to_string(length) +
+        FailMemoCorrupt(m_file->Path(), "memo at block " + std::to_string(block) + " claims " + std::to_string(length) +
                                     " bytes beyond the end of the file");
     }
     RequireWhole(block, offset, offset + kBlockHeaderSize + length);
