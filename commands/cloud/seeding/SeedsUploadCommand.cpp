@@ -6,7 +6,8 @@ namespace cloud {
 
 using Record = SeedsUploadCommandArguments;
 
-SeedsUploadCommand::SeedsUploadCommand() {
+SeedsUploadCommand::SeedsUploadCommand(BrandingIdentityPair brandingIdentity)
+    : m_brandingIdentity(std::move(brandingIdentity)) {
     CommandLine::AddStringArgument(m_arguments, "path", &Record::path).ValueName("<PATH>");
     CommandLine::AddMemberArgument<Record, int32_t>(m_arguments, "threadscount",
                                                     &Record::threadsCount,
