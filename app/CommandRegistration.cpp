@@ -44,18 +44,24 @@ namespace {
 
 enum class Visibility { Visible, Hidden };
 
-template <typename CommandType>
 void Register(CommandLine::Commands& commands, const char* name,
+              std::shared_ptr<CommandLine::ICommand> command,
               Visibility visibility = Visibility::Visible) {
-    bool& hiddenFlag = CommandLine::AddCommand(commands, name, std::make_shared<CommandType>());
+    bool& hiddenFlag = CommandLine::AddCommand(commands, name, std::move(command));
     if (visibility == Visibility::Hidden) {
         hiddenFlag = true;
     }
 }
 
+template <typename CommandType>
+void Register(CommandLine::Commands& commands, const char* name,
+              Visibility visibility = Visibility::Visible) {
+    Register(commands, name, std::make_shared<CommandType>(), visibility);
+}
+
 }  // namespace
 
-void RegisterCommands(CommandLine::Commands& commands) {
+void RegisterCommands(CommandLine::Commands& commands, const BrandingIdentityPair& brandingIdentity) {
     constexpr Visibility hidden = Visibility::Hidden;
     Register<cloud::LoginCommand>(commands, "cloud");
     Register<cloud::CloudMonitorCommand>(commands, "cloud.monitor");
@@ -68,7 +74,7 @@ void RegisterCommands(CommandLine::Commands& commands) {
     Register<cloud::ImportCompanyAndContractNameCommand>(commands, "cloud.custom-columns.import");
     Register<Tessarine::SearchCommand>(commands, "tessarine.search", hidden);
     Register<Tessarine::CreateCommand>(commands, "tessarine.create", hidden);
-    Register<cloud::SeedsUploadCommand>(commands, "seeds.upload");
+    Register(commands, "seeds.upload", std::make_shared<cloud::SeedsUploadCommand>(brandingIdentity));
     Register<cloud::RollbackTableChangesCommand>(commands, "tables.downgrade");
     Register<cloud::NormalizeTablesCommand>(commands, "tables.normalize");
     Register<ScrambleCommand>(commands, "scramble");

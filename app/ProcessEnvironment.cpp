@@ -1,20 +1,18 @@
 #include "app/ProcessEnvironment.h"
 
 #include <iostream>
-#include <mutex>
 
+#include "core/config/BrandingIdentity.h"
+#include "core/config/PublishedIdentity.h"
 #include "core/logging/ConsoleInterrupt.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogTarget.h"
 #include "core/logging/Logger.h"
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"
+#include "model/StatisticsFields.h"
 
 namespace {
-
-std::mutex g_textsMutex;
-std::string g_programNameText;
-BrandingIdentityPair g_brandingIdentityPair;
 
 // Start-up steps of subsystems that are not built yet. Each is called in
 // its place of the start-up order and gets its body with its subsystem.
@@ -27,13 +25,14 @@ void StartHttpLibrary() {}
 void StopHttpLibrary() {}
 // The application kind (2) for the HTTP layer's application-information header.
 void SetHttpApplicationKind() {}
-// Publishes the branding identity pair of the branding file for the
-// session factories.
-void PublishBrandingIdentity() {}
 
 }  // namespace
 
 ProcessEnvironment::ProcessEnvironment() {
+    // Called here rather than from a static initialiser of the model
+    // library: the linker leaves out an object file of a static library
+    // that nothing refers to, and the check with it.
+    CheckFieldDescriptors();
     InitializeTlsRuntime();
     StartHttpLibrary();
 }
@@ -48,8 +47,7 @@ void ProcessEnvironment::CompleteStartUp() {
     InstallSignalHandlers();
     m_sqlite = std::make_unique<db::SQLiteInitializer>(0);
     SetHttpApplicationKind();
-    SetProgramNameText("Quindle");
-    PublishBrandingIdentity();
+    m_brandingIdentityPair = PublishProcessIdentity();
 }
 
 void SetUpConsoleAndArguments(int& /*argc*/, char**& /*argv*/) {
@@ -72,22 +70,11 @@ void InstallSignalHandlers() {
     SignalSupport::SetCustomHandler(Signal::INT, [](Signal::Enum signal) { OnConsoleInterrupt(signal); });
 }
 
-void SetProgramNameText(const std::string& text) {
-    std::lock_guard<std::mutex> lock(g_textsMutex);
-    g_programNameText = text;
-}
-
-std::string GetProgramNameText() {
-    std::lock_guard<std::mutex> lock(g_textsMutex);
-    return g_programNameText;
-}
-
-void PublishBrandingIdentityPair(const BrandingIdentityPair& pair) {
-    std::lock_guard<std::mutex> lock(g_textsMutex);
-    g_brandingIdentityPair = pair;
-}
-
-BrandingIdentityPair GetPublishedBrandingIdentityPair() {
-    std::lock_guard<std::mutex> lock(g_textsMutex);
-    return g_brandingIdentityPair;
+BrandingIdentityPair PublishProcessIdentity() {
+    SetProgramNameText("Quindle");
+    // Read once per process; a missing or unreadable branding file gives
+    // two empty texts and does not stop the start-up.
+    const BrandingIdentityPair& pair = GetBrandingIdentityPair();
+    PublishBrandingIdentityPair(pair);
+    return pair;
 }

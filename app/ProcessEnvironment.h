@@ -1,15 +1,16 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <utility>
+
+#include "core/logging/BrandingIdentityPair.h"
 
 namespace db {
 class SQLiteInitializer;
 }
 
 // The process's services around the commands. main creates this object
-// first (TLS runtime, HTTP library), sets up the console and arguments,
+// first (consistency check of the statistics field table, TLS runtime,
+// HTTP library), sets up the console and arguments,
 // calls CompleteStartUp (loggers, signals, SQLite back-end, application
 // kind, program name, branding identity), runs the commands, and tears the
 // services down when the object ends.
@@ -22,10 +23,15 @@ public:
 
     void CompleteStartUp();
 
+    // The copy of the published branding identity pair that "seeds.upload"
+    // is created with; empty before CompleteStartUp.
+    const BrandingIdentityPair& GetBrandingIdentityPairCopy() const { return m_brandingIdentityPair; }
+
 private:
     // The SQLite back-end's mark (mode 0); it outlives the commands, which
     // may hold SQLite connections.
     std::unique_ptr<db::SQLiteInitializer> m_sqlite;
+    BrandingIdentityPair m_brandingIdentityPair;
 };
 
 // The standard streams and the arguments as the commands expect them:
@@ -39,11 +45,6 @@ void ConfigureProgramLoggers();
 // PIPE ignored; INT logs "Process interrupted by user." and ends the process.
 void InstallSignalHandlers();
 
-using BrandingIdentityPair = std::pair<std::string, std::string>;
-
-// The program's name for the texts that carry it ("Quindle").
-void SetProgramNameText(const std::string& text);
-std::string GetProgramNameText();
-// The branding identity handed to the session factories.
-void PublishBrandingIdentityPair(const BrandingIdentityPair& pair);
-BrandingIdentityPair GetPublishedBrandingIdentityPair();
+// Sets the program name text ("Quindle") and publishes the branding file's
+// identity pair for the session factories; returns the published pair.
+BrandingIdentityPair PublishProcessIdentity();

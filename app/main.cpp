@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         environment.CompleteStartUp();
         {
             CommandLine::Commands commands;
-            RegisterCommands(commands);
+            RegisterCommands(commands, environment.GetBrandingIdentityPairCopy());
             CommandLine::SetBannerCopyrightProvider(
                 [] { return BrandingConfig::GetParameter(BrandingConfig::Load("", 0), 3); });
             exitCode = CommandLine::RunCommandLine("Quindle", commands, argc, argv);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/logging/Crc.h"
+#include "core/util/CommonConstants.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "db/BufferedResultSet.h"
@@ -16,8 +17,6 @@
 namespace db {
 
 namespace {
-
-constexpr int kBusyTimeoutMilliseconds = 5000;
 
 // crc48(value): the CRC-63 of the value's bytes masked to 48 bits; NULL for NULL.
 void Crc48Function(sqlite3_context* context, int, sqlite3_value** arguments) {
@@ -198,7 +197,7 @@ void SqliteSession::Open() {
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMilliseconds);
+    sqlite3_busy_timeout(m_db, BusyTotalSleepMs);
     sqlite3_create_function_v2(m_db, "crc48", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                nullptr, Crc48Function, nullptr, nullptr, nullptr);
     try {

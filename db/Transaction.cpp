@@ -1,6 +1,6 @@
 #include "db/Transaction.h"
 
-#include "app/base/Exception.h"
+#include "core/logging/InternalLogicConsistencyException.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 
@@ -26,9 +26,9 @@ Transaction::~Transaction() {
 
 void Transaction::CheckOpen() const {
     if (m_finished) {
-        const std::string text = m_name + " is already committed or rolled back";
-        LogRecordStart(LogLevel::Error) << text;
-        throw Exception(text, kInternalLogicConsistencyCode);
+        // The exception logs its text at level Error itself.
+        throw InternalLogicConsistencyException(m_name + " is already committed or rolled back",
+                                                kInternalLogicConsistencyCode);
     }
 }
 

@@ -15,7 +15,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // A second commit, or a commit after Rollback, throws Exception 102
+    // A second commit, or a commit after Rollback, throws InternalLogicConsistencyException 102
     // "<name> is already committed or rolled back".
     void Commit();
     void Rollback();

@@ -78,9 +78,6 @@ ShortNameIndex BuildLookupIndex() {
     return index;
 }
 
-// The table is checked once when the program starts.
-[[maybe_unused]] const bool FieldDescriptorsChecked = (CheckFieldDescriptors(), true);
-
 }  // namespace
 
 bool StatisticsField::IsRestoreStatisticsField(int32_t field) {

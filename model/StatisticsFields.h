@@ -211,5 +211,6 @@ void CheckPluginFieldSection(std::span<const StatisticsFieldDescriptor> table, i
 // codes shared by two fields. Reports only through the assertion hook.
 void CheckFieldDescriptorTable(std::span<const StatisticsFieldDescriptor> table,
                                ShortNameIndex& index);
-// The check of the program's table; runs once at start-up.
+// The check of the program's table; the program runs it once at start-up,
+// before the commands exist.
 void CheckFieldDescriptors();

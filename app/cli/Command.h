@@ -12,6 +12,10 @@ namespace CommandLine {
 
 using TokenQueue = std::deque<std::string>;
 
+// The type's name as written in the source ("cloud::LoginCommandArguments"),
+// not the compiler's mangled form.
+std::string ReadableTypeName(const std::type_info& type);
+
 // What the registries and the dispatcher need of any command.
 class ICommand {
 public:
@@ -38,8 +42,8 @@ public:
     }
 
     virtual void Execute(bool /*humanReadable*/, const Args& /*record*/) {
-        throw NotImplementedException(std::string("CommandLine::Command<") + typeid(Args).name() +
-                                      ">::Execute");
+        throw NotImplementedException(std::string("CommandLine::Command<struct ") +
+                                      ReadableTypeName(typeid(Args)) + ">::Execute");
     }
 
 protected:

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "app/base/Fraction.h"
+#include "commands/storagenode/StorageNodeConstants.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Settings.h"
 #include "core/config/StorageNodeConfig.h"
@@ -17,8 +17,6 @@ namespace {
 
 const char kGeneralSection[] = "General";
 const char kDumpsFolderName[] = "dumps";
-
-int64_t AgeLimitSeconds() { return (Fraction(30, 1) * Fraction(86400, 1)).Whole(); }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
@@ -83,7 +81,7 @@ void CleanOutdatedDumps::Execute(bool, const CleanOutdatedDumpsArguments&) {
         const std::string dumps = JoinPath(entry.path().string(), kDumpsFolderName);
         try {
             if (FileSystemHelper::IsDirectory(dumps)) {
-                CleanOutdatedDumpFiles(dumps, AgeLimitSeconds());
+                CleanOutdatedDumpFiles(dumps, DumpMaxAge.Whole());
             }
         } catch (const FileSystemHelper::FileSystemError& failure) {
             LogRecordStart(LogLevel::Debug) << "Function IsDirectory() failed for path " << dumps

@@ -5,10 +5,9 @@
 #include <memory>
 
 #include "app/base/Exception.h"
+#include "commands/storagenode/StorageNodeConstants.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/Hashers.h"
-
-const uint64_t kMaxChecksumFileSize = 256ull * 1048576ull;
 
 FileChecksumCommand::FileChecksumCommand() {
     CommandLine::AddStringArgument(m_arguments, "type", &FileChecksumCommandArguments::type)
@@ -38,9 +37,9 @@ std::string CalculateFileChecksum(const std::string& path, int32_t hasherType) {
     if (!file.is_open()) ThrowException101(MessageStream() << "File open error (" << path << ")");
 
     const uint64_t size = FileSystemHelper::GetFileSize(path);
-    if (size > kMaxChecksumFileSize) {
+    if (size > static_cast<uint64_t>(ChecksumMaxFileSize)) {
         ThrowException101(MessageStream() << "File size error (" << path
-                                          << "), max supported file size: " << kMaxChecksumFileSize);
+                                          << "), max supported file size: " << ChecksumMaxFileSize);
     }
     std::unique_ptr<IHasher> hasher = CreateHasher(hasherType);
     if (!hasher) ThrowException101(MessageStream() << "Unknown checksum type: " << hasherType);

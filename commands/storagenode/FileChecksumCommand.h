@@ -18,8 +18,5 @@ public:
     void Execute(bool humanReadable, const FileChecksumCommandArguments& record) override;
 };
 
-// The largest file "file.checksum" reads (it holds the whole file in memory).
-extern const uint64_t kMaxChecksumFileSize;
-
 // The upper-case hexadecimal digest of the whole file.
 std::string CalculateFileChecksum(const std::string& path, int32_t hasherType);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/logging/TlsTrust.h"
+#include "core/logging/BrandingIdentityPair.h"
 
 // A parameter of the default branding file in plain form: a scrambled
 // value is unscrambled, any other comes back as it is; empty when the file

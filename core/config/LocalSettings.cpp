@@ -1,18 +1,12 @@
 #include "core/config/LocalSettings.h"
 
-#include <mutex>
-
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
 #include "core/config/BrandingConfig.h"
+#include "core/config/ProgramFolders.h"
 #include "core/config/StorageNodeConfig.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/Scrambler.h"
 
 namespace {
-
-std::mutex g_providerMutex;
-LocalStorageFolderProvider g_provider;
 
 std::string AsciiLower(std::string text) {
     for (char& c : text) {
@@ -33,11 +27,6 @@ std::string BrandingValue(int32_t number) {
 }
 
 }  // namespace
-
-void SetLocalStorageFolderProvider(LocalStorageFolderProvider provider) {
-    std::lock_guard<std::mutex> lock(g_providerMutex);
-    g_provider = std::move(provider);
-}
 
 std::string UnscrambleText(const std::string& text) {
     Scrambler scrambler;
@@ -87,16 +76,7 @@ bool LocalSettings::IsInReserveMode() const { return EntryIsOne(m_settings, "IsI
 std::string LocalSettings::GetPathToLocalStorage(bool create) const {
     const Settings::Entry entry = m_settings.GetEntry("PathToLocalStorage");
     if (entry.IsUnspecified()) {
-        LocalStorageFolderProvider provider;
-        {
-            std::lock_guard<std::mutex> lock(g_providerMutex);
-            provider = g_provider;
-        }
-        if (!provider) {
-            ThrowException101(MessageStream() << "The default local storage folder is not available: "
-                                                 "the data folder is not configured");
-        }
-        return provider(GetAccountFolderName(), create);
+        return GetLocalStorageFolder(GetAccountFolderName(), create);
     }
     const std::string value = entry.GetString("");
     if (IsBareMetalRestoreMode()) {

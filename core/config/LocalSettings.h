@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/config/Settings.h"
@@ -22,6 +21,8 @@ public:
     bool HasInstallationId() const;
     bool IsBareMetalRestoreMode() const;
     bool IsInReserveMode() const;
+    // Without "PathToLocalStorage": the data folder's "storage" folder joined
+    // with the account folder name, made when create is set.
     std::string GetPathToLocalStorage(bool create) const;
     std::string GetPathToLocalDatabaseStorage(bool create) const;
     std::string GetBackupCacheLocation() const;
@@ -30,13 +31,6 @@ public:
 private:
     const Settings& m_settings;
 };
-
-// The default local storage folder of an account (the data folder's
-// "storage" folder joined with the account folder name), made when create
-// is set. The data folder lives with the logging helpers; until the program
-// entry sets this, asking for the default fails with a clear error.
-using LocalStorageFolderProvider = std::function<std::string(const std::string& accountFolder, bool create)>;
-void SetLocalStorageFolderProvider(LocalStorageFolderProvider provider);
 
 std::string UnscrambleText(const std::string& text);
 std::string SignText(const std::string& text, const std::string& recipe);

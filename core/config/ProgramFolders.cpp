@@ -1,6 +1,6 @@
 #include "core/config/ProgramFolders.h"
 
-#include "core/util/FolderCreation.h"
+#include "core/util/FileSystemHelper.h"
 #include "core/util/ProductFolders.h"
 
 namespace {
@@ -34,6 +34,6 @@ std::string GetDefaultBrandingFilePath() {
 std::string GetTemporaryFolder() { return CreateFolderIfAsked(GetTemporaryFolderPath(false), true); }
 
 std::string CreateFolderIfAsked(const std::string& path, bool create) {
-    if (create) EnsureFolderExists(path);
+    if (create) FileSystemHelper::CreateDirectoriesIfMissing(path);
     return path;
 }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "app/base/Exception.h"
+#include "core/util/FileSystemHelper.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +17,9 @@ bool AllDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-[[noreturn]] void ThrowFolderError(const std::string& operation, int32_t code,
-                                   const std::error_code& error, const std::string& folder) {
-    throw Exception(operation + ": " + error.message() + " (" + folder + ")", code);
+std::string JoinLogPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
 }
 
 }  // namespace
@@ -67,27 +67,13 @@ bool IsOwnLogFileName(const std::string& fileName, const std::string& baseName) 
 }
 
 std::vector<LogFolderEntry> ListLogFolder(const std::string& folder) {
-    std::error_code error;
-    const bool exists = fs::exists(folder, error);
-    if (error) ThrowFolderError("Failed to check file system object existence", 11003, error, folder);
     std::vector<LogFolderEntry> entries;
-    if (!exists) return entries;
-    fs::directory_iterator it(folder, error);
-    if (error) ThrowFolderError("Failed to list directory", 11012, error, folder);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        std::error_code entryError;
-        if (it->is_directory(entryError)) continue;
-        if (!it->is_regular_file(entryError)) continue;
-        LogFolderEntry entry;
-        entry.path = it->path().string();
-        entry.size = it->file_size(entryError);
-        if (entryError) continue;
-        entry.lastWrite = it->last_write_time(entryError);
-        if (entryError) continue;
-        entries.push_back(std::move(entry));
+    if (!FileSystemHelper::Exists(folder)) return entries;
+    for (const FileInfo& info : FileSystemHelper::ListDirectory(folder)) {
+        if (info.IsDirectory) continue;
+        entries.push_back(LogFolderEntry{JoinLogPath(folder, info.Name), info.Size, info.LastWriteTime});
     }
-    if (error) ThrowFolderError("Failed to list directory", 11012, error, folder);
-    // Files written within one clock tick share a time; their names still
+    // Files written within one second share a time; their names still
     // tell which came later.
     auto key = [](const LogFolderEntry& e) {
         const std::string name = fs::path(e.path).filename().string();
@@ -99,7 +85,7 @@ std::vector<LogFolderEntry> ListLogFolder(const std::string& folder) {
                 date = candidate;
             }
         }
-        return std::make_tuple(e.lastWrite, date, ReadLogFileSequence(e.path), e.path);
+        return std::make_tuple(e.lastWriteTime, date, ReadLogFileSequence(e.path), e.path);
     };
     using Key = decltype(key(entries.front()));
     std::vector<std::pair<Key, size_t>> order;

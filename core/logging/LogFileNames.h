@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +21,10 @@ bool IsOwnLogFileName(const std::string& fileName, const std::string& baseName);
 struct LogFolderEntry {
     std::string path;
     uint64_t size = 0;
-    std::filesystem::file_time_type lastWrite;
+    int64_t lastWriteTime = 0;  // seconds since 1970-01-01 UTC
 };
 
-// The regular files of a folder (empty when it does not exist), ordered
-// oldest first; among equal times, by the date and sequence in their names.
+// The files of a folder (empty when it does not exist), ordered oldest
+// first; among equal times, by the date and sequence in their names.
+// Failures are FileSystemHelper's (codes 11003 and 11012).
 std::vector<LogFolderEntry> ListLogFolder(const std::string& folder);

@@ -7,7 +7,7 @@
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogLine.h"
 #include "core/logging/MemoryLoggerCyclicBufferSink.h"
-#include "core/util/FolderCreation.h"
+#include "core/util/FileSystemHelper.h"
 #include "core/util/ProductFolders.h"
 #include "platform/ThreadIdentity.h"
 
@@ -238,7 +238,7 @@ std::string Logger::GetLogsLocation() {
 
 std::string Logger::GetLogFolder(const std::string& baseName, bool create) {
     const std::string folder = JoinPath(GetLogsLocation(), baseName);
-    if (create) EnsureFolderExists(folder);
+    if (create) FileSystemHelper::CreateDirectoriesIfMissing(folder);
     return folder;
 }
 
@@ -325,8 +325,11 @@ void Logger::PruneLogFolder() {
         ++kept;
     }
     for (size_t i = files.size() - kept; i-- > 0;) {
-        std::error_code ignored;
-        fs::remove(files[i].path, ignored);
+        try {
+            FileSystemHelper::Remove(files[i].path);
+        } catch (const FileSystemHelper::FileSystemError&) {
+            // A file that cannot go now is tried again at the next pruning.
+        }
     }
 }
 

@@ -6,11 +6,7 @@
 #include <memory>
 #include <string>
 
-// The service's two trusted certificates, each in PEM form (or empty).
-struct BrandingIdentityPair {
-    std::string first;
-    std::string second;
-};
+#include "core/logging/BrandingIdentityPair.h"
 
 using X509Pointer = std::unique_ptr<X509, decltype(&X509_free)>;
 

@@ -1,6 +1,30 @@
 #include "core/logging/Variant.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
 #include "app/base/RichTypes.h"
+
+namespace {
+
+// Base 10 as std::stoll reads it (leading blanks and a sign, trailing
+// characters ignored), with the texts its failures carry in full.
+int64_t ParseInt64(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin) {
+        throw std::invalid_argument("invalid stoll argument");
+    }
+    if (errno == ERANGE) {
+        throw std::out_of_range("stoll argument out of range");
+    }
+    return value;
+}
+
+}  // namespace
 
 void Variant::SetText(std::string text) {
     m_text = std::move(text);
@@ -15,7 +39,7 @@ void Variant::SetInteger(int64_t value) {
 int64_t Variant::ToInt64() const {
     switch (m_kind) {
     case Integer: return m_integer;
-    case Text: return std::stoll(m_text);
+    case Text: return ParseInt64(m_text);
     default: ThrowRichTypesError(RichTypesError::UndefinedVariant);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "core/util/IProcess.h"
 #include "core/util/ProcessStartInfo.h"
-#include "model/IForwardIterator.h"
+#include "core/util/IForwardIterator.h"
 
 // One running process as the process list shows it.
 struct ProcessInfo {

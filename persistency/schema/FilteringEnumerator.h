@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "core/logging/OptionalValue.h"
-#include "model/IForwardIterator.h"
+#include "core/util/IForwardIterator.h"
 
 // The identifier of a record whose first member `Id` is a 32-bit number,
 // plain or optional (an unset one counts as its held value, 0).

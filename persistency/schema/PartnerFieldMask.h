@@ -4,7 +4,7 @@
 
 #include "core/logging/OptionalValue.h"
 #include "core/logging/UnixTime.h"
-#include "model/IPairForwardIterator.h"
+#include "core/util/IPairForwardIterator.h"
 #include "model/PartnerInfo.h"
 
 // Partner versions with the time each became active.

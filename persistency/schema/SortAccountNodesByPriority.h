@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "model/AccountNodeInfo.h"
-#include "model/IForwardIterator.h"
+#include "core/util/IForwardIterator.h"
 
 // Reads the given sequence to its end, destroys it and yields its records
 // with the highest priority first; records of equal priority (and records

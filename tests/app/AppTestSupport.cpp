@@ -67,7 +67,7 @@ RunResult RunCommandLine(const std::vector<std::string>& arguments) {
     argv.push_back(nullptr);
 
     CommandLine::Commands commands;
-    RegisterCommands(commands);
+    RegisterCommands(commands, BrandingIdentityPair{});
     RunResult result;
     StreamCapture out(std::cout);
     StreamCapture err(std::cerr);
@@ -79,10 +79,16 @@ RunResult RunCommandLine(const std::vector<std::string>& arguments) {
 }
 
 RunResult RunProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{QUINDLE_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunExecutable(command);
+}
+
+RunResult RunExecutable(const std::vector<std::string>& command) {
     const std::string outPath = MakeTemporaryFile();
     const std::string errPath = MakeTemporaryFile();
-    std::vector<char*> argv{const_cast<char*>(QUINDLE_BINARY)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -91,9 +97,9 @@ RunResult RunProgram(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, QUINDLE_BINARY, &actions, nullptr, argv.data(), environ);
+    const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) throw std::runtime_error("cannot start " QUINDLE_BINARY);
+    if (spawnError != 0) throw std::runtime_error("cannot start " + command[0]);
 
     int status = 0;
     waitpid(pid, &status, 0);

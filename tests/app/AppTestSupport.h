@@ -31,6 +31,9 @@ std::string NotAvailable(const std::string& command);
 
 // Runs the built program as a child process.
 RunResult RunProgram(const std::vector<std::string>& arguments);
+// Runs any program (the full path first, then its arguments) as a child
+// process; bound its run time with /usr/bin/timeout where it may hang.
+RunResult RunExecutable(const std::vector<std::string>& command);
 
 // Collects the texts of failed assertions while it lives.
 class AssertionRecorder {

@@ -66,7 +66,7 @@ std::set<std::string> Names(const CommandLine::ICommands& commands, bool include
 TEST(CommandRegistrationTest, AllCommandsRegisteredWithTheirHiddenFlags) {
     apptest::AssertionRecorder assertions;
     CommandLine::Commands commands;
-    RegisterCommands(commands);
+    RegisterCommands(commands, BrandingIdentityPair{});
     // A name registered twice would trip an assertion.
     EXPECT_TRUE(assertions.Failures().empty());
 

@@ -30,7 +30,7 @@ void ExpectLinesFit(const std::string& text, const std::string& context) {
 
 class HelpTextTest : public ::testing::Test {
 protected:
-    HelpTextTest() { RegisterCommands(m_commands); }
+    HelpTextTest() { RegisterCommands(m_commands, BrandingIdentityPair{}); }
 
     CommandLine::Commands m_commands;
     CommandLine::Arguments m_globals;
@@ -73,7 +73,7 @@ namespace {
 // Help texts that are put together when the command is made.
 TEST(ComposedHelpTextTest, NameTheirDefaultsAndChoices) {
     CommandLine::Commands commands;
-    RegisterCommands(commands);
+    RegisterCommands(commands, BrandingIdentityPair{});
     struct Case {
         const char* command;
         const char* argument;

@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/config/BrandingConfig.h"
+#include "core/util/Scrambler.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -52,6 +57,37 @@ TEST(StartUpTest, ACommandWritesItsRecordsIntoTheDataFoldersLog) {
     EXPECT_EQ(texts[2], "{help} Command processing finished.");
     EXPECT_EQ(texts[3].rfind("Logging finished: " + base + ", version ", 0), 0u);
     fs::remove_all(data);
+}
+
+}  // namespace
+
+namespace {
+
+// The branding file is read during start-up; neither a good nor a damaged
+// one may keep the commands from running.
+TEST(StartUpTest, AnyBrandingFileLetsTheCommandsRun) {
+    char pattern[] = "/tmp/quindle-branding-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    const fs::path binary = folder / "quindle";
+    fs::copy_file(QUINDLE_BINARY, binary);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"none", ""},
+        {"with both certificates",
+         BrandingConfig::Scramble("p800=" + Scrambler().Scramble("-----BEGIN CERTIFICATE-----\nX\n") +
+                                      "\np801=second\n",
+                                  BrandingConfig::GetInitialKey())},
+        {"damaged", std::string("\xff\x00\x17garbage\n", 11)},
+    };
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        fs::remove(folder / "Backup.Branding.config");
+        if (!content.empty()) std::ofstream(folder / "Backup.Branding.config", std::ios::binary) << content;
+        const apptest::RunResult result = apptest::RunExecutable(
+            {binary.string(), "seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, apptest::NotAvailable("seeds.upload"));
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "BackendFixture.h"
 #include "app/base/Exception.h"
+#include "core/logging/InternalLogicConsistencyException.h"
 #include "db/Binders.h"
 #include "db/DbExceptions.h"
 #include "db/QueryDescription.h"
@@ -191,7 +192,7 @@ TEST_P(BackendTest, TransactionsCommitAndRollBack) {
         try {
             transaction.Commit();
             ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
+        } catch (const InternalLogicConsistencyException& e) {
             EXPECT_EQ(e.Code(), 102);
             EXPECT_STREQ(e.what(), "kept is already committed or rolled back");
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "DbTestSupport.h"
 #include "core/logging/Crc.h"
@@ -149,6 +151,31 @@ TEST(SqliteTest, StatementsSurviveReconnectAndTheirConnection) {
     EXPECT_EQ(SingleInteger(*connection, "SELECT sum(A) FROM T"), 3);
     connection.reset();
     EXPECT_THROW(insert->Execute(), NoConnectionException);
+}
+
+// A writer that finds the database locked waits for the lock up to the busy
+// time-out (one minute); a short time-out would fail it while the other
+// session is still committing.
+TEST(SqliteTest, WriterWaitsForALockHeldLongerThanFiveSeconds) {
+    SQLiteInitializer initializer(0);
+    TempFolder folder;
+    const std::string path = (folder.Path() / "busy.db").string();
+    auto holder = OpenSqlite(path);
+    RunSql(*holder, "CREATE TABLE T(A INTEGER)");
+    auto waiter = OpenSqlite(path);
+    holder->Begin();
+    RunSql(*holder, "INSERT INTO T(A) VALUES (1)");
+
+    constexpr auto kHeld = std::chrono::milliseconds(5500);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread release([&holder, kHeld] {
+        std::this_thread::sleep_for(kHeld);
+        holder->Commit();
+    });
+    EXPECT_NO_THROW(RunSql(*waiter, "INSERT INTO T(A) VALUES (2)"));
+    release.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kHeld);
+    EXPECT_EQ(SingleInteger(*waiter, "SELECT sum(A) FROM T"), 3);
 }
 
 TEST(DatabaseKindTest, ShortNames) {

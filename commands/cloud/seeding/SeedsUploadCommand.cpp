@@ -4,7 +4,8 @@
 
 namespace cloud {
 
-SeedsUploadCommand::SeedsUploadCommand() {
+SeedsUploadCommand::SeedsUploadCommand(BrandingIdentityPair brandingIdentity)
+    : m_brandingIdentity(std::move(brandingIdentity)) {
     CommandLine::AddStringArgument(m_arguments, "path", &SeedsUploadCommandArguments::path)
         .ValueName("<PATH>");
     CommandLine::AddMemberArgument<SeedsUploadCommandArguments, int32_t>(

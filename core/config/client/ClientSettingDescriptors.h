@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/IForwardIterator.h"
+#include "core/util/IForwardIterator.h"
 
 // One setting of the backup client: its parameter name, the group it is
 // shown under and three small numbers. Only Place is interpreted here:

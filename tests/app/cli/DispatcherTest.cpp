@@ -173,3 +173,22 @@ TEST_F(DispatcherTest, GlobalArgumentsAfterACommandBelongToIt) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Error: Argument `-version' for command `cloud' is not supported.\n");
 }
+
+namespace unimplemented {
+struct ReportArguments {};
+// A command that keeps the base Execute.
+class ReportCommand : public CommandLine::Command<ReportArguments> {
+public:
+    std::string Description(bool) const override { return std::string(); }
+};
+}  // namespace unimplemented
+
+TEST(CommandBaseTest, BaseExecuteNamesTheArgumentRecordReadably) {
+    CommandLine::Commands commands;
+    CommandLine::AddCommand(commands, "report", std::make_shared<unimplemented::ReportCommand>());
+    const auto result = clitest::Run(commands, {"-machine-readable", "report"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "ERROR(1200):Command `report' failed: "
+              "CommandLine::Command<struct unimplemented::ReportArguments>::Execute\n");
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/base/Exception.h"
@@ -16,7 +19,6 @@ protected:
         Set("User", "Alice.Smith\xC3\x84");
         Set("Password", "pw");
     }
-    void TearDown() override { SetLocalStorageFolderProvider(nullptr); }
     void Set(const std::string& name, const std::string& value) { m_settings.GetMutableEntry(name).Set(value); }
     std::string Sign(const std::string& text, const std::string& recipe) {
         Scrambler scrambler;
@@ -52,18 +54,33 @@ TEST_F(LocalSettingsTest, StorageFolders) {
     Set("BareMetalRestoreMode", "1");
     EXPECT_EQ(m_local.GetPathToLocalStorage(false), "/data/" + account);
 
-    Settings noPath;
-    noPath.GetMutableEntry("User").Set("u");
-    noPath.GetMutableEntry("Password").Set("p");
-    EXPECT_THROW(LocalSettings(noPath).GetPathToLocalStorage(false), Exception);
-    SetLocalStorageFolderProvider([](const std::string& folder, bool) { return "/var/lib/x/storage/" + folder; });
-    EXPECT_EQ(LocalSettings(noPath).GetPathToLocalStorage(false),
-              "/var/lib/x/storage/" + LocalSettings(noPath).GetAccountFolderName());
-
     TestFolder folder;
     Set("PathToLocalDatabaseStorage", folder / "db/deep");
     EXPECT_EQ(m_local.GetPathToLocalDatabaseStorage(true), folder / "db/deep");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "db/deep"));
+}
+
+// Without "PathToLocalStorage" the account's folder lies in the data
+// folder's "storage" folder, with nothing to set up first.
+TEST_F(LocalSettingsTest, DefaultLocalStorageIsInTheDataFolder) {
+    TestFolder data;
+    const char* previous = std::getenv("PROGRAMDATA");
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    setenv("PROGRAMDATA", data.Path().c_str(), 1);
+
+    const std::string expected = data / ("UnknownCompany/UnknownProduct/storage/" + m_local.GetAccountFolderName());
+    EXPECT_EQ(m_local.GetPathToLocalStorage(false), expected);
+    EXPECT_FALSE(std::filesystem::exists(expected));
+    EXPECT_EQ(m_local.GetPathToLocalDatabaseStorage(true), expected + "/br");
+    EXPECT_EQ(m_local.GetPathToLocalStorage(true), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected + "/br"));
+
+    Settings noUser;
+    noUser.GetMutableEntry("Password").Set("p");
+    EXPECT_THROW(LocalSettings(noUser).GetPathToLocalStorage(false), Exception);
+
+    if (saved) setenv("PROGRAMDATA", saved->c_str(), 1);
+    else unsetenv("PROGRAMDATA");
 }
 
 TEST_F(LocalSettingsTest, FlagsCacheAndInstallation) {

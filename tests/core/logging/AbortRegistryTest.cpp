@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -23,9 +25,29 @@ private:
 
 }  // namespace
 
-TEST(AbortRegistryTest, EmptyRegistryReturnsAtOnce) {
-    AbortRegistry registry;
-    registry.AbortAll();
+// Nothing alive to wait for: AbortAll returns before its first one-second
+// wait would end. Run on a detached thread so that a hang fails the test
+// instead of blocking it.
+TEST(AbortRegistryTest, ReturnsAtOnceWhenNothingAliveIsRegistered) {
+    struct Case {
+        const char* name;
+        bool registerDeadObject;
+    };
+    for (const Case& c : {Case{"empty", false}, Case{"only a destroyed object", true}}) {
+        SCOPED_TRACE(c.name);
+        auto registry = std::make_shared<AbortRegistry>();
+        if (c.registerDeadObject) {
+            auto gone = std::make_shared<Operation>();
+            registry->Register(gone);
+        }
+        auto returned = std::make_shared<std::promise<void>>();
+        std::future<void> done = returned->get_future();
+        std::thread([registry, returned] {
+            registry->AbortAll();
+            returned->set_value();
+        }).detach();
+        EXPECT_EQ(done.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+    }
 }
 
 TEST(AbortRegistryTest, EachObjectAbortedOncePerCall) {

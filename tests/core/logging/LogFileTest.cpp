@@ -5,6 +5,7 @@
 #include "core/logging/LogFileNames.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/Logger.h"
+#include "core/util/FileSystemHelper.h"
 #include "tests/core/logging/LogTestSupport.h"
 
 namespace {
@@ -162,6 +163,34 @@ TEST(LogFilePathTest, TheNewestFileWithoutTodaysDateGivesTodaysFirstName) {
     EXPECT_EQ(logger.BuildLogFilePath("Quindle", false, LogDate{2019, 7, 15}),
               File("Quindle_2019_07_15.3.log"));
     EXPECT_EQ(logger.BuildLogFilePath("Quindle", false, std::nullopt), File("Quindle.log"));
+}
+
+// A log folder that cannot be made or listed fails with the file-system
+// helper's error and operation code, like every other file operation.
+TEST(LogFilePathTest, FolderFailuresAreFileSystemErrors) {
+    logtest::TemporaryFolder folder;
+    std::ofstream(folder / "blocked") << "a file where a folder belongs";
+    struct Case {
+        std::string location;
+        bool create;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {folder / "blocked", true, FileSystemHelper::Code::CheckPathExistence},
+        {folder.Path(), false, FileSystemHelper::Code::ListDirectory},  // "blocked" is the base name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        Logger logger;
+        logger.SetLogsLocation(c.location);
+        try {
+            logger.BuildLogFilePath("blocked", c.create, LogDate{2019, 7, 15});
+            ADD_FAILURE() << "no failure";
+        } catch (const FileSystemHelper::FileSystemError& failure) {
+            EXPECT_EQ(failure.Code(), c.code) << failure.what();
+            EXPECT_NE(std::string(failure.what()).find(folder / "blocked"), std::string::npos) << failure.what();
+        }
+    }
 }
 
 TEST_F(LogFileFixture, WithoutCreateFolderNothingIsWrittenUntilTheFolderExists) {

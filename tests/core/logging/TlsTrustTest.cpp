@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,16 +158,46 @@ TEST(PublicKeyPinning, PublicKeyMatchesOnlyItsOwnKey) {
     EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
-TEST(OpenSslLocking, IsSafeToCallFromManyThreads) {
-    std::vector<std::thread> threads;
-    for (int index = 0; index < 8; ++index) {
-        threads.emplace_back([] { EnsureOpenSslLocking(); });
+// Threads that call it at once all get through (later callers wait for the
+// first, none hangs), and each can then use the crypto library on its own.
+TEST(OpenSslLocking, ManyThreadsCallItAndThenUseTheLibrary) {
+    constexpr int kThreads = 8;
+    // SHA-256 of "abc", the published test vector.
+    static const std::string expected =
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable finished;
+        int done = 0;
+        std::vector<std::string> digests;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    for (int index = 0; index < kThreads; ++index) {
+        // Detached and sharing the outcome, so that a hang fails the test
+        // below instead of blocking it.
+        std::thread([outcome] {
+            EnsureOpenSslLocking();
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            std::string hex;
+            if (EVP_Digest("abc", 3, digest, &length, EVP_sha256(), nullptr) == 1) {
+                static const char digits[] = "0123456789abcdef";
+                for (unsigned int i = 0; i < length; ++i) {
+                    hex += digits[digest[i] >> 4];
+                    hex += digits[digest[i] & 15];
+                }
+            }
+            std::lock_guard<std::mutex> lock(outcome->mutex);
+            outcome->digests.push_back(hex);
+            ++outcome->done;
+            outcome->finished.notify_all();
+        }).detach();
     }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    EnsureOpenSslLocking();
-    SUCCEED();
+    std::unique_lock<std::mutex> lock(outcome->mutex);
+    ASSERT_TRUE(outcome->finished.wait_for(lock, std::chrono::seconds(30),
+                                           [&] { return outcome->done == kThreads; }))
+        << outcome->done << " of " << kThreads << " threads finished";
+    EXPECT_THAT(outcome->digests, ::testing::Each(expected));
 }
 
 }  // namespace

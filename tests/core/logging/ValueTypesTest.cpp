@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -63,8 +64,11 @@ TEST(VariantTest, Conversions) {
     EXPECT_EQ(Variant(std::string(" 42abc")).ToInt64(), 42);
     EXPECT_EQ(Variant(int64_t{-7}).ToString(), "-7");
     EXPECT_EQ(Variant("text").ToString(), "text");
-    EXPECT_EQ(FailureText([] { Variant("abc").ToInt64(); }), "stoll");
-    EXPECT_THROW(Variant("99999999999999999999").ToInt64(), std::out_of_range);
+    EXPECT_EQ(Variant(std::string("-9223372036854775808")).ToInt64(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(FailureText([] { Variant("abc").ToInt64(); }), "invalid stoll argument");
+    EXPECT_THROW(Variant("").ToInt64(), std::invalid_argument);
+    EXPECT_EQ(FailureText([] { Variant("99999999999999999999").ToInt64(); }), "stoll argument out of range");
+    EXPECT_THROW(Variant("-99999999999999999999").ToInt64(), std::out_of_range);
 
     const Variant undefined;
     EXPECT_EQ(FailureText([&] { undefined.ToInt64(); }),
