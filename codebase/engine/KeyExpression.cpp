@@ -209,8 +209,10 @@ struct KeyExpression::Node {
         case Op::Bitval: {
             Value v;
             args[0]->Evaluate(record, recno, v);
-            // Two's complement of the integer part, so negative flag words work too.
-            const auto bits = static_cast<uint64_t>(static_cast<int64_t>(std::trunc(v.number)));
+            // Two's complement of the integer part, so negative flag words work
+            // too; a value beyond 64-bit integers (or not a number) has no bits.
+            const double whole = std::trunc(v.number);
+            const auto bits = std::fabs(whole) < 9.2e18 ? static_cast<uint64_t>(static_cast<int64_t>(whole)) : 0;
             out.kind = Kind::Integer;
             out.number = static_cast<double>((bits >> a) & 1u);
             return;
@@ -381,7 +383,26 @@ private:
         return node;
     }
 
+    // Bounds the recursion of nested parentheses, functions and prefixes,
+    // so a hostile index file cannot exhaust the stack.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser) : m_parser(parser) {
+            if (++m_parser.m_depth > kMaxDepth) {
+                m_parser.Error("nested too deeply");
+            }
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        static constexpr int kMaxDepth = 100;
+        Parser& m_parser;
+    };
+
     std::unique_ptr<Node> ParseNot() {
+        const Nesting nesting(*this);
         if (Accept(".NOT.") || (!Peek("!=") && Accept("!"))) {
             auto operand = ParseNot();
             RequireLogical(*operand);
@@ -566,6 +587,7 @@ private:
     }
 
     std::unique_ptr<Node> ParsePrimary() {
+        const Nesting nesting(*this);
         SkipBlanks();
         if (m_position >= m_text.size()) {
             Error("unexpected end");
@@ -642,6 +664,7 @@ private:
     const std::string& m_text;
     const std::vector<Field>& m_fields;
     size_t m_position = 0;
+    int m_depth = 0;
 };
 
 }  // namespace

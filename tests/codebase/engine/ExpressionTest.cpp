@@ -155,6 +155,13 @@ TEST(ExpressionTest, UnsupportedExpressionsFailNamingThemselves) {
         {"Day = ", "unexpected end"},
         {"Name = 'abc", "unterminated text"},
     };
+    const std::string deep = std::string(300, '(') + "Day" + std::string(300, ')');
+    try {
+        KeyExpression::Parse(deep, kFields);
+        ADD_FAILURE() << "a 300-deep expression was accepted";
+    } catch (const EngineError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+    }
     for (const Case& c : cases) {
         try {
             KeyExpression::Parse(c.expression, kFields);
