@@ -62,7 +62,7 @@ std::string IndexInfo::GetExpression(IndexMode mode) const {
         }
     }
     if (m_flags & PreserveNaturalOrder) {
-        expression += "+RECNO()";
+        expression += "+ASCEND(RECNO())";
     } else if (m_flags & InvertNaturalOrder) {
         expression += "+DESCEND(RECNO())";
     }

@@ -20,8 +20,8 @@ class IIndexInfo {
 public:
     enum Flags : uint32_t {
         SkipDeleted = 1,            // filter ".NOT. DELETED()"
-        PreserveNaturalOrder = 2,   // key + RECNO() ascending
-        InvertNaturalOrder = 4,     // key + RECNO() descending
+        PreserveNaturalOrder = 2,   // key + ASCEND(RECNO())
+        InvertNaturalOrder = 4,     // key + DESCEND(RECNO())
         Unique = 8,                 // a duplicate key fails with -340
     };
     static constexpr int FlagsCount = 4;

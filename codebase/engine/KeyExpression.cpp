@@ -1,5 +1,6 @@
 #include "codebase/engine/KeyExpression.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -12,8 +13,12 @@ namespace xbase {
 
 namespace {
 
-enum class Op { FieldRef, Str, Substr, Upper, Ascend, Descend, Recno, Deleted, Concat, Not, And, Or, Text, Number };
+enum class Op {
+    FieldRef, Str, Substr, Upper, Ascend, Descend, Recno, Deleted, Bitval,
+    Concat, Add, Subtract, Negate, Compare, Not, And, Or, Text, Number, Logical
+};
 enum class Kind { Text, Integer, Double, Logical };
+enum class Relation { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
 struct Value {
     Kind kind = Kind::Text;
@@ -21,6 +26,10 @@ struct Value {
     double number = 0;
     bool logical = false;
 };
+
+bool IsNumeric(Kind kind) {
+    return kind == Kind::Integer || kind == Kind::Double;
+}
 
 double ParseNumericText(const uint8_t* p, size_t n) {
     size_t i = 0;
@@ -81,6 +90,42 @@ std::string FormatStr(double value, int length, int decimals) {
     return text;
 }
 
+// Byte order, the shorter text blank-padded.
+int CompareTexts(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    const int c = std::memcmp(a.data(), b.data(), common);
+    if (c != 0) {
+        return c;
+    }
+    const std::string& longer = a.size() > b.size() ? a : b;
+    for (size_t i = common; i < longer.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(longer[i]);
+        if (byte != ' ') {
+            const int sign = byte < ' ' ? -1 : 1;
+            return &longer == &a ? sign : -sign;
+        }
+    }
+    return 0;
+}
+
+bool Holds(Relation relation, int order) {
+    switch (relation) {
+    case Relation::Equal:
+        return order == 0;
+    case Relation::NotEqual:
+        return order != 0;
+    case Relation::Less:
+        return order < 0;
+    case Relation::LessOrEqual:
+        return order <= 0;
+    case Relation::Greater:
+        return order > 0;
+    case Relation::GreaterOrEqual:
+        return order >= 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct KeyExpression::Node {
@@ -89,6 +134,7 @@ struct KeyExpression::Node {
     const Field* field = nullptr;
     int a = 0;
     int b = 0;
+    Relation relation = Relation::Equal;
     std::string text;
     double number = 0;
     std::vector<std::unique_ptr<Node>> args;
@@ -160,15 +206,56 @@ struct KeyExpression::Node {
             out.kind = Kind::Logical;
             out.logical = record[0] == '*';
             return;
+        case Op::Bitval: {
+            Value v;
+            args[0]->Evaluate(record, recno, v);
+            // Two's complement of the integer part, so negative flag words work
+            // too; a value beyond 64-bit integers (or not a number) has no bits.
+            const double whole = std::trunc(v.number);
+            const auto bits = std::fabs(whole) < 9.2e18 ? static_cast<uint64_t>(static_cast<int64_t>(whole)) : 0;
+            out.kind = Kind::Integer;
+            out.number = static_cast<double>((bits >> a) & 1u);
+            return;
+        }
         case Op::Concat: {
             out.kind = Kind::Text;
             std::string text;
             Value v;
             for (const auto& arg : args) {
                 arg->Evaluate(record, recno, v);
-                AppendKey(v, text);
+                text += v.text;
             }
             out.text = std::move(text);
+            return;
+        }
+        case Op::Add:
+        case Op::Subtract: {
+            Value left;
+            Value right;
+            args[0]->Evaluate(record, recno, left);
+            args[1]->Evaluate(record, recno, right);
+            out.kind = kind;
+            out.number = op == Op::Add ? left.number + right.number : left.number - right.number;
+            return;
+        }
+        case Op::Negate:
+            args[0]->Evaluate(record, recno, out);
+            out.kind = kind;
+            out.number = -out.number;
+            return;
+        case Op::Compare: {
+            Value left;
+            Value right;
+            args[0]->Evaluate(record, recno, left);
+            args[1]->Evaluate(record, recno, right);
+            int order = 0;
+            if (left.kind == Kind::Text) {
+                order = CompareTexts(left.text, right.text);
+            } else {
+                order = left.number < right.number ? -1 : (left.number > right.number ? 1 : 0);
+            }
+            out.kind = Kind::Logical;
+            out.logical = Holds(relation, order);
             return;
         }
         case Op::Not:
@@ -196,6 +283,10 @@ struct KeyExpression::Node {
         case Op::Number:
             out.kind = Kind::Double;
             out.number = number;
+            return;
+        case Op::Logical:
+            out.kind = Kind::Logical;
+            out.logical = number != 0;
             return;
         }
     }
@@ -227,14 +318,18 @@ private:
         }
     }
 
-    bool Accept(const char* word) {
+    bool Peek(const char* word) {
         SkipBlanks();
         const size_t n = std::strlen(word);
-        if (m_text.size() - m_position >= n && strncasecmp(m_text.c_str() + m_position, word, n) == 0) {
-            m_position += n;
-            return true;
+        return m_text.size() - m_position >= n && strncasecmp(m_text.c_str() + m_position, word, n) == 0;
+    }
+
+    bool Accept(const char* word) {
+        if (!Peek(word)) {
+            return false;
         }
-        return false;
+        m_position += std::strlen(word);
+        return true;
     }
 
     void Expect(const char* word) {
@@ -273,7 +368,7 @@ private:
     }
 
     std::unique_ptr<Node> ParseAnd() {
-        auto left = ParseUnary();
+        auto left = ParseNot();
         if (!Accept(".AND.")) {
             return left;
         }
@@ -281,40 +376,117 @@ private:
         RequireLogical(*left);
         node->args.push_back(std::move(left));
         do {
-            auto right = ParseUnary();
+            auto right = ParseNot();
             RequireLogical(*right);
             node->args.push_back(std::move(right));
         } while (Accept(".AND."));
         return node;
     }
 
-    std::unique_ptr<Node> ParseUnary() {
-        if (Accept(".NOT.") || Accept("!")) {
-            auto operand = ParseUnary();
+    // Bounds the recursion of nested parentheses, functions and prefixes,
+    // so a hostile index file cannot exhaust the stack.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser) : m_parser(parser) {
+            if (++m_parser.m_depth > kMaxDepth) {
+                m_parser.Error("nested too deeply");
+            }
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        static constexpr int kMaxDepth = 100;
+        Parser& m_parser;
+    };
+
+    std::unique_ptr<Node> ParseNot() {
+        const Nesting nesting(*this);
+        if (Accept(".NOT.") || (!Peek("!=") && Accept("!"))) {
+            auto operand = ParseNot();
             RequireLogical(*operand);
             auto node = Make(Op::Not, Kind::Logical);
             node->args.push_back(std::move(operand));
             return node;
         }
-        return ParseConcat();
+        return ParseComparison();
     }
 
-    std::unique_ptr<Node> ParseConcat() {
-        auto first = ParsePrimary();
-        if (!Accept("+")) {
-            return first;
-        }
-        auto node = Make(Op::Concat, Kind::Text);
-        node->args.push_back(std::move(first));
-        do {
-            node->args.push_back(ParsePrimary());
-        } while (Accept("+"));
-        for (const auto& arg : node->args) {
-            if (arg->kind == Kind::Logical) {
-                Error("a condition cannot be part of a key");
+    bool AcceptRelation(Relation& relation) {
+        // Longer operators first, so "<=" is not read as "<".
+        static const struct {
+            const char* text;
+            Relation relation;
+        } kOperators[] = {
+            {"==", Relation::Equal},         {"<>", Relation::NotEqual}, {"!=", Relation::NotEqual},
+            {"<=", Relation::LessOrEqual},   {">=", Relation::GreaterOrEqual}, {"=", Relation::Equal},
+            {"#", Relation::NotEqual},       {"<", Relation::Less},      {">", Relation::Greater},
+        };
+        for (const auto& candidate : kOperators) {
+            if (Accept(candidate.text)) {
+                relation = candidate.relation;
+                return true;
             }
         }
+        return false;
+    }
+
+    std::unique_ptr<Node> ParseComparison() {
+        auto left = ParseSum();
+        Relation relation = Relation::Equal;
+        if (!AcceptRelation(relation)) {
+            return left;
+        }
+        auto right = ParseSum();
+        const bool numbers = IsNumeric(left->kind) && IsNumeric(right->kind);
+        const bool texts = left->kind == Kind::Text && right->kind == Kind::Text;
+        if (!numbers && !texts) {
+            Error("a comparison needs two numbers or two texts");
+        }
+        auto node = Make(Op::Compare, Kind::Logical);
+        node->relation = relation;
+        node->args.push_back(std::move(left));
+        node->args.push_back(std::move(right));
+        if (AcceptRelation(relation)) {
+            Error("comparisons cannot be chained");
+        }
         return node;
+    }
+
+    // "+" joins texts or adds numbers, "-" subtracts numbers; left to right.
+    std::unique_ptr<Node> ParseSum() {
+        auto left = ParsePrimary();
+        for (;;) {
+            const bool plus = Accept("+");
+            if (!plus && !Accept("-")) {
+                return left;
+            }
+            auto right = ParsePrimary();
+            if (left->kind == Kind::Logical || right->kind == Kind::Logical) {
+                Error("a condition cannot be part of a key");
+            }
+            if (IsNumeric(left->kind) && IsNumeric(right->kind)) {
+                const Kind kind =
+                    left->kind == Kind::Integer && right->kind == Kind::Integer ? Kind::Integer : Kind::Double;
+                auto node = Make(plus ? Op::Add : Op::Subtract, kind);
+                node->args.push_back(std::move(left));
+                node->args.push_back(std::move(right));
+                left = std::move(node);
+            } else if (left->kind == Kind::Text && right->kind == Kind::Text) {
+                if (!plus) {
+                    Error("\"-\" needs two numbers");
+                }
+                if (left->op != Op::Concat) {
+                    auto node = Make(Op::Concat, Kind::Text);
+                    node->args.push_back(std::move(left));
+                    left = std::move(node);
+                }
+                left->args.push_back(std::move(right));
+            } else {
+                Error("a text and a number cannot be joined; turn the number into a text with STR() or ASCEND()");
+            }
+        }
     }
 
     int ParseInteger() {
@@ -329,13 +501,33 @@ private:
         return std::stoi(m_text.substr(start, m_position - start));
     }
 
-    std::unique_ptr<Node> ParseArgument(bool text) {
-        auto node = ParseConcat();
-        if (text && node->kind != Kind::Text) {
-            Error("a text argument is expected");
+    std::unique_ptr<Node> ParseNumber() {
+        const size_t start = m_position;
+        while (m_position < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_position]))) {
+            ++m_position;
         }
-        if (!text && node->kind != Kind::Integer && node->kind != Kind::Double) {
-            Error("a numeric argument is expected");
+        if (m_position < m_text.size() && m_text[m_position] == '.' && m_position + 1 < m_text.size() &&
+            std::isdigit(static_cast<unsigned char>(m_text[m_position + 1]))) {
+            ++m_position;
+            while (m_position < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_position]))) {
+                ++m_position;
+            }
+        }
+        if (m_position - start > 18) {
+            Error("the number " + m_text.substr(start, m_position - start) + " is too long");
+        }
+        auto node = Make(Op::Number, Kind::Double);
+        node->number = std::strtod(m_text.substr(start, m_position - start).c_str(), nullptr);
+        return node;
+    }
+
+    std::unique_ptr<Node> ParseArgument(bool text, const char* function) {
+        auto node = ParseSum();
+        if (text && node->kind != Kind::Text) {
+            Error(std::string(function) + "() needs a text argument");
+        }
+        if (!text && !IsNumeric(node->kind)) {
+            Error(std::string(function) + "() needs a numeric argument");
         }
         return node;
     }
@@ -344,7 +536,7 @@ private:
         std::unique_ptr<Node> node;
         if (name == "STR") {
             node = Make(Op::Str, Kind::Text);
-            node->args.push_back(ParseArgument(false));
+            node->args.push_back(ParseArgument(false, "STR"));
             node->a = 10;
             if (Accept(",")) {
                 node->a = ParseInteger();
@@ -357,7 +549,7 @@ private:
             }
         } else if (name == "SUBSTR") {
             node = Make(Op::Substr, Kind::Text);
-            node->args.push_back(ParseArgument(true));
+            node->args.push_back(ParseArgument(true, "SUBSTR"));
             Expect(",");
             node->a = ParseInteger();
             Expect(",");
@@ -367,10 +559,22 @@ private:
             }
         } else if (name == "UPPER") {
             node = Make(Op::Upper, Kind::Text);
-            node->args.push_back(ParseArgument(true));
+            node->args.push_back(ParseArgument(true, "UPPER"));
         } else if (name == "ASCEND" || name == "DESCEND") {
             node = Make(name == "ASCEND" ? Op::Ascend : Op::Descend, Kind::Text);
-            node->args.push_back(ParseConcat());
+            auto argument = ParseSum();
+            if (argument->kind == Kind::Logical) {
+                Error(name + "() of a condition is not supported");
+            }
+            node->args.push_back(std::move(argument));
+        } else if (name == "BITVAL") {
+            node = Make(Op::Bitval, Kind::Integer);
+            node->args.push_back(ParseArgument(false, "BITVAL"));
+            Expect(",");
+            node->a = ParseInteger();
+            if (node->a > 31) {
+                Error("BITVAL() takes a bit number from 0 to 31");
+            }
         } else if (name == "RECNO") {
             node = Make(Op::Recno, Kind::Integer);
         } else if (name == "DELETED") {
@@ -383,6 +587,7 @@ private:
     }
 
     std::unique_ptr<Node> ParsePrimary() {
+        const Nesting nesting(*this);
         SkipBlanks();
         if (m_position >= m_text.size()) {
             Error("unexpected end");
@@ -405,8 +610,21 @@ private:
             return node;
         }
         if (std::isdigit(static_cast<unsigned char>(c))) {
-            auto node = Make(Op::Number, Kind::Double);
-            node->number = ParseInteger();
+            return ParseNumber();
+        }
+        if (c == '-') {
+            ++m_position;
+            auto operand = ParsePrimary();
+            if (!IsNumeric(operand->kind)) {
+                Error("\"-\" needs a number");
+            }
+            auto node = Make(Op::Negate, operand->kind);
+            node->args.push_back(std::move(operand));
+            return node;
+        }
+        if (Accept(".T.") || Accept(".F.")) {
+            auto node = Make(Op::Logical, Kind::Logical);
+            node->number = std::toupper(static_cast<unsigned char>(m_text[m_position - 2])) == 'T' ? 1 : 0;
             return node;
         }
         if (!std::isalpha(static_cast<unsigned char>(c)) && c != '_') {
@@ -446,6 +664,7 @@ private:
     const std::string& m_text;
     const std::vector<Field>& m_fields;
     size_t m_position = 0;
+    int m_depth = 0;
 };
 
 }  // namespace
@@ -471,7 +690,7 @@ bool KeyExpression::IsCharacter() const {
     if (!m_root) {
         return true;
     }
-    if (m_root->kind == Kind::Integer || m_root->kind == Kind::Double) {
+    if (IsNumeric(m_root->kind)) {
         return false;
     }
     if ((m_root->op == Op::Ascend || m_root->op == Op::Descend) && m_root->args[0]->kind != Kind::Text) {

@@ -9,14 +9,29 @@
 
 namespace xbase {
 
-// A compiled key or filter expression of a tag. The language covers what
-// the table layer generates: field names, STR(f,len,dec), SUBSTR(f,start,len),
-// UPPER(x), ASCEND(x), DESCEND(x), RECNO(), DELETED(), "+" concatenation,
-// .NOT., .AND., .OR., parentheses, quoted texts and numbers.
+// A compiled key or filter expression of a tag.
 //
-// Key bytes: texts as they are; integers ('I' fields, RECNO()) as 4 bytes
-// big-endian with the sign bit flipped; other numbers as 8-byte IEEE
-// doubles made byte-comparable (sign bit set for positives, all bits
+// The language, loosest binding first:
+//   .OR.   .AND.   .NOT. (also "!")
+//   comparisons  =  ==  <>  #  !=  <  <=  >  >=
+//   "+" and "-"
+//   field names, quoted texts ('x' or "x"), numbers (12, 0.5), .T., .F.,
+//   parentheses and the functions STR(n[,len[,dec]]), SUBSTR(c,start,len),
+//   UPPER(c), ASCEND(x), DESCEND(x), BITVAL(n,bit), RECNO(), DELETED().
+//
+// Types are checked when the text is parsed, so a wrong expression fails
+// there, naming itself, instead of giving wrong keys or wrong members:
+// "+" joins texts or adds numbers and refuses to mix them (ASCEND() or
+// STR() turn a number into a text key); "-" subtracts numbers; comparisons
+// take two numbers or two texts. Texts compare byte by byte, the shorter
+// one blank-padded, so "=" and "==" mean the same. BITVAL(n,bit) is 1
+// when bit (0 to 31) of the integer value of n is set, else 0.
+// SUBSTR() always gives len bytes, blank-padded past the end of its text,
+// so a key's length does not depend on the record.
+//
+// Key bytes: texts as they are; integers ('I' fields, RECNO(), BITVAL())
+// as 4 bytes big-endian with the sign bit flipped; other numbers as 8-byte
+// IEEE doubles made byte-comparable (sign bit set for positives, all bits
 // flipped for negatives); DESCEND() flips every bit of its argument's key.
 class KeyExpression {
 public:
@@ -25,7 +40,7 @@ public:
     KeyExpression(KeyExpression&&) noexcept;
     KeyExpression& operator=(KeyExpression&&) noexcept;
 
-    // Throws BadExpression naming what is wrong.
+    // Throws BadExpression naming the expression and what is wrong.
     static KeyExpression Parse(const std::string& text, const std::vector<Field>& fields);
 
     const std::string& Text() const { return m_text; }

@@ -152,7 +152,7 @@ TEST(IndexInfoTest, KeyExpressionsInBothModes) {
         {{{"EmAddrHash", 0, -1, 0, 1}}, 0, "EmAddrHash", "EmAddrHash"},
         {{{"PartnerId", 0, -1, 10, 1}, {"Name", 0, 3, 50, 1}}, 0, "STR(PartnerId,10,0)+SUBSTR(Name,3,50)",
          "ASCEND(PartnerId)+SUBSTR(Name,3,50)"},
-        {{{"Id", 0, -1, 10, 1}}, IIndexInfo::PreserveNaturalOrder, "STR(Id,10,0)+RECNO()", "ASCEND(Id)+RECNO()"},
+        {{{"Id", 0, -1, 10, 1}}, IIndexInfo::PreserveNaturalOrder, "STR(Id,10,0)+ASCEND(RECNO())", "ASCEND(Id)+ASCEND(RECNO())"},
         {{{"Id", 0, -1, 10, 1}}, IIndexInfo::InvertNaturalOrder, "STR(Id,10,0)+DESCEND(RECNO())",
          "ASCEND(Id)+DESCEND(RECNO())"},
     };

@@ -186,6 +186,9 @@ TEST(PeerTest, XBaseIndexListsTheSameEntriesAsOurWalk) {
         {"AmountText", "STR(Amount,10,0)", "", false, false},
         {"Ratio_desc", "Ratio", "", false, true},
         {"Recno_tag", "UPPER(SUBSTR(Name,1,3))+STR(RECNO(),10,0)", "", false, false},
+        // Filtered tags as the job and audit tables declare them.
+        {"Even_tag", "ASCEND(Id)+ASCEND(Amount)", "BITVAL(Id, 0) = 0 .AND. .NOT. DELETED()", false, false},
+        {"Amount_tag", "STR(Amount,5,0)", "Amount <> 0 .AND. Amount >= -250", false, false},
     };
     {
         auto table = Table::Create(folder.Table("t"), kFields, tags);
@@ -214,7 +217,7 @@ TEST(PeerTest, XBaseIndexListsTheSameEntriesAsOurWalk) {
         RunProgram({"perl", "-MXBase::Index", "-e", "print join(',', XBase::Index->new($ARGV[0], type => 'C')->tags)",
                     folder.File("t.cdx")},
                    &exitCode);
-    EXPECT_EQ(names, "AMOUNTTEXT,ID_TAG,MIXED_TAG,NAME_TAG,RATIO_DESC,RECNO_TAG");
+    EXPECT_EQ(names, "AMOUNTTEXT,AMOUNT_TAG,EVEN_TAG,ID_TAG,MIXED_TAG,NAME_TAG,RATIO_DESC,RECNO_TAG");
     for (const TagDefinition& tag : tags) {
         std::vector<std::string> ours;
         char pad = ' ';
@@ -237,7 +240,7 @@ TEST(PeerTest, XBaseIndexListsTheSameEntriesAsOurWalk) {
         for (std::string line; std::getline(lines, line);) {
             theirs.push_back(line);
         }
-        EXPECT_GT(ours.size(), 3000u) << tag.name;
+        EXPECT_GT(ours.size(), tag.name == "Even_tag" ? 1500u : 3000u) << tag.name;
         EXPECT_EQ(theirs, ours) << tag.name;
     }
 }
