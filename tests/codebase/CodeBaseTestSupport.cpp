@@ -12,7 +12,7 @@ namespace {
 std::mutex g_assertionMutex;
 std::vector<std::string> g_assertions;
 
-void Record(const char*, int, const char* expression) {
+void RecordAssertion(const char*, int, const char* expression) {
     std::lock_guard<std::mutex> lock(g_assertionMutex);
     g_assertions.emplace_back(expression);
 }
@@ -21,7 +21,7 @@ void Record(const char*, int, const char* expression) {
 
 AssertionRecorder::AssertionRecorder() {
     g_assertions.clear();
-    SetAssertionCallback(&Record);
+    SetAssertionCallback(&RecordAssertion);
 }
 
 AssertionRecorder::~AssertionRecorder() {

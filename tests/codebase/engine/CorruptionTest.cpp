@@ -23,16 +23,16 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::vector<FieldDefinition> kFields = {
+const std::vector<FieldDefinition> kCorruptionFields = {
     {"Id", 'I', 0}, {"Name", 'C', 10}, {"Count", 'N', 6}, {"Notes", 'M', 0}, {"Total", 'N', 20}};
-const std::vector<TagDefinition> kTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
+const std::vector<TagDefinition> kCorruptionTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
                                     {"Name_tag", "UPPER(Name)+STR(Count,6,0)", "", false, false}};
 constexpr size_t kRecordLength = 1 + 4 + 10 + 6 + 4 + 20;
 constexpr size_t kTotalOffset = 1 + 4 + 10 + 6 + 4;
 constexpr int32_t kEndlessWalk = 1;
 
 void Build(const TableFiles& files) {
-    auto table = Table::Create(files, kFields, kTags);
+    auto table = Table::Create(files, kCorruptionFields, kCorruptionTags);
     for (int i = 0; i < 120; ++i) {
         table->BeginAppend();
         table->SetInteger(0, i);

@@ -17,11 +17,11 @@ namespace {
 // One record of a table with the field types the tag filters test:
 // numeric texts (Actual N1, Day N5), integers (active, Flags), a text
 // (Name C10) and a double (Amount).
-const std::vector<Field> kFields = {
+const std::vector<Field> kExpressionFields = {
     {"ACTUAL", 'N', 1, 0, 1}, {"DAY", 'N', 5, 0, 2},  {"ACTIVE", 'I', 4, 0, 7},
     {"FLAGS", 'I', 4, 0, 11}, {"NAME", 'C', 10, 0, 15}, {"AMOUNT", 'B', 8, 0, 25},
 };
-constexpr size_t kRecordLength = 33;
+constexpr size_t kExpressionRecordLength = 33;
 
 struct Values {
     std::optional<int> actual = std::nullopt;  // nullopt: the field is blank
@@ -34,7 +34,7 @@ struct Values {
 };
 
 std::vector<uint8_t> MakeRecord(const Values& v) {
-    std::vector<uint8_t> record(kRecordLength, ' ');
+    std::vector<uint8_t> record(kExpressionRecordLength, ' ');
     record[0] = v.deleted ? '*' : ' ';
     const auto numeric = [&](const Field& f, std::optional<int> value) {
         if (value) {
@@ -42,17 +42,17 @@ std::vector<uint8_t> MakeRecord(const Values& v) {
             std::memcpy(record.data() + f.offset + f.width - text.size(), text.data(), text.size());
         }
     };
-    numeric(kFields[0], v.actual);
-    numeric(kFields[1], v.day);
-    StoreLe32(record.data() + kFields[2].offset, static_cast<uint32_t>(v.active));
-    StoreLe32(record.data() + kFields[3].offset, static_cast<uint32_t>(v.flags));
-    std::memcpy(record.data() + kFields[4].offset, v.name.data(), std::min<size_t>(v.name.size(), 10));
-    StoreLe64(record.data() + kFields[5].offset, std::bit_cast<uint64_t>(v.amount));
+    numeric(kExpressionFields[0], v.actual);
+    numeric(kExpressionFields[1], v.day);
+    StoreLe32(record.data() + kExpressionFields[2].offset, static_cast<uint32_t>(v.active));
+    StoreLe32(record.data() + kExpressionFields[3].offset, static_cast<uint32_t>(v.flags));
+    std::memcpy(record.data() + kExpressionFields[4].offset, v.name.data(), std::min<size_t>(v.name.size(), 10));
+    StoreLe64(record.data() + kExpressionFields[5].offset, std::bit_cast<uint64_t>(v.amount));
     return record;
 }
 
 bool IsMember(const std::string& filter, const Values& values) {
-    const KeyExpression expression = KeyExpression::Parse(filter, kFields);
+    const KeyExpression expression = KeyExpression::Parse(filter, kExpressionFields);
     EXPECT_TRUE(expression.IsLogical()) << filter;
     return expression.EvaluateCondition(MakeRecord(values).data(), 7);
 }
@@ -157,14 +157,14 @@ TEST(ExpressionTest, UnsupportedExpressionsFailNamingThemselves) {
     };
     const std::string deep = std::string(300, '(') + "Day" + std::string(300, ')');
     try {
-        KeyExpression::Parse(deep, kFields);
+        KeyExpression::Parse(deep, kExpressionFields);
         ADD_FAILURE() << "a 300-deep expression was accepted";
     } catch (const EngineError& e) {
         EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
     }
     for (const Case& c : cases) {
         try {
-            KeyExpression::Parse(c.expression, kFields);
+            KeyExpression::Parse(c.expression, kExpressionFields);
             ADD_FAILURE() << c.expression << " was accepted";
         } catch (const EngineError& e) {
             EXPECT_EQ(e.Error(), ErrorCode::BadExpression) << c.expression;
@@ -199,7 +199,7 @@ TEST(ExpressionTest, KeysSortAsTheirValues) {
         {"Active + 1", {{.active = -3}, {.active = 0}, {.active = 2}}},
     };
     for (const Case& c : cases) {
-        const KeyExpression expression = KeyExpression::Parse(c.key, kFields);
+        const KeyExpression expression = KeyExpression::Parse(c.key, kExpressionFields);
         std::vector<std::string> keys;
         for (const Values& values : c.ascending) {
             std::string key;
@@ -223,7 +223,7 @@ TEST(ExpressionTest, NumbersInConditionsAndKeysKeepTheirKinds) {
         {"STR(Active,10,0)+ASCEND(Flags)", false, true}, {"Name", false, true}, {"BITVAL(Flags, 3)", false, false},
     };
     for (const Case& c : cases) {
-        const KeyExpression expression = KeyExpression::Parse(c.expression, kFields);
+        const KeyExpression expression = KeyExpression::Parse(c.expression, kExpressionFields);
         EXPECT_EQ(expression.IsLogical(), c.logical) << c.expression;
         if (!c.logical) {
             EXPECT_EQ(expression.IsCharacter(), c.character) << c.expression;

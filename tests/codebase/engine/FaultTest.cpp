@@ -92,8 +92,8 @@ private:
     }
 };
 
-const std::vector<FieldDefinition> kFields = {{"Id", 'I', 0}, {"Name", 'C', 40}, {"Notes", 'M', 0}};
-const std::vector<TagDefinition> kTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
+const std::vector<FieldDefinition> kFaultFields = {{"Id", 'I', 0}, {"Name", 'C', 40}, {"Notes", 'M', 0}};
+const std::vector<TagDefinition> kFaultTags = {{"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
                                     {"Name_tag", "UPPER(Name)", "", false, false}};
 
 struct Row {
@@ -200,7 +200,7 @@ TEST(FaultTest, WriteStoppedAtEveryByteLosesNothingCommitted) {
             FaultyFileSystem fileSystem;
             std::vector<Row> committed;
             {
-                auto table = Table::Create(folder.Table("t"), kFields, kTags, fileSystem);
+                auto table = Table::Create(folder.Table("t"), kFaultFields, kFaultTags, fileSystem);
                 for (int i = 0; i < 5; ++i) {
                     committed.push_back({i * 10, "Name " + std::to_string(i), "memo " + std::to_string(i)});
                     Append(*table, committed.back());

@@ -18,7 +18,7 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::vector<FieldDefinition> kFields = {{"Id", 'I', 0}, {"Token", 'C', 12}, {"Stamp", 'I', 0}};
+const std::vector<FieldDefinition> kIndexFields = {{"Id", 'I', 0}, {"Token", 'C', 12}, {"Stamp", 'I', 0}};
 
 std::string IntKey(int32_t value) {
     uint8_t bytes[4];
@@ -42,7 +42,7 @@ std::vector<uint32_t> Walk(Table& table, bool forward = true) {
     return recnos;
 }
 
-const std::vector<TagDefinition> kTags = {
+const std::vector<TagDefinition> kIndexTags = {
     {"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
     {"Token_tag", "SUBSTR(Token,3,10)+DESCEND(Stamp)", ".NOT. DELETED()", false, false},
     {"IdText", "STR(Id,10,0)", "", false, false},
@@ -52,7 +52,7 @@ const std::vector<TagDefinition> kTags = {
 class IndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        table = Table::Create(folder.Table("t"), kFields, kTags);
+        table = Table::Create(folder.Table("t"), kIndexFields, kIndexTags);
         Add(*table, 30, "beta", 5);   // 1
         Add(*table, 10, "alpha", 9);  // 2
         Add(*table, -5, "alpha", 2);  // 3

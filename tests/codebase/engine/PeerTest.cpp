@@ -19,7 +19,7 @@ using test::TempFolder;
 
 const char* const kPython = "/usr/bin/python3";
 
-const std::vector<FieldDefinition> kFields = {
+const std::vector<FieldDefinition> kPeerFields = {
     {"Id", 'I', 0}, {"Name", 'C', 12}, {"Amount", 'N', 10}, {"Ratio", 'B', 0}, {"Notes", 'M', 0}};
 
 std::string NotesFor(int i) {
@@ -31,7 +31,7 @@ std::string NotesFor(int i) {
 
 // Rows 0..count-1; every 9th row is deleted.
 void FillTable(const TableFiles& files, int count) {
-    auto table = Table::Create(files, kFields, {});
+    auto table = Table::Create(files, kPeerFields, {});
     for (int i = 0; i < count; ++i) {
         table->BeginAppend();
         table->SetInteger(0, i * 3 - 20);
@@ -191,7 +191,7 @@ TEST(PeerTest, XBaseIndexListsTheSameEntriesAsOurWalk) {
         {"Amount_tag", "STR(Amount,5,0)", "Amount <> 0 .AND. Amount >= -250", false, false},
     };
     {
-        auto table = Table::Create(folder.Table("t"), kFields, tags);
+        auto table = Table::Create(folder.Table("t"), kPeerFields, tags);
         for (int i = 0; i < 4000; ++i) {
             table->BeginAppend();
             table->SetInteger(0, (i * 7919) % 10007 - 5000);

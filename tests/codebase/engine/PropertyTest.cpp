@@ -21,14 +21,14 @@ namespace {
 
 using test::TempFolder;
 
-struct Row {
+struct PropertyRow {
     int32_t id;
     std::string name;  // 8 characters
     bool deleted;
 };
 
-const std::vector<FieldDefinition> kFields = {{"Id", 'I', 0}, {"Name", 'C', 8}, {"Notes", 'M', 0}};
-const std::vector<TagDefinition> kTags = {
+const std::vector<FieldDefinition> kPropertyFields = {{"Id", 'I', 0}, {"Name", 'C', 8}, {"Notes", 'M', 0}};
+const std::vector<TagDefinition> kPropertyTags = {
     {"Id_tag", "ASCEND(Id)", ".NOT. DELETED()", true, false},
     {"Name_tag", "UPPER(SUBSTR(Name,1,6))+DESCEND(Id)", "", false, false},
     {"IdText_desc", "STR(Id,10,0)", ".NOT. DELETED()", false, true},
@@ -42,7 +42,7 @@ std::string Upper(std::string text) {
 }
 
 // The record numbers each tag must walk, from the model.
-std::vector<uint32_t> Expected(const std::vector<Row>& rows, int tag) {
+std::vector<uint32_t> Expected(const std::vector<PropertyRow>& rows, int tag) {
     std::vector<uint32_t> recnos;
     for (uint32_t i = 0; i < rows.size(); ++i) {
         if (tag != 1 && rows[i].deleted) {
@@ -51,7 +51,7 @@ std::vector<uint32_t> Expected(const std::vector<Row>& rows, int tag) {
         recnos.push_back(i + 1);
     }
     const auto key = [&](uint32_t recno) {
-        const Row& row = rows[recno - 1];
+        const PropertyRow& row = rows[recno - 1];
         switch (tag) {
         case 0:
             return std::make_tuple(std::string(), static_cast<int64_t>(row.id), recno);
@@ -95,12 +95,12 @@ std::vector<uint32_t> CursorWalk(Table& table) {
     return walked;
 }
 
-void Check(Table& table, const std::vector<Row>& rows, const std::string& step) {
+void Check(Table& table, const std::vector<PropertyRow>& rows, const std::string& step) {
     ASSERT_EQ(table.RecordCount(), rows.size()) << step;
     for (int tag = 0; tag < 3; ++tag) {
-        table.SelectTag(kTags[static_cast<size_t>(tag)].name);
+        table.SelectTag(kPropertyTags[static_cast<size_t>(tag)].name);
         const std::vector<uint32_t> walked = Walk(table, 1);
-        ASSERT_EQ(walked, Expected(rows, tag)) << step << " tag " << kTags[static_cast<size_t>(tag)].name;
+        ASSERT_EQ(walked, Expected(rows, tag)) << step << " tag " << kPropertyTags[static_cast<size_t>(tag)].name;
         ASSERT_EQ(Walk(table, -1), walked) << step;
         ASSERT_EQ(CursorWalk(table), walked) << step;
     }
@@ -113,7 +113,7 @@ void Check(Table& table, const std::vector<Row>& rows, const std::string& step) 
     }
 }
 
-bool LiveIdTaken(const std::vector<Row>& rows, int32_t id, uint32_t except) {
+bool LiveIdTaken(const std::vector<PropertyRow>& rows, int32_t id, uint32_t except) {
     for (uint32_t i = 0; i < rows.size(); ++i) {
         if (i + 1 != except && !rows[i].deleted && rows[i].id == id) {
             return true;
@@ -134,13 +134,13 @@ TEST(PropertyTest, TagsFollowRandomEditsPacksAndReopens) {
             }
             return text;
         };
-        auto table = Table::Create(folder.Table("t"), kFields, kTags);
-        std::vector<Row> rows;
+        auto table = Table::Create(folder.Table("t"), kPropertyFields, kPropertyTags);
+        std::vector<PropertyRow> rows;
         for (int step = 0; step < 400; ++step) {
             const int action = pick(100);
             const std::string label = "seed " + std::to_string(seed) + " step " + std::to_string(step);
             if (action < 45 || rows.empty()) {
-                const Row row{pick(300) - 100, name(), false};
+                const PropertyRow row{pick(300) - 100, name(), false};
                 table->BeginAppend();
                 table->SetInteger(0, row.id);
                 table->SetRaw(1, row.name);
@@ -157,7 +157,7 @@ TEST(PropertyTest, TagsFollowRandomEditsPacksAndReopens) {
             } else if (action < 70) {
                 const uint32_t recno = static_cast<uint32_t>(pick(static_cast<int>(rows.size())) + 1);
                 ASSERT_TRUE(table->Go(recno));
-                const Row changed{pick(2) ? rows[recno - 1].id : pick(300) - 100, name(), rows[recno - 1].deleted};
+                const PropertyRow changed{pick(2) ? rows[recno - 1].id : pick(300) - 100, name(), rows[recno - 1].deleted};
                 table->SetInteger(0, changed.id);
                 table->SetRaw(1, changed.name);
                 table->SetMemo(2, changed.name + "!");
@@ -187,7 +187,7 @@ TEST(PropertyTest, TagsFollowRandomEditsPacksAndReopens) {
                 }
             } else if (action < 96) {
                 table->Pack();
-                std::erase_if(rows, [](const Row& r) { return r.deleted; });
+                std::erase_if(rows, [](const PropertyRow& r) { return r.deleted; });
             } else {
                 table->Close();
                 table = Table::Open(folder.Table("t"), OpenMode::ReadWrite);
@@ -207,11 +207,11 @@ TEST(PropertyTest, TagsFollowRandomEditsPacksAndReopens) {
 // walks follow the records exactly.
 TEST(PropertyTest, WalksOverADamagedTagEndAndRepairIt) {
     TempFolder pristine;
-    std::vector<Row> rows;
+    std::vector<PropertyRow> rows;
     {
-        auto table = Table::Create(pristine.Table("t"), kFields, kTags);
+        auto table = Table::Create(pristine.Table("t"), kPropertyFields, kPropertyTags);
         for (int i = 0; i < 40; ++i) {
-            const Row row{(i * 37) % 101 - 50, std::string(1, static_cast<char>('a' + i % 7)) + "bcdefg" +
+            const PropertyRow row{(i * 37) % 101 - 50, std::string(1, static_cast<char>('a' + i % 7)) + "bcdefg" +
                                                    static_cast<char>('A' + i % 3),
                           i % 6 == 5};
             table->BeginAppend();
@@ -231,7 +231,7 @@ TEST(PropertyTest, WalksOverADamagedTagEndAndRepairIt) {
     test::DropChecksum(index);
     int foundByWalking = 0;
     int trials = 0;
-    for (const TagDefinition& tag : kTags) {
+    for (const TagDefinition& tag : kPropertyTags) {
         const std::vector<test::LeafEntry> entries = test::LeafEntries(index, tag.name);
         for (size_t i = 0; i < entries.size(); ++i) {
             for (int kind = 0; kind < 3; ++kind) {
@@ -252,7 +252,7 @@ TEST(PropertyTest, WalksOverADamagedTagEndAndRepairIt) {
                 auto table = Table::Open(pristine.Table("t"), OpenMode::ReadOnly);
                 const std::string atOpen = table->Repairs();
                 table->SelectTag(tag.name);
-                const int tagIndex = static_cast<int>(&tag - kTags.data());
+                const int tagIndex = static_cast<int>(&tag - kPropertyTags.data());
                 for (const std::vector<uint32_t>& walked : {Walk(*table, 1), Walk(*table, -1)}) {
                     const std::set<uint32_t> distinct(walked.begin(), walked.end());
                     ASSERT_EQ(distinct.size(), walked.size()) << label;

@@ -18,7 +18,7 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::vector<FieldDefinition> kFields = {
+const std::vector<FieldDefinition> kTableFields = {
     {"Id", 'I', 0}, {"Name", 'C', 22}, {"Amount", 'N', 10}, {"Raw64", 'N', 8}, {"Ratio", 'B', 0}, {"Notes", 'M', 0},
 };
 
@@ -45,7 +45,7 @@ TEST(TableTest, WritesAndReadsEveryFieldTypeAcrossReopen) {
     TempFolder folder;
     const TableFiles files = folder.Table("people");
     {
-        auto table = Table::Create(files, kFields, {});
+        auto table = Table::Create(files, kTableFields, {});
         AppendRow(*table, 1, "Ann", "first memo");
         AppendRow(*table, -7, "Bob", "");
         AppendRow(*table, 3, "Cy", std::string(5000, 'x'));
@@ -57,7 +57,7 @@ TEST(TableTest, WritesAndReadsEveryFieldTypeAcrossReopen) {
     }
     auto table = Table::Open(files, OpenMode::ReadOnly);
     ASSERT_EQ(table->RecordCount(), 3u);
-    ASSERT_EQ(table->Fields().size(), kFields.size());
+    ASSERT_EQ(table->Fields().size(), kTableFields.size());
     EXPECT_EQ(table->Fields()[1].name, "NAME");
     EXPECT_EQ(table->FindField("notes"), 5);
     EXPECT_EQ(table->FindField("missing"), -1);
@@ -85,7 +85,7 @@ TEST(TableTest, FileSizeIsHeaderPlusRecordsWithoutEndOfFileByte) {
     uint32_t headerLength = 0;
     uint32_t recordLength = 0;
     {
-        auto table = Table::Create(files, kFields, {});
+        auto table = Table::Create(files, kTableFields, {});
         for (int i = 0; i < 5; ++i) {
             AppendRow(*table, i, "n", "memo " + std::to_string(i));
         }
@@ -108,7 +108,7 @@ TEST(TableTest, FileSizeIsHeaderPlusRecordsWithoutEndOfFileByte) {
 TEST(TableTest, ReplacedMemoGetsNewBlocksAndDiscardedEditsLeaveRecordAlone) {
     TempFolder folder;
     const TableFiles files = folder.Table("t");
-    auto table = Table::Create(files, kFields, {});
+    auto table = Table::Create(files, kTableFields, {});
     AppendRow(*table, 1, "Ann", "old");
     const uint32_t before = LoadLe32(reinterpret_cast<const uint8_t*>(table->GetRaw(5).data()));
     table->SetMemo(5, "new text");
@@ -127,7 +127,7 @@ TEST(TableTest, ReplacedMemoGetsNewBlocksAndDiscardedEditsLeaveRecordAlone) {
 
 TEST(TableTest, BadValuesAndCallsGiveClearErrors) {
     TempFolder folder;
-    auto table = Table::Create(folder.Table("t"), kFields, {});
+    auto table = Table::Create(folder.Table("t"), kTableFields, {});
     struct Case {
         const char* what;
         std::function<void()> action;
@@ -179,7 +179,7 @@ TEST(TableTest, InvalidDefinitionsAreRefusedBeforeAnyFileExists) {
 TEST(TableTest, LocksHoldAgainstSecondOpenInTheSameProcess) {
     TempFolder folder;
     const TableFiles files = folder.Table("t");
-    Table::Create(files, kFields, {})->Close();
+    Table::Create(files, kTableFields, {})->Close();
     {
         auto writer = Table::Open(files, OpenMode::ReadWrite);
         EXPECT_EQ(CodeOf([&] { Table::Open(files, OpenMode::ReadWrite); }), ErrorCode::Locked);
@@ -194,7 +194,7 @@ TEST(TableTest, LocksHoldAgainstSecondOpenInTheSameProcess) {
 TEST(TableTest, LocksHoldAgainstAnotherProcess) {
     TempFolder folder;
     const TableFiles files = folder.Table("t");
-    auto writer = Table::Create(files, kFields, {});
+    auto writer = Table::Create(files, kTableFields, {});
     // flock(1) takes a different kind of lock; python's fcntl takes the same
     // kind as ours (record locks conflict with open-file-description locks).
     int exitCode = -1;
@@ -216,7 +216,7 @@ TEST(TableTest, LocksHoldAgainstAnotherProcess) {
 TEST(TableTest, EncryptedTableIsRefused) {
     TempFolder folder;
     const TableFiles files = folder.Table("t");
-    Table::Create(files, kFields, {})->Close();
+    Table::Create(files, kTableFields, {})->Close();
     std::vector<uint8_t> data = ReadBytes(files.data);
     data[15] = 1;
     WriteBytes(files.data, data);
@@ -233,11 +233,11 @@ TEST(TableTest, FieldOffsetsComeFromWidthsNotFromDescriptors) {
     TempFolder folder;
     const TableFiles files = folder.Table("t");
     {
-        auto table = Table::Create(files, kFields, {});
+        auto table = Table::Create(files, kTableFields, {});
         AppendRow(*table, 42, "Zed", "memo");
     }
     std::vector<uint8_t> data = ReadBytes(files.data);
-    for (size_t i = 0; i < kFields.size(); ++i) {
+    for (size_t i = 0; i < kTableFields.size(); ++i) {
         std::memset(data.data() + 32 + i * 32 + 12, 0, 4);
     }
     WriteBytes(files.data, data);

@@ -9,13 +9,13 @@ namespace {
 
 std::vector<std::string> g_reported;
 
-void Record(const char*, int, const char* expression) { g_reported.push_back(expression); }
+void RecordAssertionHookAssertion(const char*, int, const char* expression) { g_reported.push_back(expression); }
 
 class AssertionHookTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_reported.clear();
-        SetAssertionCallback(&Record);
+        SetAssertionCallback(&RecordAssertionHookAssertion);
     }
     void TearDown() override { SetAssertionCallback(nullptr); }
 };

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> g_assertions;
 
-void Record(const char*, int, const char* expression) { g_assertions.push_back(expression); }
+void RecordFileItemAssertion(const char*, int, const char* expression) { g_assertions.push_back(expression); }
 
 }  // namespace
 
@@ -94,7 +94,7 @@ TEST(FileItemTest, ReadingWithoutDataAccessIsRefused) {
     TestFolder folder;
     WriteTestFile(folder / "f", "abc");
     g_assertions.clear();
-    SetAssertionCallback(&Record);
+    SetAssertionCallback(&RecordFileItemAssertion);
     FileItem item(PathSource(folder / "f"), FileItem::Mode::ReadAttributes);
     EXPECT_EQ(item.GetSize(), 3u);
     char buffer[4];

@@ -12,13 +12,13 @@ namespace {
 
 std::vector<std::string> g_reported;
 
-void Record(const char*, int, const char* expression) { g_reported.push_back(expression); }
+void RecordPooledBufferAssertion(const char*, int, const char* expression) { g_reported.push_back(expression); }
 
 class ReportedAssertions {
 public:
     ReportedAssertions() {
         g_reported.clear();
-        SetAssertionCallback(&Record);
+        SetAssertionCallback(&RecordPooledBufferAssertion);
     }
     ~ReportedAssertions() { SetAssertionCallback(nullptr); }
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-Json::Value Parse(const std::string& text) {
+Json::Value ParseProfileData(const std::string& text) {
     Json::Value json;
     Json::CharReaderBuilder builder;
     std::string errors;
@@ -22,7 +22,7 @@ Json::Value Parse(const std::string& text) {
 
 AccountProfileData Read(const std::string& text) {
     AccountProfileData data;
-    ReadAccountProfileDataFromJson(Parse(text), data);
+    ReadAccountProfileDataFromJson(ParseProfileData(text), data);
     return data;
 }
 
@@ -85,7 +85,7 @@ AccountProfileData FullProfile() {
 TEST(AccountProfileDataJsonTest, DefaultDataIsOnlyANullFolder) {
     Json::Value json;
     WriteAccountProfileDataToJson(AccountProfileData(), json);
-    EXPECT_EQ(json, Parse(R"({"TemporaryFolderPath":null})"));
+    EXPECT_EQ(json, ParseProfileData(R"({"TemporaryFolderPath":null})"));
     AccountProfileData data;
     ReadAccountProfileDataFromJson(json, data);
     EXPECT_EQ(data, AccountProfileData());
@@ -95,10 +95,10 @@ TEST(AccountProfileDataJsonTest, EveryMemberRoundTrips) {
     Json::Value json;
     WriteAccountProfileDataToJson(FullProfile(), json);
     EXPECT_EQ(json["Language"], "zhCN");
-    EXPECT_EQ(json["BackupSchedule"][0]["DayOfWeekCollection"], Parse(R"(["Sunday","Saturday"])"));
+    EXPECT_EQ(json["BackupSchedule"][0]["DayOfWeekCollection"], ParseProfileData(R"(["Sunday","Saturday"])"));
     EXPECT_EQ(json["BackupSchedule"][1]["DayOfWeekCollection"], Json::Value());
     EXPECT_EQ(json["BackupDataSourceSettings"][0]["SelectionCollection"],
-              Parse(R"([{"Selection":"C:\\"},{"Selection":null}])"));
+              ParseProfileData(R"([{"Selection":"C:\\"},{"Selection":null}])"));
     // Present but empty flag sets are written as null.
     EXPECT_TRUE(json["BandwidthSettings"].isMember("CanceledDataSourceCollection"));
     EXPECT_TRUE(json["BandwidthSettings"]["CanceledDataSourceCollection"].isNull());
@@ -108,7 +108,7 @@ TEST(AccountProfileDataJsonTest, EveryMemberRoundTrips) {
     Json::StreamWriterBuilder compact;
     compact["indentation"] = "";
     AccountProfileData data;
-    ReadAccountProfileDataFromJson(Parse(Json::writeString(compact, json)), data);
+    ReadAccountProfileDataFromJson(ParseProfileData(Json::writeString(compact, json)), data);
     EXPECT_EQ(data, FullProfile());
 }
 
@@ -155,7 +155,7 @@ TEST(AccountProfileDataJsonTest, NamesReadThroughTheirTables) {
     for (const Case& c : cases) {
         assertions.Clear();
         AccountProfileData data;
-        ASSERT_NO_THROW(ReadAccountProfileDataFromJson(Parse(c.json), data)) << c.json;
+        ASSERT_NO_THROW(ReadAccountProfileDataFromJson(ParseProfileData(c.json), data)) << c.json;
         EXPECT_TRUE(c.check(data)) << c.json;
         EXPECT_EQ(assertions.Texts(), c.assertions) << c.json;
     }
