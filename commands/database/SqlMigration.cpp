@@ -51,7 +51,7 @@ SqlMigration::SqlMigration() {
         &DatabaseConverters::ConvertInt32)
         .ValueName("<NUMBER>")
         .Optional()
-        .description = [text = "SqlMigrationArguments number to start migration from. Default is " +
+        .description = [text = "Record number to start migration from. Default is " +
                                std::to_string(defaults.startFromId) + "."] { return text; };
     AddText(m_arguments, "start-token", &SqlMigrationArguments::startToken, "<STRING>",
             "Full or partial token to start migration from (inclusive). Default is to migrate "
