@@ -34,10 +34,10 @@ function(quindle_library name)
 endfunction()
 
 # quindle_test(NAME folder... LIBS lib...)
-# One GoogleTest executable per test folder; its cases are registered
-# with CTest one by one so that CTest can run them in parallel.
+# One GoogleTest executable per test folder; after each link its suites are
+# registered with CTest one by one, so that CTest can run them in parallel.
 function(quindle_test name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;LIBS" ${ARGN})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -49,7 +49,20 @@ function(quindle_test name)
   add_executable(${name} ${sources})
   quindle_build_in_batches(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${ARG_PROPERTIES}
-                       ENVIRONMENT "QUINDLE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}>
+            -D CTEST_FILE=${ctest_file} -D TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
+            -P ${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake
+    BYPRODUCTS ${ctest_file} VERBATIM)
+  # Until the first link has listed the suites, CTest reports the
+  # executable as not built instead of running nothing.
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${ctest_file}]==])\n"
+    "  include([==[${ctest_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

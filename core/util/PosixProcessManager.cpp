@@ -12,7 +12,7 @@
 
 namespace {
 
-[[noreturn]] void ThrowSystemFailure(const std::string& text, int error) {
+[[noreturn]] void ThrowProcessSetupFailure(const std::string& text, int error) {
     ThrowException101(MessageStream() << text << ": " << platform::DescribeErrno(error));
 }
 
@@ -40,29 +40,29 @@ Redirection SetUpStreamRedirection(const ProcessStartInfo& request, uint32_t fla
     if (file == request.redirectionFiles.end()) {
         const int error = platform::CreatePipePair(redirection.readEnd, redirection.writeEnd);
         if (error != 0) {
-            ThrowSystemFailure("Unable to setup pipe", error);
+            ThrowProcessSetupFailure("Unable to setup pipe", error);
         }
         return redirection;
     }
     int error = platform::OpenFileForAppend(file->second, redirection.writeEnd);
     if (error != 0) {
-        ThrowSystemFailure("Unable to setup pipe (file, write)", error);
+        ThrowProcessSetupFailure("Unable to setup pipe (file, write)", error);
     }
     long long size = 0;
     error = platform::DescriptorFileSize(redirection.writeEnd.Get(), size);
     if (error != 0) {
-        ThrowSystemFailure("Unable to setup pipe (file, write, seek)", error);
+        ThrowProcessSetupFailure("Unable to setup pipe (file, write, seek)", error);
     }
     error = platform::OpenFileForRead(file->second, redirection.readEnd);
     if (error != 0) {
-        ThrowSystemFailure("Unable to setup pipe (file, read)", error);
+        ThrowProcessSetupFailure("Unable to setup pipe (file, read)", error);
     }
     // The child's input is the whole file. For output and error the parent
     // reads what the child appends, not what the file held before.
     error = platform::SeekDescriptor(redirection.readEnd.Get(),
                                      flag == ProcessStreamFlag::Input ? 0 : size);
     if (error != 0) {
-        ThrowSystemFailure("Unable to setup pipe (file, read)", error);
+        ThrowProcessSetupFailure("Unable to setup pipe (file, read)", error);
     }
     return redirection;
 }
@@ -139,7 +139,7 @@ std::shared_ptr<IProcess> PosixProcessManager::StartProcess(const ProcessStartIn
     // already ended.
     const int openError = platform::OpenProcessDescriptor(processId, processDescriptor);
     if (openError != 0) {
-        ThrowSystemFailure("Unable to attach to process", openError);
+        ThrowProcessSetupFailure("Unable to attach to process", openError);
     }
     // The child's ends close in the parent when the redirections go.
     return std::make_shared<PosixProcess>(processId, std::move(processDescriptor),
@@ -152,7 +152,7 @@ std::shared_ptr<IProcess> PosixProcessManager::AttachToProcess(int32_t processId
     platform::UniqueDescriptor processDescriptor;
     const int error = platform::OpenProcessDescriptor(id, processDescriptor);
     if (error != 0) {
-        ThrowSystemFailure("Unable to attach to process", error);
+        ThrowProcessSetupFailure("Unable to attach to process", error);
     }
     return std::make_shared<PosixProcess>(id, std::move(processDescriptor));
 }
@@ -161,7 +161,7 @@ std::unique_ptr<IForwardIterator<ProcessInfo>> PosixProcessManager::EnumeratePro
     std::vector<platform::ProcessEntry> entries;
     const int error = platform::ListProcesses(entries);
     if (error != 0) {
-        ThrowSystemFailure("Unable to create processes snapshot", error);
+        ThrowProcessSetupFailure("Unable to create processes snapshot", error);
     }
     return std::make_unique<ProcessListIterator>(std::move(entries));
 }

@@ -1,0 +1,26 @@
+# Run by quindle_test after each link: lists the GoogleTest suites of
+# TEST_EXECUTABLE and writes CTEST_FILE, which registers one CTest test per
+# suite. A suite runs in one process: a process per case cost more CPU in
+# sanitizer start-up and leak checks than the cases themselves.
+execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+                OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+foreach(line IN LISTS lines)
+  # Suite lines start in the first column and end with "."; a comment
+  # (the type of a typed suite) may follow.
+  if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
+    set(suite "${CMAKE_MATCH_1}")
+    if(suite MATCHES "^DISABLED_|/DISABLED_")
+      continue()
+    endif()
+    string(APPEND content
+      "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT [==[QUINDLE_TEST_DATA=${TEST_DATA}]==]"
+      " TIMEOUT 600)\n")
+  endif()
+endforeach()
+file(WRITE "${CTEST_FILE}" "${content}")
