@@ -16,9 +16,21 @@ constexpr size_t kLanes = 4;
 constexpr size_t kRound = kLanes * 16;
 
 constexpr FoldMultipliers kByRound = FoldBy(8 * kRound);
-constexpr FoldMultipliers kByThree = FoldBy(3 * 128);
-constexpr FoldMultipliers kByTwo = FoldBy(2 * 128);
 constexpr FoldMultipliers kByOne = FoldBy(128);
+
+// At the end of the rounds lane k still stands kLanes - 1 - k blocks
+// before the last one.
+struct LaneMultipliers {
+    FoldMultipliers lane[kLanes - 1];
+};
+
+constexpr LaneMultipliers MakeLaneMultipliers() {
+    LaneMultipliers m{};
+    for (size_t k = 0; k + 1 < kLanes; ++k) m.lane[k] = FoldBy(static_cast<unsigned>(128 * (kLanes - 1 - k)));
+    return m;
+}
+
+constexpr LaneMultipliers kLaneEnds = MakeLaneMultipliers();
 constexpr ReductionMultipliers kReduce = Reduction();
 
 // Only these functions use the instructions; the rest of the program stays
@@ -81,8 +93,10 @@ QUINDLE_CLMUL uint64_t UpdateByFolding(uint64_t remainder, const unsigned char* 
         for (; length >= kRound; bytes += kRound, length -= kRound) {
             for (size_t k = 0; k < kLanes; ++k) lanes[k] = _mm_xor_si128(Fold(lanes[k], byRound), Load(bytes + 16 * k));
         }
-        block = _mm_xor_si128(_mm_xor_si128(Fold(lanes[0], Multipliers(kByThree)), Fold(lanes[1], Multipliers(kByTwo))),
-                              _mm_xor_si128(Fold(lanes[2], Multipliers(kByOne)), lanes[3]));
+        block = lanes[kLanes - 1];
+        for (size_t k = 0; k + 1 < kLanes; ++k) {
+            block = _mm_xor_si128(block, Fold(lanes[k], Multipliers(kLaneEnds.lane[k])));
+        }
     } else {
         block = _mm_xor_si128(Load(bytes), start);
         bytes += 16;
