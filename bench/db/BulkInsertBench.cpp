@@ -3,16 +3,28 @@
 // loaders of each back-end: the sqlite3 shell's ".import" and MariaDB's
 // "LOAD DATA LOCAL INFILE", on the same rows.
 //
-//   QUINDLE_BENCH_ROWS   rows to load (default 1000000)
-//   QUINDLE_TEST_MYSQL_URI  the MariaDB server (scripts/test-peers); without
-//                        it the MySQL pair is skipped
+// Fair to both sides: the rows are generated once, before any timing; the
+// loaders read a CSV of exactly those values (doubles written so that they
+// read back bit for bit); after each run the loaded table is checked against
+// the rows, outside the timing; and each figure is the median of several
+// runs. For MariaDB start the server sized as an installation would be:
+// scripts/test-peers start DIR bench.
+//
+//   QUINDLE_BENCH_ROWS         rows to load (default 1000000)
+//   QUINDLE_BENCH_REPETITIONS  runs per figure (default 5)
+//   QUINDLE_TEST_MYSQL_URI     the MariaDB server (scripts/test-peers); without
+//                              it the MySQL pair is skipped
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ScratchFolder.h"
@@ -28,10 +40,12 @@ namespace {
 constexpr int32_t kBatch = 100;
 const std::vector<std::string> kColumns = {"Id", "A", "B", "C", "D", "E", "F", "G", "H", "I"};
 
-int64_t RowCount() {
-    const char* rows = std::getenv("QUINDLE_BENCH_ROWS");
-    return rows != nullptr ? std::atoll(rows) : 1000000;
+int64_t EnvironmentNumber(const char* name, int64_t fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && std::atoll(text) > 0 ? std::atoll(text) : fallback;
 }
+
+int64_t RowCount() { return EnvironmentNumber("QUINDLE_BENCH_ROWS", 1000000); }
 
 struct Row {
     int64_t id;
@@ -65,9 +79,28 @@ Row MakeRow(int64_t n) {
                static_cast<int32_t>(n % 2)};
 }
 
+// Every row, made once and shared by both sides, so that neither side pays
+// for making them.
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> made;
+        made.reserve(static_cast<size_t>(RowCount()));
+        for (int64_t n = 0; n < RowCount(); ++n) made.push_back(MakeRow(n));
+        return made;
+    }();
+    return rows;
+}
+
 const std::filesystem::path& Folder() {
     static const ScratchFolder folder("quindle-bench-db");
     return folder.Path();
+}
+
+// Seventeen significant digits read back as the same double.
+std::string ExactDouble(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
 }
 
 // The rows as CSV, written once.
@@ -75,14 +108,64 @@ std::string CsvFile() {
     static const std::string path = [] {
         const std::string file = (Folder() / "rows.csv").string();
         std::ofstream out(file);
-        for (int64_t n = 0; n < RowCount(); ++n) {
-            const Row r = MakeRow(n);
-            out << r.id << ',' << r.a << ',' << r.b << ",\"" << r.c << "\",\"" << r.d << "\"," << r.e << ','
-                << r.f << ",\"" << r.g << "\"," << r.h << ',' << r.i << '\n';
+        for (const Row& r : Rows()) {
+            out << r.id << ',' << r.a << ',' << r.b << ",\"" << r.c << "\",\"" << r.d << "\","
+                << ExactDouble(r.e) << ',' << r.f << ",\"" << r.g << "\"," << r.h << ',' << r.i << '\n';
         }
+        if (!out.flush()) throw std::runtime_error("cannot write " + file);
         return file;
     }();
     return path;
+}
+
+// Sums that change when a row or a character is lost on the way in, and the
+// number of doubles that did not arrive bit for bit (E is (Id - 1) / 8 in
+// every row; a sum would not do, as rounding to fewer digits goes up and
+// down in turn and cancels out).
+struct TableSums {
+    int64_t rows = 0;
+    int64_t b = 0;
+    int64_t h = 0;
+    int64_t textLength = 0;
+    int64_t wrongDoubles = 0;
+    bool operator==(const TableSums&) const = default;
+};
+
+TableSums ExpectedSums() {
+    TableSums sums;
+    for (const Row& r : Rows()) {
+        sums.rows += 1;
+        sums.b += r.b;
+        sums.h += r.h;
+        sums.textLength += static_cast<int64_t>(r.c.size() + r.d.size() + r.g.size());
+        if (r.e != static_cast<double>(r.id - 1) / 8) sums.wrongDoubles += 1;
+    }
+    return sums;
+}
+
+TableSums LoadedSums(db::Connection& connection) {
+    auto rows = db::PrepareSqlText(connection,
+                                   "SELECT COUNT(*), SUM(B), SUM(H), SUM(LENGTH(C) + LENGTH(D) + LENGTH(G)), "
+                                   "SUM(CASE WHEN E = (Id - 1) / 8.0 THEN 0 ELSE 1 END) FROM T")
+                    ->Execute();
+    TableSums sums;
+    if (rows->Next()) {
+        sums.rows = rows->GetInt64(0).Value();
+        sums.b = rows->GetInt64(1).Value();
+        sums.h = rows->GetInt64(2).Value();
+        sums.textLength = rows->GetInt64(3).Value();
+        sums.wrongDoubles = rows->GetInt64(4).Value();
+    }
+    return sums;
+}
+
+// False (and the benchmark marked failed) when the table does not hold
+// exactly the rows.
+bool Loaded(benchmark::State& state, db::Connection& connection) {
+    static const TableSums expected = ExpectedSums();
+    if (LoadedSums(connection) == expected) return true;
+    state.SkipWithError("the loaded table differs from the rows");
+    return false;
 }
 
 const char* kSqliteTable =
@@ -110,17 +193,17 @@ void LoadThroughLayer(db::Connection& connection) {
     const db::InsertQuery single(db::InsertMode::Insert, "T", kColumns, 1);
     db::Transaction transaction(connection, "bulk insert");
     auto statement = connection.Prepare(batch);
-    const int64_t rows = RowCount();
-    int64_t n = 0;
-    for (; n + kBatch <= rows; n += kBatch) {
+    const std::vector<Row>& rows = Rows();
+    size_t n = 0;
+    for (; n + kBatch <= rows.size(); n += kBatch) {
         for (int32_t k = 0; k < kBatch; ++k) {
-            BindRow(*statement, k * 10 + 1, MakeRow(n + k));
+            BindRow(*statement, k * 10 + 1, rows[n + static_cast<size_t>(k)]);
         }
         statement->Execute();
     }
     auto rest = connection.Prepare(single);
-    for (; n < rows; ++n) {
-        BindRow(*rest, 1, MakeRow(n));
+    for (; n < rows.size(); ++n) {
+        BindRow(*rest, 1, rows[n]);
         rest->Execute();
     }
     transaction.Commit();
@@ -132,29 +215,51 @@ void Run(const std::string& command) {
     }
 }
 
-void SqliteLayer(benchmark::State& state) {
-    db::SQLiteInitializer initializer(0);
-    for (auto _ : state) {
-        const std::string file = (Folder() / "layer.db").string();
-        std::filesystem::remove(file);
-        db::ConnectionParameters parameters;
-        parameters.database = file;
-        auto connection = db::SqliteConnectionFactory().CreateConnection(parameters);
-        connection->Connect();
-        db::PrepareSqlText(*connection, kSqliteTable)->Execute();
-        LoadThroughLayer(*connection);
-    }
+void CountRows(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(RowCount()), benchmark::Counter::kIsRate);
 }
 
-void SqliteShellImport(benchmark::State& state) {
-    const std::string csv = CsvFile();
+std::unique_ptr<db::Connection> OpenSqlite(const std::string& file) {
+    db::ConnectionParameters parameters;
+    parameters.database = file;
+    auto connection = db::SqliteConnectionFactory().CreateConnection(parameters);
+    connection->Connect();
+    return connection;
+}
+
+// Both SQLite sides start from no file and create the table inside the
+// timing.
+void SqliteLayer(benchmark::State& state) {
+    db::SQLiteInitializer initializer(0);
+    const std::string file = (Folder() / "layer.db").string();
     for (auto _ : state) {
-        const std::string file = (Folder() / "shell.db").string();
+        state.PauseTiming();
         std::filesystem::remove(file);
-        Run("sqlite3 '" + file + "' '" + kSqliteTable + "' '.mode csv' '.import " + csv + " T'");
+        state.ResumeTiming();
+        auto connection = OpenSqlite(file);
+        db::PrepareSqlText(*connection, kSqliteTable)->Execute();
+        LoadThroughLayer(*connection);
+        state.PauseTiming();
+        if (!Loaded(state, *connection)) break;
+        state.ResumeTiming();
     }
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(RowCount()), benchmark::Counter::kIsRate);
+    CountRows(state);
+}
+
+void SqliteShellImport(benchmark::State& state) {
+    db::SQLiteInitializer initializer(0);
+    const std::string csv = CsvFile();
+    const std::string file = (Folder() / "shell.db").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(file);
+        state.ResumeTiming();
+        Run("sqlite3 '" + file + "' '" + kSqliteTable + "' '.mode csv' '.import " + csv + " T'");
+        state.PauseTiming();
+        if (!Loaded(state, *OpenSqlite(file))) break;
+        state.ResumeTiming();
+    }
+    CountRows(state);
 }
 
 std::string MySqlUri() {
@@ -167,6 +272,7 @@ void ResetMySqlTable(db::Connection& connection) {
     db::PrepareSqlText(connection, kMySqlTable)->Execute();
 }
 
+// Both MariaDB sides get an empty table before the timing starts.
 void MySqlLayer(benchmark::State& state) {
     if (MySqlUri().empty()) {
         state.SkipWithError("QUINDLE_TEST_MYSQL_URI is not set");
@@ -179,8 +285,11 @@ void MySqlLayer(benchmark::State& state) {
         ResetMySqlTable(*connection);
         state.ResumeTiming();
         LoadThroughLayer(*connection);
+        state.PauseTiming();
+        if (!Loaded(state, *connection)) break;
+        state.ResumeTiming();
     }
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(RowCount()), benchmark::Counter::kIsRate);
+    CountRows(state);
 }
 
 void MySqlLoadData(benchmark::State& state) {
@@ -201,20 +310,36 @@ void MySqlLoadData(benchmark::State& state) {
         Run("mariadb --no-defaults --local-infile=1 -h " + p.host + " -P " + std::to_string(p.port) + " -u " +
             p.user + " " + p.database + " -e \"LOAD DATA LOCAL INFILE '" + csv +
             "' INTO TABLE T FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\\\"'\"");
+        state.PauseTiming();
+        if (!Loaded(state, *connection)) break;
+        state.ResumeTiming();
     }
     unsetenv("MYSQL_PWD");
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(RowCount()), benchmark::Counter::kIsRate);
+    CountRows(state);
 }
 
 }  // namespace
 
-BENCHMARK(SqliteLayer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SqliteShellImport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MySqlLayer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MySqlLoadData)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // One load is one run; the figure is the median of several runs.
+    const auto repetitions = static_cast<int>(EnvironmentNumber("QUINDLE_BENCH_REPETITIONS", 5));
+    const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
+        {"SqliteLayer", &SqliteLayer},
+        {"SqliteShellImport", &SqliteShellImport},
+        {"MySqlLayer", &MySqlLayer},
+        {"MySqlLoadData", &MySqlLoadData},
+    };
+    for (const auto& [name, function] : benchmarks) {
+        benchmark::RegisterBenchmark(name, function)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    // Made before any timing starts.
+    Rows();
+    CsvFile();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
