@@ -89,7 +89,7 @@ void RequireObject(const Json::Value& json, const char* key) {
     }
 }
 
-void RequireArray(const Json::Value& json) {
+void RequireProfileArray(const Json::Value& json) {
     if (!json.isNull() && !json.isArray()) {
         ThrowInvalid("Array value is expected.");
     }
@@ -190,7 +190,7 @@ void WriteEnum(E value, const NameTable& table, Json::Value& json) {
 
 template <typename E, std::size_t N>
 void ReadFlagSet(const Json::Value& json, const NameTable& table, EnumBitSet<E, N>& set) {
-    RequireArray(json);
+    RequireProfileArray(json);
     for (const Json::Value& element : json) {
         const int32_t value = table.FromString(ReadText(element));
         if (value == table.Undefined()) {
@@ -213,7 +213,7 @@ void WriteFlagSet(const EnumBitSet<E, N>& set, const NameTable& table, Json::Val
 template <typename T>
 void ReadList(const Json::Value& json, std::vector<T>& list, void (*read)(const Json::Value&, T&)) {
     list.reserve(list.size() + (json.isArray() || json.isObject() ? json.size() : 0));
-    RequireArray(json);
+    RequireProfileArray(json);
     std::size_t position = 0;
     for (const Json::Value& element : json) {
         T item{};

@@ -66,7 +66,7 @@ void ReadInt(const Json::Value& json, const char* key, OptionalValue<int32_t>& v
     }
 }
 
-void RequireObject(const Json::Value& json, const char* form) {
+void RequirePartnerObject(const Json::Value& json, const char* form) {
     if (!json.isObject()) {
         ThrowShapeError(std::string("The ") + form + " value is not an object.");
     }
@@ -106,7 +106,7 @@ void CompanyFromJson(const Json::Value& json, PartnerCompanyInfo& company) {
     if (json.isNull()) {
         return;
     }
-    RequireObject(json, "company");
+    RequirePartnerObject(json, "company");
     PostAddressInfo& address = company.PostAddress;
     ReadText(json, "Country", address.Country);
     ReadText(json, "State", address.State);
@@ -157,7 +157,7 @@ void ExternalPropertiesFromJson(const Json::Value& json, ExternalPartnerProperti
     if (json.isNull()) {
         return;
     }
-    RequireObject(json, "external properties");
+    RequirePartnerObject(json, "external properties");
     ReadInt(json, "GreatPlainsId", properties.GreatPlainsId);
     ReadText(json, "AdvCode", properties.AdvCode);
     ReadText(json, "LocCode", properties.LocCode);

@@ -86,7 +86,7 @@ TEST_F(MySqlTest, RefusedLoginsAndMissingServers) {
             EXPECT_TRUE(e.HasTimeLimit());
             EXPECT_EQ(e.TimeLimit(), 300u);
             EXPECT_FALSE(e.HasAttemptsLimit());
-        } catch (const NoConnectionException& e) {
+        } catch (const db::NoConnectionException& e) {
             EXPECT_FALSE(c.serverMissing) << e.what();
             EXPECT_EQ(std::string(e.what()).find("Wrong-Password-42"), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).find(base.password), std::string::npos) << e.what();

@@ -66,7 +66,7 @@ TEST(SqliteTest, DamagedFilesAreReportedAsSuch) {
     std::ofstream(notADatabase) << std::string(5000, 'x');
     EXPECT_THROW(OpenSqlite(notADatabase), InvalidDatabaseFileException);
 
-    EXPECT_THROW(OpenSqlite((folder.Path() / "missing" / "x.db").string()), NoConnectionException);
+    EXPECT_THROW(OpenSqlite((folder.Path() / "missing" / "x.db").string()), db::NoConnectionException);
 
     // A table spread over many pages whose root page gets a wrong page type.
     const std::string damaged = (folder.Path() / "damaged.db").string();
@@ -146,11 +146,11 @@ TEST(SqliteTest, StatementsSurviveReconnectAndTheirConnection) {
     insert->SetInt32(1, 2);
     EXPECT_EQ(insert->Execute()->GetAffectedRowCount(), 1);  // prepared again on the new session
     connection->Close();
-    EXPECT_THROW(insert->Execute(), NoConnectionException);
+    EXPECT_THROW(insert->Execute(), db::NoConnectionException);
     connection->Connect();
     EXPECT_EQ(SingleInteger(*connection, "SELECT sum(A) FROM T"), 3);
     connection.reset();
-    EXPECT_THROW(insert->Execute(), NoConnectionException);
+    EXPECT_THROW(insert->Execute(), db::NoConnectionException);
 }
 
 // A writer that finds the database locked waits for the lock up to the busy

@@ -7,7 +7,7 @@
 namespace {
 
 template <typename Action>
-std::string Message105Of(Action&& action) {
+std::string JobMessage105Of(Action&& action) {
     try {
         action();
     } catch (const SpecificException<105>& e) {
@@ -52,12 +52,12 @@ TEST(JobTypeTest, EveryNameRoundTrips) {
 
 TEST(JobTypeTest, UnknownValuesAndTextsThrow) {
     for (const int value : {0, 24, -1}) {
-        EXPECT_EQ(Message105Of([&] { JobType::ToString(static_cast<JobType::Enum>(value)); }),
+        EXPECT_EQ(JobMessage105Of([&] { JobType::ToString(static_cast<JobType::Enum>(value)); }),
                   "JobType::ToString: invalid JobType::Enum value")
             << value;
     }
     for (const std::string text : {"Undefined", "", "moveaccountdata", " MoveAccountData"}) {
-        EXPECT_EQ(Message105Of([&] { JobType::FromString(text); }),
+        EXPECT_EQ(JobMessage105Of([&] { JobType::FromString(text); }),
                   "JobType::FromString: invalid JobType string value \"" + text + "\"");
     }
 }
@@ -72,7 +72,7 @@ TEST(JobStateTest, NamesAndUnknownTexts) {
     }
     EXPECT_EQ(JobState::FromString("WaitingForReview"), JobState::WaitingForReview);
     for (const std::string text : {"cancelled", "Undefined", ""}) {
-        EXPECT_EQ(Message105Of([&] { JobState::FromString(text); }),
+        EXPECT_EQ(JobMessage105Of([&] { JobState::FromString(text); }),
                   "JobState::FromString: Invalid JobState string value \"" + text + "\"");
     }
 }
@@ -122,11 +122,11 @@ TEST(JobMetaTest, EachFunctionNamesItselfForAnUnknownType) {
                           {"JobMeta::GetCompletionPolicy", &JobMeta::GetCompletionPolicy}};
     for (const Case& c : cases) {
         for (const int value : {0, 24}) {
-            EXPECT_EQ(Message105Of([&] { c.function(static_cast<JobType::Enum>(value)); }),
+            EXPECT_EQ(JobMessage105Of([&] { c.function(static_cast<JobType::Enum>(value)); }),
                       std::string(c.name) + ": invalid JobType::Enum value");
         }
     }
-    EXPECT_EQ(Message105Of([] { JobMeta meta(JobType::Undefined); }),
+    EXPECT_EQ(JobMessage105Of([] { JobMeta meta(JobType::Undefined); }),
               "JobMeta::GetExecutorType: invalid JobType::Enum value");
 }
 

@@ -10,14 +10,14 @@
 
 namespace {
 
-std::vector<std::string> g_reported;
+std::vector<std::string> g_pooledBufferReports;
 
-void RecordPooledBufferAssertion(const char*, int, const char* expression) { g_reported.push_back(expression); }
+void RecordPooledBufferAssertion(const char*, int, const char* expression) { g_pooledBufferReports.push_back(expression); }
 
 class ReportedAssertions {
 public:
     ReportedAssertions() {
-        g_reported.clear();
+        g_pooledBufferReports.clear();
         SetAssertionCallback(&RecordPooledBufferAssertion);
     }
     ~ReportedAssertions() { SetAssertionCallback(nullptr); }
@@ -32,12 +32,12 @@ TEST(PooledBufferTest, LeasesAreExclusive) {
         PoolLease lease = PoolLease::Acquire(buffer);
         EXPECT_TRUE(buffer->InUse());
         EXPECT_THROW(PoolLease::Acquire(buffer), Exception);
-        EXPECT_EQ(g_reported, (std::vector<std::string>{"!m_inUse"}));
+        EXPECT_EQ(g_pooledBufferReports, (std::vector<std::string>{"!m_inUse"}));
         EXPECT_TRUE(buffer->InUse());
         lease.Release();
         EXPECT_FALSE(buffer->InUse());
         lease.Release();
-        EXPECT_EQ(g_reported.back(), "m_inUse");
+        EXPECT_EQ(g_pooledBufferReports.back(), "m_inUse");
     }
     PoolLease again = PoolLease::Acquire(buffer);
     EXPECT_TRUE(buffer->InUse());
@@ -52,8 +52,8 @@ TEST(PooledBufferTest, HalvesAndUseWithoutLease) {
         EXPECT_EQ(halves.first.second, 3u);
         EXPECT_EQ(halves.second.second, 4u);
         EXPECT_EQ(halves.second.first, halves.first.first + 3);
-        EXPECT_TRUE(g_reported.empty());
+        EXPECT_TRUE(g_pooledBufferReports.empty());
     }
     EXPECT_EQ(buffer->Size(), 7u);
-    EXPECT_EQ(g_reported, (std::vector<std::string>{"m_inUse"}));
+    EXPECT_EQ(g_pooledBufferReports, (std::vector<std::string>{"m_inUse"}));
 }

@@ -99,8 +99,8 @@ inline std::string PrivateKeyPem(EVP_PKEY* key) {
 class LoopbackTlsServer {
 public:
     LoopbackTlsServer(X509* certificate, EVP_PKEY* key) : m_port(FreeLoopbackPort()) {
-        WriteWholeFile(m_folder.File("server.pem"), CertificatePem(certificate));
-        WriteWholeFile(m_folder.File("server.key"), PrivateKeyPem(key));
+        WriteTestFile(m_folder.File("server.pem"), CertificatePem(certificate));
+        WriteTestFile(m_folder.File("server.key"), PrivateKeyPem(key));
         ProcessStartInfo request;
         request.arguments = {"openssl", "s_server", "-quiet", "-accept",
                              "127.0.0.1:" + std::to_string(m_port), "-cert",

@@ -177,8 +177,8 @@ TEST(ProcessStart, RedirectsIntoFiles) {
     const std::string created = folder.File("new.log");
     const std::string existing = folder.File("old.log");
     const std::string input = folder.File("input.txt");
-    WriteWholeFile(existing, "older content\n");
-    WriteWholeFile(input, "from file\n");
+    WriteTestFile(existing, "older content\n");
+    WriteTestFile(input, "from file\n");
 
     ProcessStartInfo request = Request({"/bin/sh", "-c", "cat; echo done; echo problem >&2"},
                                        ProcessStreamFlag::Input | ProcessStreamFlag::Output |

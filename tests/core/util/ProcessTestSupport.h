@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/core/util/FileTestSupport.h"
+
 // A fresh folder under the temporary folder, removed with everything in it.
 class TemporaryFolder {
 public:
@@ -37,10 +39,6 @@ inline std::string ReadWholeFile(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // A loopback port that was free a moment ago.
