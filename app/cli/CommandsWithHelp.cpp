@@ -14,27 +14,18 @@ bool MatchesHelp(const std::string& name) {
     return std::string(kHelpName).compare(0, name.size(), name) == 0 && name.size() <= 4;
 }
 
-class MergedEnumerator : public INameEnumerator {
-public:
-    MergedEnumerator(std::unique_ptr<INameEnumerator> inner, bool withHelp) {
-        std::string name;
-        while (inner->Next(name)) m_names.push_back(name);
-        if (withHelp) {
-            auto it = m_names.begin();
-            while (it != m_names.end() && *it < kHelpName) ++it;
-            m_names.insert(it, kHelpName);
-        }
+// The registered names with "help" sorted in when the prefix matches it.
+std::unique_ptr<INameEnumerator> MergeHelp(std::unique_ptr<INameEnumerator> inner, bool withHelp) {
+    std::vector<std::string> names;
+    std::string name;
+    while (inner->Next(name)) names.push_back(name);
+    if (withHelp) {
+        auto it = names.begin();
+        while (it != names.end() && *it < kHelpName) ++it;
+        names.insert(it, kHelpName);
     }
-    bool Next(std::string& name) override {
-        if (m_position >= m_names.size()) return false;
-        name = m_names[m_position++];
-        return true;
-    }
-
-private:
-    std::vector<std::string> m_names;
-    size_t m_position = 0;
-};
+    return CreateListNameEnumerator(std::move(names));
+}
 
 }  // namespace
 
@@ -74,8 +65,7 @@ bool& CommandsWithHelp::HiddenFlag(const std::string& name, bool includeHidden) 
 
 std::unique_ptr<INameEnumerator> CommandsWithHelp::CreateNameEnumerator(const std::string& prefix,
                                                                         bool includeHidden) const {
-    return std::make_unique<MergedEnumerator>(m_commands.CreateNameEnumerator(prefix, includeHidden),
-                                              MatchesHelp(prefix));
+    return MergeHelp(m_commands.CreateNameEnumerator(prefix, includeHidden), MatchesHelp(prefix));
 }
 
 }  // namespace CommandLine

@@ -11,18 +11,9 @@
 
 namespace {
 
-Json::Value ParseProfileData(const std::string& text) {
-    Json::Value json;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &json, &errors)) << text;
-    return json;
-}
-
 AccountProfileData Read(const std::string& text) {
     AccountProfileData data;
-    ReadAccountProfileDataFromJson(ParseProfileData(text), data);
+    ReadAccountProfileDataFromJson(helperstest::ParseJson(text), data);
     return data;
 }
 
@@ -85,7 +76,7 @@ AccountProfileData FullProfile() {
 TEST(AccountProfileDataJsonTest, DefaultDataIsOnlyANullFolder) {
     Json::Value json;
     WriteAccountProfileDataToJson(AccountProfileData(), json);
-    EXPECT_EQ(json, ParseProfileData(R"({"TemporaryFolderPath":null})"));
+    EXPECT_EQ(json, helperstest::ParseJson(R"({"TemporaryFolderPath":null})"));
     AccountProfileData data;
     ReadAccountProfileDataFromJson(json, data);
     EXPECT_EQ(data, AccountProfileData());
@@ -95,10 +86,10 @@ TEST(AccountProfileDataJsonTest, EveryMemberRoundTrips) {
     Json::Value json;
     WriteAccountProfileDataToJson(FullProfile(), json);
     EXPECT_EQ(json["Language"], "zhCN");
-    EXPECT_EQ(json["BackupSchedule"][0]["DayOfWeekCollection"], ParseProfileData(R"(["Sunday","Saturday"])"));
+    EXPECT_EQ(json["BackupSchedule"][0]["DayOfWeekCollection"], helperstest::ParseJson(R"(["Sunday","Saturday"])"));
     EXPECT_EQ(json["BackupSchedule"][1]["DayOfWeekCollection"], Json::Value());
     EXPECT_EQ(json["BackupDataSourceSettings"][0]["SelectionCollection"],
-              ParseProfileData(R"([{"Selection":"C:\\"},{"Selection":null}])"));
+              helperstest::ParseJson(R"([{"Selection":"C:\\"},{"Selection":null}])"));
     // Present but empty flag sets are written as null.
     EXPECT_TRUE(json["BandwidthSettings"].isMember("CanceledDataSourceCollection"));
     EXPECT_TRUE(json["BandwidthSettings"]["CanceledDataSourceCollection"].isNull());
@@ -108,7 +99,7 @@ TEST(AccountProfileDataJsonTest, EveryMemberRoundTrips) {
     Json::StreamWriterBuilder compact;
     compact["indentation"] = "";
     AccountProfileData data;
-    ReadAccountProfileDataFromJson(ParseProfileData(Json::writeString(compact, json)), data);
+    ReadAccountProfileDataFromJson(helperstest::ParseJson(Json::writeString(compact, json)), data);
     EXPECT_EQ(data, FullProfile());
 }
 
@@ -155,7 +146,7 @@ TEST(AccountProfileDataJsonTest, NamesReadThroughTheirTables) {
     for (const Case& c : cases) {
         assertions.Clear();
         AccountProfileData data;
-        ASSERT_NO_THROW(ReadAccountProfileDataFromJson(ParseProfileData(c.json), data)) << c.json;
+        ASSERT_NO_THROW(ReadAccountProfileDataFromJson(helperstest::ParseJson(c.json), data)) << c.json;
         EXPECT_TRUE(c.check(data)) << c.json;
         EXPECT_EQ(assertions.Texts(), c.assertions) << c.json;
     }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "core/logging/AssertionHook.h"
 #include "tests/db/DbTestSupport.h"
 
@@ -14,6 +16,9 @@ using ScratchDatabase = dbtest::TestDatabase;
 using dbtest::MySqlTestUri;
 using dbtest::RunSql;
 inline std::string BackendName(Backend backend) { return dbtest::TargetName(backend); }
+
+// The JSON value of a text; a text that is no JSON fails the current test.
+Json::Value ParseJson(const std::string& text);
 
 // Records the texts that reach the assertion hook while alive (one at a time).
 class AssertionLog {

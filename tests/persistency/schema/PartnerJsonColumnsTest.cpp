@@ -14,15 +14,6 @@ namespace {
 
 using helperstest::Backend;
 
-Json::Value ParsePartnerColumn(const std::string& text) {
-    Json::Value json;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &json, &errors)) << text;
-    return json;
-}
-
 class PartnerJsonColumnsTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
@@ -87,9 +78,9 @@ TEST_P(PartnerJsonColumnsTest, MembersAreWrittenOnlyWhenSet) {
         FeatureMap{{ProductFeature::Backup, "1"}, {ProductFeature::BandwidthThrottling, "x"}};
     const std::vector<std::string> texts = RoundTrip(company, external, features);
 
-    EXPECT_EQ(ParsePartnerColumn(texts[0]), ParsePartnerColumn(R"({"City":"Utrecht"})"));
-    EXPECT_EQ(ParsePartnerColumn(texts[1]), ParsePartnerColumn(R"({"PartnerProperties":[]})"));
-    EXPECT_EQ(ParsePartnerColumn(texts[2]), ParsePartnerColumn(R"([["BandwidthThrottling","x"],["Backup","1"]])"));
+    EXPECT_EQ(helperstest::ParseJson(texts[0]), helperstest::ParseJson(R"({"City":"Utrecht"})"));
+    EXPECT_EQ(helperstest::ParseJson(texts[1]), helperstest::ParseJson(R"({"PartnerProperties":[]})"));
+    EXPECT_EQ(helperstest::ParseJson(texts[2]), helperstest::ParseJson(R"([["BandwidthThrottling","x"],["Backup","1"]])"));
     if (!m_database->IsMySql()) {
         // The stored form is one compact line ending with a line feed.
         EXPECT_EQ(texts[0], "{\"City\":\"Utrecht\"}\n");
@@ -129,8 +120,8 @@ TEST_P(PartnerJsonColumnsTest, EveryMemberRoundTrips) {
     EXPECT_EQ(company, companyBefore);
     EXPECT_EQ(external, externalBefore);
     EXPECT_EQ(features, featuresBefore);
-    EXPECT_EQ(ParsePartnerColumn(texts[0])["WebAddress"].asString(), "https://example.com");
-    EXPECT_EQ(ParsePartnerColumn(texts[1])["PartnerProperties"], ParsePartnerColumn(R"([["a",""],["b","2"]])"));
+    EXPECT_EQ(helperstest::ParseJson(texts[0])["WebAddress"].asString(), "https://example.com");
+    EXPECT_EQ(helperstest::ParseJson(texts[1])["PartnerProperties"], helperstest::ParseJson(R"([["a",""],["b","2"]])"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PartnerJsonColumnsTest, ::testing::Values(Backend::SqliteFile, Backend::MySql),
@@ -151,13 +142,13 @@ TEST(PartnerJsonSqliteTest, AColumnThatIsNoJsonIsCorrupt) {
 TEST(PartnerJsonFormsTest, NullKeysLeaveMembersUnset) {
     PartnerCompanyInfo company;
     company.VatNumber = std::string("stale");
-    CompanyFromJson(ParsePartnerColumn(R"({"City":null,"Country":"NL","Unknown":1})"), company);
+    CompanyFromJson(helperstest::ParseJson(R"({"City":null,"Country":"NL","Unknown":1})"), company);
     EXPECT_FALSE(company.PostAddress.City.IsPresent());
     EXPECT_FALSE(company.VatNumber.IsPresent());
     EXPECT_EQ(company.PostAddress.Country, OptionalValue<std::string>("NL"));
 
     ExternalPartnerPropertiesInfo external;
-    ExternalPropertiesFromJson(ParsePartnerColumn(R"({"PartnerProperties":null,"GreatPlainsId":true})"), external);
+    ExternalPropertiesFromJson(helperstest::ParseJson(R"({"PartnerProperties":null,"GreatPlainsId":true})"), external);
     EXPECT_FALSE(external.Properties.IsPresent());
     EXPECT_EQ(external.GreatPlainsId, OptionalValue<int32_t>(1));
 }
@@ -196,7 +187,7 @@ TEST(PartnerJsonFormsTest, WrongShapesAreRefusedByName) {
     };
     for (const Case& c : cases) {
         try {
-            c.read(ParsePartnerColumn(c.json));
+            c.read(helperstest::ParseJson(c.json));
             ADD_FAILURE() << c.json << " was accepted";
         } catch (const SpecificException<105>& failure) {
             EXPECT_STREQ(failure.what(), c.message) << c.json;
@@ -206,7 +197,7 @@ TEST(PartnerJsonFormsTest, WrongShapesAreRefusedByName) {
 
 TEST(FeatureMapJsonTest, FirstEntryWinsAndTheMapIsNotCleared) {
     FeatureMap features{{ProductFeature::Backup, "kept"}};
-    FeatureMapFromJson(ParsePartnerColumn(R"([["Backup","0"],["HistoryLimit","5"],["HistoryLimit","6"]])"), features);
+    FeatureMapFromJson(helperstest::ParseJson(R"([["Backup","0"],["HistoryLimit","5"],["HistoryLimit","6"]])"), features);
     EXPECT_EQ(features, (FeatureMap{{ProductFeature::Backup, "kept"}, {ProductFeature::HistoryLimit, "5"}}));
     FeatureMapFromJson(Json::Value(), features);
     EXPECT_EQ(features.size(), 2u);
@@ -219,7 +210,7 @@ TEST(FeatureMapJsonTest, FirstEntryWinsAndTheMapIsNotCleared) {
 TEST(FeatureMapJsonTest, AnUnknownNameIsReportedAndReadAsTheUndefinedFeature) {
     helperstest::AssertionLog assertions;
     FeatureMap features;
-    FeatureMapFromJson(ParsePartnerColumn(R"([["NoSuchFeature","1"]])"), features);
+    FeatureMapFromJson(helperstest::ParseJson(R"([["NoSuchFeature","1"]])"), features);
     EXPECT_EQ(features, (FeatureMap{{ProductFeature::Undefined, "1"}}));
     EXPECT_EQ(assertions.Texts().size(), 1u);
 }
