@@ -11,6 +11,8 @@
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"
 #include "model/StatisticsFields.h"
+#include "net/http/CurlInitializer.h"
+#include "net/http/HttpHeadersPatcher.h"
 
 namespace {
 
@@ -20,11 +22,8 @@ namespace {
 // The SOAP runtime's TLS set-up (crypto library, ciphers, digests, error
 // strings, random seed).
 void InitializeTlsRuntime() {}
-// The HTTP library's process-wide initialisation and its cleanup.
-void StartHttpLibrary() {}
-void StopHttpLibrary() {}
-// The application kind (2) for the HTTP layer's application-information header.
-void SetHttpApplicationKind() {}
+// The application kind (2) for the "User-Agent" header of every HTTP request.
+void SetHttpApplicationKind() { HttpHeadersPatcher::Instance().SetApplicationKind(2); }
 
 }  // namespace
 
@@ -34,12 +33,13 @@ ProcessEnvironment::ProcessEnvironment() {
     // that nothing refers to, and the check with it.
     CheckFieldDescriptors();
     InitializeTlsRuntime();
-    StartHttpLibrary();
+    // libcurl once for the process, before the loggers; it lives as long as main.
+    m_httpLibrary = std::make_unique<HttpLibraryInitializer>();
 }
 
 ProcessEnvironment::~ProcessEnvironment() {
     m_sqlite.reset();
-    StopHttpLibrary();
+    m_httpLibrary.reset();
 }
 
 void ProcessEnvironment::CompleteStartUp() {

@@ -4,6 +4,8 @@
 
 #include "core/logging/BrandingIdentityPair.h"
 
+class CurlInitializer;
+
 namespace db {
 class SQLiteInitializer;
 }
@@ -28,6 +30,8 @@ public:
     const BrandingIdentityPair& GetBrandingIdentityPairCopy() const { return m_brandingIdentityPair; }
 
 private:
+    // libcurl's process-wide state, cleaned up after the commands are gone.
+    std::unique_ptr<CurlInitializer> m_httpLibrary;
     // The SQLite back-end's mark (mode 0); it outlives the commands, which
     // may hold SQLite connections.
     std::unique_ptr<db::SQLiteInitializer> m_sqlite;
