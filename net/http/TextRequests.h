@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "net/http/HttpHeaderMap.h"
@@ -12,6 +13,9 @@ public:
     MemoryBodySource(const char* data, size_t size) : m_position(data), m_end(data + size) {}
     explicit MemoryBodySource(const std::string& text)
         : MemoryBodySource(text.data(), text.size()) {}
+    // A literal lives long enough; a temporary text would not.
+    explicit MemoryBodySource(const char* text) : MemoryBodySource(text, std::strlen(text)) {}
+    explicit MemoryBodySource(std::string&& text) = delete;
 
     size_t Read(char* buffer, size_t capacity) override;
 

@@ -6,7 +6,7 @@
 Listens on loopback ports chosen by the system and writes them to PORTFILE
 as "role port" lines once every socket listens. Roles:
   http              answers by path: /echo (method, headers and body back),
-                    /bad-lines (broken header lines), /bad-status, /drop
+                    /bad-lines and /bad-colon (broken header lines), /bad-status, /drop
                     (closes without a reply), /stall (half a body, then
                     silence), /range-ignored (200 with the whole body)
   connect-bytewise  answers CONNECT with 200, one byte per write
@@ -61,8 +61,10 @@ def serve_http(connection):
         answer(connection, "200 OK", head.encode("latin-1") + b"\r\n\r\n" + body,
                ["X-ErrorCode: 1802", "x-errormessage: echoed"])
     elif path == "/bad-lines":
-        connection.sendall(b"HTTP/1.1 200 OK\r\nGood: yes\r\nno colon here\r\n"
-                           b": no name\r\nContent-Length: 2\r\n\r\nok")
+        connection.sendall(b"HTTP/1.1 200 OK\r\nGood: yes\r\n: no name\r\n"
+                           b"Content-Length: 2\r\n\r\nok")
+    elif path == "/bad-colon":
+        connection.sendall(b"HTTP/1.1 200 OK\r\nno colon here\r\nContent-Length: 2\r\n\r\nok")
     elif path == "/bad-status":
         connection.sendall(b"HTTP/1.1 2x0 Broken\r\nContent-Length: 2\r\n\r\nok")
     elif path == "/drop":
