@@ -27,6 +27,18 @@ RemoteAddressPickerFactory& RemoteFactory() {
     return factory;
 }
 
+// The list's addresses; an entry without a host ("", " ", ";;") is none,
+// so a list of only such entries is an empty list.
+std::vector<NetworkAddress> ListedAddresses(const std::string& addressList) {
+    std::vector<NetworkAddress> addresses;
+    for (NetworkAddress& address : ParseAddressList(addressList)) {
+        if (address.Host.find_first_not_of(" \t") != std::string::npos) {
+            addresses.push_back(std::move(address));
+        }
+    }
+    return addresses;
+}
+
 NetworkAddress RandomAddress(const std::vector<NetworkAddress>& addresses) {
     return addresses[static_cast<size_t>(
         UniformRandomInt(0, static_cast<int64_t>(addresses.size()) - 1))];
@@ -66,7 +78,7 @@ NetworkAddress AvailableAddressPicker::Pick(const std::string& addressList) {
     LogRecordStart(LogLevel::Debug) << kAvailablePickerPrefix << "Started picking address according to '"
                                     << AddressPickPolicyToString(m_policy) << "' policy out of "
                                     << addressList;
-    const std::vector<NetworkAddress> addresses = ParseAddressList(addressList);
+    const std::vector<NetworkAddress> addresses = ListedAddresses(addressList);
     if (addresses.empty()) {
         throw SpecificException<105>("Unable to pick available address: no addresses found");
     }
@@ -93,7 +105,7 @@ NetworkAddress AvailableAddressPicker::Pick(const std::string& addressList) {
 }
 
 NetworkAddress FormalAddressPicker::Pick(const std::string& addressList) {
-    const std::vector<NetworkAddress> addresses = ParseAddressList(addressList);
+    const std::vector<NetworkAddress> addresses = ListedAddresses(addressList);
     if (addresses.empty()) {
         throw SpecificException<105>("Unable to pick any address: no addresses found");
     }
