@@ -75,9 +75,9 @@ ReachableAddressMap ReachableAddressesHepler(const std::vector<NetworkAddress>& 
 }
 
 NetworkAddress AvailableAddressPicker::Pick(const std::string& addressList) {
-    LogRecordStart(LogLevel::Debug) << kAvailablePickerPrefix << "Started picking address according to '"
-                                    << AddressPickPolicyToString(m_policy) << "' policy out of "
-                                    << addressList;
+    LogRecordStart(LogLevel::Debug)
+        << kAvailablePickerPrefix << "Started picking address according to '"
+        << AddressPickPolicyToString(m_policy) << "' policy out of " << addressList;
     const std::vector<NetworkAddress> addresses = ListedAddresses(addressList);
     if (addresses.empty()) {
         throw SpecificException<105>("Unable to pick available address: no addresses found");

@@ -75,5 +75,4 @@ std::unique_ptr<IAddressPicker> CreateAddressPicker(bool available, int32_t poli
 // The picker's choice for the list ("host:port", or the host when it has no
 // port); with resolve, the host is first looked up (10-second limit) and an
 // IPv6 address is put in brackets before a port.
-std::string PickServerAddress(IAddressPicker& picker, const std::string& addressList,
-                              bool resolve);
+std::string PickServerAddress(IAddressPicker& picker, const std::string& addressList, bool resolve);

@@ -47,7 +47,8 @@ void ConnectionSpeedometer::AddHost(const NetworkAddress& key, int32_t method) {
     } else if (method == Ssl) {
         tester = std::make_unique<SslConnectionTester>(key, *this, m_loop, m_proxy);
     } else {
-        throw SpecificException<105>("Invalid connection method \"" + std::to_string(method) + "\"");
+        throw SpecificException<105>("Invalid connection method \"" + std::to_string(method) +
+                                     "\"");
     }
     m_hosts[key].tester = std::move(tester);
 }
@@ -66,7 +67,8 @@ std::unique_ptr<IForwardIterator<ConnectionTestResult>> ConnectionSpeedometer::R
         m_loop.run();
     } catch (const std::exception& failure) {
         LogRecordStart(LogLevel::Warning)
-            << kSpeedometerPrefix << "Failed to measure connection speed, reason: " << failure.what();
+            << kSpeedometerPrefix
+            << "Failed to measure connection speed, reason: " << failure.what();
         return std::make_unique<ConnectionResultIterator>(std::vector<ConnectionTestResult>());
     }
     std::vector<ConnectionTestResult> results;
@@ -128,7 +130,8 @@ void ConnectionSpeedometer::OnTimeout(bool log) {
 void ConnectionSpeedometer::StopTimer() { m_timer.cancel(); }
 
 bool ConnectionSpeedometer::AllDone() const {
-    return static_cast<int64_t>(m_reached.size()) + m_failed >= static_cast<int64_t>(m_hosts.size());
+    return static_cast<int64_t>(m_reached.size()) + m_failed >=
+           static_cast<int64_t>(m_hosts.size());
 }
 
 std::unique_ptr<IForwardIterator<ConnectionTestResult>> MeasureConnectionSpeed(
@@ -136,7 +139,9 @@ std::unique_ptr<IForwardIterator<ConnectionTestResult>> MeasureConnectionSpeed(
     const ProxySettings* proxy, int64_t timeoutMilliseconds) {
     ConnectionSpeedometer speedometer(policy, proxy, timeoutMilliseconds);
     for (const NetworkAddress& address : addresses) {
-        const std::string port = !address.Port.empty() ? address.Port : method == Ssl ? "443" : "80";
+        const std::string port = !address.Port.empty() ? address.Port
+                                 : method == Ssl       ? "443"
+                                                       : "80";
         try {
             speedometer.AddHost(NetworkAddress(address.Host, port), method);
         } catch (const std::exception& failure) {
@@ -160,8 +165,8 @@ std::unique_ptr<IForwardIterator<ConnectionTestResult>> MeasureConnectionSpeed(
 
 ConnectionTestResult TestConnection(const NetworkAddress& address, int32_t method,
                                     const ProxySettings* proxy, int64_t timeoutMilliseconds) {
-    auto results = MeasureConnectionSpeed({address}, method, ClosestAvailable, proxy,
-                                          timeoutMilliseconds);
+    auto results =
+        MeasureConnectionSpeed({address}, method, ClosestAvailable, proxy, timeoutMilliseconds);
     ConnectionTestResult result;
     if (results->Next(result)) return result;
     throw Exception("Failed to test connection to host \"" + address.ToString() + "\"", 101);

@@ -39,9 +39,9 @@ std::unique_ptr<IForwardIterator<ConnectionTestResult>> MeasureConnectionSpeed(
 
 // One address under ClosestAvailable; Exception 101 "Failed to test
 // connection to host ..." when it is not reached.
-ConnectionTestResult TestConnection(const NetworkAddress& address, int32_t method,
-                                    const ProxySettings* proxy,
-                                    int64_t timeoutMilliseconds = kConnectionTestTimeoutMilliseconds);
+ConnectionTestResult TestConnection(
+    const NetworkAddress& address, int32_t method, const ProxySettings* proxy,
+    int64_t timeoutMilliseconds = kConnectionTestTimeoutMilliseconds);
 
 // The name the management-node list knows it by.
 inline ConnectionTestResult MeasureConnectionTime(const NetworkAddress& address, int32_t method,

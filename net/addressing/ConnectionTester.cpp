@@ -25,8 +25,7 @@ void ConnectionTester::Start() {
         m_host.Host, m_host.Port, tcp::resolver::address_configured,
         [this](const boost::system::error_code& error, const tcp::resolver::results_type& results) {
             if (error || results.empty()) {
-                m_listener.OnHostFailed(m_host,
-                                        error ? error : boost::asio::error::host_not_found,
+                m_listener.OnHostFailed(m_host, error ? error : boost::asio::error::host_not_found,
                                         "Failed to resolve address to host");
                 return;
             }

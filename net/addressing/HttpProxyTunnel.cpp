@@ -30,8 +30,9 @@ std::string HttpProxyTunnel::BuildRequest(const std::string& target, const Proxy
     std::string request = "CONNECT " + target + " HTTP/1.1\r\n";
     request += "Host: " + target + "\r\n";
     if (!proxy.m_userName.empty() && !proxy.m_password.empty()) {
-        request += "Proxy-Authorization: " +
-                   MakeBasicAuthorization(proxy.m_userName, proxy.m_password) + "\r\n";
+        request +=
+            "Proxy-Authorization: " + MakeBasicAuthorization(proxy.m_userName, proxy.m_password) +
+            "\r\n";
     }
     request += "\r\n";
     return request;

@@ -35,17 +35,24 @@ void ProxyReplyParser::Consume(char c) {
     }
     switch (m_state) {
         case 1:
-            if (c == ' ') m_state = 2; else m_version += c;
+            if (c == ' ')
+                m_state = 2;
+            else
+                m_version += c;
             break;
         case 2:
-            if (c == ' ') m_state = 3; else m_statusCode += c;
+            if (c == ' ')
+                m_state = 3;
+            else
+                m_statusCode += c;
             break;
         case 3:
-            if (c == '\r') m_state = 4; else m_reason += c;
+            if (c == '\r')
+                m_state = 4;
+            else
+                m_reason += c;
             break;
-        case 4:
-            m_state = c == '\n' ? 5 : 0;
-            break;
+        case 4: m_state = c == '\n' ? 5 : 0; break;
         case 5:
             if (c == '\r') {
                 m_state = 10;
@@ -55,13 +62,17 @@ void ProxyReplyParser::Consume(char c) {
             }
             break;
         case 6:
-            if (c == ':') m_state = 7; else m_name += c;
+            if (c == ':')
+                m_state = 7;
+            else
+                m_name += c;
             break;
-        case 7:
-            m_state = c == ' ' ? 8 : 0;
-            break;
+        case 7: m_state = c == ' ' ? 8 : 0; break;
         case 8:
-            if (c == '\r') m_state = 9; else m_value += c;
+            if (c == '\r')
+                m_state = 9;
+            else
+                m_value += c;
             break;
         case 9:
             if (c != '\n') {
@@ -93,8 +104,7 @@ void ProxyReplyParser::Consume(char c) {
                 m_state = 0;
             }
             break;
-        default:
-            m_state = 0;
+        default: m_state = 0;
     }
 }
 

@@ -53,7 +53,8 @@ void RunLookUp(std::shared_ptr<LookUp> lookUp, std::string host) {
 }
 
 [[noreturn]] void ThrowUnresolved(const std::string& host, const std::string& reason) {
-    throw Exception("Unable to resolve DNS name \"" + host + "\" to its IP address. " + reason, 101);
+    throw Exception("Unable to resolve DNS name \"" + host + "\" to its IP address. " + reason,
+                    101);
 }
 
 }  // namespace
@@ -69,7 +70,8 @@ std::string ResolveHostWithTimeout(const Fraction& timeout, const std::string& h
 
     IClock& clock = GetClock();
     const auto start = clock.Now();
-    const auto limit = std::chrono::milliseconds(timeout.Numerator() * 1000 / timeout.Denominator());
+    const auto limit =
+        std::chrono::milliseconds(timeout.Numerator() * 1000 / timeout.Denominator());
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(lookUp->mutex);

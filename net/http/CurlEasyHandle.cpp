@@ -43,21 +43,23 @@ int TraceCallback(CURL* handle, curl_infotype kind, char* data, size_t size, voi
 
 void SetSocketOption(const void* owner, int socket, int option, const char* name, int value) {
     if (::setsockopt(socket, SOL_SOCKET, option, &value, sizeof value) != 0) {
-        ProtocolLogRecordStart(LogLevel::Log) << "[" << owner << "] [SetSocketOption] Could not set "
-                                              << name << " socket option! Error: " << errno;
+        ProtocolLogRecordStart(LogLevel::Log)
+            << "[" << owner << "] [SetSocketOption] Could not set " << name
+            << " socket option! Error: " << errno;
         errno = 0;
         return;
     }
     int actual = 0;
     socklen_t length = sizeof actual;
     if (::getsockopt(socket, SOL_SOCKET, option, &actual, &length) != 0) {
-        ProtocolLogRecordStart(LogLevel::Log) << "[" << owner << "] [SetSocketOption] Could not get "
-                                              << name << " socket option! Error: " << errno;
+        ProtocolLogRecordStart(LogLevel::Log)
+            << "[" << owner << "] [SetSocketOption] Could not get " << name
+            << " socket option! Error: " << errno;
         errno = 0;
         return;
     }
-    ProtocolLogRecordStart(LogLevel::Log) << "[" << owner << "] [SetSocketOption] Actual " << name
-                                          << " socket option is " << actual;
+    ProtocolLogRecordStart(LogLevel::Log)
+        << "[" << owner << "] [SetSocketOption] Actual " << name << " socket option is " << actual;
 }
 
 int SocketOptionCallback(void* owner, curl_socket_t socket, curlsocktype purpose) {
@@ -70,8 +72,8 @@ int SocketOptionCallback(void* owner, curl_socket_t socket, curlsocktype purpose
             ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0 ||
             ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0) {
             ProtocolLogRecordStart(LogLevel::Log)
-                << "[" << owner << "] Could not set SIO_KEEPALIVE_VALS socket option! Error: "
-                << errno;
+                << "[" << owner
+                << "] Could not set SIO_KEEPALIVE_VALS socket option! Error: " << errno;
             errno = 0;
             return CURL_SOCKOPT_OK;
         }
@@ -134,8 +136,8 @@ CurlEasyHandle::CurlEasyHandle() {
 
 CurlEasyHandle::~CurlEasyHandle() {
     if (m_handle != nullptr) curl_easy_cleanup(m_handle);
-    ProtocolLogRecordStart(LogLevel::Log) << "[" << static_cast<const void*>(this) << "] "
-                                          << std::string(87, '-');
+    ProtocolLogRecordStart(LogLevel::Log)
+        << "[" << static_cast<const void*>(this) << "] " << std::string(87, '-');
 }
 
 void CurlEasyHandle::Create() {
@@ -230,7 +232,8 @@ CURLcode CurlEasyHandle::SetHeaderTarget(IHeaderLineTarget* target) {
 CURLcode CurlEasyHandle::SetSslContextSetup(ITlsContextSetup* setup) {
     QUINDLE_ASSERT(setup != nullptr);
     m_sslContextCallback = setup;
-    if (setup == nullptr) return Keep(curl_easy_setopt(m_handle, CURLOPT_SSL_CTX_FUNCTION, nullptr));
+    if (setup == nullptr)
+        return Keep(curl_easy_setopt(m_handle, CURLOPT_SSL_CTX_FUNCTION, nullptr));
     CURLcode result =
         Keep(curl_easy_setopt(m_handle, CURLOPT_SSL_CTX_FUNCTION, &SslContextCallback));
     if (result != CURLE_OK) return result;
@@ -240,7 +243,8 @@ CURLcode CurlEasyHandle::SetSslContextSetup(ITlsContextSetup* setup) {
 CURLcode CurlEasyHandle::SetAbortFlag(const std::atomic<bool>* flag) {
     CURLcode result = Keep(curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &AbortCallback));
     if (result != CURLE_OK) return result;
-    result = Keep(curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(flag)));
+    result = Keep(
+        curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(flag)));
     if (result != CURLE_OK) return result;
     return Keep(curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L));
 }

@@ -125,14 +125,17 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
 
     guarded(handle.SetText(CURLOPT_URL, request.GetUrl().c_str()));
     guarded(handle.SetLong(CURLOPT_CRLF, 0));
-    guarded(handle.SetText(CURLOPT_ACCEPT_ENCODING, request.HasRangeHeader() ? "identity" : "gzip"));
+    guarded(
+        handle.SetText(CURLOPT_ACCEPT_ENCODING, request.HasRangeHeader() ? "identity" : "gzip"));
     if (!m_user.empty()) {
         guarded(handle.SetLong(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)));
         guarded(handle.SetText(CURLOPT_USERNAME, m_user.c_str()));
         guarded(handle.SetText(CURLOPT_PASSWORD, m_password.c_str()));
     }
-    guarded(handle.SetLarge(CURLOPT_MAX_SEND_SPEED_LARGE, SpeedLimitBytes(settings.m_uploadSpeedLimit)));
-    guarded(handle.SetLarge(CURLOPT_MAX_RECV_SPEED_LARGE, SpeedLimitBytes(settings.m_downloadSpeedLimit)));
+    guarded(handle.SetLarge(CURLOPT_MAX_SEND_SPEED_LARGE,
+                            SpeedLimitBytes(settings.m_uploadSpeedLimit)));
+    guarded(handle.SetLarge(CURLOPT_MAX_RECV_SPEED_LARGE,
+                            SpeedLimitBytes(settings.m_downloadSpeedLimit)));
     ApplyProxy(settings);
     ApplyTlsOptions(handle, settings);
 
@@ -173,9 +176,15 @@ void CurlHttpRequest::ApplyProxy(const HttpConnectionSettings& settings) {
     bool credentials = false;
     switch (proxy.m_type) {
         case ProxyType::None: return;
-        case ProxyType::HTTP: type = CURLPROXY_HTTP; credentials = true; break;
+        case ProxyType::HTTP:
+            type = CURLPROXY_HTTP;
+            credentials = true;
+            break;
         case ProxyType::SOCKS4: type = CURLPROXY_SOCKS4; break;
-        case ProxyType::SOCKS5: type = CURLPROXY_SOCKS5; credentials = true; break;
+        case ProxyType::SOCKS5:
+            type = CURLPROXY_SOCKS5;
+            credentials = true;
+            break;
         default: throw GeneralSynchronizationException("Unsupported proxy type", 102);
     }
     guarded(handle.SetText(CURLOPT_PROXY, proxy.m_address.c_str()));
@@ -189,25 +198,28 @@ void CurlHttpRequest::ApplyProxy(const HttpConnectionSettings& settings) {
     if (proxy.m_type == ProxyType::HTTP) guarded(handle.SetLong(CURLOPT_HTTPPROXYTUNNEL, 1));
 }
 
-void CurlHttpRequest::ApplyTlsOptions(CurlEasyHandle& handle, const HttpConnectionSettings& settings) {
+void CurlHttpRequest::ApplyTlsOptions(CurlEasyHandle& handle,
+                                      const HttpConnectionSettings& settings) {
     const auto guarded = [&handle](CURLcode result) { handle.CheckResult(result); };
     // SSL 2 and 3 are broken protocols; nothing below TLS 1.2 is spoken.
     if (settings.m_sslVersion == 2 || settings.m_sslVersion == 3) {
-        throw GeneralSynchronizationException(
-            "Unsupported TLS protocol version " + std::to_string(settings.m_sslVersion) +
-                " (SSL " + std::to_string(settings.m_sslVersion) + ")",
-            105);
+        throw GeneralSynchronizationException("Unsupported TLS protocol version " +
+                                                  std::to_string(settings.m_sslVersion) + " (SSL " +
+                                                  std::to_string(settings.m_sslVersion) + ")",
+                                              105);
     }
     guarded(handle.SetLong(CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2));
     // Every mode verifies the chain and the host name, also without
     // verification asked and through a proxy: the tunnel keeps TLS end to end.
     guarded(handle.SetLong(CURLOPT_SSL_VERIFYPEER, 1));
     guarded(handle.SetLong(CURLOPT_SSL_VERIFYHOST, 2));
-    if (m_tlsMode == TlsVerificationMode::TrustedCertificates || m_tlsMode == TlsVerificationMode::TrustedCertificatesAndClientCertificate) {
+    if (m_tlsMode == TlsVerificationMode::TrustedCertificates ||
+        m_tlsMode == TlsVerificationMode::TrustedCertificatesAndClientCertificate) {
         guarded(handle.SetText(CURLOPT_SSLCERTTYPE, "PEM"));
     }
     guarded(handle.SetSslContextSetup(m_tlsContextSetup.get()));
-    if (m_tlsMode == TlsVerificationMode::ClientCertificate || m_tlsMode == TlsVerificationMode::TrustedCertificatesAndClientCertificate) {
+    if (m_tlsMode == TlsVerificationMode::ClientCertificate ||
+        m_tlsMode == TlsVerificationMode::TrustedCertificatesAndClientCertificate) {
         const ClientCertificateFiles& files = settings.m_clientCertificate;
         guarded(handle.SetText(CURLOPT_SSLKEY, files.m_privateKeyFile.c_str()));
         if (!files.m_caBundleFile.empty()) {

@@ -22,9 +22,8 @@ public:
     ~CurlHttpRequest() override;
 
     void Abort() override;
-    HttpResponse& Perform(HttpResponse& response, const HttpRequest& request,
-                          IHttpBodySource& body, IHttpResponseSink& sink,
-                          bool includeHeadersInBody) override;
+    HttpResponse& Perform(HttpResponse& response, const HttpRequest& request, IHttpBodySource& body,
+                          IHttpResponseSink& sink, bool includeHeadersInBody) override;
 
 protected:
     virtual void ApplyTlsOptions(CurlEasyHandle& handle, const HttpConnectionSettings& settings);

@@ -29,8 +29,7 @@ bool IsConnectionFailure(int32_t result, int64_t responseCode) {
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_GOT_NOTHING:
         case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-            return true;
+        case CURLE_RECV_ERROR: return true;
         case CURLE_LOGIN_DENIED: return responseCode == 421;
         case CURLE_WEIRD_SERVER_REPLY: return responseCode == 425;
         case CURLE_QUOTE_ERROR: return responseCode == 451;
@@ -71,7 +70,9 @@ void ThrowForCurlResult(int32_t result, int64_t responseCode) {
     throw GeneralSynchronizationException(text, CurlResultToErrorCode(result));
 }
 
-void ThrowTransferAborted(MessageStream stream) { throw TransferAbortedException(stream.GetText()); }
+void ThrowTransferAborted(MessageStream stream) {
+    throw TransferAbortedException(stream.GetText());
+}
 
 void ThrowNoConnection(CodedMessageStream stream) {
     throw NoConnectionException(stream.GetText(), stream.Code());

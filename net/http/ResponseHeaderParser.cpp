@@ -19,6 +19,18 @@ int32_t ResponseHeaderParserErrorCode(const std::string& value) {
     return error == std::errc() && end == value.data() + value.size() ? code : 0;
 }
 
+// The scan of the status line also takes "-2" or " 7" for a code; only
+// "HTTP/x.y " and three digits make one.
+bool ResponseHeaderParserHasThreeDigitCode(const std::string& line) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos || line.size() < blank + 4) return false;
+    for (size_t i = blank + 1; i < blank + 4; ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+    }
+    return line.size() == blank + 4 || line[blank + 4] == ' ' || line[blank + 4] == '\r' ||
+           line[blank + 4] == '\n';
+}
+
 }  // namespace
 
 size_t ResponseHeaderParser::OnHeaderLine(const char* data, size_t length) {
@@ -27,7 +39,8 @@ size_t ResponseHeaderParser::OnHeaderLine(const char* data, size_t length) {
     if (line.rfind("HTTP/", 0) == 0) {
         uint32_t major = 0, minor = 0, code = 0, statusClass = 0;
         std::string reason;
-        if (ParseHttpStatusLine(line, major, minor, code, statusClass, reason)) {
+        if (ParseHttpStatusLine(line, major, minor, code, statusClass, reason) &&
+            ResponseHeaderParserHasThreeDigitCode(line)) {
             m_response = HttpResponse();
             m_response.m_versionMajor = major;
             m_response.m_versionMinor = minor;

@@ -79,8 +79,8 @@ struct TestPki {
           server(NewCertificate({}, serverKey.get(), ca.get(), caKey.get())),
           client(NewCertificate({"quindle-client", ""}, clientKey.get(), ca.get(), caKey.get())),
           self(NewCertificate({}, selfKey.get())),
-          wrongHost(NewCertificate({"elsewhere.example", "DNS:elsewhere.example"},
-                                   serverKey.get(), ca.get(), caKey.get())) {
+          wrongHost(NewCertificate({"elsewhere.example", "DNS:elsewhere.example"}, serverKey.get(),
+                                   ca.get(), caKey.get())) {
         Write("ca.pem", CertificatePem(ca.get()));
         Write("server.pem", CertificatePem(server.get()));
         Write("server.key", PrivateKeyPem(serverKey.get()));
@@ -156,15 +156,15 @@ public:
             << "/fastcgi;\n"
             << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
             << "  server { listen 127.0.0.1:" << http << "; " << locations << "}\n"
-            << "  server { listen 127.0.0.1:" << https << " ssl; " << tls("server.pem", "server.key")
-            << locations << "}\n"
+            << "  server { listen 127.0.0.1:" << https << " ssl; "
+            << tls("server.pem", "server.key") << locations << "}\n"
             << "  server { listen 127.0.0.1:" << mutualTls << " ssl; "
             << tls("server.pem", "server.key") << "ssl_client_certificate " << pki.File("ca.pem")
             << "; ssl_verify_client on; " << locations << "}\n"
-            << "  server { listen 127.0.0.1:" << selfSigned << " ssl; " << tls("self.pem", "self.key")
-            << locations << "}\n"
-            << "  server { listen 127.0.0.1:" << wrongHost << " ssl; " << tls("wrong.pem", "server.key")
-            << locations << "}\n"
+            << "  server { listen 127.0.0.1:" << selfSigned << " ssl; "
+            << tls("self.pem", "self.key") << locations << "}\n"
+            << "  server { listen 127.0.0.1:" << wrongHost << " ssl; "
+            << tls("wrong.pem", "server.key") << locations << "}\n"
             << "}\n";
         m_process = std::make_unique<PeerProcess>(
             std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix, "-c", prefix + "/nginx.conf"},
@@ -174,12 +174,14 @@ public:
 
     static std::string HelloText() {
         std::string text;
-        for (int i = 0; i < 200; ++i) text += "Hello from the test nginx, line " + std::to_string(i) + "\n";
+        for (int i = 0; i < 200; ++i)
+            text += "Hello from the test nginx, line " + std::to_string(i) + "\n";
         return text;
     }
     std::string Root() const { return m_folder.Path() + "/www"; }
     static std::string Url(int port, const std::string& path, bool secure) {
-        return std::string(secure ? "https" : "http") + "://localhost:" + std::to_string(port) + path;
+        return std::string(secure ? "https" : "http") + "://localhost:" + std::to_string(port) +
+               path;
     }
 
     const int http = FreeLoopbackPort();
@@ -199,9 +201,9 @@ public:
     ResponderPeer() {
         const std::string portFile = m_folder.File("ports");
         m_process = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"python3", std::string(QUINDLE_SOURCE_DIR) +
-                                                    "/tests/fakes/http_responder.py",
-                                     portFile},
+            std::vector<std::string>{
+                "python3", std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/http_responder.py",
+                portFile},
             m_folder.File("responder.log"));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
@@ -232,9 +234,10 @@ public:
             << "Allow 127.0.0.1\nBasicAuth proxyuser proxypass\nLogLevel Info\n"
             << "LogFile \"" << m_folder.File("tinyproxy.log") << "\"\n"
             << "PidFile \"" << m_folder.File("tinyproxy.pid") << "\"\n";
-        m_tinyproxy = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", m_folder.File("tinyproxy.conf")},
-            m_folder.File("tinyproxy.out"));
+        m_tinyproxy =
+            std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c",
+                                                                   m_folder.File("tinyproxy.conf")},
+                                          m_folder.File("tinyproxy.out"));
         m_microsocks = std::make_unique<PeerProcess>(
             std::vector<std::string>{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p",
                                      std::to_string(socks)},

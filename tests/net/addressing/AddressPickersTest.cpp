@@ -71,11 +71,13 @@ TEST_F(AvailableAddressPickerTest, OneAddressIsTakenUnmeasured) {
     const NetworkAddress picked = picker.Pick("unreachable.invalid");
     EXPECT_EQ(picked.ToString(), "unreachable.invalid");
     EXPECT_FALSE(picked.Picked);
-    EXPECT_TRUE(m_log.Contains("[Available Address Picker] Picked unreachable.invalid (unverified) "
-                               "out of unreachable.invalid"));
+    EXPECT_TRUE(
+        m_log.Contains("[Available Address Picker] Picked unreachable.invalid (unverified) "
+                       "out of unreachable.invalid"));
     EXPECT_EQ(PickFailure(picker, ""), "105 Unable to pick available address: no addresses found");
-    EXPECT_TRUE(m_log.Contains("[Available Address Picker] Started picking address according to "
-                               "'Closest available' policy out of "));
+    EXPECT_TRUE(
+        m_log.Contains("[Available Address Picker] Started picking address according to "
+                       "'Closest available' policy out of "));
 }
 
 TEST_F(AvailableAddressPickerTest, TheReachedAddressIsPickedAndVerified) {
@@ -88,9 +90,9 @@ TEST_F(AvailableAddressPickerTest, TheReachedAddressIsPickedAndVerified) {
         EXPECT_TRUE(picked.Picked);
         bool logged = false;
         for (const std::string& text : m_log.Texts()) {
-            if (text.rfind("[Available Address Picker] Picked " + reachable +
-                               " (verified: response time ",
-                           0) == 0 &&
+            if (text.rfind(
+                    "[Available Address Picker] Picked " + reachable + " (verified: response time ",
+                    0) == 0 &&
                 text.find(" sec) out of " + list) != std::string::npos) {
                 logged = true;
             }
@@ -134,7 +136,8 @@ TEST_F(AvailableAddressPickerTest, TheFactoryAndPickServerAddress) {
     EXPECT_TRUE(resolved == "127.0.0.1:8443" || resolved == "[::1]:8443") << resolved;
 
     SetRemoteAddressPickerFactory(nullptr);
-    EXPECT_THROW(CreateAddressPicker(false, FirstAvailable, ProxySettings()), NotImplementedException);
+    EXPECT_THROW(CreateAddressPicker(false, FirstAvailable, ProxySettings()),
+                 NotImplementedException);
     int32_t seenPolicy = 0;
     SetRemoteAddressPickerFactory([&seenPolicy](int32_t policy, const ProxySettings&) {
         seenPolicy = policy;

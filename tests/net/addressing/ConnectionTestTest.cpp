@@ -29,7 +29,9 @@ protected:
         delete s_pki;
     }
 
-    static NetworkAddress Local(int port) { return NetworkAddress("127.0.0.1", std::to_string(port)); }
+    static NetworkAddress Local(int port) {
+        return NetworkAddress("127.0.0.1", std::to_string(port));
+    }
     static std::vector<ConnectionTestResult> Measure(const std::vector<NetworkAddress>& addresses,
                                                      int32_t method, int32_t policy,
                                                      const ProxySettings& proxy = {},
@@ -70,7 +72,9 @@ TEST_F(ConnectionTestTest, OnlyReachedHostsComeBackInTheOrderReached) {
     const std::vector<Case> cases{
         {"TLS handshake", {closed, tls}, Ssl, {tls.ToString()}},
         // A self-signed server is reached all the same: the test sends no data.
-        {"unverified certificate", {Local(s_nginx->selfSigned)}, Ssl,
+        {"unverified certificate",
+         {Local(s_nginx->selfSigned)},
+         Ssl,
          {Local(s_nginx->selfSigned).ToString()}},
         {"plain TCP", {Local(s_nginx->http), closed}, Plain, {Local(s_nginx->http).ToString()}},
         // A silent peer accepts TCP but never completes a handshake.
@@ -104,7 +108,8 @@ TEST_F(ConnectionTestTest, PortsDefaultByMethodAndBadMethodsAreRefused) {
     EXPECT_TRUE(mentions("\"127.0.0.1:443\""));
     Measure({NetworkAddress("127.0.0.1", "")}, Plain, ClosestAvailable);
     EXPECT_TRUE(mentions("\"127.0.0.1:80\""));
-    EXPECT_TRUE(Measure({Local(s_nginx->https), Local(s_nginx->http)}, 2, ClosestAvailable).empty());
+    EXPECT_TRUE(
+        Measure({Local(s_nginx->https), Local(s_nginx->http)}, 2, ClosestAvailable).empty());
     EXPECT_TRUE(log.Contains("[Connection Speedometer] Failed to measure speed to 127.0.0.1:" +
                              std::to_string(s_nginx->https) +
                              ". Reason: Invalid connection method \"2\""));
@@ -137,10 +142,18 @@ TEST_F(ConnectionTestTest, TunnelsCountOnlyWhenTheProxySaysYes) {
         settings.m_port = port;
         return settings;
     };
-    EXPECT_EQ(Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("connect-bytewise"))).size(), 1u);
-    EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("connect-refused"))).empty());
-    EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("connect-malformed"))).empty());
-    EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("silent")), 1000).empty());
+    EXPECT_EQ(
+        Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("connect-bytewise")))
+            .size(),
+        1u);
+    EXPECT_TRUE(
+        Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("connect-refused")))
+            .empty());
+    EXPECT_TRUE(
+        Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("connect-malformed")))
+            .empty());
+    EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("silent")), 1000)
+                    .empty());
     EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(FreeLoopbackPort())).empty());
 
     // A missing proxy port is the caller's error, thrown at once.

@@ -34,9 +34,9 @@ protected:
     }
 
     std::shared_ptr<HttpConnectionSettings> Settings(bool followRedirects = false) {
-        return std::make_shared<HttpConnectionSettings>(
-            ProxySettings(), BrandingIdentityPair{s_pki->CaPem(), ""}, followRedirects,
-            ClientCertificateFiles());
+        return std::make_shared<HttpConnectionSettings>(ProxySettings(),
+                                                        BrandingIdentityPair{s_pki->CaPem(), ""},
+                                                        followRedirects, ClientCertificateFiles());
     }
     std::unique_ptr<IHttpRequest> Request(
         std::shared_ptr<HttpConnectionSettings> settings,
@@ -54,7 +54,9 @@ protected:
         return response;
     }
     std::string Http(const std::string& path) { return NginxPeer::Url(s_nginx->http, path, false); }
-    std::string Https(const std::string& path) { return NginxPeer::Url(s_nginx->https, path, true); }
+    std::string Https(const std::string& path) {
+        return NginxPeer::Url(s_nginx->https, path, true);
+    }
 
     static nettest::TestPki* s_pki;
     static NginxPeer* s_nginx;
@@ -142,7 +144,8 @@ TEST_F(CurlHttpClientTest, AnHttpsUrlWithoutPortSendsHostWithPort443) {
 TEST_F(CurlHttpClientTest, GzipBodiesArriveDecodedAndEqualToWhatTheCurlToolGets) {
     auto object = Request(Settings());
     CollectingSink sink;
-    const HttpResponse response = Run(*object, HttpRequest(HttpGet, Https("/files/hello.txt")), sink);
+    const HttpResponse response =
+        Run(*object, HttpRequest(HttpGet, Https("/files/hello.txt")), sink);
     EXPECT_EQ(response.m_statusCode, 200);
     EXPECT_EQ(response.m_headers.at("content-encoding"), "gzip");
     EXPECT_EQ(sink.body, NginxPeer::HelloText());
@@ -236,10 +239,12 @@ TEST_F(CurlHttpClientTest, BasicAuthenticationOpensThePrivateArea) {
     EXPECT_EQ(Run(*anonymous, HttpRequest(HttpGet, Https("/private/note.txt")), sink).m_statusCode,
               401);
     auto wrong = Request(Settings(), TlsVerificationMode::TrustedCertificates, "quindle", "nope");
-    EXPECT_EQ(Run(*wrong, HttpRequest(HttpGet, Https("/private/note.txt")), sink).m_statusCode, 401);
+    EXPECT_EQ(Run(*wrong, HttpRequest(HttpGet, Https("/private/note.txt")), sink).m_statusCode,
+              401);
     auto right = Request(Settings(), TlsVerificationMode::TrustedCertificates, "quindle", "s3cret");
     CollectingSink note;
-    EXPECT_EQ(Run(*right, HttpRequest(HttpGet, Https("/private/note.txt")), note).m_statusCode, 200);
+    EXPECT_EQ(Run(*right, HttpRequest(HttpGet, Https("/private/note.txt")), note).m_statusCode,
+              200);
     EXPECT_EQ(note.body, "private note\n");
 }
 
@@ -310,9 +315,11 @@ TEST_F(CurlHttpClientTest, BadRequestsFailBeforeAnythingIsSent) {
 
 TEST_F(CurlHttpClientTest, ProtocolTraceMasksSecrets) {
     nettest::LoggerCapture trace(ProtocolLogger());
-    auto object = Request(Settings(), TlsVerificationMode::TrustedCertificates, "quindle", "s3cret");
+    auto object =
+        Request(Settings(), TlsVerificationMode::TrustedCertificates, "quindle", "s3cret");
     CollectingSink sink;
-    Run(*object, HttpRequest(HttpGet, Https("/private/note.txt?token=tok123&password=pw456")), sink);
+    Run(*object, HttpRequest(HttpGet, Https("/private/note.txt?token=tok123&password=pw456")),
+        sink);
     const std::string text = trace.Joined();
     EXPECT_NE(text.find("> GET /private/note.txt?token=******&password=***** HTTP/1.1"),
               std::string::npos)

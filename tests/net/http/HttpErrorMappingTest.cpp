@@ -93,18 +93,24 @@ TEST(HttpStatusErrorsTest, StatusesMapToTheProgramsFailures) {
         int64_t timeLimit;
     };
     const std::vector<Case> cases{
-        {404, "NotFound", 221, -1},     {408, "NoConnection", 206, -1},
-        {502, "NoConnection", 206, -1}, {504, "NoConnection", 206, -1},
-        {401, "Unauthorized", 241, -1}, {500, "NoConnection", 206, 7200},
-        {503, "NoConnection", 206, 7200}, {412, "Precondition", 222, -1},
-        {416, "RangeNotSatisfiable", 222, -1}, {409, "General", 222, -1},
+        {404, "NotFound", 221, -1},
+        {408, "NoConnection", 206, -1},
+        {502, "NoConnection", 206, -1},
+        {504, "NoConnection", 206, -1},
+        {401, "Unauthorized", 241, -1},
+        {500, "NoConnection", 206, 7200},
+        {503, "NoConnection", 206, 7200},
+        {412, "Precondition", 222, -1},
+        {416, "RangeNotSatisfiable", 222, -1},
+        {409, "General", 222, -1},
         {403, "General", 222, -1},
     };
     for (const Case& c : cases) {
         HttpResponse response;
         response.m_statusCode = c.status;
         response.m_reasonPhrase = "Reason";
-        const Thrown thrown = Catch([&] { ThrowHttpStatusError(response, "[WebDAV] upload", 222); });
+        const Thrown thrown =
+            Catch([&] { ThrowHttpStatusError(response, "[WebDAV] upload", 222); });
         EXPECT_EQ(thrown.type, c.type) << c.status;
         EXPECT_EQ(thrown.code, c.code) << c.status;
         EXPECT_EQ(thrown.timeLimit, c.timeLimit) << c.status;

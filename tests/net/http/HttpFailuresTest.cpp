@@ -48,7 +48,8 @@ protected:
         } catch (const NoConnectionException& e) {
             return "NoConnection " + std::to_string(e.Code());
         } catch (const RetryableActionException& e) {
-            return "Retryable " + std::to_string(e.Code()) + " limit " + std::to_string(e.TimeLimit());
+            return "Retryable " + std::to_string(e.Code()) + " limit " +
+                   std::to_string(e.TimeLimit());
         } catch (const Exception& e) {
             return "Exception " + std::to_string(e.Code());
         }
@@ -220,7 +221,8 @@ TEST_F(HttpFailuresTest, AbortEndsARunningTransferUnlessDisabled) {
                   CollectingSink sink;
                   MemoryBodySource source("");
                   HttpResponse response;
-                  object->Perform(response, HttpRequest(HttpGet, Url("/stall")), source, sink, false);
+                  object->Perform(response, HttpRequest(HttpGet, Url("/stall")), source, sink,
+                                  false);
               }),
               "Exception 229");
     aborter.join();

@@ -31,7 +31,8 @@ protected:
     }
     void SetUp() override {
         if (s_proxies == nullptr) {
-            GTEST_SKIP() << "tinyproxy and microsocks are not installed (scripts/bootstrap installs them)";
+            GTEST_SKIP()
+                << "tinyproxy and microsocks are not installed (scripts/bootstrap installs them)";
         }
     }
 

@@ -44,7 +44,8 @@ protected:
         CollectingSink sink;
         HttpResponse response;
         try {
-            object->Perform(response, HttpRequest(HttpGet, NginxPeer::Url(port, "/files/hello.txt", true)),
+            object->Perform(response,
+                            HttpRequest(HttpGet, NginxPeer::Url(port, "/files/hello.txt", true)),
                             source, sink, false);
         } catch (const Exception& e) {
             return "failed " + std::to_string(e.Code());
@@ -71,8 +72,10 @@ TEST_F(TlsModesTest, EveryModeVerifiesChainAndHostName) {
     using M = TlsVerificationMode;
     const std::vector<Case> cases{
         {"mode 0, trusted pair", M::NoVerification, &NginxPeer::https, true, false, "200"},
-        {"mode 0, unknown issuer", M::NoVerification, &NginxPeer::https, false, false, "failed 101"},
-        {"mode 0, self-signed", M::NoVerification, &NginxPeer::selfSigned, true, false, "failed 101"},
+        {"mode 0, unknown issuer", M::NoVerification, &NginxPeer::https, false, false,
+         "failed 101"},
+        {"mode 0, self-signed", M::NoVerification, &NginxPeer::selfSigned, true, false,
+         "failed 101"},
         {"mode 0, wrong host", M::NoVerification, &NginxPeer::wrongHost, true, false, "failed 101"},
         {"mode 1", M::TrustedCertificates, &NginxPeer::https, true, false, "200"},
         {"mode 1, unknown issuer", M::TrustedCertificates, &NginxPeer::https, false, false,
@@ -97,8 +100,8 @@ TEST_F(TlsModesTest, EveryModeVerifiesChainAndHostName) {
 TEST_F(TlsModesTest, ModeTwoTakesTheCaBundleFromTheSettings) {
     ClientCertificateFiles files{s_pki->File("client.key"), s_pki->File("ca.pem"),
                                  s_pki->File("client.pem"), ""};
-    auto settings = std::make_shared<HttpConnectionSettings>(ProxySettings(), BrandingIdentityPair(),
-                                                             false, files);
+    auto settings = std::make_shared<HttpConnectionSettings>(ProxySettings(),
+                                                             BrandingIdentityPair(), false, files);
     CurlHttpClient client(settings, {}, TlsVerificationMode::ClientCertificate);
     auto object = client.CreateRequest("", "", Fraction(0, 1), true);
     std::string reply;
@@ -117,11 +120,14 @@ TEST_F(TlsModesTest, PinnedKeysComeOnTopOfHostNameAndValidity) {
     // A pinned key stands in for the unknown issuer of a self-signed server...
     EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->selfSigned, false, false, {selfPin}), "200");
     // ...and a key that is not pinned fails, also with a trusted chain.
-    EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->selfSigned, false, false, {otherPin}), "failed 101");
+    EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->selfSigned, false, false, {otherPin}),
+              "failed 101");
     EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->https, true, false, {otherPin}), "failed 101");
-    EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->https, true, false, {otherPin, serverPin}), "200");
+    EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->https, true, false, {otherPin, serverPin}),
+              "200");
     // The right key on a certificate for another host still fails.
-    EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->wrongHost, true, false, {serverPin}), "failed 101");
+    EXPECT_EQ(Fetch(M::PinnedPublicKeys, s_nginx->wrongHost, true, false, {serverPin}),
+              "failed 101");
 }
 
 }  // namespace
