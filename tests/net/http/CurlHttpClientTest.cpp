@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/util/FakeClock.h"
+#include "core/util/HttpBasics.h"
+#include "core/util/RetryableAction.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/http/CurlHttpClient.h"
@@ -329,6 +332,31 @@ TEST_F(CurlHttpClientTest, ProtocolTraceMasksSecrets) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     }
     EXPECT_NE(text.find("* CURL code - 0, response code - 200"), std::string::npos);
+}
+
+TEST_F(CurlHttpClientTest, AnUnavailableServerIsRetriedUntilItsTimeLimit) {
+    ScopedFakeClock clock;
+    auto object = Request(Settings());
+    int attempts = 0;
+    const auto action = [&] {
+        ++attempts;
+        CollectingSink sink;
+        const HttpResponse response =
+            Run(*object, HttpRequest(HttpGet, Https("/status/503")), sink);
+        if (!IsHttpSuccess(response.m_statusCode)) ThrowHttpStatusError(response, "[Test]", 219);
+    };
+    const auto start = clock.Now();
+    try {
+        RunRetryable<NoConnectionException>(action);
+        ADD_FAILURE() << "a 503 succeeded";
+    } catch (const NoConnectionException& e) {
+        EXPECT_EQ(e.Code(), 206);
+    }
+    // 503 carries two hours: the waits (2, 4, ... 60000 ms) add up past them once.
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(clock.Now() - start);
+    EXPECT_GT(waited.count(), 7200);
+    EXPECT_LT(waited.count(), 7200 + 61);
+    EXPECT_GT(attempts, 100);
 }
 
 TEST_F(CurlHttpClientTest, PlainHttpWorksToo) {
