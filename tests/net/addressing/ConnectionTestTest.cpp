@@ -156,6 +156,14 @@ TEST_F(ConnectionTestTest, TunnelsCountOnlyWhenTheProxySaysYes) {
                     .empty());
     EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(FreeLoopbackPort())).empty());
 
+    // Type None with an address set: straight to the target, looked up by us.
+    ProxySettings direct = proxy(9);
+    direct.m_type = ProxyType::None;
+    EXPECT_EQ(Measure({NetworkAddress("localhost", std::to_string(s_nginx->http))}, Plain,
+                      ClosestAvailable, direct)
+                  .size(),
+              1u);
+
     // A missing proxy port is the caller's error, thrown at once.
     ProxySettings noPort = proxy(0);
     EXPECT_THROW(Measure({target}, Plain, ClosestAvailable, noPort), Exception);
