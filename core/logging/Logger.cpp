@@ -339,8 +339,13 @@ void Logger::ReportUnusableLogFolder(const std::string& folder, const std::strin
     static std::set<std::string>* reported = new std::set<std::string>;
     std::lock_guard<std::mutex> lock(*reportedMutex);
     if (!reported->insert(folder).second) return;
-    std::cerr << "Warning: Logging to a file is off, the log folder \"" << folder
-              << "\" cannot be used: " << reason << std::endl;
+    if (folder.empty()) {
+        // The folder itself could not be worked out (say, a bad branding name).
+        std::cerr << "Warning: Logging to a file is off: " << reason << std::endl;
+    } else {
+        std::cerr << "Warning: Logging to a file is off, the log folder \"" << folder
+                  << "\" cannot be used: " << reason << std::endl;
+    }
 }
 
 void Logger::CheckSingleLimit() {

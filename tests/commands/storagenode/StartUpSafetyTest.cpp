@@ -154,6 +154,8 @@ TEST_F(StartUpSafetyTest, BrandingNamesMustBePlainFolderNames) {
         EXPECT_NE(result.err.find("The branding product name \"" + name + "\" is not a single plain folder name."),
                   std::string::npos)
             << result.err;
+        EXPECT_NE(result.err.find("Warning: Logging to a file is off: The branding product name"), std::string::npos)
+            << result.err;
         // Nothing was written next to or above the data folder.
         EXPECT_FALSE(fs::exists(m_data / "logs"));
         EXPECT_FALSE(fs::exists(m_data / "Acme/logs"));
