@@ -26,7 +26,7 @@ std::string Join(const std::string& left, const std::string& component) {
 // A branding name becomes one folder below the data folder: "..", a
 // separator or a control character (a CR of a CRLF file) would put the
 // logs and data elsewhere or give names nobody can type.
-const std::string& CheckedFolderName(const std::string& name, const char* what) {
+const std::string& CheckedProductFolderName(const std::string& name, const char* what) {
     // An empty name means no folder of its own (Join leaves it out).
     bool plain = name != "." && name != "..";
     for (const char c : name) {
@@ -44,12 +44,12 @@ const std::string& CheckedFolderName(const std::string& name, const char* what) 
 
 std::string GetCompanyName(const BrandingLookup& branding) {
     const std::optional<std::string> folder = branding(kCompanyFolderParameter);
-    if (folder && !folder->empty()) return CheckedFolderName(*folder, "company folder name");
-    return CheckedFolderName(branding(kCompanyNameParameter).value_or("UnknownCompany"), "company name");
+    if (folder && !folder->empty()) return CheckedProductFolderName(*folder, "company folder name");
+    return CheckedProductFolderName(branding(kCompanyNameParameter).value_or("UnknownCompany"), "company name");
 }
 
 std::string GetProductName(const BrandingLookup& branding) {
-    return CheckedFolderName(branding(kProductNameParameter).value_or("UnknownProduct"), "product name");
+    return CheckedProductFolderName(branding(kProductNameParameter).value_or("UnknownProduct"), "product name");
 }
 
 std::string ComposeDataFolder(const std::string& base) {

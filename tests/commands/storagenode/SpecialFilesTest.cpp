@@ -24,7 +24,7 @@ void WriteSpecialFilesAged(const std::string& path, int64_t ageSeconds) {
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-std::string TodaysLogFileName() {
+std::string SpecialFilesTodaysLogName() {
     const time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -45,7 +45,7 @@ TEST_F(SpecialFilesTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         int exitCode;
         std::string text;
     };
-    const std::string logFile = DefaultLogs() + "/quindle/" + TodaysLogFileName();
+    const std::string logFile = DefaultLogs() + "/quindle/" + SpecialFilesTodaysLogName();
     const std::vector<Case> cases = {
         {"config FIFO", Config(), false, 1, "Failed to read configuration file: " + Config() + " (it is not a regular file)"},
         {"config device", Config(), true, 1, "(it is not a regular file)"},
@@ -53,7 +53,7 @@ TEST_F(SpecialFilesTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         {"secure config device", SecureConfig(), true, 0, "it is not a regular file"},
         {"branding FIFO", Branding(), false, 0, "it is not a regular file"},
         {"branding device", Branding(), true, 0, "it is not a regular file"},
-        {"log file FIFO", logFile, false, 0, "\"" + TodaysLogFileName() + "\": it is not a regular file"},
+        {"log file FIFO", logFile, false, 0, "\"" + SpecialFilesTodaysLogName() + "\": it is not a regular file"},
     };
     const std::string config = ReadTestFile(Config());
     for (const Case& c : cases) {

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kFileLogOff[] = "Warning: Logging to a file is off, the log folder \"";
+const char kStartUpSafetyFileLogOff[] = "Warning: Logging to a file is off, the log folder \"";
 
 using StartUpSafetyTest = PrivateInstallation;
 
@@ -38,8 +38,8 @@ TEST_F(StartUpSafetyTest, AnUnusableLogFolderDoesNotStopTheCommands) {
              std::vector<std::vector<std::string>>{{"-version"}, {"help"}, {"config.parameter.get", "-section", "Database", "-key", "CacheSize"}}) {
             const ProgramResult result = Run(arguments);
             EXPECT_EQ(result.exitCode, 0) << arguments[0] << ": " << result.err;
-            EXPECT_EQ(CountOf(result.err, kFileLogOff), 1u) << arguments[0] << ": " << result.err;
-            EXPECT_NE(result.err.find(kFileLogOff + c.shownFolder + "\""), std::string::npos) << result.err;
+            EXPECT_EQ(CountOf(result.err, kStartUpSafetyFileLogOff), 1u) << arguments[0] << ": " << result.err;
+            EXPECT_NE(result.err.find(kStartUpSafetyFileLogOff + c.shownFolder + "\""), std::string::npos) << result.err;
         }
         const ProgramResult repair =
             Run({"config.parameter.set", "-section", "Logging", "-key", "LogsLocation", "-value", repaired});
@@ -60,13 +60,13 @@ TEST_F(StartUpSafetyTest, ADataFolderThatCannotBeCreatedDoesNotStopTheCommands) 
     ::setenv("PROGRAMDATA", m_data.Path().c_str(), 1);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "130000");
-    EXPECT_EQ(CountOf(result.err, kFileLogOff), 1u) << result.err;
+    EXPECT_EQ(CountOf(result.err, kStartUpSafetyFileLogOff), 1u) << result.err;
 
     // A monitoring user without write access to the data folder.
     result = RunAsNobody({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "130000");
-    EXPECT_EQ(CountOf(result.err, kFileLogOff), 1u) << result.err;
+    EXPECT_EQ(CountOf(result.err, kStartUpSafetyFileLogOff), 1u) << result.err;
     EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
 }
 
