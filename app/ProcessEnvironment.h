@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/logging/BrandingIdentityPair.h"
@@ -52,3 +53,7 @@ void InstallSignalHandlers();
 // Sets the program name text ("Quindle") and publishes the branding file's
 // identity pair for the session factories; returns the published pair.
 BrandingIdentityPair PublishProcessIdentity();
+
+// The exit code once standard output is flushed: 1, with an error on
+// stderr, when the command's output could not be written whole.
+int32_t CheckStandardOutput(int32_t exitCode);
