@@ -36,6 +36,12 @@ auto ConvertInterruptibleFailure(const std::weak_ptr<AbortRegistry>& registry, I
         if (!aborted) throw;
         ConfirmInterruptibleAbort(registry, self, aborted);
         ThrowTransferAborted();
+    } catch (const TransferAbortedException&) {
+        // The abort reached this call through an object it called: the call
+        // has ended by it, so it is confirmed here too. Otherwise the aborting
+        // thread would wait for a confirmation that no later call may bring.
+        if (aborted) ConfirmInterruptibleAbort(registry, self, aborted);
+        throw;
     }
 }
 
