@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/util/RetryableAction.h"
 #include "storage/catalog/ICatalog.h"
 
 // Every catalog and stream operation that talks to storage runs through one
@@ -36,6 +37,11 @@ void RenameMarkerWithRetries(ICatalog& catalog, const SharedPath& from, const Sh
                              uint64_t attempts);
 // True when the parent's listing holds a folder of the path's leaf.
 bool IsListedAsFolderWithRetries(ICatalog& catalog, const SharedPath& path, uint64_t attempts);
+// One call on a data stream (call(stream) returns its result) in the retry loop.
+template <typename Call>
+auto StreamCallWithRetries(const DataStreamPtr& stream, const Call& call, uint64_t attempts) {
+    return RunRetryable<RetryableActionException>([&] { return call(*stream); }, NoRetryHook{}, attempts);
+}
 // A null stream does nothing.
 void CloseStreamWithRetries(const DataStreamPtr& stream, uint64_t attempts);
 // Never throws.

@@ -281,3 +281,31 @@ TEST(DownloadStreamToMemoryTest, GrowsWithTheBytesReceived) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemoryStreamFactoriesTest, StreamsOverTheCallersBytes) {
+    const std::string text = "body bytes";
+    const auto reader = MakeMemoryReadStream(text);
+    RecordingCallback all;
+    EXPECT_EQ(reader->Transfer(all, OptionalByteCount()), 10);
+    EXPECT_EQ(reader->GetBuffer(), reinterpret_cast<const uint8_t*>(text.data()));
+
+    std::vector<uint8_t> fixed(4);
+    const auto writer = MakeMemoryWriteStream(fixed.data(), fixed.size());
+    RecordingCallback supply(Bytes("abcdef"));
+    EXPECT_EQ(writer->Transfer(supply, 4), 4);
+    EXPECT_EQ(fixed, Bytes("abcd"));
+
+    std::string buffer;
+    const auto growing = MakeBufferWriteStream(buffer);
+    RecordingCallback more(Pattern(300000));
+    EXPECT_EQ(growing->Transfer(more, OptionalByteCount()), 300000);
+    EXPECT_EQ(buffer.size(), 300000u);
+    EXPECT_EQ(more.pieces.front(), 262144u);
+
+    const uint64_t size = StreamCallWithRetries(reader, [](IDataStream& s) { return s.GetOccupiedSize(); }, 0);
+    EXPECT_EQ(size, 10u);
+}
+
+}  // namespace
