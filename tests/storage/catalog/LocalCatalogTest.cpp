@@ -154,4 +154,30 @@ TEST_F(LocalCatalogTest, ReadOnlyFolderFailsTheWriteForAnUnprivilegedUser) {
     EXPECT_EQ(Names(m_catalog.List("locked")), std::vector<std::string>{"f"});
 }
 
+TEST_F(LocalCatalogTest, AnUnreadableSourceFailsTheCopyAndKeepsTheTarget) {
+    WriteTestFile(Full("source"), "secret");
+    WriteTestFile(Full("target"), "old");
+    fs::permissions(Full("source"), fs::perms::none);
+    m_folder.OpenToEveryone();
+    fs::permissions(Full("target"), fs::perms::all);
+    const int result = RunUnprivileged([&] {
+        try {
+            const DataStreamPtr reader = m_catalog.CreateFileReader("source");
+            const DataStreamPtr writer = m_catalog.CreateFileWriter("target");
+            try {
+                TransferWithRetries(reader, writer, OptionalByteCount(), 3);
+            } catch (...) {
+                CloseStreamQuietly(writer, 0);
+                throw;
+            }
+        } catch (const GeneralSynchronizationException& failure) {
+            return failure.Code() == 101 ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadTestFile(Full("target")), "old");
+    EXPECT_FALSE(fs::exists(Full("~target")));
+}
+
 }  // namespace
