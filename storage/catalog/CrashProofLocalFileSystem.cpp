@@ -49,10 +49,11 @@ public:
     void Close() override {
         m_inner->Close();
         if (m_completed) {
-            // Flushes the data, renames over the target atomically and
-            // flushes the folder: the target is the old file or the new one.
+            // Flushes the data, gives it the old file's mode, renames it over
+            // the target atomically and flushes the folder: the target is the
+            // old file or the new one, never neither.
             LocalCatalogGuard::Run("Unable to create file", 222, m_target, [this] {
-                FileSystemHelper::RenameReplacing(m_temporary, m_target);
+                FileSystemHelper::ReplaceFile(m_target, m_temporary);
             });
         } else if (!m_closed) {
             LogRecordStart(LogLevel::Debug)

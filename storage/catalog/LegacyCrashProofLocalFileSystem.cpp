@@ -68,7 +68,7 @@ public:
         m_inner->Close();
         if (m_completed) {
             LocalCatalogGuard::Run("Unable to create file", 222, LocalCatalogGuard::Native(m_target), [this] {
-                FileSystemHelper::RenameReplacing(m_temporary, m_target);
+                FileSystemHelper::ReplaceFile(m_target, m_temporary);
             });
         } else if (!m_closed) {
             LogRecordStart(LogLevel::Debug)

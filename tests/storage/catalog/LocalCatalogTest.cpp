@@ -131,8 +131,12 @@ TEST_F(LocalCatalogTest, AFailureAtEveryStepKeepsTheOldOrTheNewFile) {
         EXPECT_EQ(ReadTestFile(Full("target")), "old contents") << static_cast<int>(step);
         EXPECT_EQ(Names(m_catalog.List("")), std::vector<std::string>{"target"});
     }
+    // The new file takes the old one's place with its mode.
+    fs::permissions(Full("target"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     WriteFile(m_catalog, "target", Pattern(300000));
     EXPECT_EQ(ReadFile(m_catalog, "target"), Pattern(300000));
+    EXPECT_EQ(fs::status(Full("target")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(LocalCatalogTest, ReadOnlyFolderFailsTheWriteForAnUnprivilegedUser) {
