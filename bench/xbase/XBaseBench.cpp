@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -96,9 +97,11 @@ void BM_ScanAllFieldsAndMemos(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ScanAllFieldsAndMemos)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAllFieldsAndMemos)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The peer: pgdbf converting the same data and memo files to /dev/null.
+// The peer: pgdbf converting the same data and memo files to /dev/null,
+// timed as a whole process by the wall clock (the benchmark's own CPU
+// time does not see the child's work).
 void BM_PgdbfScan(benchmark::State& state) {
     Prepared(state.range(0));
     const std::string base = (Folder() / ("t" + std::to_string(state.range(0)))).string();
@@ -110,17 +113,24 @@ void BM_PgdbfScan(benchmark::State& state) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         const char* argv[] = {"pgdbf", "-m", memo.c_str(), data.c_str(), nullptr};
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "pgdbf", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const int spawned = posix_spawnp(&pid, "pgdbf", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
             state.SkipWithError("pgdbf not found");
             break;
         }
-        posix_spawn_file_actions_destroy(&actions);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("pgdbf failed");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_PgdbfScan)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PgdbfScan)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Seeks on tables of 10x growing size: the cost per seek grows with log n.
 void BM_Seek(benchmark::State& state) {
