@@ -353,20 +353,19 @@ std::vector<StoredTagDefinition> CompoundIndexFile::ReadDefinitions(IFile& file,
     return tags;
 }
 
-void CompoundIndexFile::ReadEntries(IFile& file, const StoredTagDefinition& tag, char padByte,
-                                    const std::function<void(const std::string&, uint32_t)>& visit) {
-    const Header header = ReadHeader(file, tag.headerOffset, file.Size());
-    WalkTree(file, header.root, header.keyLength, padByte, visit);
-}
-
-IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest) {
+IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<TagContent>& tags, const DataDigest& digest,
+                                        std::vector<uint32_t>& headerOffsets) {
     // Directory entries in name order; the offsets follow from the sizes.
-    std::vector<const Tag*> byName = tags;
+    std::vector<size_t> byName(tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) {
+        byName[i] = i;
+    }
     std::sort(byName.begin(), byName.end(),
-              [](const Tag* a, const Tag* b) { return a->StoredName() < b->StoredName(); });
+              [&](size_t a, size_t b) { return tags[a].tag->StoredName() < tags[b].tag->StoredName(); });
+    headerOffsets.assign(tags.size(), 0);
     std::vector<std::string> names;
-    for (const Tag* tag : byName) {
-        std::string name = tag->StoredName();
+    for (size_t index : byName) {
+        std::string name = tags[index].tag->StoredName();
         name.resize(kDirectoryKeyLength, ' ');
         names.push_back(std::move(name));
     }
@@ -384,17 +383,19 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
     std::vector<uint8_t> out(kIndexHeaderSize, 0);
     out.insert(out.end(), directoryPages.begin(), directoryPages.end());
     std::vector<uint32_t> offsets;
-    for (const Tag* tag : byName) {
+    for (size_t index : byName) {
+        const Tag* tag = tags[index].tag;
         const uint32_t headerOffset = static_cast<uint32_t>(out.size());
         if (out.size() + kIndexHeaderSize > 0xFFFFFE00u) {
             Fail(ErrorCode::WriteFile, file.Path() + ": index larger than 4 GiB");
         }
         offsets.push_back(headerOffset);
+        headerOffsets[index] = headerOffset;
         out.resize(out.size() + kIndexHeaderSize, 0);
         std::vector<TreeEntry> entries;
-        entries.reserve(tag->Entries().size());
+        entries.reserve(tags[index].entries->size());
         // Stored ascending also for descending tags: the header flag sets the walk direction.
-        for (const IndexEntry& entry : tag->Entries()) {
+        for (const IndexEntry& entry : *tags[index].entries) {
             entries.push_back({entry.key, entry.recno});
         }
         std::vector<uint8_t> pages;
@@ -439,17 +440,11 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
     return state;
 }
 
-bool CompoundIndexFile::ContentIntact(IFile& file, const IndexFileState& state) {
-    if (!state.hasChecksum) {
-        return true;
-    }
-    if (state.undoOffset < kStateOffset + kStateSize || file.Size() < state.undoOffset) {
-        return false;
-    }
+uint32_t CompoundIndexFile::ContentChecksum(IFile& file, uint32_t end) {
     Crc32 crc;
     std::vector<uint8_t> chunk(64 * 1024);
-    for (uint64_t at = 0; at < state.undoOffset;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), state.undoOffset - at));
+    for (uint64_t at = 0; at < end;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), end - at));
         ReadExactly(file, at, chunk.data(), n, static_cast<int32_t>(ErrorCode::IndexCorrupt));
         if (at == 0) {
             std::fill_n(chunk.begin() + kStateOffset, kStateSize, 0);
@@ -457,7 +452,17 @@ bool CompoundIndexFile::ContentIntact(IFile& file, const IndexFileState& state) 
         crc.process_bytes(chunk.data(), n);
         at += n;
     }
-    return crc.checksum() == state.checksum;
+    return crc.checksum();
+}
+
+bool CompoundIndexFile::ContentIntact(IFile& file, const IndexFileState& state) {
+    if (!state.hasChecksum) {
+        return true;
+    }
+    if (state.undoOffset < kStateOffset + kStateSize || file.Size() < state.undoOffset) {
+        return false;
+    }
+    return ContentChecksum(file, state.undoOffset) == state.checksum;
 }
 
 IndexFileState CompoundIndexFile::ReadState(IFile& file) {
