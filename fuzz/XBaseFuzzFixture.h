@@ -117,7 +117,9 @@ inline void OpenAndScan(xbase::MemoryFileSystem& fileSystem, xbase::OpenMode mod
 // opens read-only, writable (which repairs) and read-only again.
 inline void RunWithReplaced(const std::string& which, const uint8_t* data, size_t size) {
     const Pristine& pristine = MakePristine();
-    xbase::MemoryFileSystem fileSystem;
+    // A damaged length word may ask for a file of gigabytes: refused as a
+    // full disk would refuse it.
+    xbase::MemoryFileSystem fileSystem(uint64_t{64} << 20);
     const std::vector<uint8_t> input(data, data + size);
     fileSystem.Put(Files().data, which == "data" ? input : pristine.data);
     fileSystem.Put(Files().memo, which == "memo" ? input : pristine.memo);

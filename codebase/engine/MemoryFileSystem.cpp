@@ -10,13 +10,13 @@ namespace xbase {
 
 namespace {
 
-// Files larger than this are refused, as a full disk would refuse them.
 constexpr uint64_t kMemoryFileLimit = uint64_t{1} << 32;
 
 class MemoryFile : public IFile {
 public:
-    MemoryFile(std::shared_ptr<MemoryFileSystem::Content> content, std::string path, bool writable, int64_t* clock)
-        : m_content(std::move(content)), m_path(std::move(path)), m_writable(writable), m_clock(clock) {}
+    MemoryFile(std::shared_ptr<MemoryFileSystem::Content> content, std::string path, bool writable, int64_t* clock,
+               uint64_t limit)
+        : m_content(std::move(content)), m_path(std::move(path)), m_writable(writable), m_clock(clock), m_limit(limit) {}
     ~MemoryFile() override {
         if (m_lock == Lock::Shared) {
             --m_content->sharedLocks;
@@ -41,7 +41,7 @@ public:
         if (!m_writable) {
             Fail(ErrorCode::WriteFile, m_path + ": opened for reading");
         }
-        if (offset + n > kMemoryFileLimit) {
+        if (offset + n > m_limit) {
             Fail(ErrorCode::WriteFile, m_path + ": beyond the size a file in memory may have");
         }
         std::vector<uint8_t>& bytes = m_content->bytes;
@@ -55,7 +55,7 @@ public:
     uint64_t Size() override { return m_content->bytes.size(); }
 
     void Truncate(uint64_t size) override {
-        if (!m_writable || size > kMemoryFileLimit) {
+        if (!m_writable || size > m_limit) {
             Fail(ErrorCode::ResizeFile, m_path);
         }
         m_content->bytes.resize(static_cast<size_t>(size), 0);
@@ -98,6 +98,7 @@ private:
     std::string m_path;
     bool m_writable;
     int64_t* m_clock;
+    uint64_t m_limit;
     Lock m_lock = Lock::None;
 };
 
@@ -108,14 +109,14 @@ std::unique_ptr<IFile> MemoryFileSystem::Open(const std::string& path, bool writ
     if (it == m_files.end()) {
         return nullptr;
     }
-    return std::make_unique<MemoryFile>(it->second, path, writable, &m_clock);
+    return std::make_unique<MemoryFile>(it->second, path, writable, &m_clock, m_maxFileSize);
 }
 
 std::unique_ptr<IFile> MemoryFileSystem::Create(const std::string& path) {
     auto content = std::make_shared<Content>();
     content->modificationTime = ++m_clock;
     m_files[path] = content;
-    return std::make_unique<MemoryFile>(content, path, true, &m_clock);
+    return std::make_unique<MemoryFile>(content, path, true, &m_clock, m_maxFileSize);
 }
 
 bool MemoryFileSystem::Exists(const std::string& path) {
@@ -149,7 +150,8 @@ std::vector<uint8_t> MemoryFileSystem::Get(const std::string& path) const {
 }
 
 std::unique_ptr<IFile> MakeMemoryFile(const std::string& path) {
-    return std::make_unique<MemoryFile>(std::make_shared<MemoryFileSystem::Content>(), path, true, nullptr);
+    return std::make_unique<MemoryFile>(std::make_shared<MemoryFileSystem::Content>(), path, true, nullptr,
+                                        kMemoryFileLimit);
 }
 
 }  // namespace xbase

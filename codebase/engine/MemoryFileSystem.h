@@ -23,6 +23,10 @@ public:
         int64_t modificationTime = 0;
     };
 
+    // Files may not grow beyond maxFileSize (writes and length changes fail
+    // as on a full disk).
+    explicit MemoryFileSystem(uint64_t maxFileSize = uint64_t{1} << 32) : m_maxFileSize(maxFileSize) {}
+
     std::unique_ptr<IFile> Open(const std::string& path, bool writable) override;
     std::unique_ptr<IFile> Create(const std::string& path) override;
     bool Exists(const std::string& path) override;
@@ -37,6 +41,7 @@ public:
 
 private:
     std::map<std::string, std::shared_ptr<Content>> m_files;
+    uint64_t m_maxFileSize;
     int64_t m_clock = 0;
 };
 
