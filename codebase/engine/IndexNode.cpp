@@ -61,30 +61,60 @@ size_t SharedPrefix(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+size_t IndexNode::StoredAt(size_t i) const {
+    const std::string_view key = Key(i);
+    const size_t trail = TrailOf(key, pad);
+    const size_t dup = i == 0 ? 0 : std::min(SharedPrefix(Key(i - 1), key), keyLength - trail);
+    return keyLength - dup - trail;
+}
+
 void IndexNode::Insert(size_t i, std::string_view key, uint32_t recno, uint32_t child) {
-    std::string padded(key);
-    padded.resize(keyLength, pad);
-    keys.insert(i * keyLength, padded);
+    // A record number that widens the packed items changes every entry.
+    const bool track = leaf && encodedKnown && recno <= encodedRecnoLimit;
+    const size_t before = track && i < Count() ? StoredAt(i) : 0;
+    if (key.size() == keyLength) {
+        keys.insert(i * keyLength, key);
+    } else {
+        std::string padded(key);
+        padded.resize(keyLength, pad);
+        keys.insert(i * keyLength, padded);
+    }
     recnos.insert(recnos.begin() + static_cast<std::ptrdiff_t>(i), recno);
     if (!leaf) {
         children.insert(children.begin() + static_cast<std::ptrdiff_t>(i), child);
     }
+    if (track) {
+        encodedBytes += encodedHolding + StoredAt(i) + (i + 1 < Count() ? StoredAt(i + 1) : 0) - before;
+        encodedMaxRecno = std::max(encodedMaxRecno, recno);
+    } else {
+        encodedKnown = false;
+    }
 }
 
 void IndexNode::Erase(size_t i) {
+    const bool track = leaf && encodedKnown && recnos[i] < encodedMaxRecno;
+    const size_t before = track ? StoredAt(i) + (i + 1 < Count() ? StoredAt(i + 1) : 0) : 0;
     keys.erase(i * keyLength, keyLength);
     recnos.erase(recnos.begin() + static_cast<std::ptrdiff_t>(i));
     if (!leaf) {
         children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (track) {
+        encodedBytes = encodedBytes + (i < Count() ? StoredAt(i) : 0) - encodedHolding - before;
+    } else {
+        encodedKnown = false;
     }
 }
 
 void IndexNode::Set(size_t i, std::string_view key, uint32_t recno) {
     std::memcpy(keys.data() + i * keyLength, key.data(), keyLength);
     recnos[i] = recno;
+    encodedKnown = false;
 }
 
 void IndexNode::MoveTail(size_t from, IndexNode& other) {
+    encodedKnown = false;
+    other.encodedKnown = false;
     other.keys.assign(keys, from * keyLength);
     keys.resize(from * keyLength);
     other.recnos.assign(recnos.begin() + static_cast<std::ptrdiff_t>(from), recnos.end());
@@ -100,15 +130,24 @@ bool IndexNode::Fits() const {
     if (!leaf) {
         return kIndexNodeInteriorHeader + n * (keyLength + 8u) <= kIndexPageSize;
     }
-    const IndexNodeLayout layout = LayoutFor(*this);
-    size_t bytes = kIndexNodeLeafHeader + n * static_cast<size_t>(layout.holding);
-    for (size_t i = 0; i < n && bytes <= kIndexPageSize; ++i) {
-        const std::string_view key = Key(i);
-        const size_t trail = TrailOf(key, pad);
-        const size_t dup = i == 0 ? 0 : std::min(SharedPrefix(Key(i - 1), key), keyLength - trail);
-        bytes += keyLength - dup - trail;
+    if (!encodedKnown) {
+        const IndexNodeLayout layout = LayoutFor(*this);
+        size_t bytes = kIndexNodeLeafHeader + n * static_cast<size_t>(layout.holding);
+        for (size_t i = 0; i < n; ++i) {
+            bytes += StoredAt(i);
+        }
+        uint32_t maxRecno = 1;
+        for (uint32_t recno : recnos) {
+            maxRecno = std::max(maxRecno, recno);
+        }
+        encodedBytes = bytes;
+        encodedHolding = static_cast<size_t>(layout.holding);
+        encodedMaxRecno = maxRecno;
+        const int bits = IndexNodeBitsFor(maxRecno);
+        encodedRecnoLimit = bits >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1;
+        encodedKnown = true;
     }
-    return bytes <= kIndexPageSize;
+    return encodedBytes <= kIndexPageSize;
 }
 
 size_t IndexNode::SplitPoint(size_t preferred) const {
@@ -238,6 +277,14 @@ void EncodeIndexNode(const IndexNode& node, uint8_t* page) {
         return;
     }
     const IndexNodeLayout layout = LayoutFor(node);
+    // Checked here too: a page must never be written past its end.
+    size_t bytes = kIndexNodeLeafHeader + node.Count() * static_cast<size_t>(layout.holding);
+    for (size_t i = 0; i < node.Count(); ++i) {
+        bytes += node.StoredAt(i);
+    }
+    if (bytes > kIndexPageSize || (node.encodedKnown && node.encodedBytes != bytes)) {
+        Fail(ErrorCode::IndexCorrupt, "a leaf of " + std::to_string(bytes) + " bytes cannot be written");
+    }
     const uint64_t recnoMask = layout.recnoBits == 32 ? 0xFFFFFFFFull : (1ull << layout.recnoBits) - 1;
     const uint8_t countMask = static_cast<uint8_t>((1u << layout.countBits) - 1);
     StoreLe32(page + 14, static_cast<uint32_t>(recnoMask));

@@ -34,10 +34,20 @@ struct IndexNode {
     void MoveTail(size_t from, IndexNode& other);
     // Whether the entries fit one page when encoded.
     bool Fits() const;
+    // Key bytes stored for entry i (after those shared with entry i - 1).
+    size_t StoredAt(size_t i) const;
     // Where to split a node that does not fit: the entries before the
     // point stay, the others move; the point nearest the preferred one
     // at which both parts fit.
     size_t SplitPoint(size_t preferred) const;
+    // The encoded size of a leaf, kept up to date by Insert and Erase once
+    // known (Fits() runs on every insert).
+    mutable size_t encodedBytes = 0;
+    mutable bool encodedKnown = false;
+    mutable uint32_t encodedMaxRecno = 0;    // the largest record number
+    mutable uint32_t encodedRecnoLimit = 0;  // the largest that keeps the item width
+    mutable size_t encodedHolding = 0;
+
     // Bytes of memory the node holds, for the cache's budget.
     size_t Cost() const { return sizeof(IndexNode) + keys.capacity() + 4 * (recnos.capacity() + children.capacity()); }
 };
