@@ -5,6 +5,7 @@
 
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/EngineError.h"
+#include "codebase/engine/TreeWriter.h"
 #include "core/logging/Crc.h"
 
 namespace xbase {
@@ -353,8 +354,9 @@ std::vector<StoredTagDefinition> CompoundIndexFile::ReadDefinitions(IFile& file,
     return tags;
 }
 
-IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<TagContent>& tags, const DataDigest& digest,
-                                        std::vector<uint32_t>& headerOffsets) {
+IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<TagSource>& tags, const DataDigest& digest,
+                                        std::vector<uint32_t>& headerOffsets, const ScratchMaker& scratch,
+                                        uint64_t checksumLimit) {
     // Directory entries in name order; the offsets follow from the sizes.
     std::vector<size_t> byName(tags.size());
     for (size_t i = 0; i < tags.size(); ++i) {
@@ -380,27 +382,28 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<TagConten
     BuildTree(directoryEntries(std::vector<uint32_t>(names.size(), kNone)), kDirectoryKeyLength, ' ', kIndexHeaderSize,
               directoryPages);
 
-    std::vector<uint8_t> out(kIndexHeaderSize, 0);
-    out.insert(out.end(), directoryPages.begin(), directoryPages.end());
+    // Each tag: its header, then its pages laid out as the entries come.
+    uint64_t end = kIndexHeaderSize + directoryPages.size();
     std::vector<uint32_t> offsets;
+    std::string key;
     for (size_t index : byName) {
         const Tag* tag = tags[index].tag;
-        const uint32_t headerOffset = static_cast<uint32_t>(out.size());
-        if (out.size() + kIndexHeaderSize > 0xFFFFFE00u) {
+        if (end + kIndexHeaderSize > 0xFFFFFE00u) {
             Fail(ErrorCode::WriteFile, file.Path() + ": index larger than 4 GiB");
         }
+        const uint32_t headerOffset = static_cast<uint32_t>(end);
         offsets.push_back(headerOffset);
         headerOffsets[index] = headerOffset;
-        out.resize(out.size() + kIndexHeaderSize, 0);
-        std::vector<TreeEntry> entries;
-        entries.reserve(tags[index].entries->size());
         // Stored ascending also for descending tags: the header flag sets the walk direction.
-        for (const IndexEntry& entry : *tags[index].entries) {
-            entries.push_back({entry.key, entry.recno});
+        TreeWriter tree(file, headerOffset + kIndexHeaderSize, tag->KeyLength(), tag->PadByte(), scratch);
+        uint32_t recno = 0;
+        while (tags[index].next(key, recno)) {
+            tree.Add(key, recno);
         }
-        std::vector<uint8_t> pages;
-        const uint32_t root = BuildTree(entries, tag->KeyLength(), tag->PadByte(), headerOffset + kIndexHeaderSize, pages);
-        uint8_t* h = out.data() + headerOffset;
+        const uint32_t root = tree.Finish();
+        end = tree.End();
+        std::vector<uint8_t> header(kIndexHeaderSize, 0);
+        uint8_t* h = header.data();
         const TagDefinition& definition = tag->Definition();
         uint8_t options = kCompact | kCompound;
         if (definition.unique) {
@@ -417,25 +420,23 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<TagConten
         const size_t nameLength = std::min(definition.name.size(), kMaxFullName);
         h[20] = static_cast<uint8_t>(nameLength);
         std::memcpy(h + 21, definition.name.data(), nameLength);
-        out.insert(out.end(), pages.begin(), pages.end());
+        file.Write(headerOffset, header.data(), header.size());
     }
     directoryPages.clear();
     const uint32_t directoryRoot =
         BuildTree(directoryEntries(offsets), kDirectoryKeyLength, ' ', kIndexHeaderSize, directoryPages);
-    std::copy(directoryPages.begin(), directoryPages.end(), out.begin() + kIndexHeaderSize);
-    uint8_t* h = out.data();
-    WriteHeader(h, directoryRoot, kDirectoryKeyLength, kCompact | kCompound, false, "", "");
-    file.Write(0, out.data(), out.size());
-    file.Truncate(out.size());
+    std::vector<uint8_t> head(kIndexHeaderSize, 0);
+    WriteHeader(head.data(), directoryRoot, kDirectoryKeyLength, kCompact | kCompound, false, "", "");
+    head.insert(head.end(), directoryPages.begin(), directoryPages.end());
+    file.Write(0, head.data(), head.size());
+    file.Truncate(end);
     IndexFileState state;
     state.ours = true;
     state.digest = digest;
-    state.undoOffset = static_cast<uint32_t>(out.size());
+    state.undoOffset = static_cast<uint32_t>(end);
     // The mark's bytes are still zeros here, as the check reads them.
-    Crc32 crc;
-    crc.process_bytes(out.data(), out.size());
-    state.hasChecksum = true;
-    state.checksum = crc.checksum();
+    state.hasChecksum = end <= checksumLimit;
+    state.checksum = state.hasChecksum ? ContentChecksum(file, state.undoOffset) : 0;
     WriteState(file, state);
     return state;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codebase/engine/DataFile.h"
+#include "codebase/engine/EntrySorter.h"
 #include "codebase/engine/IFileSystem.h"
 #include "codebase/engine/Tag.h"
 
@@ -40,15 +41,17 @@ public:
     static std::vector<StoredTagDefinition> ReadDefinitions(IFile& file, IndexFileState& state);
     // Our mark of a file; ours = false when it has none.
     static IndexFileState ReadState(IFile& file);
-    // A tag to write with its entries in key order.
-    struct TagContent {
+    // A tag to write; next gives its entries in key order, false at the end.
+    struct TagSource {
         const Tag* tag;
-        const std::vector<IndexEntry>* entries;
+        std::function<bool(std::string& key, uint32_t& recno)> next;
     };
-    // Writes a whole index file for the tags, marked clean; returns its
-    // mark. headerOffsets receives where each tag's header went.
-    static IndexFileState Write(IFile& file, const std::vector<TagContent>& tags, const DataDigest& digest,
-                                std::vector<uint32_t>& headerOffsets);
+    // Writes a whole index file for the tags, front to back, marked clean;
+    // returns its mark, with a checksum when the file is no larger than
+    // checksumLimit. headerOffsets receives where each tag's header went.
+    static IndexFileState Write(IFile& file, const std::vector<TagSource>& tags, const DataDigest& digest,
+                                std::vector<uint32_t>& headerOffsets, const ScratchMaker& scratch,
+                                uint64_t checksumLimit);
     // CRC-32 of the bytes before end, with our mark's bytes as zeros.
     static uint32_t ContentChecksum(IFile& file, uint32_t end);
     // Whether the content still has the checksum of the mark (true for a

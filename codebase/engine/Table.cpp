@@ -318,71 +318,131 @@ void Table::RecoverUndo(IFile& index, const IndexFileState& state) {
     Note("record " + std::to_string(undo->recno) + " was left half-written and is restored");
 }
 
-std::vector<std::vector<IndexEntry>> Table::CollectFromData(const std::vector<Tag*>& tags) {
-    std::vector<std::vector<IndexEntry>> entries(tags.size());
-    if (tags.empty()) {
-        return entries;
+// A tree met damaged while its entries were copied to a new index file.
+struct TableTreeDamage {
+    Tag* tag;
+    std::string detail;
+};
+
+ScratchMaker Table::Scratch() {
+    if (m_mode != OpenMode::ReadWrite) {
+        return [] { return MakeMemoryFile("(scratch)"); };
     }
-    std::vector<uint8_t> record(m_data->RecordLength());
-    std::string key;
-    const uint32_t count = m_data->RecordCount();
-    for (auto& list : entries) {
-        list.reserve(count);
-    }
-    for (uint32_t recno = 1; recno <= count; ++recno) {
-        m_data->ReadRecord(recno, record.data());
-        for (size_t i = 0; i < tags.size(); ++i) {
-            if (tags[i]->KeyOf(record.data(), recno, key)) {
-                entries[i].push_back({key, recno});
-            }
-        }
-    }
-    return entries;
+    // Removed at once: the open file stays usable and leaves nothing behind.
+    return [this] {
+        const std::string path = m_files.index + ".sort";
+        std::unique_ptr<IFile> file = m_fileSystem.Create(path);
+        m_fileSystem.Remove(path);
+        return file;
+    };
 }
 
-void Table::WriteIndex(const std::vector<Tag*>& fromData, std::map<Tag*, std::vector<IndexEntry>> ready) {
-    const bool writable = m_mode == OpenMode::ReadWrite;
+void Table::WriteIndex(const std::vector<Tag*>& fromData, Tag* created) {
     std::vector<Tag*> scan(fromData);
-    std::vector<std::vector<IndexEntry>> entries(m_tags.size());
-    // Tags that keep their entries are read from their trees first.
-    for (size_t i = 0; i < m_tags.size(); ++i) {
-        Tag* tag = m_tags[i].get();
-        if (ready.count(tag) != 0) {
-            entries[i] = std::move(ready[tag]);
-            continue;
+    for (auto& tag : m_tags) {
+        if ((tag->Tree() == nullptr || tag.get() == created) && std::find(scan.begin(), scan.end(), tag.get()) == scan.end()) {
+            scan.push_back(tag.get());
         }
-        if (std::find(scan.begin(), scan.end(), tag) != scan.end()) {
-            continue;
-        }
-        if (tag->Tree() == nullptr) {
-            scan.push_back(tag);
-            continue;
-        }
+    }
+    for (size_t attempt = 0;; ++attempt) {
         try {
-            tag->Tree()->ForEach(false, [&](const std::string& key, uint32_t recno) { entries[i].push_back({key, recno}); });
-        } catch (const EngineError& e) {
-            if (!IsIndexCorrupt(e)) {
-                throw;
+            WriteIndexOnce(scan, created);
+            return;
+        } catch (const TableTreeDamage& damage) {
+            if (attempt > m_tags.size()) {
+                Fail(ErrorCode::IndexCorrupt, m_files.index + ": " + damage.detail);
             }
-            Note("tag " + tag->StoredName() + " rebuilt (" + e.what() + ")");
-            entries[i].clear();
-            scan.push_back(tag);
+            Note("tag " + damage.tag->StoredName() + " rebuilt (" + damage.detail + ")");
+            scan.push_back(damage.tag);
         }
     }
-    std::vector<std::vector<IndexEntry>> scanned = CollectFromData(scan);
-    for (size_t j = 0; j < scan.size(); ++j) {
-        const size_t i = static_cast<size_t>(
-            std::find_if(m_tags.begin(), m_tags.end(), [&](const auto& t) { return t.get() == scan[j]; }) - m_tags.begin());
-        entries[i] = std::move(scanned[j]);
-        const size_t dropped = SortEntries(entries[i], scan[j]->Definition().unique);
-        if (dropped != 0) {
-            Note("unique tag " + scan[j]->Definition().name + " left out " + std::to_string(dropped) +
-                 " records with a repeated key");
+}
+
+void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
+    const bool writable = m_mode == OpenMode::ReadWrite;
+    const ScratchMaker scratch = Scratch();
+    // The tags rebuilt from the data file: keys sorted within the budget.
+    std::vector<std::unique_ptr<EntrySorter>> sorters;
+    const size_t share = m_cacheBudget / std::max<size_t>(scan.size(), 1);
+    for (Tag* tag : scan) {
+        sorters.push_back(std::make_unique<EntrySorter>(tag->KeyLength(), share, scratch));
+    }
+    if (!scan.empty()) {
+        std::vector<uint8_t> record(m_data->RecordLength());
+        std::string key;
+        const uint32_t count = m_data->RecordCount();
+        for (uint32_t recno = 1; recno <= count; ++recno) {
+            m_data->ReadRecord(recno, record.data());
+            for (size_t i = 0; i < scan.size(); ++i) {
+                if (scan[i]->KeyOf(record.data(), recno, key)) {
+                    sorters[i]->Add(key, recno);
+                }
+            }
+        }
+        for (auto& sorter : sorters) {
+            sorter->Finish();
         }
     }
-    std::vector<CompoundIndexFile::TagContent> contents;
-    for (size_t i = 0; i < m_tags.size(); ++i) {
-        contents.push_back({m_tags[i].get(), &entries[i]});
+    std::vector<size_t> dropped(scan.size(), 0);
+    std::vector<CompoundIndexFile::TagSource> sources;
+    for (auto& owned : m_tags) {
+        Tag* tag = owned.get();
+        const auto scanned = std::find(scan.begin(), scan.end(), tag);
+        if (scanned != scan.end()) {
+            const size_t i = static_cast<size_t>(scanned - scan.begin());
+            EntrySorter* sorter = sorters[i].get();
+            // A unique tag keeps the first record of each key.
+            auto previous = std::make_shared<std::string>();
+            auto first = std::make_shared<bool>(true);
+            sources.push_back({tag, [this, tag, created, sorter, previous, first, &dropped, i](std::string& key, uint32_t& recno) {
+                                   while (sorter->Next(key, recno)) {
+                                       if (tag->Definition().unique && !*first && key == *previous) {
+                                           if (tag == created) {
+                                               Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " +
+                                                                                 tag->Definition().name);
+                                           }
+                                           ++dropped[i];
+                                           continue;
+                                       }
+                                       *previous = key;
+                                       *first = false;
+                                       return true;
+                                   }
+                                   return false;
+                               }});
+            continue;
+        }
+        // The others are copied from their trees, checking the order.
+        auto position = std::make_shared<TagTree::Position>();
+        auto started = std::make_shared<bool>(false);
+        auto previous = std::make_shared<IndexEntry>();
+        sources.push_back({tag, [tag, position, started, previous](std::string& key, uint32_t& recno) {
+                               try {
+                                   TagTree& tree = *tag->Tree();
+                                   if (!*started) {
+                                       *position = tree.First();
+                                       *started = true;
+                                   } else if (position->Valid()) {
+                                       tree.Next(*position);
+                                   }
+                                   if (!position->Valid()) {
+                                       return false;
+                                   }
+                                   key.assign(tree.KeyAt(*position));
+                                   recno = tree.RecnoAt(*position);
+                               } catch (const EngineError& e) {
+                                   if (e.Error() != ErrorCode::IndexCorrupt) {
+                                       throw;
+                                   }
+                                   throw TableTreeDamage{tag, e.what()};
+                               }
+                               if (previous->recno != 0 && CompareEntry(key, recno, previous->key, previous->recno) <= 0) {
+                                   throw TableTreeDamage{tag, "keys out of order"};
+                               }
+                               previous->key = key;
+                               previous->recno = recno;
+                               return true;
+                           }});
     }
     std::vector<uint32_t> offsets;
     std::unique_ptr<IFile> file;
@@ -395,7 +455,8 @@ void Table::WriteIndex(const std::vector<Tag*>& fromData, std::map<Tag*, std::ve
         const std::string temporary = m_files.index + ".new";
         file = m_fileSystem.Create(temporary);
         try {
-            state = CompoundIndexFile::Write(*file, contents, m_data->Digest(), offsets);
+            state = CompoundIndexFile::Write(*file, sources, m_data->Digest(), offsets, scratch, m_cacheBudget);
+            file->Sync();
             m_fileSystem.Rename(temporary, m_files.index);
             file->SetPath(m_files.index);
             m_fileSystem.SyncFolderOf(m_files.index);
@@ -410,9 +471,15 @@ void Table::WriteIndex(const std::vector<Tag*>& fromData, std::map<Tag*, std::ve
         CompoundIndexFile::WriteState(*file, state);
     } else {
         file = MakeMemoryFile(m_files.index);
-        state = CompoundIndexFile::Write(*file, contents, m_data->Digest(), offsets);
+        state = CompoundIndexFile::Write(*file, sources, m_data->Digest(), offsets, scratch, m_cacheBudget);
     }
-    entries.clear();
+    for (size_t i = 0; i < scan.size(); ++i) {
+        if (dropped[i] != 0) {
+            Note("unique tag " + scan[i]->Definition().name + " left out " + std::to_string(dropped[i]) +
+                 " records with a repeated key");
+        }
+    }
+    sources.clear();
     for (auto& tag : m_tags) {
         tag->SetTree(nullptr);
     }
@@ -609,14 +676,10 @@ void Table::CreateTag(const TagDefinition& definition) {
         LogRecordStart(LogLevel::Log) << "Tag " << definition.name << " of " << m_files.index << " is stored as "
                                       << tag->StoredName();
     }
-    std::vector<IndexEntry> entries = std::move(CollectFromData({tag.get()})[0]);
-    if (SortEntries(entries, definition.unique) != 0) {
-        Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " + definition.name);
-    }
     Tag* made = tag.get();
     m_tags.push_back(std::move(tag));
     try {
-        WriteIndex({}, {{made, std::move(entries)}});
+        WriteIndex({}, made);
     } catch (...) {
         m_tags.pop_back();
         throw;

@@ -10,6 +10,7 @@
 
 #include "codebase/engine/CompoundIndexFile.h"
 #include "codebase/engine/DataFile.h"
+#include "codebase/engine/EntrySorter.h"
 #include "codebase/engine/Field.h"
 #include "codebase/engine/IFileSystem.h"
 #include "codebase/engine/MemoFile.h"
@@ -149,10 +150,12 @@ private:
     void Attach(std::unique_ptr<IFile> data, bool creating = false);
     void LoadIndex();
     void RecoverUndo(IFile& index, const IndexFileState& state);
-    std::vector<std::vector<IndexEntry>> CollectFromData(const std::vector<Tag*>& tags);
-    // Writes the index file anew: the tags in fromData from the data file,
-    // the others from their trees; read-only opens keep it in memory.
-    void WriteIndex(const std::vector<Tag*>& fromData, std::map<Tag*, std::vector<IndexEntry>> ready = {});
+    // Writes the index file anew: the tags in fromData (and a tag being
+    // created) from the data file, the others from their trees; read-only
+    // opens keep it in memory.
+    void WriteIndex(const std::vector<Tag*>& fromData, Tag* created = nullptr);
+    void WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created);
+    ScratchMaker Scratch();
     void SaveIndex() { WriteIndex({}); }
     void RebuildTag(Tag* tag, const std::string& repair);
     void UpdateTag(Tag& tag, bool hadOld, const std::string& oldKey, bool hasNew, const std::string& newKey,

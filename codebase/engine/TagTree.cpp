@@ -68,10 +68,10 @@ TagTree::Position TagTree::LowerBound(std::string_view key, uint32_t recno) {
         return position;
     }
     // Past the leaf's last entry: the next leaf's first.
-    position.index = position.index == 0 ? 0 : position.index - 1;
     if (Node(position.page).Count() == 0) {
         return Position{};
     }
+    position.index -= 1;
     Next(position);
     return position;
 }
@@ -112,6 +112,7 @@ TagTree::Position TagTree::Last() {
 }
 
 bool TagTree::Next(Position& position) {
+    m_cache.Trim();
     const IndexNode& node = Node(position.page);
     if (position.index + 1 < node.Count()) {
         ++position.index;
@@ -131,6 +132,7 @@ bool TagTree::Next(Position& position) {
 }
 
 bool TagTree::Prev(Position& position) {
+    m_cache.Trim();
     if (position.index > 0) {
         --position.index;
         return true;
