@@ -394,7 +394,7 @@ void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
             // A unique tag keeps the first record of each key.
             auto previous = std::make_shared<std::string>();
             auto first = std::make_shared<bool>(true);
-            sources.push_back({tag, [this, tag, created, sorter, previous, first, &dropped, i](std::string& key, uint32_t& recno) {
+            sources.push_back({tag, [tag, created, sorter, previous, first, &dropped, i](std::string& key, uint32_t& recno) {
                                    while (sorter->Next(key, recno)) {
                                        if (tag->Definition().unique && !*first && key == *previous) {
                                            if (tag == created) {

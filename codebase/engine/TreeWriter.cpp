@@ -15,7 +15,7 @@ constexpr size_t kTreeWriterInteriorHeader = 12;
 }  // namespace
 
 TreeWriter::TreeWriter(IFile& file, uint64_t offset, uint16_t keyLength, char pad, ScratchMaker scratch)
-    : m_file(file), m_keyLength(keyLength), m_pad(pad), m_makeScratch(std::move(scratch)), m_pages(file, offset) {
+    : m_file(file), m_keyLength(keyLength), m_makeScratch(std::move(scratch)), m_pages(file, offset) {
     m_leaf.keyLength = keyLength;
     m_leaf.pad = pad;
 }

@@ -30,7 +30,6 @@ private:
 
     IFile& m_file;
     uint16_t m_keyLength;
-    char m_pad;
     ScratchMaker m_makeScratch;
     SequentialWriter m_pages;
     IndexNode m_leaf;
