@@ -1,17 +1,19 @@
 #include "codebase/engine/Table.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/CompoundIndexFile.h"
 #include "codebase/engine/EngineError.h"
-#include "codebase/engine/MemoryFileSystem.h"
 #include "codebase/engine/UndoSlot.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
@@ -325,12 +327,18 @@ struct TableTreeDamage {
 };
 
 ScratchMaker Table::Scratch() {
-    if (m_mode != OpenMode::ReadWrite) {
-        return [] { return MakeMemoryFile("(scratch)"); };
-    }
     // Removed at once: the open file stays usable and leaves nothing behind.
-    return [this] {
-        const std::string path = m_files.index + ".sort";
+    // Read-only opens may not write in the table's folder: theirs go to the
+    // temporary folder, named after the process and the table.
+    std::string path = m_files.index + ".sort";
+    if (m_mode != OpenMode::ReadWrite) {
+        static int counter = 0;
+        const std::string name = m_files.index.substr(m_files.index.find_last_of('/') + 1);
+        path = (std::filesystem::temp_directory_path() /
+                ("xbase-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + name))
+                   .string();
+    }
+    return [this, path] {
         std::unique_ptr<IFile> file = m_fileSystem.Create(path);
         m_fileSystem.Remove(path);
         return file;
@@ -470,7 +478,9 @@ void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
         state.dirty = true;
         CompoundIndexFile::WriteState(*file, state);
     } else {
-        file = MakeMemoryFile(m_files.index);
+        // Kept outside the table's folder for this open only.
+        file = scratch();
+        file->SetPath(m_files.index + " (rebuilt for this open)");
         state = CompoundIndexFile::Write(*file, sources, m_data->Digest(), offsets, scratch, m_cacheBudget);
     }
     for (size_t i = 0; i < scan.size(); ++i) {

@@ -3,8 +3,10 @@
 // with a budget far below the keys' size gives the same tags as one that
 // sorts everything in memory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
@@ -117,6 +119,64 @@ TEST(BulkBuildTest, ReindexWithinASmallBudgetWritesTheSameIndex) {
     EXPECT_EQ(walks[0].size(), 6000u + 6000u - 6000u / 7 - 1);
     EXPECT_EQ(walks[0], walks[1]);
     EXPECT_EQ(built[0], built[1]);
+}
+
+// A read-only open of a table whose index is stale builds its index
+// outside the table's folder (which it must not change) and leaves no file
+// behind; the budget keeps the sort in runs.
+TEST(BulkBuildTest, ReadOnlyRebuildLeavesTheFolderAlone) {
+    TempFolder folder;
+    {
+        auto table = Table::Create(folder.Table("t"), {{"Text", 'C', 60}}, {{"Text_tag", "Text", "", false, false}});
+        for (int i = 0; i < 3000; ++i) {
+            table->BeginAppend();
+            table->SetRaw(0, "row " + std::to_string((i * 7919) % 3001));
+            table->Commit();
+        }
+    }
+    std::vector<uint8_t> index = test::ReadBytes(folder.File("t.x"));
+    index[16 + 4] = 1;  // left open for writing
+    test::WriteBytes(folder.File("t.x"), index);
+    const auto listing = [](const std::filesystem::path& path) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing(folder.Path());
+    // Other programs use the temporary folder too: only our own names count.
+    const auto ours = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : listing(std::filesystem::temp_directory_path())) {
+            if (name.rfind("xbase-" + std::to_string(::getpid()) + "-", 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    const size_t saved = Table::DefaultIndexCacheBudget();
+    Table::SetDefaultIndexCacheBudget(1);
+    {
+        auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+        EXPECT_NE(table->Repairs().find("left open for writing"), std::string::npos) << table->Repairs();
+        table->SelectTag("Text_tag");
+        std::string previous;
+        int walked = 0;
+        for (bool ok = table->Top(); ok; ok = table->Skip()) {
+            const std::string text(table->GetRaw(0));
+            EXPECT_LE(previous, text);
+            previous = text;
+            ++walked;
+        }
+        EXPECT_EQ(walked, 3000);
+        EXPECT_EQ(table->Seek("row 1234"), SeekResult::Found);
+    }
+    Table::SetDefaultIndexCacheBudget(saved);
+    EXPECT_EQ(listing(folder.Path()), before);
+    EXPECT_EQ(test::ReadBytes(folder.File("t.x")), index);
+    EXPECT_EQ(ours(), std::vector<std::string>());
 }
 
 }  // namespace
