@@ -9,6 +9,7 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/PersistencyExceptions.h"
+#include "persistency/sql/PartnerPersistencyAdapter.h"
 #include "persistency/sql/PartnerPersistencySql.h"
 #include "tests/model/LogCapture.h"
 
@@ -329,6 +330,23 @@ TEST_P(PartnerSqlTest, RemovedSubPartnersOfAPeriodTellWhetherTheyWereReal) {
     RemovedPartnerInfo info;
     while (removed->Next(info)) seen.emplace_back(info.Info.Name.Value().Get(), info.IsReal);
     EXPECT_THAT(seen, ElementsAre(std::pair<std::string, bool>("Trial", false), std::pair<std::string, bool>("Real", true)));
+}
+
+// The persistency set hands the partner object out through the adapter,
+// under both of its interfaces.
+TEST_P(PartnerSqlTest, AdapterPresentsThePartnerObjectUnderBothInterfaces) {
+    PartnerPersistencyAdapter adapter(std::make_unique<PartnerPersistencySql>(*m_connection));
+    IPartnerPersistency& partners = adapter;
+    IAutoDeploymentPartnerSettingsPersistency& settings = adapter;
+    const int32_t id = partners.AddPartner(Partner("Acme", "tok-1"), UnixTime::FromSeconds(5000));
+    AutoDeploymentPartnerSettings state;
+    state.PartnerId = id;
+    state.AutoDeploymentState = 2;
+    settings.AddAutoDeploymentPartnerSettings(state);
+    AutoDeploymentPartnerSettings read;
+    ASSERT_TRUE(settings.FindAutoDeploymentPartnerSettings(id, read));
+    EXPECT_EQ(read, state);
+    EXPECT_EQ(partners.GetPartnerInfoByName("Acme").Id, OptionalValue<int32_t>(id));
 }
 
 QUINDLE_SQL_BACKENDS(PartnerSqlTest);
