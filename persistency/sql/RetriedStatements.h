@@ -152,4 +152,12 @@ int64_t RunUpdate(db::Connection& connection, const UpdateStatement<R>& statemen
     });
 }
 
+// A full collection of the multi-row statement, count checked (the name
+// of the batch form).
+template <typename R>
+void RunBulkInsertBatch(const char* className, std::span<const R> records, const InsertStatement<R>& statement,
+                        db::Connection& connection) {
+    BulkInsert(connection, statement, className, records);
+}
+
 int64_t RunDelete(db::Connection& connection, const DeleteStatement& statement, const ParameterBinder& binder);

@@ -33,3 +33,8 @@ db::ConditionNodePtr MakeFieldCondition(const std::string& table, const std::str
                                         int32_t op, int32_t placeholder) {
     return MakeColumnCondition(op, table, column, type, placeholder);
 }
+
+db::ConditionNodePtr MakeSwitchedCondition(db::ConditionNodePtr condition) {
+    return std::make_unique<db::BinaryConditionNode>(db::And, std::make_unique<db::PlaceholderNode>(102),
+                                                     std::move(condition));
+}

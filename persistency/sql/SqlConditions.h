@@ -29,3 +29,7 @@ using OrderByItem = db::OrderItem;
 // The same maker under its other name: (table, column, type, op, placeholder).
 db::ConditionNodePtr MakeFieldCondition(const std::string& table, const std::string& column, db::FieldType type,
                                         int32_t op, int32_t placeholder);
+
+// (?102 AND condition): the boolean ?102 switches the condition on or off
+// at run time, as an alternative inside an OR.
+db::ConditionNodePtr MakeSwitchedCondition(db::ConditionNodePtr condition);
