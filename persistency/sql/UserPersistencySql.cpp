@@ -371,6 +371,11 @@ IUserPersistency::UserIterator UserPersistencySql::EnumerateUsersByNameOrEmail(c
     return MakeFilteringEnumerator<UserInfo>(std::make_unique<UserMatchingIterator>(std::move(chained), filter));
 }
 
+std::unique_ptr<UserPersistencySql> MakeUserPersistencySql(db::Connection& connection,
+                                                           const Settings& encryptionKeys) {
+    return std::make_unique<UserPersistencySql>(connection, GetUserPasswordEncryptionKey(encryptionKeys));
+}
+
 bool FindUserByNameOrEmail(IUserPersistency& users, int32_t partnerId, const std::string& text, UserInfo& user) {
     try {
         return users.EnumerateUsersByNameOrEmail(OptionalIntMatch(text, partnerId))->Next(user);

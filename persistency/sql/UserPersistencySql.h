@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/config/Settings.h"
 #include "db/Connection.h"
 #include "persistency/interfaces/IUserPersistency.h"
 
@@ -64,6 +65,12 @@ private:
     std::string m_keyText;
     db::Connection* m_connection;
 };
+
+// The user persistency with the key text of the mandatory option
+// "UserPasswordEncryptionKey" (section "EncryptionKeys"); its absence is
+// Exception 101 "Mandatory option 'UserPasswordEncryptionKey' is missing".
+std::unique_ptr<UserPersistencySql> MakeUserPersistencySql(db::Connection& connection,
+                                                           const Settings& encryptionKeys);
 
 // The first user FindUserByNameOrEmail's lookup yields within the partner;
 // false when there is none.

@@ -216,6 +216,24 @@ TEST_P(UserSqlTest, LookupByNameOrEmailChainsEmailThenNameEachOnce) {
     EXPECT_FALSE(FindUserByNameOrEmail(*m_users, 1, "nobody", found));
 }
 
+TEST_P(UserSqlTest, KeyTextIsAMandatoryOption) {
+    Settings keys;
+    try {
+        MakeUserPersistencySql(*m_connection, keys);
+        FAIL() << "no exception";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 101);
+        EXPECT_STREQ(failure.what(), "Mandatory option 'UserPasswordEncryptionKey' is missing");
+    }
+    keys.GetMutableEntry("UserPasswordEncryptionKey").Set(kUserKeyText);
+    auto users = MakeUserPersistencySql(*m_connection, keys);
+    const int32_t id = users->AddUser(User(1, "alice"));
+    UserInfo read;
+    ASSERT_TRUE(m_users->EnumerateUsersWithPassword(1)->Next(read));
+    EXPECT_EQ(read.Id, OptionalValue<int32_t>(id));
+    EXPECT_EQ(GetText(read.Password), "pw-alice");
+}
+
 QUINDLE_SQL_BACKENDS(UserSqlTest);
 
 }  // namespace
