@@ -20,11 +20,6 @@ class ServerLossSqlTest : public SqlPersistencyTest {
 protected:
     SchemaDefinition Schema() const override { return DeclareNotificationDatabaseSchema(); }
 
-    void SetUp() override {
-        if (!IsMySql()) GTEST_SKIP() << "server loss is a MySQL matter";
-        SqlPersistencyTest::SetUp();
-    }
-
     // Ends the connection's session from another one, as a server that went
     // away does (the shared test server itself keeps serving other suites).
     void KillSession() {
@@ -98,7 +93,7 @@ TEST_P(ServerLossSqlTest, StatementOverThePacketLimitFailsAtOnce) {
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM NotificationQueue"), 1);
 }
 
-QUINDLE_SQL_BACKENDS(ServerLossSqlTest);
+INSTANTIATE_TEST_SUITE_P(Backends, ServerLossSqlTest, ::testing::Values(Target::MySql), PrintSqlTarget);
 
 }  // namespace
 }  // namespace sqltest
