@@ -1,7 +1,8 @@
 // The partner migration's bulk writers (identities 200 a statement, versions
 // of 29 columns 50 a statement, through the statement kit and the partner
-// persistency) side by side with raw multi-row inserts of rows as wide
-// through the database layer alone, on SQLite and on MariaDB.
+// persistency) side by side with raw multi-row inserts of the same rows into
+// the same tables through the database layer alone, on SQLite and on
+// MariaDB: the ratio is what the kit and the row kinds cost.
 //
 // Fair to both sides: the rows are made once before any timing, both sides
 // write the same values in the same statement sizes inside one transaction,
@@ -83,27 +84,13 @@ const std::filesystem::path& Folder() {
     return folder.Path();
 }
 
-// The raw side's table: the version row's 29 columns with the same types.
+// The columns of the full version row, in its order.
 const std::vector<std::string> kWideColumns = {
     "Id", "CreationTime", "ActiveSince", "ActiveUntil", "RemovalTime", "PartnerId", "ParentId", "Name",
     "Level", "ChildServiceTypes", "ServiceTypes", "State", "LocationId", "ExternalCode", "Flags",
     "PrivateFlags", "TrialRegistrationTime", "TrialExpirationTime", "RegionId", "ResponsibleUserId",
     "MailFrom", "MailingOption", "Origin", "Token", "TakeoverToken", "MaxAllowedUpdateVersion", "Company",
     "ExternalProperties", "FeaturesRestrictions"};
-
-std::string WideTableSql(bool mySql) {
-    std::string sql = "CREATE TABLE Wide(Id BIGINT PRIMARY KEY";
-    for (size_t c = 1; c < kWideColumns.size(); ++c) {
-        const bool text = kWideColumns[c] == "Name" || kWideColumns[c] == "ExternalCode" ||
-                          kWideColumns[c] == "MailFrom" || kWideColumns[c] == "Token" ||
-                          kWideColumns[c] == "TakeoverToken" || kWideColumns[c] == "MaxAllowedUpdateVersion" ||
-                          kWideColumns[c] == "Company" || kWideColumns[c] == "ExternalProperties" ||
-                          kWideColumns[c] == "FeaturesRestrictions";
-        sql += ", " + kWideColumns[c] + (text ? (mySql ? " VARCHAR(255) NULL" : " TEXT") : " BIGINT NULL");
-    }
-    sql += mySql ? ") ENGINE=InnoDB" : ")";
-    return sql;
-}
 
 void BindWideRow(db::Statement& statement, int32_t first, const PartnerRow& r) {
     int32_t n = first;
@@ -170,10 +157,10 @@ void LoadThroughPartnerWriters(db::Connection& connection) {
 
 void LoadRaw(db::Connection& connection) {
     const std::vector<PartnerRow>& rows = Rows();
-    const db::InsertQuery idBatch(db::InsertMode::Insert, "Ids", {"Id"}, kIdBatch);
-    const db::InsertQuery idSingle(db::InsertMode::Insert, "Ids", {"Id"}, 1);
-    const db::InsertQuery wideBatch(db::InsertMode::Insert, "Wide", kWideColumns, kVersionBatch);
-    const db::InsertQuery wideSingle(db::InsertMode::Insert, "Wide", kWideColumns, 1);
+    const db::InsertQuery idBatch(db::InsertMode::Insert, "Partner", {"Id"}, kIdBatch);
+    const db::InsertQuery idSingle(db::InsertMode::Insert, "Partner", {"Id"}, 1);
+    const db::InsertQuery wideBatch(db::InsertMode::Insert, "PartnerVersion", kWideColumns, kVersionBatch);
+    const db::InsertQuery wideSingle(db::InsertMode::Insert, "PartnerVersion", kWideColumns, 1);
     const auto width = static_cast<int32_t>(kWideColumns.size());
     db::Transaction transaction(connection, "raw");
     size_t n = 0;
@@ -217,9 +204,8 @@ bool Loaded(benchmark::State& state, db::Connection& connection, const std::stri
     return false;
 }
 
-void Empty(db::Connection& connection, bool partnerTables) {
-    for (const char* table : partnerTables ? std::vector<const char*>{"PartnerVersion", "Partner"}
-                                           : std::vector<const char*>{"Wide", "Ids"}) {
+void Empty(db::Connection& connection) {
+    for (const char* table : {"PartnerVersion", "Partner"}) {
         db::PrepareSqlText(connection, std::string("DELETE FROM ") + table)->Execute();
     }
 }
@@ -237,12 +223,6 @@ void Prepare(db::Connection& connection, bool mySql) {
     if (Count(connection, "LocationInfo") == 0) {
         db::PrepareSqlText(connection, "INSERT INTO LocationInfo(Id, Name) VALUES (1, 'Default')")->Execute();
     }
-    db::PrepareSqlText(connection, "DROP TABLE IF EXISTS Wide")->Execute();
-    db::PrepareSqlText(connection, "DROP TABLE IF EXISTS Ids")->Execute();
-    db::PrepareSqlText(connection, WideTableSql(mySql))->Execute();
-    db::PrepareSqlText(connection, mySql ? "CREATE TABLE Ids(Id BIGINT PRIMARY KEY) ENGINE=InnoDB"
-                                         : "CREATE TABLE Ids(Id INTEGER PRIMARY KEY)")
-        ->Execute();
 }
 
 std::unique_ptr<db::Connection> OpenSqlite() {
@@ -273,7 +253,7 @@ void RunSide(benchmark::State& state, bool mySql, bool throughWriters) {
     Prepare(*connection, mySql);
     for (auto _ : state) {
         state.PauseTiming();
-        Empty(*connection, throughWriters);
+        Empty(*connection);
         state.ResumeTiming();
         if (throughWriters) {
             LoadThroughPartnerWriters(*connection);
@@ -281,17 +261,12 @@ void RunSide(benchmark::State& state, bool mySql, bool throughWriters) {
             LoadRaw(*connection);
         }
         state.PauseTiming();
-        const bool loaded = throughWriters ? Loaded(state, *connection, "Partner", "PartnerVersion")
-                                           : Loaded(state, *connection, "Ids", "Wide");
+        const bool loaded = Loaded(state, *connection, "Partner", "PartnerVersion");
         state.ResumeTiming();
         if (!loaded) break;
     }
     state.counters["versions/s"] =
         benchmark::Counter(static_cast<double>(RowCount()), benchmark::Counter::kIsIterationInvariantRate);
-    if (mySql) {
-        db::PrepareSqlText(*connection, "DROP TABLE IF EXISTS Wide")->Execute();
-        db::PrepareSqlText(*connection, "DROP TABLE IF EXISTS Ids")->Execute();
-    }
 }
 
 }  // namespace
