@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/util/RetryableAction.h"
 #include "db/Connection.h"
@@ -158,6 +159,36 @@ template <typename R>
 void RunBulkInsertBatch(const char* className, std::span<const R> records, const InsertStatement<R>& statement,
                         db::Connection& connection) {
     BulkInsert(connection, statement, className, records);
+}
+
+// Writes every record of the sequence: each full collection with the
+// multi-row statement (count checked when className is given), the rest one
+// by one with the single-row statement. Returns the records written.
+template <typename R>
+int64_t BufferedBulkInsert(db::Connection& connection, const InsertStatement<R>& bulk,
+                           const InsertStatement<R>& single, IForwardIterator<R>& records,
+                           const char* className = nullptr) {
+    const auto collectionSize = static_cast<size_t>(bulk.Query.RowCount());
+    std::vector<R> buffer;
+    buffer.reserve(collectionSize);
+    int64_t written = 0;
+    auto flush = [&]() {
+        if (buffer.size() == collectionSize) {
+            const int64_t count = RunBulkInsert<R>(connection, bulk, buffer);
+            if (className != nullptr) CheckBulkInsertCount(className, count, bulk.Query.RowCount());
+        } else {
+            for (const R& record : buffer) RunInsert(connection, single, record);
+        }
+        written += static_cast<int64_t>(buffer.size());
+        buffer.clear();
+    };
+    R record{};
+    while (records.Next(record)) {
+        buffer.push_back(record);
+        if (buffer.size() == collectionSize) flush();
+    }
+    flush();
+    return written;
 }
 
 int64_t RunDelete(db::Connection& connection, const DeleteStatement& statement, const ParameterBinder& binder);

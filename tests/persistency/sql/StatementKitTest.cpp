@@ -234,6 +234,33 @@ TEST_F(StatementKitTest, InterruptedInsertOrUpdateIsRepeated) {
     EXPECT_EQ(m_connection.Executions, 2);
 }
 
+class KitRowList : public IForwardIterator<KitRow> {
+public:
+    explicit KitRowList(int32_t count) : m_left(count) {}
+    bool Next(KitRow& row) override {
+        if (m_left == 0) return false;
+        row = KitRow{m_left--, {}};
+        return true;
+    }
+
+private:
+    int32_t m_left;
+};
+
+// Full collections go as one statement each, the rest row by row.
+TEST_F(StatementKitTest, BufferedBulkInsertWritesCollectionsThenSingleRows) {
+    static const InsertStatement<KitRow> single(VisitKitRow, db::InsertMode::Replace, "Kit");
+    m_connection.AffectedRows = 3;
+    KitRowList rows(8);
+    EXPECT_EQ(BufferedBulkInsert(m_connection, KitBulk(), single, rows, "KitPersistencySql"), 8);
+    EXPECT_EQ(m_connection.Prepared.size(), 4u);
+    EXPECT_EQ(m_connection.Prepared.back(), m_connection.Prepared[2]);
+    EXPECT_NE(m_connection.Prepared[1], m_connection.Prepared[2]);
+    KitRowList none(0);
+    EXPECT_EQ(BufferedBulkInsert(m_connection, KitBulk(), single, none), 0);
+    EXPECT_EQ(m_connection.Prepared.size(), 4u);
+}
+
 TEST_F(StatementKitTest, SelectFirstRowIgnoresFurtherRowsAndReportsNone) {
     m_connection.Rows = {3, 4};
     EXPECT_EQ(SelectFirstRow(m_connection, KitSelect(), *MakeIntValueNode(m_key)), std::optional<int64_t>(3));
