@@ -332,6 +332,50 @@ TEST_P(PartnerSqlTest, RemovedSubPartnersOfAPeriodTellWhetherTheyWereReal) {
     EXPECT_THAT(seen, ElementsAre(std::pair<std::string, bool>("Trial", false), std::pair<std::string, bool>("Real", true)));
 }
 
+// Company and mail-from change in place in every version; the advanced
+// properties are listed per parent and per identifier.
+TEST_P(PartnerSqlTest, CompanyUpdateRewritesHistoryAndAdvancedPropertiesAreListed) {
+    db::PrepareSqlText(*m_connection, "INSERT INTO Region(Name) VALUES ('North')")->Execute();
+    const int32_t root = Add(Partner("Root", "t-r"), 5000);
+    PartnerInfo child = Partner("Child", "t-c", root);
+    AdvancedPartnerPropertiesInfo advanced;
+    advanced.RegionId = 1;
+    advanced.ResponsibleUserId = 9;
+    child.AdvancedPartnerProperties = advanced;
+    const int32_t id = Add(child, 5000);
+    PartnerInfo rename;
+    rename.Id = id;
+    rename.Name = OptionalNonEmptyString("Child2");
+    m_partners->ModifyPartner(rename, UnixTime::FromSeconds(6000));
+
+    PartnerInfo company;
+    company.Id = id;
+    company.MailFrom = std::string("new@example.com");
+    company.Company.PostAddress.City = std::string("Bergen");
+    m_partners->UpdatePartnerCompanyInfo(company);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM PartnerVersion WHERE MailFrom = 'new@example.com'"), 2);
+    EXPECT_EQ(m_partners->GetPartnerInfoAtTime(id, UnixTime::FromSeconds(5500), false).Company.PostAddress.City,
+              OptionalValue<std::string>(std::string("Bergen")));
+    company.Id = id + 100;
+    EXPECT_THROW(m_partners->UpdatePartnerCompanyInfo(company), db::EntityNotFoundException);
+
+    AdvancedPartnerPropertiesInfoWithId item;
+    auto children = m_partners->EnumerateAdvancedPartnerPropertiesInfos(root);
+    ASSERT_TRUE(children->Next(item));
+    EXPECT_EQ(item.PartnerId, OptionalValue<int32_t>(id));
+    EXPECT_EQ(item.RegionId, OptionalValue<int32_t>(1));
+    EXPECT_EQ(item.ResponsibleUserId, OptionalValue<int32_t>(9));
+    EXPECT_FALSE(children->Next(item));
+    auto byIds = m_partners->EnumerateAdvancedPartnerPropertiesInfosByPartnerIds({root, id});
+    ASSERT_TRUE(byIds->Next(item));
+    EXPECT_EQ(item.PartnerId, OptionalValue<int32_t>(root));
+    EXPECT_FALSE(item.RegionId.IsPresent());
+    ASSERT_TRUE(byIds->Next(item));
+    EXPECT_EQ(item.ResponsibleUserId, OptionalValue<int32_t>(9));
+    auto missing = m_partners->EnumerateAdvancedPartnerPropertiesInfosByPartnerIds({id + 100});
+    EXPECT_THROW(missing->Next(item), db::EntityNotFoundException);
+}
+
 // The persistency set hands the partner object out through the adapter,
 // under both of its interfaces.
 TEST_P(PartnerSqlTest, AdapterPresentsThePartnerObjectUnderBothInterfaces) {
