@@ -40,3 +40,18 @@ bool SeekInteger(ICodeBaseTable& table, const char* tagName, int32_t value) {
     table.SelectTag(tagName);
     return table.SeekExact(MakeIntegerSearchKey(table, value));
 }
+
+void OpenTableInForm(ICodeBaseTable& table, const TableStructure& structure, TableOpenForm form,
+                     const TableStructureHistory* given, const TableStructureHistory* own) {
+    const TableStructureHistory* history = nullptr;
+    if (form == TableOpenForm::ConvertingOnRequest) {
+        history = given;
+    } else if (form == TableOpenForm::ConvertingAlways) {
+        history = own;
+    }
+    if (history != nullptr) {
+        table.OpenTable(structure, *history);
+    } else {
+        table.OpenTable(structure, CodeBaseOpenMode::ReadWrite);
+    }
+}

@@ -41,6 +41,14 @@ void SetInt32Time(ICodeBaseTable& table, int position, int64_t seconds);
 // the empty text.
 void StartWithEmptyTexts(ICodeBaseTable& table, const TableStructure& structure);
 
+// How a class's Open treats files of older structures: Plain only opens
+// (creating missing files); ConvertingOnRequest converts with the history
+// handed to Open when there is one, else opens plainly; ConvertingAlways
+// converts with the table's own history whatever Open was handed.
+enum class TableOpenForm { Plain, ConvertingOnRequest, ConvertingAlways };
+void OpenTableInForm(ICodeBaseTable& table, const TableStructure& structure, TableOpenForm form,
+                     const TableStructureHistory* given, const TableStructureHistory* own);
+
 // The record of an integer key on a tag: selects the tag and seeks the key
 // exactly; true when found (the table then stands on it).
 bool SeekInteger(ICodeBaseTable& table, const char* tagName, int32_t value);
