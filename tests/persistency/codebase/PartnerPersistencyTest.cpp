@@ -267,6 +267,27 @@ TEST_F(PartnerPersistencyTest, PropertiesAreStoredUnderTheirRegisteredKeys) {
     EXPECT_EQ(reopened.GetPartnerPropertyByName("Alpha").Key.Value(), "zz");
 }
 
+TEST_F(PartnerPersistencyTest, TheMemoIsOneCompactLineOfTheMembersWithAValue) {
+    PartnerInfo partner = MakePartner("acme");
+    partner.Company.PostAddress.Address = "Main 1";
+    partner.Company.PostAddress.City = "";  // empty: left out
+    partner.Company.ChamberOfCommerceNumber = "KVK 9";
+    partner.ExternalPartnerProperties.SearchTerm = "acme bv";
+    partner.FeaturesRestrictions = FeatureMap{{ProductFeature::Proxy, "1"}};
+    partner.RegistrationOrigin = PartnerRegistrationOrigin::Domestic;
+    partner.TakeoverGuid = "guid";
+    m_partners->AddPartner(partner, At(1));
+    auto records = m_partners->EnumeratePartnerRecords();
+    EXPECT_EQ(Drain(*records).at(0).Memo,
+              "{\"addr\":\"Main 1\",\"cocN\":\"KVK 9\",\"featrest\":\"Proxy=1\\n\",\"registrationOrigin\":\"Domestic\","
+              "\"srchTerm\":\"acme bv\",\"takeoverGuid\":\"guid\"}\n");
+    const PartnerInfo read = m_partners->GetPartnerInfoById(1);
+    EXPECT_EQ(read.FeaturesRestrictions.Value(), (FeatureMap{{ProductFeature::Proxy, "1"}}));
+    EXPECT_EQ(read.RegistrationOrigin.Value(), PartnerRegistrationOrigin::Domestic);
+    EXPECT_EQ(read.Company.PostAddress.City.Value(), "");
+    EXPECT_EQ(read.TakeoverGuid.Value(), "guid");
+}
+
 TEST_F(PartnerPersistencyTest, ACorruptedMemoFailsItsReadsNamingPartnerAndRecord) {
     PartnerInfo partner = MakePartner("acme");
     partner.MailFrom = "a@acme";
