@@ -5,6 +5,7 @@
 
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"
 #include "persistency/codebase/OptionalFieldWriters.h"
+#include "model/RecordBasics.h"
 #include "persistency/codebase/PersistencyFrame.h"
 #include "PersistencyTestSupport.h"
 
