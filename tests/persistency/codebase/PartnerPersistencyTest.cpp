@@ -192,6 +192,11 @@ TEST_F(PartnerPersistencyTest, ModifyAppendsAVersionAndWritesAMemoOnlyWhenItChan
     const PartnerInfo at = m_partners->GetPartnerInfoAtTime(1, UnixTime::FromSeconds(250), false);
     EXPECT_EQ(at.State.Value(), PartnerState::InProduction);
     EXPECT_EQ(at.MailFrom.Value(), "a@acme");
+    // A version holds from its own second on.
+    EXPECT_EQ(m_partners->GetPartnerInfoAtTime(1, UnixTime::FromSeconds(199), false).State.Value(),
+              PartnerState::InTrial);
+    EXPECT_EQ(m_partners->GetPartnerInfoAtTime(1, UnixTime::FromSeconds(200), false).State.Value(),
+              PartnerState::InProduction);
 }
 
 TEST_F(PartnerPersistencyTest, UpdatePartnerHistoryRewritesEveryVersionInPlace) {
