@@ -69,6 +69,7 @@ TEST_F(AccountLabelTest, LinksAreUniquePerPairAndEnumerateByLabelOrAccount) {
     m_labels.RemoveAllLabelsFromAccount(77);
     EXPECT_EQ(Drain(*m_labels.EnumerateLabelToAccount()).size(), 1u);
     EXPECT_EQ(m_labels.AddLabelToAccount(3, 9), 5);
+    EXPECT_EQ(FileFingerprint(m_folder.Path().string(), "account_label_to_account"), "7484965C94FC0C1ACBCF");
 }
 
 class AccountProfileTest : public FolderFixture {
