@@ -96,7 +96,8 @@ AccountLabelInfo AccountLabelPersistencyCodeBase::GetLabelByText(const std::stri
         SearchKey key = MakeSearchKey(*m_labels);
         AppendTextToSearchKey(key, text, 50);
         m_labels->SelectTag("Lbl_tag");
-        if (!m_labels->SeekExact(key)) {
+        // A text longer than the key would match on its first 50 bytes alone.
+        if (text.size() > 50 || !m_labels->SeekExact(key)) {
             ThrowEntityNotFoundInCodeBase(MessageStream() << kAccountLabelPrefix << "Label \"" << text
                                                           << "\" wasn't found in the database");
         }

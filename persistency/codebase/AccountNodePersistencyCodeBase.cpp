@@ -131,7 +131,8 @@ AccountNodeInfo AccountNodePersistencyCodeBase::GetAccountNodeInfoByGuid(const s
         SearchKey key = MakeSearchKey(*m_table);
         AppendTextToSearchKey(key, guid, 50);
         m_table->SelectTag("NodeGuid_tag");
-        if (!m_table->SeekExact(key)) {
+        // A guid longer than the key would match on its first 50 bytes alone.
+        if (guid.size() > 50 || !m_table->SeekExact(key)) {
             ThrowEntityNotFoundInCodeBase(MessageStream() << "Account node '" << guid << "' not found in the database");
         }
         AccountNodeInfo node;

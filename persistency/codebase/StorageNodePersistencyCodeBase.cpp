@@ -130,7 +130,8 @@ StorageNodeInfo StorageNodePersistencyCodeBase::GetStorageNodeInfoByName(int32_t
         AppendIntegerToSearchKey(key, storageId, 10);
         AppendTextToSearchKey(key, name, 50);
         m_table->SelectTag("StIdNm2_tg");
-        if (!m_table->SeekExact(key)) {
+        // A name longer than the key would match on its first 50 bytes alone.
+        if (name.size() > 50 || !m_table->SeekExact(key)) {
             ThrowEntityNotFoundInCodeBase(MessageStream() << "Storage node \"" << name << "\" of storage #" << storageId
                                                           << " not found in the database.");
         }

@@ -20,11 +20,12 @@ TEST_F(AccountLabelTest, LabelsGetIdsFromOneAndAreUniqueOncePadded) {
     first.Id = 40;  // ignored
     EXPECT_EQ(m_labels.AddLabel(first), 1);
     EXPECT_EQ(m_labels.AddLabel(AccountLabelInfo("vip")), 2);
+    EXPECT_EQ(m_labels.AddLabel(AccountLabelInfo(std::string(50, 'a'))), 3);
     EXPECT_EQ(CatchFailure([&] { m_labels.AddLabel(AccountLabelInfo("abc ")); }).code, 1801);
     EXPECT_EQ(m_labels.GetLabelByText("abc ").Id, 1);
     EXPECT_EQ(m_labels.GetLabel(2).Label, "vip");
     const auto all = Drain(*m_labels.EnumerateLabels());
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0].Label, "abc");
     EXPECT_EQ(FileFingerprint(m_folder.Path().string(), "account_label"), "28F000A7A0FDB46E613C");
 

@@ -180,6 +180,7 @@ TEST_F(StorageNodeTest, LookupsEnumerationsAndTheirFailures) {
         {[&] { nodes.ModifyStorageNode(missing); }, 1802, "Storage node #7 not found in the database."},
         {[&] { nodes.GetStorageNodeInfoByName(3, "c"); }, 1802,
          "Storage node \"c\" of storage #3 not found in the database."},
+        {[&] { nodes.GetStorageNodeInfoByName(3, "a" + std::string(50, ' ')); }, 1802, ""},
         {[&] { nodes.ModifyNodeAccounts(7, NodeAccountModification::Increment, NodeAccountScope::None); }, 105,
          "Node account modification scope not specified"},
         {[&] {
