@@ -128,6 +128,69 @@ TEST_F(StatisticsConversionTest, OldestCommonFileConvertsInTwelveStepsNumberingE
     }
 }
 
+// Opens one statistics table through its history in a fresh environment.
+void ConvertStatisticsTable(const std::string& folder, const char* name, const TableStructure& structure,
+                            const TableStructureHistory& history,
+                            const std::function<void(CodeBaseTable&)>& check) {
+    auto environment = CreateCodeBaseEnvironment(Fraction(4 * 1048576, 1));
+    {
+        std::lock_guard<CodeBaseMutex> lock(environment->GetMutex());
+        CodeBaseTableFactory factory(folder);
+        auto table = factory.CreateTable(*environment, name);
+        table->OpenTable(structure, history);
+        check(*table);
+        table->CloseTable();
+    }
+    DestroyCodeBaseEnvironment(environment);
+}
+
+TEST_F(StatisticsConversionTest, OldestPluginFilesReachBothCurrentLayouts) {
+    struct Case {
+        const char* name;
+        const TableStructure& structure;
+        const TableStructureHistory& history;
+        std::string fingerprint;
+    };
+    const Case cases[] = {
+        {"plugin_stat", PluginStatisticsStructure(), PluginStatisticsHistory(), "504CC23A80E131E1073E"},
+        {"plugin_stat_history", PluginStatisticsHistoryStructure(), PluginStatisticsHistoryTableHistory(),
+         "6105538D39EF27C20A37"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto oldest = MakeStructure(PluginStatisticsOldestFields());
+        WithTable(folder.Path().string(), c.name, oldest.get(), [](CodeBaseTable& table) {
+            for (int i = 1; i <= 3; ++i) {
+                auto append = table.Append({});
+                table.SetString("Token", "tok" + std::to_string(i));
+                table.SetString("ColorBar", "bar");
+                table.SetInt32("Plugin", i);
+                table.SetBytes("ProtSize", "\x12\x31", 2);
+                append->Commit();
+            }
+            table.Go(3);
+            table.DeleteRecord();
+        });
+        EXPECT_EQ(FileFingerprint(folder.Path().string(), c.name), "B9B90EE6FEA8B85F96BB");
+        ConvertStatisticsTable(folder.Path().string(), c.name, c.structure, c.history, [&](CodeBaseTable& table) {
+            ASSERT_EQ(table.GetRecordCount(), 3u);
+            for (uint32_t recno = 1; recno <= 3; ++recno) {
+                table.Go(recno);
+                EXPECT_EQ(table.GetInt32("Id"), static_cast<int32_t>(recno));
+                EXPECT_EQ(table.GetInt32("Retention"), -1);
+                EXPECT_EQ(table.IsDeleted(), recno == 3);
+                EXPECT_EQ(table.GetString("ColorBar"), "bar");
+                EXPECT_EQ(DecodeStatisticsSize(table.GetRawText("ProtSize")), 1230);
+                if (std::string(c.name) == "plugin_stat") {
+                    EXPECT_EQ(table.GetInt32("StatType"), 1);
+                    EXPECT_EQ(table.GetString("InstId"), "");
+                }
+            }
+        });
+        EXPECT_EQ(FileFingerprint(folder.Path().string(), c.name), c.fingerprint);
+    }
+}
+
 class StatisticsMappingTest : public FolderFixture {
 protected:
     template <typename Work>
