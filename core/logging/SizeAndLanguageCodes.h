@@ -12,6 +12,9 @@ uint16_t EncodeSizeDecimal16(int64_t size);
 // The size in mebibytes, rounded up; sizes whose count does not fit a
 // signed 32-bit number (from 2 PiB - 1 MiB + 1 byte) are refused.
 int32_t SizeToMebibytesRoundedUp(int64_t size);
+// Other names the callers use for the same two.
+inline uint16_t EncodeSizeCode(int64_t size) { return EncodeSizeDecimal16(size); }
+inline int32_t BytesToMebibytesCeil(int64_t size) { return SizeToMebibytesRoundedUp(size); }
 // -1 unless the text has 20 or 21 characters; 0 for 20; for 21 the digit
 // at the end when it is below 5 (0 for a non-digit), otherwise -1.
 int32_t TrailingDigitCode(const std::string& text);
