@@ -6,6 +6,7 @@
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"
 #include "persistency/codebase/OptionalFieldWriters.h"
 #include "persistency/codebase/PersistencyFrame.h"
+#include "model/RecordBasics.h"
 #include "PersistencyTestSupport.h"
 
 namespace {
