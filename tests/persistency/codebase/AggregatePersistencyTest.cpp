@@ -14,7 +14,7 @@ namespace {
 
 using namespace persistency_test;
 
-TimeSeriesPoint Point(int64_t seconds, int64_t value) {
+TimeSeriesPoint HistoryPoint(int64_t seconds, int64_t value) {
     TimeSeriesPoint point;
     point.Timestamp = UnixTime::FromSeconds(seconds);
     point.DataPoint = value;
@@ -33,54 +33,54 @@ protected:
 };
 
 TEST_F(AggregateHistoryTest, ZeroCountRunsKeepTheirFirstAndLatestPoint) {
-    for (int64_t t : {int64_t{10}, int64_t{20}, int64_t{30}}) m_history.InsertAggregatedValue(7, 3, Point(t, 0), 0);
+    for (int64_t t : {int64_t{10}, int64_t{20}, int64_t{30}}) m_history.InsertAggregatedValue(7, 3, HistoryPoint(t, 0), 0);
     EXPECT_EQ(StoredPartnerTimes(*m_history.EnumerateAllAggregatedValues()),
               (std::vector<std::pair<int32_t, int64_t>>{{3, 10}, {3, 30}}));
-    m_history.InsertAggregatedValue(7, 3, Point(40, 0), 0);
-    m_history.InsertAggregatedValue(7, 3, Point(50, 9), 1);
-    m_history.InsertAggregatedValue(7, 3, Point(50, 11), 2);  // same time: updated
+    m_history.InsertAggregatedValue(7, 3, HistoryPoint(40, 0), 0);
+    m_history.InsertAggregatedValue(7, 3, HistoryPoint(50, 9), 1);
+    m_history.InsertAggregatedValue(7, 3, HistoryPoint(50, 11), 2);  // same time: updated
     // Partner 0 never folds its zero points.
-    for (int64_t t : {int64_t{10}, int64_t{20}, int64_t{30}}) m_history.InsertAggregatedValue(7, 0, Point(t, 0), 0);
+    for (int64_t t : {int64_t{10}, int64_t{20}, int64_t{30}}) m_history.InsertAggregatedValue(7, 0, HistoryPoint(t, 0), 0);
     EXPECT_EQ(StoredPartnerTimes(*m_history.EnumerateAllAggregatedValues()),
               (std::vector<std::pair<int32_t, int64_t>>{{3, 10}, {3, 40}, {3, 50}, {0, 10}, {0, 20}, {0, 30}}));
     const auto points = Drain(*m_history.EnumerateAggregatedValues(7, 3, UnixTime::FromSeconds(0), UnixTime::FromSeconds(100)));
     ASSERT_EQ(points.size(), 3u);
-    EXPECT_EQ(points[2], Point(50, 11));
+    EXPECT_EQ(points[2], HistoryPoint(50, 11));
     EXPECT_EQ(FileFingerprint(m_folder.Path().string(), "aggregated_stat_history_7"), "756BD3CCBA839191089E");
 }
 
 TEST_F(AggregateHistoryTest, RangesPerPartnerAndAcrossPartners) {
-    m_history.InsertAggregatedValue(7, 1, Point(10, 1), 1);
-    m_history.InsertAggregatedValue(7, 2, Point(15, 2), 1);
-    m_history.InsertAggregatedValue(7, 1, Point(20, 3), 1);
-    m_history.InsertAggregatedValue(7, 3, Point(25, 4), 1);
-    m_history.InsertAggregatedValue(7, 1, Point(30, 5), 1);
+    m_history.InsertAggregatedValue(7, 1, HistoryPoint(10, 1), 1);
+    m_history.InsertAggregatedValue(7, 2, HistoryPoint(15, 2), 1);
+    m_history.InsertAggregatedValue(7, 1, HistoryPoint(20, 3), 1);
+    m_history.InsertAggregatedValue(7, 3, HistoryPoint(25, 4), 1);
+    m_history.InsertAggregatedValue(7, 1, HistoryPoint(30, 5), 1);
     EXPECT_EQ(Drain(*m_history.EnumerateAggregatedValues(7, 1, UnixTime::FromSeconds(15), UnixTime::FromSeconds(30))),
-              (std::vector<TimeSeriesPoint>{Point(20, 3), Point(30, 5)}));
+              (std::vector<TimeSeriesPoint>{HistoryPoint(20, 3), HistoryPoint(30, 5)}));
     EXPECT_TRUE(Drain(*m_history.EnumerateAggregatedValues(7, 1, UnixTime::FromSeconds(30), UnixTime::FromSeconds(10))).empty());
     const auto range = Drain(*m_history.EnumeratePartnerRangeAggregatedValues(7, {1, 3}, UnixTime::FromSeconds(15),
                                                                              UnixTime::FromSeconds(25)));
     ASSERT_EQ(range.size(), 2u);
     EXPECT_EQ(range[0].PartnerId, 1);
     EXPECT_EQ(range[0].AggregateId, 7);
-    EXPECT_EQ(range[1].Point, Point(25, 4));
+    EXPECT_EQ(range[1].Point, HistoryPoint(25, 4));
     EXPECT_TRUE(Drain(*m_history.EnumeratePartnerRangeAggregatedValues(7, {}, UnixTime::FromSeconds(0),
                                                                        UnixTime::FromSeconds(100))).empty());
 }
 
 TEST_F(AggregateHistoryTest, RecentValueOfAPartner) {
-    TimeSeriesPoint point = Point(1, 1);
+    TimeSeriesPoint point = HistoryPoint(1, 1);
     EXPECT_FALSE(m_history.GetRecentAggregatedValues(7, 1, point));
-    m_history.InsertAggregatedValue(7, 1, Point(10, 1), 1);
-    m_history.InsertAggregatedValue(7, 1, Point(20, 2), 1);
-    m_history.InsertAggregatedValue(7, 5, Point(5, 3), 1);
+    m_history.InsertAggregatedValue(7, 1, HistoryPoint(10, 1), 1);
+    m_history.InsertAggregatedValue(7, 1, HistoryPoint(20, 2), 1);
+    m_history.InsertAggregatedValue(7, 5, HistoryPoint(5, 3), 1);
     ASSERT_TRUE(m_history.GetRecentAggregatedValues(7, 1, point));
-    EXPECT_EQ(point, Point(20, 2));
+    EXPECT_EQ(point, HistoryPoint(20, 2));
     ASSERT_TRUE(m_history.GetRecentAggregatedValues(7, 5, point));  // the last partner: from the bottom
-    EXPECT_EQ(point, Point(5, 3));
-    point = Point(1, 1);
+    EXPECT_EQ(point, HistoryPoint(5, 3));
+    point = HistoryPoint(1, 1);
     EXPECT_FALSE(m_history.GetRecentAggregatedValues(7, 3, point));
-    EXPECT_EQ(point, Point(1, 1));
+    EXPECT_EQ(point, HistoryPoint(1, 1));
     EXPECT_EQ(CatchFailure([&] { m_history.InsertAggregatedValues({}); }).code, 1200);
 }
 
@@ -124,19 +124,19 @@ TEST_F(AggregateTest, ValuesAreRoutedToTheAggregateAlsoAfterAddAndNotAfterRemove
     m_aggregates.AddAggregate(Descriptor("before"));
     m_aggregates.Open(nullptr);
     const int32_t added = m_aggregates.AddAggregate(Descriptor("after"));
-    m_aggregates.InsertAggregatedValue(added, 4, Point(10, 6), 1);
+    m_aggregates.InsertAggregatedValue(added, 4, HistoryPoint(10, 6), 1);
     TimeSeriesPoint point;
     ASSERT_TRUE(m_aggregates.GetRecentAggregatedValues(added, 4, point));
-    EXPECT_EQ(point, Point(10, 6));
-    m_aggregates.InsertAggregatedValue(1, 4, Point(10, 7), 1);
+    EXPECT_EQ(point, HistoryPoint(10, 6));
+    m_aggregates.InsertAggregatedValue(1, 4, HistoryPoint(10, 7), 1);
     EXPECT_EQ(Drain(*m_aggregates.EnumerateAggregatedValues(1, 4, UnixTime::FromSeconds(0), UnixTime::FromSeconds(99))),
-              (std::vector<TimeSeriesPoint>{Point(10, 7)}));
+              (std::vector<TimeSeriesPoint>{HistoryPoint(10, 7)}));
     m_aggregates.RemoveAggregate(added);
     EXPECT_FALSE(m_aggregates.GetRecentAggregatedValues(added, 4, point));
     EXPECT_TRUE(Drain(*m_aggregates.EnumeratePartnerRangeAggregatedValues(added, {4}, UnixTime::FromSeconds(0),
                                                                           UnixTime::FromSeconds(99))).empty());
     // An unknown aggregate writes nothing and fails nothing.
-    m_aggregates.InsertAggregatedValue(50, 4, Point(10, 7), 1);
+    m_aggregates.InsertAggregatedValue(50, 4, HistoryPoint(10, 7), 1);
     EXPECT_FALSE(std::filesystem::exists(m_folder.File("aggregated_stat_history_50.d")));
 }
 
@@ -171,7 +171,7 @@ TEST(AggregateConversionTest, TheOldestStructureGetsItsNewFields) {
     EXPECT_GE(all[0].Timestamp.Seconds(), before);
     EXPECT_EQ(FileFingerprint(folder.Path().string(), "aggregate"), "765F49F82AAEFD4443F9");
     // Open made the history object of the aggregate, and its table.
-    aggregates.InsertAggregatedValue(7, 1, Point(5, 5), 1);
+    aggregates.InsertAggregatedValue(7, 1, HistoryPoint(5, 5), 1);
     EXPECT_TRUE(std::filesystem::exists(folder.File("aggregated_stat_history_7.d")));
 }
 

@@ -28,7 +28,7 @@ AuditActionInfo MakeAction(int64_t seconds, int32_t partnerId = 1, const std::st
     return action;
 }
 
-std::vector<int64_t> Times(IForwardIterator<AuditActionInfo>& actions) {
+std::vector<int64_t> AuditTimes(IForwardIterator<AuditActionInfo>& actions) {
     std::vector<int64_t> times;
     for (const auto& a : Drain(actions)) times.push_back(a.Timestamp.Seconds() - kAuditBase);
     return times;
@@ -83,7 +83,7 @@ TEST_F(AuditTest, RangesForwardAndBackwardWithInclusiveBounds) {
     }
     const AuditActionInfo any;
     const auto range = [&](int64_t from, int64_t to, bool reverse) {
-        return Times(*m_audit->EnumerateAuditActions(any, UnixTime::FromSeconds(kAuditBase + from),
+        return AuditTimes(*m_audit->EnumerateAuditActions(any, UnixTime::FromSeconds(kAuditBase + from),
                                                      UnixTime::FromSeconds(kAuditBase + to), reverse));
     };
     EXPECT_EQ(range(200, 200, false), (std::vector<int64_t>{200}));
@@ -97,7 +97,7 @@ TEST_F(AuditTest, RangesForwardAndBackwardWithInclusiveBounds) {
     EXPECT_EQ(range(0, 2 * kAuditDay + 500, true), (std::vector<int64_t>{2 * kAuditDay + 200, 2 * kAuditDay + 100, 300, 200, 100}));
     EXPECT_TRUE(range(300, 200, false).empty());
     // From time 0: the Id tag from the first record.
-    EXPECT_EQ(Times(*m_audit->EnumerateAuditActions(any, UnixTime::FromSeconds(0), UnixTime::FromSeconds(kAuditBase + 150), false)),
+    EXPECT_EQ(AuditTimes(*m_audit->EnumerateAuditActions(any, UnixTime::FromSeconds(0), UnixTime::FromSeconds(kAuditBase + 150), false)),
               (std::vector<int64_t>{100}));
 }
 
@@ -108,25 +108,25 @@ TEST_F(AuditTest, CriteriaTakePartOnlyWhenSet) {
     const UnixTime from = UnixTime::FromSeconds(kAuditBase);
     const UnixTime to = UnixTime::FromSeconds(kAuditBase + 100);
     AuditActionInfo criteria;
-    EXPECT_EQ(Times(*m_audit->EnumerateAuditActions(criteria, from, to, false)), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(AuditTimes(*m_audit->EnumerateAuditActions(criteria, from, to, false)), (std::vector<int64_t>{1, 2, 3}));
     criteria.Details = "Group";
-    EXPECT_EQ(Times(*m_audit->EnumerateAuditActions(criteria, from, to, false)), (std::vector<int64_t>{1, 3}));
+    EXPECT_EQ(AuditTimes(*m_audit->EnumerateAuditActions(criteria, from, to, false)), (std::vector<int64_t>{1, 3}));
     criteria.Details = "group";
-    EXPECT_TRUE(Times(*m_audit->EnumerateAuditActions(criteria, from, to, false)).empty());
+    EXPECT_TRUE(AuditTimes(*m_audit->EnumerateAuditActions(criteria, from, to, false)).empty());
     criteria.Details.clear();
     criteria.PartnerId = 2;
-    EXPECT_EQ(Times(*m_audit->EnumerateAuditActions(criteria, from, to, true)), (std::vector<int64_t>{2}));
+    EXPECT_EQ(AuditTimes(*m_audit->EnumerateAuditActions(criteria, from, to, true)), (std::vector<int64_t>{2}));
     criteria.PartnerId = 0;
     criteria.Result = AuditActionResult::Restricted;
-    EXPECT_TRUE(Times(*m_audit->EnumerateAuditActions(criteria, from, to, false)).empty());
+    EXPECT_TRUE(AuditTimes(*m_audit->EnumerateAuditActions(criteria, from, to, false)).empty());
 }
 
 TEST_F(AuditTest, TheMigrationsWalkAfterARecordNumber) {
     for (int64_t t : {int64_t{1}, int64_t{2}, int64_t{3}}) m_audit->AddAuditAction(MakeAction(kAuditBase + t));
-    EXPECT_EQ(Times(*m_audit->EnumerateAuditActionsAfterRecord(0)), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(Times(*m_audit->EnumerateAuditActionsAfterRecord(1)), (std::vector<int64_t>{2, 3}));
-    EXPECT_TRUE(Times(*m_audit->EnumerateAuditActionsAfterRecord(3)).empty());
-    EXPECT_TRUE(Times(*m_audit->EnumerateAuditActionsAfterRecord(50)).empty());
+    EXPECT_EQ(AuditTimes(*m_audit->EnumerateAuditActionsAfterRecord(0)), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(AuditTimes(*m_audit->EnumerateAuditActionsAfterRecord(1)), (std::vector<int64_t>{2, 3}));
+    EXPECT_TRUE(AuditTimes(*m_audit->EnumerateAuditActionsAfterRecord(3)).empty());
+    EXPECT_TRUE(AuditTimes(*m_audit->EnumerateAuditActionsAfterRecord(50)).empty());
     const auto all = Drain(*m_audit->EnumerateAllAuditActions());
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], MakeAction(kAuditBase + 1));
