@@ -50,7 +50,10 @@ TEST_F(ContactPersonTest, EveryMemberIsWrittenAndReadBackPresent) {
     EXPECT_EQ(FileFingerprint(m_folder.Path().string(), "contact_person"), "7C843F5FF3AAC35D5F51");
 }
 
-TEST_F(FolderFixture, ContactPersonTypesKeepOnlyTheirFiveBits) {
+// Records laid down by another writer before the object under test opens.
+class ContactPersonFileTest : public FolderFixture {};
+
+TEST_F(ContactPersonFileTest, TypesKeepOnlyTheirFiveBits) {
     ContactPersonPersistencyCodeBase(m_factory).AddContactPerson(MakePerson(3, "a"));
     WithTable(m_folder.Path().string(), "contact_person", nullptr, [](CodeBaseTable& table) {
         table.Go(1);

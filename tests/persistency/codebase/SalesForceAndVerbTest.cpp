@@ -82,7 +82,10 @@ TEST_F(SalesForceTest, OneRecordPerPartnerReplacedWhole) {
     EXPECT_EQ(FileFingerprint(m_folder.Path().string(), "sales_force_integration"), "923E5B435DE920FA2C52");
 }
 
-TEST_F(FolderFixture, ACorruptSalesForceMemoFailsEveryReadOfThatPartnerAndStaysAsItIs) {
+// Records laid down by another writer before the object under test opens.
+class SalesForceFileTest : public FolderFixture {};
+
+TEST_F(SalesForceFileTest, ACorruptMemoFailsEveryReadOfThatPartnerAndStaysAsItIs) {
     {
         SalesForceInfo info;
         info.PartnerId = 4;
