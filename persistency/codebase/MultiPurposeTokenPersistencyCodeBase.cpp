@@ -74,15 +74,30 @@ void MultiPurposeTokenPersistencyCodeBase::SeekToken(const MultiPurposeToken& ke
 }
 
 void MultiPurposeTokenPersistencyCodeBase::AddMultiPurposeToken(const MultiPurposeTokenInfo& token) {
-    RunPersistencyOperation([&] {
-        EnsureOpen();
-        auto append = m_table->Append(TableEditOptions{0, true});
-        m_table->SetString(0, token.Token.TokenString);
-        m_table->SetInt32(1, token.Token.TokenType);
-        SetInt32Time(*m_table, 2, token.CreationTime.Seconds());
-        m_table->SetMemoValue(3, token.Params);
-        append->Commit();
-    });
+    // The engine's duplicate-key text quotes the key, which may be a
+    // passphrase: the duplicate is found first and reported without it.
+    const auto throwDuplicate = [&] {
+        throw DatabaseUniqueConstraintViolationException(
+            (MessageStream() << "Token (***, " << TokenTypeName(token.Token.TokenType) << ") is already in the database")
+                .GetText());
+    };
+    try {
+        RunPersistencyOperation([&] {
+            EnsureOpen();
+            m_table->SelectTag("ToDt_tag");
+            if (m_table->SeekExact(ExactTextKey(*m_table, std::nullopt, token.Token.TokenString, 50, token.Token.TokenType))) {
+                throwDuplicate();
+            }
+            auto append = m_table->Append(TableEditOptions{0, true});
+            m_table->SetString(0, token.Token.TokenString);
+            m_table->SetInt32(1, token.Token.TokenType);
+            SetInt32Time(*m_table, 2, token.CreationTime.Seconds());
+            m_table->SetMemoValue(3, token.Params);
+            append->Commit();
+        });
+    } catch (const DatabaseUniqueConstraintViolationException&) {
+        throwDuplicate();
+    }
 }
 
 MultiPurposeTokenInfo MultiPurposeTokenPersistencyCodeBase::GetMultiPurposeToken(const MultiPurposeToken& key) {

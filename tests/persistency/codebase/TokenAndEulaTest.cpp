@@ -126,3 +126,33 @@ TEST_F(EulaTest, TimesTheFieldCannotHoldAreRefusedAndTheRecordKept) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace persistency_test;
+
+// A passphrase must not leave through any failure text.
+TEST(TokenSecrecyTest, NoFailureTextShowsTheTokenText) {
+    TempFolder folder;
+    CodeBaseTableFactory factory(folder.Path().string());
+    MultiPurposeTokenPersistencyCodeBase tokens(factory);
+    const std::string secret = "PassphraseXyz";
+    tokens.AddMultiPurposeToken(MakeToken(secret, MultipurposeTokenType::ReinstallationPassphrase));
+    const std::vector<std::function<void()>> calls = {
+        [&] { tokens.AddMultiPurposeToken(MakeToken(secret, MultipurposeTokenType::ReinstallationPassphrase)); },
+        [&] { tokens.GetMultiPurposeToken({secret + "2", MultipurposeTokenType::ReinstallationPassphrase}); },
+        [&] { tokens.RemoveMultiPurposeToken({secret, MultipurposeTokenType::SoftwareServiceAgreement}); },
+        [&] {
+            tokens.AddMultiPurposeToken(MakeToken(secret + std::string(50, 'x'), MultipurposeTokenType::SoftwareServiceAgreement));
+        },
+    };
+    for (const auto& call : calls) {
+        const Failure failure = CatchFailure(call, true);
+        EXPECT_NE(failure.message, "");
+        EXPECT_EQ(failure.message.find(secret), std::string::npos) << failure.message;
+    }
+    EXPECT_EQ(CatchFailure(calls[0]).message, "Token (***, ReinstallationPassphrase) is already in the database");
+    EXPECT_EQ(CatchFailure(calls[0]).code, 1801);
+}
+
+}  // namespace
