@@ -15,16 +15,18 @@
 
 namespace {
 
-using PartnerTextMember = OptionalValue<std::string> PartnerInfo::*;
-
 // The memo's text members in key order of the stored form.
 struct PartnerMemoText {
     const char* key;
     OptionalValue<std::string>& (*member)(PartnerInfo&);
+    const OptionalValue<std::string>& (*value)(const PartnerInfo&);
 };
 
-#define QUINDLE_PARTNER_MEMO_TEXT(key, path) \
-    PartnerMemoText { key, [](PartnerInfo& p) -> OptionalValue<std::string>& { return p.path; } }
+#define QUINDLE_PARTNER_MEMO_TEXT(key, path)                                                   \
+    PartnerMemoText {                                                                          \
+        key, [](PartnerInfo& p) -> OptionalValue<std::string>& { return p.path; },             \
+            [](const PartnerInfo& p) -> const OptionalValue<std::string>& { return p.path; } \
+    }
 
 const PartnerMemoText kPartnerMemoTexts[] = {
     QUINDLE_PARTNER_MEMO_TEXT("maxPV", UpdatePackagesMaxAllowedVersion),
@@ -87,9 +89,8 @@ PartnerMemoStore::PartnerMemoStore(std::shared_ptr<CodeBaseTable> memoTable, std
 
 std::string PartnerMemoStore::BuildMemoText(const PartnerInfo& partner) const {
     Json::Value memo(Json::objectValue);
-    PartnerInfo& source = const_cast<PartnerInfo&>(partner);
     for (const PartnerMemoText& text : kPartnerMemoTexts) {
-        const OptionalValue<std::string>& member = text.member(source);
+        const OptionalValue<std::string>& member = text.value(partner);
         if (member.IsPresent() && !member.Value().empty()) {
             memo[text.key] = member.Value();
         }
@@ -209,9 +210,8 @@ void PartnerMemoStore::ReadMemo(int32_t memoId, PartnerInfo& partner) {
 
 bool PartnerMemoStore::MergeMemoMembers(const PartnerInfo& modification, PartnerInfo& stored) {
     bool changed = false;
-    PartnerInfo& source = const_cast<PartnerInfo&>(modification);
     for (const PartnerMemoText& text : kPartnerMemoTexts) {
-        const OptionalValue<std::string>& from = text.member(source);
+        const OptionalValue<std::string>& from = text.value(modification);
         OptionalValue<std::string>& to = text.member(stored);
         if (from.IsPresent() && !(to == from)) {
             to = from;

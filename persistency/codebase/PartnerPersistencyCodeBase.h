@@ -52,8 +52,9 @@ struct PartnerRecordCodeBase {
 // state, so any earlier state can be read back (see PartnerTables.h).
 // Open converts files of the fourteen older "partner" structures and must
 // run first, on the creating thread; the object and its enumerators are
-// then used by that thread. The automatic-deployment interface is carried
-// but not offered: those settings have a class of their own.
+// then used by that thread; its enumerators must go before it does. The
+// automatic-deployment interface is carried but not offered: those
+// settings have a class of their own.
 class PartnerPersistencyCodeBaseToBeInherited : public ICodeBaseTableOpener,
                                                 public IAutoDeploymentPartnerSettingsPersistency,
                                                 public IPartnerPersistency {

@@ -192,6 +192,11 @@ TEST_F(PartnerPersistencyTest, ModifyAppendsAVersionAndWritesAMemoOnlyWhenItChan
     const PartnerInfo at = m_partners->GetPartnerInfoAtTime(1, UnixTime::FromSeconds(250), false);
     EXPECT_EQ(at.State.Value(), PartnerState::InProduction);
     EXPECT_EQ(at.MailFrom.Value(), "a@acme");
+    // A version holds from its own second on.
+    EXPECT_EQ(m_partners->GetPartnerInfoAtTime(1, UnixTime::FromSeconds(199), false).State.Value(),
+              PartnerState::InTrial);
+    EXPECT_EQ(m_partners->GetPartnerInfoAtTime(1, UnixTime::FromSeconds(200), false).State.Value(),
+              PartnerState::InProduction);
 }
 
 TEST_F(PartnerPersistencyTest, UpdatePartnerHistoryRewritesEveryVersionInPlace) {
@@ -265,6 +270,27 @@ TEST_F(PartnerPersistencyTest, PropertiesAreStoredUnderTheirRegisteredKeys) {
     PartnerPersistencyCodeBase reopened(m_factory);
     reopened.Open(nullptr);
     EXPECT_EQ(reopened.GetPartnerPropertyByName("Alpha").Key.Value(), "zz");
+}
+
+TEST_F(PartnerPersistencyTest, TheMemoIsOneCompactLineOfTheMembersWithAValue) {
+    PartnerInfo partner = MakePartner("acme");
+    partner.Company.PostAddress.Address = "Main 1";
+    partner.Company.PostAddress.City = "";  // empty: left out
+    partner.Company.ChamberOfCommerceNumber = "KVK 9";
+    partner.ExternalPartnerProperties.SearchTerm = "acme bv";
+    partner.FeaturesRestrictions = FeatureMap{{ProductFeature::Proxy, "1"}};
+    partner.RegistrationOrigin = PartnerRegistrationOrigin::Domestic;
+    partner.TakeoverGuid = "guid";
+    m_partners->AddPartner(partner, At(1));
+    auto records = m_partners->EnumeratePartnerRecords();
+    EXPECT_EQ(Drain(*records).at(0).Memo,
+              "{\"addr\":\"Main 1\",\"cocN\":\"KVK 9\",\"featrest\":\"Proxy=1\\n\",\"registrationOrigin\":\"Domestic\","
+              "\"srchTerm\":\"acme bv\",\"takeoverGuid\":\"guid\"}\n");
+    const PartnerInfo read = m_partners->GetPartnerInfoById(1);
+    EXPECT_EQ(read.FeaturesRestrictions.Value(), (FeatureMap{{ProductFeature::Proxy, "1"}}));
+    EXPECT_EQ(read.RegistrationOrigin.Value(), PartnerRegistrationOrigin::Domestic);
+    EXPECT_EQ(read.Company.PostAddress.City.Value(), "");
+    EXPECT_EQ(read.TakeoverGuid.Value(), "guid");
 }
 
 TEST_F(PartnerPersistencyTest, ACorruptedMemoFailsItsReadsNamingPartnerAndRecord) {

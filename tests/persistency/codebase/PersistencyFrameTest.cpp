@@ -5,8 +5,8 @@
 
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"
 #include "persistency/codebase/OptionalFieldWriters.h"
-#include "persistency/codebase/PersistencyFrame.h"
 #include "model/RecordBasics.h"
+#include "persistency/codebase/PersistencyFrame.h"
 #include "PersistencyTestSupport.h"
 
 namespace {

@@ -67,6 +67,14 @@ TEST(UserEmailHashTest, LowerCasesThenHashesWithHaval128) {
     EXPECT_EQ(ComputeEmailAddressHash(""), "");
 }
 
+TEST_F(UserPersistencyTest, ThePasswordDigestIsTheSaltedHashOfTheStoredPassword) {
+    UserInfo user = MakeUser(1, "sam");
+    user.Password = NameText(OptionalNonEmptyString("secret"));
+    m_users.AddUser(user);
+    auto found = m_users.EnumerateUsersByNameOrEmail(OptionalIntMatch("sam"));
+    EXPECT_EQ(GetText(Drain(*found).at(0).Password), "ZLTqAcv4x8nb8dYayVA1SN7R4TZwa/2vtjE41JFoAUM=");
+}
+
 TEST_F(UserPersistencyTest, MissingUsersAndOperationsNotOfferedFailWithTheirTexts) {
     m_users.AddUser(MakeUser(1, "alice"));
     m_users.RemoveUser(1);
