@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "PersistencyTestSupport.h"
@@ -177,24 +176,12 @@ void WriteOldAudit(const std::string& folder, int version) {
     });
 }
 
-class AuditConversionTest : public ::testing::TestWithParam<int> {};
-
-TEST_P(AuditConversionTest, EveryOlderVersionEndsArchivedAndTheTableStartsEmpty) {
-    TempFolder folder;
-    const std::string path = folder.Path().string();
-    WriteOldAudit(path, GetParam());
-    CodeBaseTableFactory factory(path);
-    // 2026-12-13 23:59:58 UTC
-    ManagementAuditPersistencyCodeBase audit(factory, [] { return UnixTime::FromSeconds(1797206398); });
-    audit.Open(nullptr);
-    EXPECT_TRUE(Drain(*audit.EnumerateAllAuditActions()).empty());
-    EXPECT_EQ(FileFingerprint(path, "audit"), "19E937B40D1EE021905D");
+// The archived data file as another tool reads it: one line a record.
+std::string ArchivedAuditRows(TempFolder& folder) {
     const std::string archive = folder.File("audit.d.20261213-235958");
-    ASSERT_TRUE(std::filesystem::exists(archive));
-    ASSERT_TRUE(std::filesystem::exists(folder.File("audit.e.20261213-235958")));
-
-    // Another tool reads the archived version-3 records, the deleted one
-    // still marked, Ids 1..n when they were numbered by the conversion.
+    if (!std::filesystem::exists(archive) || !std::filesystem::exists(folder.File("audit.e.20261213-235958"))) {
+        return "no archive";
+    }
     std::filesystem::copy_file(archive, folder.File("old.dbf"));
     std::filesystem::copy_file(folder.File("audit.e.20261213-235958"), folder.File("old.fpt"));
     int exitCode = -1;
@@ -204,17 +191,47 @@ TEST_P(AuditConversionTest, EveryOlderVersionEndsArchivedAndTheTableStartsEmpty)
          "for r in t: print(r.id, r.timestamp, r.entpartid, r.partnerid, r.details, dbf.is_deleted(r))\n",
          folder.File("old.dbf")},
         &exitCode);
-    ASSERT_EQ(exitCode, 0) << output;
-    const std::string ids = GetParam() == 3 ? "10 20 30" : "1 2 3";
-    std::istringstream idList(ids);
+    return exitCode == 0 ? output : "python3-dbf failed: " + output;
+}
+
+std::string ExpectedArchivedRows(const std::vector<int>& ids) {
     std::string expected;
     for (int i = 1; i <= 3; ++i) {
-        std::string id;
-        idList >> id;
-        expected += id + " " + std::to_string(1000 * i) + " 0 " + std::to_string(i) + " record " + std::to_string(i) +
-                    (i == 3 ? " True\n" : " False\n");
+        expected += std::to_string(ids[i - 1]) + " " + std::to_string(1000 * i) + " 0 " + std::to_string(i) +
+                    " record " + std::to_string(i) + (i == 3 ? " True\n" : " False\n");
     }
-    EXPECT_EQ(output, expected);
+    return expected;
+}
+
+// Converts the folder's old audit file with the archive time fixed.
+void OpenOldAudit(TempFolder& folder) {
+    CodeBaseTableFactory factory(folder.Path().string());
+    // 2026-12-13 23:59:58 UTC
+    ManagementAuditPersistencyCodeBase audit(factory, [] { return UnixTime::FromSeconds(1797206398); });
+    audit.Open(nullptr);
+    EXPECT_TRUE(Drain(*audit.EnumerateAllAuditActions()).empty());
+}
+
+class AuditConversionTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(AuditConversionTest, EveryOlderVersionEndsArchivedAndTheTableStartsEmpty) {
+    TempFolder folder;
+    WriteOldAudit(folder.Path().string(), GetParam());
+    OpenOldAudit(folder);
+    EXPECT_EQ(FileFingerprint(folder.Path().string(), "audit"), "19E937B40D1EE021905D");
+    // The archive holds the version-3 records, the deleted one still
+    // marked; Ids 1..n where the conversion numbered them.
+    EXPECT_EQ(ArchivedAuditRows(folder),
+              ExpectedArchivedRows(GetParam() == 3 ? std::vector<int>{10, 20, 30} : std::vector<int>{1, 2, 3}));
+}
+
+TEST(AuditNumberingTest, EveryConversionNumbersFromOne) {
+    for (int round = 0; round < 2; ++round) {
+        TempFolder folder;
+        WriteOldAudit(folder.Path().string(), 2);
+        OpenOldAudit(folder);
+        EXPECT_EQ(ArchivedAuditRows(folder), ExpectedArchivedRows({1, 2, 3})) << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, AuditConversionTest, ::testing::Values(1, 2, 3));

@@ -278,3 +278,19 @@ TEST(ProductConversionTest, VersionOneRunsBothStepsAndKeepsDeletedRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace persistency_test;
+
+TEST(ProductNameTest, AnUnsetNameIsRefusedBeforeAnythingIsWritten) {
+    TempFolder folder;
+    CodeBaseTableFactory factory(folder.Path().string());
+    ProductPersistencyCodeBase products(factory);
+    ProductInfo nameless;
+    nameless.PartnerId = 3;
+    EXPECT_NE(CatchFailure([&] { products.AddProduct(nameless); }, true).message, "");
+    EXPECT_TRUE(Drain(*products.EnumerateProducts()).empty());
+}
+
+}  // namespace
