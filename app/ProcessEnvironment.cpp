@@ -11,6 +11,7 @@
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"
 #include "model/StatisticsFields.h"
+#include "service/soap/SoapTlsRuntime.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
 
 // The SOAP runtime's TLS set-up (crypto library, ciphers, digests, error
 // strings, random seed).
-void InitializeTlsRuntime() {}
+void InitializeTlsRuntime() { InitializeSoapTlsRuntime(); }
 // The HTTP library's process-wide initialisation and its cleanup.
 void StartHttpLibrary() {}
 void StopHttpLibrary() {}
