@@ -5,8 +5,9 @@
 #    mismatch (SOAP_TYPE) like any other text outside the code table. (-s
 #    has already removed the readers' fall-back to decimal numbers.)
 # 2. Proxies and skeletons: -s switches the strict mode on before each call,
-#    which would refuse elements that a newer service adds; the readers'
-#    own checks of required members and lengths stay.
+#    and makes the skipping of unknown elements strict in every mode; both
+#    would refuse elements that a newer service adds. The readers' own
+#    checks of required members and lengths stay.
 set(files)
 foreach(index RANGE 1 ${PARTS})
   string(LENGTH "${index}" digits)
@@ -41,6 +42,22 @@ if(NOT rewritten EQUAL 49)
                       "has soapcpp2's output changed?")
 endif()
 
+set(strict_skip "if ((!soap->fignore && soap->part != SOAP_IN_HEADER) || !soap_match_tag(soap, soap->tag, \"SOAP-ENV:\"))")
+set(mode_skip "if (((soap->mode & SOAP_XML_STRICT) && !soap->fignore && soap->part != SOAP_IN_HEADER) || !soap_match_tag(soap, soap->tag, \"SOAP-ENV:\"))")
+set(skip_found FALSE)
+foreach(file IN LISTS files)
+  file(READ ${file} text)
+  string(FIND "${text}" "${strict_skip}" at)
+  if(NOT at EQUAL -1)
+    string(REPLACE "${strict_skip}" "${mode_skip}" text "${text}")
+    file(WRITE ${file} "${text}")
+    set(skip_found TRUE)
+  endif()
+endforeach()
+if(NOT skip_found)
+  message(FATAL_ERROR "the strict skipping of unknown elements was not found; has soapcpp2's output changed?")
+endif()
+
 foreach(name ManagementServiceProxy ReportingServiceProxy ManagementServiceService ReportingServiceService)
   set(file ${GEN}/soap${name}.cpp)
   file(READ ${file} text)
@@ -63,4 +80,21 @@ foreach(pair ManagementServiceProxy:ManagementServiceNamespaces ManagementServic
   endif()
   string(REPLACE "soap_set_namespaces(this->soap, namespaces);" "soap_set_namespaces(this->soap, ${table});" text "${text}")
   file(WRITE ${file} "#include \"service/soap/generated/Namespaces.h\"\n${text}")
+endforeach()
+
+# 4. Proxies read the envelope start and a reply without their response
+#    element through ReplyStatus.h, which keeps the statuses of the reading
+#    (the runtime reports a missing element as the HTTP status, an empty
+#    body as success, and a foreign envelope as plain XML).
+foreach(name ManagementServiceProxy ReportingServiceProxy)
+  set(file ${GEN}/soap${name}.cpp)
+  file(READ ${file} text)
+  string(LENGTH "${text}" before)
+  string(REPLACE "\t\treturn soap_recv_fault(soap, 0);\n" "\t\treturn ReadReplyFaultStatus(soap);\n" text "${text}")
+  string(REPLACE " || soap_envelope_begin_in(soap)\n" " || ReadReplyEnvelopeStart(soap)\n" text "${text}")
+  string(LENGTH "${text}" after)
+  if(before EQUAL after)
+    message(FATAL_ERROR "no reply steps replaced in ${file}; has soapcpp2's output changed?")
+  endif()
+  file(WRITE ${file} "#include \"service/soap/generated/ReplyStatus.h\"\n${text}")
 endforeach()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "service/soap/generated/Namespaces.h"
+
 SoapWire::SoapWire(struct soap* context) {
     context->user = this;
     context->fopen = &SoapWire::Open;
@@ -55,17 +57,14 @@ size_t SoapWire::Receive(struct soap* context, char* buffer, size_t length) {
 int SoapWire::Poll(struct soap* /*context*/) { return SOAP_OK; }
 
 std::string ManagementReply(const std::string& body, const std::string& header) {
+    // Every prefix of the management table, and the reporting one.
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
-        " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-        " xmlns:common=\"urn:zorv-com:cloud:common\""
-        " xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\""
-        " xmlns:mansvc-13-5-2=\"urn:zorv-com:cloud:mansvc:13.5.2\""
-        " xmlns:mansvc-14-1-0=\"urn:zorv-com:cloud:mansvc:14.1.0\""
-        " xmlns:mansvc-16-9-0=\"urn:zorv-com:cloud:mansvc:16.9.0\""
-        " xmlns:mansvc-17-5-0=\"urn:zorv-com:cloud:mansvc:17.5.0\""
-        " xmlns:repsvc=\"urn:zorv-com:cloud:repsvc\">";
+        "<SOAP-ENV:Envelope xmlns:repsvc=\"urn:zorv-com:cloud:repsvc\"";
+    for (const struct Namespace* row = ManagementServiceNamespaces; row->id != nullptr; ++row) {
+        text += std::string(" xmlns:") + row->id + "=\"" + row->ns + "\"";
+    }
+    text += ">";
     if (!header.empty()) {
         text += "<SOAP-ENV:Header>" + header + "</SOAP-ENV:Header>";
     }

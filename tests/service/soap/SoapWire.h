@@ -37,7 +37,6 @@ private:
     size_t m_readOffset = 0;
 };
 
-// The body of a SOAP 1.1 reply envelope that declares the management
-// service's prefixes the reply uses; `header` goes inside SOAP-ENV:Header
-// when not empty.
+// A SOAP 1.1 reply envelope around `body` that declares every prefix of
+// both services; `header` goes inside SOAP-ENV:Header when not empty.
 std::string ManagementReply(const std::string& body, const std::string& header = "");
