@@ -151,17 +151,22 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     }
     soap_begin(connection);
     connection->keep_alive = 1;
-    if (soap_begin_recv(connection) != SOAP_OK) {
-        return false;  // closed, timed out or no HTTP request
-    }
+    const int received = soap_begin_recv(connection);
     const std::string path = connection->path;
-    if (path.rfind("/control/", 0) == 0) {
-        return ServeControl(connection, path.substr(9));
+    if (received == SOAP_NO_DATA && path.rfind("/control/", 0) == 0) {
+        return ServeControl(connection, path.substr(9));  // a command without body
     }
     const bool reporting = path.rfind("/repserv", 0) == 0;
-    if (!reporting && path.rfind("/manserv", 0) != 0) {
+    if ((received == SOAP_OK || received == SOAP_NO_DATA) && !reporting && path.rfind("/manserv", 0) != 0 &&
+        path.rfind("/control/", 0) != 0) {
         FakeServerWrite(connection, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return false;
+    }
+    if (received != SOAP_OK) {
+        return false;  // closed, timed out or no HTTP request
+    }
+    if (path.rfind("/control/", 0) == 0) {
+        return ServeControl(connection, path.substr(9));
     }
     std::string action = connection->action != nullptr ? connection->action : "";
     const std::string operation = action.substr(action.rfind('/') + 1);
@@ -216,9 +221,10 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
 
 bool FakeServer::ServeControl(struct soap* connection, const std::string& command) {
     size_t length = 0;
-    const char* body = soap_http_get_body(connection, &length);
-    if (body == nullptr && connection->error != SOAP_OK) {
-        return false;
+    // An empty body comes back as no body at all.
+    const char* body = connection->error == SOAP_NO_DATA ? nullptr : soap_http_get_body(connection, &length);
+    if (body == nullptr) {
+        length = 0;
     }
     std::string answer = "ok\n";
     int status = 200;

@@ -34,6 +34,7 @@ struct FakeServiceTestCredentials {
     std::string keyFile = folder.File("server.pem");
 };
 
+// The proxy keeps only a pointer to its endpoint text: keep the text alive.
 // Sets a proxy's context up as the program does (UTF-8 texts, keep-alive)
 // and, for https, to verify the fake's certificate against the test CA.
 inline void FakeServiceTestConfigure(struct soap* context, const std::string& caFile) {
