@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 
@@ -57,6 +58,9 @@ void FakeServerFree(struct soap* context) {
 }  // namespace
 
 FakeServer::FakeServer(const FakeServerOptions& options) : m_logFile(options.requestLogFile) {
+    // The TLS library writes to sockets that probing clients have already
+    // closed; as in the program, a broken pipe must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     const int total = options.plainPorts + options.tlsPorts;
     for (int index = 0; index < total; ++index) {
         auto listener = std::make_unique<Listener>();
