@@ -108,6 +108,11 @@ void FakeServer::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_connectionsMutex);
         connections.swap(m_connections);
+        // A kept-alive client may hold its connection open; the TLS layer's
+        // reads do not all keep the receive time-out.
+        for (int socket : m_openSockets) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
     }
     for (std::thread& connection : connections) {
         connection.join();
@@ -122,20 +127,24 @@ void FakeServer::AcceptLoop(Listener* listener) {
         struct soap* connection = soap_copy(listener->context);
         listener->context->socket = SOAP_INVALID_SOCKET;  // the copy owns it now
         std::lock_guard<std::mutex> lock(m_connectionsMutex);
+        m_openSockets.insert(connection->socket);
         m_connections.emplace_back([this, connection, listener] {
+            const int socket = connection->socket;
             // A client that only makes the TLS handshake (a probe) or none
             // at all ends here without harm.
+            connection->recv_timeout = 5;  // seconds: a silent client cannot hold Stop
+            connection->send_timeout = 5;
             if (!listener->tls || soap_ssl_accept(connection) == SOAP_OK) {
                 ServeConnection(connection, listener->port);
             }
             FakeServerFree(connection);
+            std::lock_guard<std::mutex> lock(m_connectionsMutex);
+            m_openSockets.erase(socket);
         });
     }
 }
 
 void FakeServer::ServeConnection(struct soap* connection, int port) {
-    connection->recv_timeout = 5;  // seconds: an idle kept-alive client cannot hold Stop
-    connection->send_timeout = 5;
     FakeServerConnection capture;
     capture.receive = connection->frecv;
     connection->frecv = &FakeServerCapture;

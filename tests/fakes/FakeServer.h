@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,4 +56,5 @@ private:
     std::vector<int> m_plainPorts, m_tlsPorts;
     std::mutex m_connectionsMutex;
     std::vector<std::thread> m_connections;
+    std::set<int> m_openSockets;  // of the connections being served
 };
