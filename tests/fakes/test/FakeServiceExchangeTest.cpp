@@ -115,6 +115,116 @@ TEST_P(FakeServiceExchangeTest, CommandOperationsAndAccountCommand) {
     ASSERT_EQ(SOAP_OK, reporting.SendAccountCommand(&command, commandResponse));
     ASSERT_EQ(1u, m_server->Cloud().AccountCommands().size());
     EXPECT_EQ("backup-01 force commit backup register ", m_server->Cloud().AccountCommands()[0]);
+
+    m_server->Stop();
+    EXPECT_EQ(8u, FakeServiceTestCheckLoggedRequests(m_credentials.folder.File("requests.jsonl"),
+                                                     m_credentials.folder)
+                      .size());
+}
+
+TEST_P(FakeServiceExchangeTest, CloudCommandOperations) {
+    const std::string url = Url("/manserv");
+    ManagementServiceProxy proxy(url.c_str());
+    FakeServiceTestConfigure(proxy.soap, m_credentials.caFile);
+    mansvc__LoginRequest login;
+    login.partnerName = "Acme";
+    login.userName = "admin";
+    login.password = "secret";
+    mansvc__EmptyResponse empty;
+    ASSERT_EQ(SOAP_OK, proxy.Login(&login, empty));
+    // Each call sends the visa of the previous reply.
+    const auto renew = [&proxy] { FakeServiceTestSetVisa(proxy.soap, FakeServiceTestVisa(proxy.soap)); };
+
+    mansvc__AddStorageRequest storageRequest;
+    storageRequest.name = "Second";
+    storageRequest.partnerId = 12;
+    storageRequest.locationId = 1;
+    mansvc__AddStorageResponse storage;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.AddStorage(&storageRequest, storage));
+
+    mansvc_13_5_2__AddStorageNodeRequest nodeRequest;
+    nodeRequest.name = "node-b";
+    nodeRequest.storageId = storage.storageId;
+    nodeRequest.family = "cabinet";
+    nodeRequest.user = "webdav";
+    nodeRequest.password = "pw";
+    nodeRequest.host = "node-b.test";
+    mansvc__AddStorageNodeResponse node;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.AddStorageNode(&nodeRequest, node));
+
+    std::string gateway = "gateway.test";
+    mansvc_13_5_2__UpdateStorageNodeRequest update;
+    update.storageNodeId = node.storageNodeId;
+    update.updateInfo.httpGatewayHost = &gateway;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.UpdateStorageNode(&update, empty));
+
+    mansvc__EnumerateStorageNodesRequest nodesRequest;
+    nodesRequest.storageId = storage.storageId;
+    mansvc_15_7_0__EnumerateStorageNodesResponse nodes;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.EnumerateStorageNodes(&nodesRequest, nodes));
+    ASSERT_EQ(1u, nodes.storageNodes.storageNodeInfo.size());
+    ASSERT_NE(nullptr, nodes.storageNodes.storageNodeInfo[0].httpGatewayHost);
+    EXPECT_EQ("gateway.test", *nodes.storageNodes.storageNodeInfo[0].httpGatewayHost);
+
+    mansvc_13_2_0__EnumeratePartnersRequest partnersRequest;
+    partnersRequest.parentPartnerId = 1;
+    mansvc_16_9_0__EnumeratePartnersResponse partners;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.EnumeratePartners(&partnersRequest, partners));
+    ASSERT_EQ(1u, partners.partners.partnerInfo.size());
+    ASSERT_NE(nullptr, partners.partners.partnerInfo[0].level);
+    EXPECT_EQ(mansvc_16_9_0__PartnerLevel__Reseller, *partners.partners.partnerInfo[0].level);
+
+    mansvc__GetPartnerInfoByIdRequest partnerRequest;
+    partnerRequest.id = 12;
+    mansvc_16_9_0__GetPartnerInfoByIdResponse partner;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.GetPartnerInfoById(&partnerRequest, partner));
+    ASSERT_NE(nullptr, partner.partnerInfo.name);
+    EXPECT_EQ("Acme", *partner.partnerInfo.name);
+
+    mansvc__EnumerateProductsRequest productsRequest;
+    productsRequest.partnerId = 12;
+    mansvc_13_2_2__EnumerateProductsResponse products;
+    renew();
+    EXPECT_EQ(SOAP_OK, proxy.EnumerateProducts(&productsRequest, products));
+
+    mansvc__EnumerateCustomColumnsRequest columnsRequest;
+    columnsRequest.partnerId = 12;
+    mansvc__EnumerateCustomColumnsResponse columns;
+    renew();
+    EXPECT_EQ(SOAP_OK, proxy.EnumerateCustomColumns(&columnsRequest, columns));
+
+    std::string accountName = "backup-02";
+    mansvc_15_7_1__AddAccountRequest accountRequest;
+    accountRequest.name = &accountName;
+    accountRequest.partnerId = 12;
+    accountRequest.productId = 1;
+    accountRequest.locationId = 1;
+    mansvc__AddAccountResponse account;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.AddAccount(&accountRequest, account));
+
+    mansvc__GetAccountInfoRequest infoRequest;
+    infoRequest.account = "backup-02";
+    mansvc_15_7_1__GetAccountInfoResponse info;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.GetAccountInfo(&infoRequest, info));
+    EXPECT_EQ(account.token, info.accountToken);
+
+    mansvc__UpdateAccountCustomColumnValuesRequest values;
+    values.accountName = "backup-02";
+    renew();
+    EXPECT_EQ(SOAP_OK, proxy.UpdateAccountCustomColumnValues(&values, empty));
+
+    mansvc__GetLocationInfoByNameRequest unknown;  // not served by the fake
+    mansvc__GetLocationInfoByNameResponse location;
+    renew();
+    EXPECT_EQ(SOAP_CLI_FAULT, proxy.GetLocationInfoByName(&unknown, location));
 }
 
 TEST_P(FakeServiceExchangeTest, VisaIsChecked) {

@@ -1,11 +1,5 @@
 // The fake's request log and its tolerance of TLS probes.
 #include <gtest/gtest.h>
-#include <json/json.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "tests/fakes/test/FakeServiceTestSupport.h"
 
 namespace {
@@ -34,30 +28,13 @@ TEST(FakeServiceLogTest, EveryRequestIsLoggedAndWellFormed) {
         reporting.SendAccountCommand(&command, response);
     }  // the server is stopped: every line is written
 
-    std::ifstream log(options.requestLogFile);
-    std::string line;
-    int lines = 0;
-    Json::CharReaderBuilder builder;
-    while (std::getline(log, line)) {
-        ++lines;
-        Json::Value entry;
-        std::istringstream in(line);
-        std::string errors;
-        ASSERT_TRUE(Json::parseFromStream(builder, in, &entry, &errors)) << errors;
-        EXPECT_GT(entry["port"].asInt(), 0);
-        const std::string headers = entry["headers"].asString();
-        EXPECT_EQ(0u, headers.find("POST /")) << headers;
-        EXPECT_NE(std::string::npos, headers.find("SOAPAction: \"urn:zorv-com:cloud:")) << headers;
-        const std::string body = entry["body"].asString();
-        const std::string file = credentials.folder.File("request-" + std::to_string(lines) + ".xml");
-        std::ofstream(file) << body;
-        EXPECT_EQ(0, std::system(("xmllint --noout " + file + " 2>&1").c_str())) << body;
-        if (lines == 1) {
-            EXPECT_NE(std::string::npos, body.find("<password>s3cret-\xc3\xa4</password>"));
-            EXPECT_NE(std::string::npos, body.find("Acme &amp; Co &lt;Ltd&gt;"));
-        }
-    }
-    EXPECT_EQ(3, lines);
+    const std::vector<std::string> requests =
+        FakeServiceTestCheckLoggedRequests(options.requestLogFile, credentials.folder);
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(0u, requests[0].find("POST /manserv HTTP/1.1\r\n"));
+    EXPECT_NE(std::string::npos, requests[0].find("<password>s3cret-\xc3\xa4</password>"));
+    EXPECT_NE(std::string::npos, requests[0].find("Acme &amp; Co &lt;Ltd&gt;"));
+    EXPECT_NE(std::string::npos, requests[2].find("SOAPAction: \"urn:zorv-com:cloud:repsvc/SendAccountCommand\""));
 }
 
 TEST(FakeServiceLogTest, HandshakeOnlyProbesAreTolerated) {

@@ -2,9 +2,14 @@
 
 #include <stdsoap2.h>
 
+#include <json/json.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "soapManagementServiceProxy.h"
 #include "soapReportingServiceProxy.h"
@@ -61,4 +66,27 @@ inline int FakeServiceTestErrorCode(const struct soap* context) {
         return 0;
     }
     return context->fault->detail->operationResult->errorCode;
+}
+
+// Checks every request of a fake's log with xmllint; returns the requests
+// as logged, headers and body. The log is complete once the fake has stopped.
+inline std::vector<std::string> FakeServiceTestCheckLoggedRequests(const std::string& logFile,
+                                                                   const TemporaryFolder& folder) {
+    std::ifstream log(logFile);
+    std::string line;
+    std::vector<std::string> requests;
+    int lines = 0;
+    Json::CharReaderBuilder builder;
+    while (std::getline(log, line)) {
+        ++lines;
+        Json::Value entry;
+        std::istringstream in(line);
+        std::string errors;
+        EXPECT_TRUE(Json::parseFromStream(builder, in, &entry, &errors)) << errors;
+        const std::string file = folder.File("logged-" + std::to_string(lines) + ".xml");
+        std::ofstream(file) << entry["body"].asString();
+        EXPECT_EQ(0, std::system(("xmllint --noout " + file + " 2>&1").c_str())) << entry["body"].asString();
+        requests.push_back(entry["headers"].asString() + "\r\n\r\n" + entry["body"].asString());
+    }
+    return requests;
 }
