@@ -270,54 +270,292 @@ typedef std::string mansvc__ArchiveContentBlob 0 : 10485760;
 typedef std::string mansvc_13_2_0__String256 0 : 256;
 
 // Enumerations: held as their numbers, written as their texts.
-enum mansvc__AccountFlag { mansvc__AccountFlag__Managed = 0 };
-enum mansvc_13_5_1__AccountFlag { mansvc_13_5_1__AccountFlag__Managed = 0, mansvc_13_5_1__AccountFlag__Trial = 1 };
-enum mansvc_16_7_1__AccountFlag { mansvc_16_7_1__AccountFlag__Managed = 0, mansvc_16_7_1__AccountFlag__Trial = 1, mansvc_16_7_1__AccountFlag__AutoDeployed = 2 };
-enum mansvc__AccountStatisticsReportFormat { mansvc__AccountStatisticsReportFormat__Ascii = 1, mansvc__AccountStatisticsReportFormat__Csv = 2, mansvc__AccountStatisticsReportFormat__Html = 3, mansvc__AccountStatisticsReportFormat__OfficeOpenXml = 4, mansvc__AccountStatisticsReportFormat__Pdf = 5, mansvc__AccountStatisticsReportFormat__Xml = 6 };
-enum mansvc__AccountStatisticsReportGranularity { mansvc__AccountStatisticsReportGranularity__SingleReportPerPartner = 1, mansvc__AccountStatisticsReportGranularity__AllReportsTogether = 2 };
-enum mansvc_14_2_1__AccountStatisticsReportSizeFormat { mansvc_14_2_1__AccountStatisticsReportSizeFormat__HumanReadable = 1, mansvc_14_2_1__AccountStatisticsReportSizeFormat__InBytes = 2, mansvc_14_2_1__AccountStatisticsReportSizeFormat__InGigabytes = 3 };
-enum mansvc_15_0_0__AccountStatisticsSelectionMode { mansvc_15_0_0__AccountStatisticsSelectionMode__Merged = 1, mansvc_15_0_0__AccountStatisticsSelectionMode__PerInstallation = 2 };
-enum mansvc__ActionPermissionAccessRight { mansvc__ActionPermissionAccessRight__Read = 0, mansvc__ActionPermissionAccessRight__Create = 1, mansvc__ActionPermissionAccessRight__Write = 2, mansvc__ActionPermissionAccessRight__Delete = 3 };
-enum mansvc__ActionPermissionTarget { mansvc__ActionPermissionTarget__Account = 1, mansvc__ActionPermissionTarget__Location = 2, mansvc__ActionPermissionTarget__Partner = 3, mansvc__ActionPermissionTarget__Product = 4, mansvc__ActionPermissionTarget__User = 5, mansvc__ActionPermissionTarget__UserPassword = 6, mansvc__ActionPermissionTarget__Storage = 7, mansvc__ActionPermissionTarget__Invoice = 8, mansvc__ActionPermissionTarget__Notification = 9, mansvc__ActionPermissionTarget__ContactPerson = 10, mansvc__ActionPermissionTarget__CustomColumn = 11, mansvc__ActionPermissionTarget__Report = 12, mansvc__ActionPermissionTarget__Job = 13, mansvc__ActionPermissionTarget__Aggregate = 14, mansvc__ActionPermissionTarget__RemoteCommand = 15, mansvc__ActionPermissionTarget__AuditAction = 16, mansvc__ActionPermissionTarget__ContactNote = 17, mansvc__ActionPermissionTarget__RemoteInstallation = 18, mansvc__ActionPermissionTarget__AutoDeploymentPartnerSettings = 19 };
-enum mansvc__ArchiveType { mansvc__ArchiveType__Undefined = 0, mansvc__ArchiveType__Zip = 1 };
-enum mansvc__AuditActionResult { mansvc__AuditActionResult__Undefined = 0, mansvc__AuditActionResult__Succeeded = 1, mansvc__AuditActionResult__Restricted = 2 };
-enum common__AuthenticationStage { common__AuthenticationStage__NotStarted = 1, common__AuthenticationStage__InProgress = 2 };
-enum mansvc__AuthenticationStage { mansvc__AuthenticationStage__NotStarted = 1, mansvc__AuthenticationStage__InProgress = 2 };
-enum mansvc__ColumnFieldType { mansvc__ColumnFieldType__String = 1, mansvc__ColumnFieldType__IntNumber = 2, mansvc__ColumnFieldType__Time = 3, mansvc__ColumnFieldType__RealNumber = 4, mansvc__ColumnFieldType__Size = 5, mansvc__ColumnFieldType__Status = 6, mansvc__ColumnFieldType__Bitmask = 7, mansvc__ColumnFieldType__ColorBar = 8, mansvc__ColumnFieldType__Count = 9 };
-enum mansvc__ContactPersonType { mansvc__ContactPersonType__AuthorizedSigner = 1, mansvc__ContactPersonType__Administrative = 2, mansvc__ContactPersonType__Technical = 3, mansvc__ContactPersonType__Sales = 4 };
-enum mansvc__ContactType { mansvc__ContactType__Phone = 1, mansvc__ContactType__Email = 2, mansvc__ContactType__PersonalContact = 3, mansvc__ContactType__InstantMessenger = 4 };
-enum mansvc__EndCustomerSize { mansvc__EndCustomerSize__Undefined = 0, mansvc__EndCustomerSize__Small = 1, mansvc__EndCustomerSize__Regular = 2, mansvc__EndCustomerSize__Medium = 3, mansvc__EndCustomerSize__Large = 4 };
-enum mansvc__FeatureType { mansvc__FeatureType__Number = 1, mansvc__FeatureType__Boolean = 2, mansvc__FeatureType__String = 3 };
-enum mansvc__FeatureUnits { mansvc__FeatureUnits__Undefined = 0, mansvc__FeatureUnits__Characters = 1, mansvc__FeatureUnits__Gigabytes = 2, mansvc__FeatureUnits__KilobitsPerSecond = 3, mansvc__FeatureUnits__Days = 4 };
-enum mansvc_13_5_2__FennickLicenseStatus { mansvc_13_5_2__FennickLicenseStatus__Valid = 1, mansvc_13_5_2__FennickLicenseStatus__Invalid = 2 };
-enum mansvc_13_5_2__FennickLicenseType { mansvc_13_5_2__FennickLicenseType__Professional = 1, mansvc_13_5_2__FennickLicenseType__Standard = 2 };
-enum storsvc__JobControlAction { storsvc__JobControlAction__Undefined = 0, storsvc__JobControlAction__Approve = 1, storsvc__JobControlAction__Cancel = 2, storsvc__JobControlAction__Restart = 3, storsvc__JobControlAction__Finalize = 4, storsvc__JobControlAction__Close = 5 };
-enum storsvc__JobFlag { storsvc__JobFlag__Finished = 0 };
-enum mansvc__NotificationRuleEntity { mansvc__NotificationRuleEntity__Account = 1, mansvc__NotificationRuleEntity__Partner = 2, mansvc__NotificationRuleEntity__Storage = 3, mansvc__NotificationRuleEntity__User = 4 };
-enum mansvc_15_0_1__NotificationRuleEntity { mansvc_15_0_1__NotificationRuleEntity__Account = 1, mansvc_15_0_1__NotificationRuleEntity__Partner = 2, mansvc_15_0_1__NotificationRuleEntity__Storage = 3, mansvc_15_0_1__NotificationRuleEntity__User = 4, mansvc_15_0_1__NotificationRuleEntity__PartnerWithAccounts = 5 };
-enum mansvc__NotificationRulePredicate { mansvc__NotificationRulePredicate__New = 1, mansvc__NotificationRulePredicate__Deleted = 2, mansvc__NotificationRulePredicate__True = 3, mansvc__NotificationRulePredicate__False = 4, mansvc__NotificationRulePredicate__Changed = 5, mansvc__NotificationRulePredicate__TrueToFalse = 6, mansvc__NotificationRulePredicate__FalseToTrue = 7 };
-enum mansvc__NotificationTransportType { mansvc__NotificationTransportType__Smtp = 1, mansvc__NotificationTransportType__AmazonSes = 2 };
-enum mansvc__OsType { mansvc__OsType__Undefined = 0, mansvc__OsType__Workstation = 1, mansvc__OsType__Server = 2 };
-enum mansvc__PartnerAction { mansvc__PartnerAction__Reject = 1, mansvc__PartnerAction__ApproveForTrial = 2, mansvc__PartnerAction__ApproveForProduction = 3, mansvc__PartnerAction__ApplyForProduction = 4, mansvc__PartnerAction__Deactivate = 5, mansvc__PartnerAction__Expire = 6 };
-enum mansvc__PartnerDepth { mansvc__PartnerDepth__FullyRecursive = 1, mansvc__PartnerDepth__ImmediateChilrenOnly = 2 };
-enum mansvc__PartnerFlag { mansvc__PartnerFlag__HasCustomBranding = 1, mansvc__PartnerFlag__HasCustomUpdatePackages = 2 };
-enum mansvc_13_2_0__PartnerFlag { mansvc_13_2_0__PartnerFlag__HasCustomBranding = 1, mansvc_13_2_0__PartnerFlag__HasCustomUpdatePackages = 2, mansvc_13_2_0__PartnerFlag__UnsubscribedFromTrialNotifications = 3 };
-enum mansvc_16_3_1__PartnerFlag { mansvc_16_3_1__PartnerFlag__HasCustomBranding = 1, mansvc_16_3_1__PartnerFlag__HasCustomUpdatePackages = 2, mansvc_16_3_1__PartnerFlag__UnsubscribedFromTrialNotifications = 3, mansvc_16_3_1__PartnerFlag__CanInvoiceOthers = 4 };
-enum mansvc__PartnerLevel { mansvc__PartnerLevel__Root = 1, mansvc__PartnerLevel__Distributor = 3, mansvc__PartnerLevel__SubDistributor = 4, mansvc__PartnerLevel__Reseller = 5, mansvc__PartnerLevel__EndCustomer = 6 };
-enum mansvc_13_2_0__PartnerLevel { mansvc_13_2_0__PartnerLevel__Root = 1, mansvc_13_2_0__PartnerLevel__SubRoot = 2, mansvc_13_2_0__PartnerLevel__Distributor = 3, mansvc_13_2_0__PartnerLevel__SubDistributor = 4, mansvc_13_2_0__PartnerLevel__Reseller = 5, mansvc_13_2_0__PartnerLevel__EndCustomer = 6 };
-enum mansvc_16_9_0__PartnerLevel { mansvc_16_9_0__PartnerLevel__Root = 1, mansvc_16_9_0__PartnerLevel__SubRoot = 2, mansvc_16_9_0__PartnerLevel__Distributor = 3, mansvc_16_9_0__PartnerLevel__SubDistributor = 4, mansvc_16_9_0__PartnerLevel__Reseller = 5, mansvc_16_9_0__PartnerLevel__EndCustomer = 6, mansvc_16_9_0__PartnerLevel__Site = 7 };
-enum mansvc_13_5_0__PartnerMailingOption { mansvc_13_5_0__PartnerMailingOption__Undefined = 0, mansvc_13_5_0__PartnerMailingOption__IncludeAll = 1, mansvc_13_5_0__PartnerMailingOption__IncludeOnlyRoot = 2, mansvc_13_5_0__PartnerMailingOption__ExcludeAll = 3 };
-enum mansvc__PartnerPrivilege { mansvc__PartnerPrivilege__Undefined = 0, mansvc__PartnerPrivilege__Regular = 1, mansvc__PartnerPrivilege__Education = 2, mansvc__PartnerPrivilege__Charity = 3 };
-enum mansvc__PartnerServiceType { mansvc__PartnerServiceType__AllInclusive = 1, mansvc__PartnerServiceType__FullService = 2, mansvc__PartnerServiceType__SoftwareOnly = 3 };
-enum mansvc__PartnerState { mansvc__PartnerState__Undefined = 0, mansvc__PartnerState__Registered = 1, mansvc__PartnerState__InProduction = 2, mansvc__PartnerState__Rejected = 3, mansvc__PartnerState__InTrial = 4, mansvc__PartnerState__NotActive = 5, mansvc__PartnerState__WaitingForProduction = 6, mansvc__PartnerState__Expired = 7 };
-enum mansvc__PartnerUrlType { mansvc__PartnerUrlType__Undefined = 0, mansvc__PartnerUrlType__Logo = 1, mansvc__PartnerUrlType__PresentationDownload = 2, mansvc__PartnerUrlType__DedicatedQuoteModel = 3, mansvc__PartnerUrlType__SharedQuoteModel = 4 };
-enum mansvc__PartnerWeight { mansvc__PartnerWeight__Undefined = 0, mansvc__PartnerWeight__Dynamic = 1, mansvc__PartnerWeight__Registered = 2, mansvc__PartnerWeight__Bronze = 3, mansvc__PartnerWeight__Silver = 4, mansvc__PartnerWeight__Gold = 5 };
-enum mansvc__PlanningStatus { mansvc__PlanningStatus__Planned = 1, mansvc__PlanningStatus__Done = 2 };
-enum mansvc_13_2_0__RuleFlags { mansvc_13_2_0__RuleFlags_SelectedForRegistration = 1 };
-enum mansvc_14_1_0__RuleFlags { mansvc_14_1_0__RuleFlags_SelectedForRegistration = 1, mansvc_14_1_0__RuleFlags_EventBased = 2 };
-enum mansvc_14_0_0__StatisticsAggregateEntity { mansvc_14_0_0__StatisticsAggregateEntity__Account = 0, mansvc_14_0_0__StatisticsAggregateEntity__Partner = 1 };
-enum mansvc_15_0_0__StatisticsType { mansvc_15_0_0__Backup = 1, mansvc_15_0_0__Restore = 2 };
-enum mansvc__StorageNodeMode { mansvc__StorageNodeMode__Undefined = 0, mansvc__StorageNodeMode__Operable = 1, mansvc__StorageNodeMode__OutOfService = 2 };
+enum mansvc__AccountFlag {
+    mansvc__AccountFlag__Managed = 0
+};
+enum mansvc_13_5_1__AccountFlag {
+    mansvc_13_5_1__AccountFlag__Managed = 0,
+    mansvc_13_5_1__AccountFlag__Trial = 1
+};
+enum mansvc_16_7_1__AccountFlag {
+    mansvc_16_7_1__AccountFlag__Managed = 0,
+    mansvc_16_7_1__AccountFlag__Trial = 1,
+    mansvc_16_7_1__AccountFlag__AutoDeployed = 2
+};
+enum mansvc__AccountStatisticsReportFormat {
+    mansvc__AccountStatisticsReportFormat__Ascii = 1,
+    mansvc__AccountStatisticsReportFormat__Csv = 2,
+    mansvc__AccountStatisticsReportFormat__Html = 3,
+    mansvc__AccountStatisticsReportFormat__OfficeOpenXml = 4,
+    mansvc__AccountStatisticsReportFormat__Pdf = 5,
+    mansvc__AccountStatisticsReportFormat__Xml = 6
+};
+enum mansvc__AccountStatisticsReportGranularity {
+    mansvc__AccountStatisticsReportGranularity__SingleReportPerPartner = 1,
+    mansvc__AccountStatisticsReportGranularity__AllReportsTogether = 2
+};
+enum mansvc_14_2_1__AccountStatisticsReportSizeFormat {
+    mansvc_14_2_1__AccountStatisticsReportSizeFormat__HumanReadable = 1,
+    mansvc_14_2_1__AccountStatisticsReportSizeFormat__InBytes = 2,
+    mansvc_14_2_1__AccountStatisticsReportSizeFormat__InGigabytes = 3
+};
+enum mansvc_15_0_0__AccountStatisticsSelectionMode {
+    mansvc_15_0_0__AccountStatisticsSelectionMode__Merged = 1,
+    mansvc_15_0_0__AccountStatisticsSelectionMode__PerInstallation = 2
+};
+enum mansvc__ActionPermissionAccessRight {
+    mansvc__ActionPermissionAccessRight__Read = 0,
+    mansvc__ActionPermissionAccessRight__Create = 1,
+    mansvc__ActionPermissionAccessRight__Write = 2,
+    mansvc__ActionPermissionAccessRight__Delete = 3
+};
+enum mansvc__ActionPermissionTarget {
+    mansvc__ActionPermissionTarget__Account = 1,
+    mansvc__ActionPermissionTarget__Location = 2,
+    mansvc__ActionPermissionTarget__Partner = 3,
+    mansvc__ActionPermissionTarget__Product = 4,
+    mansvc__ActionPermissionTarget__User = 5,
+    mansvc__ActionPermissionTarget__UserPassword = 6,
+    mansvc__ActionPermissionTarget__Storage = 7,
+    mansvc__ActionPermissionTarget__Invoice = 8,
+    mansvc__ActionPermissionTarget__Notification = 9,
+    mansvc__ActionPermissionTarget__ContactPerson = 10,
+    mansvc__ActionPermissionTarget__CustomColumn = 11,
+    mansvc__ActionPermissionTarget__Report = 12,
+    mansvc__ActionPermissionTarget__Job = 13,
+    mansvc__ActionPermissionTarget__Aggregate = 14,
+    mansvc__ActionPermissionTarget__RemoteCommand = 15,
+    mansvc__ActionPermissionTarget__AuditAction = 16,
+    mansvc__ActionPermissionTarget__ContactNote = 17,
+    mansvc__ActionPermissionTarget__RemoteInstallation = 18,
+    mansvc__ActionPermissionTarget__AutoDeploymentPartnerSettings = 19
+};
+enum mansvc__ArchiveType {
+    mansvc__ArchiveType__Undefined = 0,
+    mansvc__ArchiveType__Zip = 1
+};
+enum mansvc__AuditActionResult {
+    mansvc__AuditActionResult__Undefined = 0,
+    mansvc__AuditActionResult__Succeeded = 1,
+    mansvc__AuditActionResult__Restricted = 2
+};
+enum common__AuthenticationStage {
+    common__AuthenticationStage__NotStarted = 1,
+    common__AuthenticationStage__InProgress = 2
+};
+enum mansvc__AuthenticationStage {
+    mansvc__AuthenticationStage__NotStarted = 1,
+    mansvc__AuthenticationStage__InProgress = 2
+};
+enum mansvc__ColumnFieldType {
+    mansvc__ColumnFieldType__String = 1,
+    mansvc__ColumnFieldType__IntNumber = 2,
+    mansvc__ColumnFieldType__Time = 3,
+    mansvc__ColumnFieldType__RealNumber = 4,
+    mansvc__ColumnFieldType__Size = 5,
+    mansvc__ColumnFieldType__Status = 6,
+    mansvc__ColumnFieldType__Bitmask = 7,
+    mansvc__ColumnFieldType__ColorBar = 8,
+    mansvc__ColumnFieldType__Count = 9
+};
+enum mansvc__ContactPersonType {
+    mansvc__ContactPersonType__AuthorizedSigner = 1,
+    mansvc__ContactPersonType__Administrative = 2,
+    mansvc__ContactPersonType__Technical = 3,
+    mansvc__ContactPersonType__Sales = 4
+};
+enum mansvc__ContactType {
+    mansvc__ContactType__Phone = 1,
+    mansvc__ContactType__Email = 2,
+    mansvc__ContactType__PersonalContact = 3,
+    mansvc__ContactType__InstantMessenger = 4
+};
+enum mansvc__EndCustomerSize {
+    mansvc__EndCustomerSize__Undefined = 0,
+    mansvc__EndCustomerSize__Small = 1,
+    mansvc__EndCustomerSize__Regular = 2,
+    mansvc__EndCustomerSize__Medium = 3,
+    mansvc__EndCustomerSize__Large = 4
+};
+enum mansvc__FeatureType {
+    mansvc__FeatureType__Number = 1,
+    mansvc__FeatureType__Boolean = 2,
+    mansvc__FeatureType__String = 3
+};
+enum mansvc__FeatureUnits {
+    mansvc__FeatureUnits__Undefined = 0,
+    mansvc__FeatureUnits__Characters = 1,
+    mansvc__FeatureUnits__Gigabytes = 2,
+    mansvc__FeatureUnits__KilobitsPerSecond = 3,
+    mansvc__FeatureUnits__Days = 4
+};
+enum mansvc_13_5_2__FennickLicenseStatus {
+    mansvc_13_5_2__FennickLicenseStatus__Valid = 1,
+    mansvc_13_5_2__FennickLicenseStatus__Invalid = 2
+};
+enum mansvc_13_5_2__FennickLicenseType {
+    mansvc_13_5_2__FennickLicenseType__Professional = 1,
+    mansvc_13_5_2__FennickLicenseType__Standard = 2
+};
+enum storsvc__JobControlAction {
+    storsvc__JobControlAction__Undefined = 0,
+    storsvc__JobControlAction__Approve = 1,
+    storsvc__JobControlAction__Cancel = 2,
+    storsvc__JobControlAction__Restart = 3,
+    storsvc__JobControlAction__Finalize = 4,
+    storsvc__JobControlAction__Close = 5
+};
+enum storsvc__JobFlag {
+    storsvc__JobFlag__Finished = 0
+};
+enum mansvc__NotificationRuleEntity {
+    mansvc__NotificationRuleEntity__Account = 1,
+    mansvc__NotificationRuleEntity__Partner = 2,
+    mansvc__NotificationRuleEntity__Storage = 3,
+    mansvc__NotificationRuleEntity__User = 4
+};
+enum mansvc_15_0_1__NotificationRuleEntity {
+    mansvc_15_0_1__NotificationRuleEntity__Account = 1,
+    mansvc_15_0_1__NotificationRuleEntity__Partner = 2,
+    mansvc_15_0_1__NotificationRuleEntity__Storage = 3,
+    mansvc_15_0_1__NotificationRuleEntity__User = 4,
+    mansvc_15_0_1__NotificationRuleEntity__PartnerWithAccounts = 5
+};
+enum mansvc__NotificationRulePredicate {
+    mansvc__NotificationRulePredicate__New = 1,
+    mansvc__NotificationRulePredicate__Deleted = 2,
+    mansvc__NotificationRulePredicate__True = 3,
+    mansvc__NotificationRulePredicate__False = 4,
+    mansvc__NotificationRulePredicate__Changed = 5,
+    mansvc__NotificationRulePredicate__TrueToFalse = 6,
+    mansvc__NotificationRulePredicate__FalseToTrue = 7
+};
+enum mansvc__NotificationTransportType {
+    mansvc__NotificationTransportType__Smtp = 1,
+    mansvc__NotificationTransportType__AmazonSes = 2
+};
+enum mansvc__OsType {
+    mansvc__OsType__Undefined = 0,
+    mansvc__OsType__Workstation = 1,
+    mansvc__OsType__Server = 2
+};
+enum mansvc__PartnerAction {
+    mansvc__PartnerAction__Reject = 1,
+    mansvc__PartnerAction__ApproveForTrial = 2,
+    mansvc__PartnerAction__ApproveForProduction = 3,
+    mansvc__PartnerAction__ApplyForProduction = 4,
+    mansvc__PartnerAction__Deactivate = 5,
+    mansvc__PartnerAction__Expire = 6
+};
+enum mansvc__PartnerDepth {
+    mansvc__PartnerDepth__FullyRecursive = 1,
+    mansvc__PartnerDepth__ImmediateChilrenOnly = 2
+};
+enum mansvc__PartnerFlag {
+    mansvc__PartnerFlag__HasCustomBranding = 1,
+    mansvc__PartnerFlag__HasCustomUpdatePackages = 2
+};
+enum mansvc_13_2_0__PartnerFlag {
+    mansvc_13_2_0__PartnerFlag__HasCustomBranding = 1,
+    mansvc_13_2_0__PartnerFlag__HasCustomUpdatePackages = 2,
+    mansvc_13_2_0__PartnerFlag__UnsubscribedFromTrialNotifications = 3
+};
+enum mansvc_16_3_1__PartnerFlag {
+    mansvc_16_3_1__PartnerFlag__HasCustomBranding = 1,
+    mansvc_16_3_1__PartnerFlag__HasCustomUpdatePackages = 2,
+    mansvc_16_3_1__PartnerFlag__UnsubscribedFromTrialNotifications = 3,
+    mansvc_16_3_1__PartnerFlag__CanInvoiceOthers = 4
+};
+enum mansvc__PartnerLevel {
+    mansvc__PartnerLevel__Root = 1,
+    mansvc__PartnerLevel__Distributor = 3,
+    mansvc__PartnerLevel__SubDistributor = 4,
+    mansvc__PartnerLevel__Reseller = 5,
+    mansvc__PartnerLevel__EndCustomer = 6
+};
+enum mansvc_13_2_0__PartnerLevel {
+    mansvc_13_2_0__PartnerLevel__Root = 1,
+    mansvc_13_2_0__PartnerLevel__SubRoot = 2,
+    mansvc_13_2_0__PartnerLevel__Distributor = 3,
+    mansvc_13_2_0__PartnerLevel__SubDistributor = 4,
+    mansvc_13_2_0__PartnerLevel__Reseller = 5,
+    mansvc_13_2_0__PartnerLevel__EndCustomer = 6
+};
+enum mansvc_16_9_0__PartnerLevel {
+    mansvc_16_9_0__PartnerLevel__Root = 1,
+    mansvc_16_9_0__PartnerLevel__SubRoot = 2,
+    mansvc_16_9_0__PartnerLevel__Distributor = 3,
+    mansvc_16_9_0__PartnerLevel__SubDistributor = 4,
+    mansvc_16_9_0__PartnerLevel__Reseller = 5,
+    mansvc_16_9_0__PartnerLevel__EndCustomer = 6,
+    mansvc_16_9_0__PartnerLevel__Site = 7
+};
+enum mansvc_13_5_0__PartnerMailingOption {
+    mansvc_13_5_0__PartnerMailingOption__Undefined = 0,
+    mansvc_13_5_0__PartnerMailingOption__IncludeAll = 1,
+    mansvc_13_5_0__PartnerMailingOption__IncludeOnlyRoot = 2,
+    mansvc_13_5_0__PartnerMailingOption__ExcludeAll = 3
+};
+enum mansvc__PartnerPrivilege {
+    mansvc__PartnerPrivilege__Undefined = 0,
+    mansvc__PartnerPrivilege__Regular = 1,
+    mansvc__PartnerPrivilege__Education = 2,
+    mansvc__PartnerPrivilege__Charity = 3
+};
+enum mansvc__PartnerServiceType {
+    mansvc__PartnerServiceType__AllInclusive = 1,
+    mansvc__PartnerServiceType__FullService = 2,
+    mansvc__PartnerServiceType__SoftwareOnly = 3
+};
+enum mansvc__PartnerState {
+    mansvc__PartnerState__Undefined = 0,
+    mansvc__PartnerState__Registered = 1,
+    mansvc__PartnerState__InProduction = 2,
+    mansvc__PartnerState__Rejected = 3,
+    mansvc__PartnerState__InTrial = 4,
+    mansvc__PartnerState__NotActive = 5,
+    mansvc__PartnerState__WaitingForProduction = 6,
+    mansvc__PartnerState__Expired = 7
+};
+enum mansvc__PartnerUrlType {
+    mansvc__PartnerUrlType__Undefined = 0,
+    mansvc__PartnerUrlType__Logo = 1,
+    mansvc__PartnerUrlType__PresentationDownload = 2,
+    mansvc__PartnerUrlType__DedicatedQuoteModel = 3,
+    mansvc__PartnerUrlType__SharedQuoteModel = 4
+};
+enum mansvc__PartnerWeight {
+    mansvc__PartnerWeight__Undefined = 0,
+    mansvc__PartnerWeight__Dynamic = 1,
+    mansvc__PartnerWeight__Registered = 2,
+    mansvc__PartnerWeight__Bronze = 3,
+    mansvc__PartnerWeight__Silver = 4,
+    mansvc__PartnerWeight__Gold = 5
+};
+enum mansvc__PlanningStatus {
+    mansvc__PlanningStatus__Planned = 1,
+    mansvc__PlanningStatus__Done = 2
+};
+enum mansvc_13_2_0__RuleFlags {
+    mansvc_13_2_0__RuleFlags_SelectedForRegistration = 1
+};
+enum mansvc_14_1_0__RuleFlags {
+    mansvc_14_1_0__RuleFlags_SelectedForRegistration = 1,
+    mansvc_14_1_0__RuleFlags_EventBased = 2
+};
+enum mansvc_14_0_0__StatisticsAggregateEntity {
+    mansvc_14_0_0__StatisticsAggregateEntity__Account = 0,
+    mansvc_14_0_0__StatisticsAggregateEntity__Partner = 1
+};
+enum mansvc_15_0_0__StatisticsType {
+    mansvc_15_0_0__Backup = 1,
+    mansvc_15_0_0__Restore = 2
+};
+enum mansvc__StorageNodeMode {
+    mansvc__StorageNodeMode__Undefined = 0,
+    mansvc__StorageNodeMode__Operable = 1,
+    mansvc__StorageNodeMode__OutOfService = 2
+};
 
 // Complex types and message elements.
 struct common__ApplicationInfo {

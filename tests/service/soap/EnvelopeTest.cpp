@@ -194,6 +194,23 @@ TEST_F(EnvelopeTest, EnumeratePartnersAndAnEmptyPayload) {
               m_wire.SentBody());
 }
 
+TEST_F(EnvelopeTest, StatisticsQueryWritesItsEmptyOptionalMembers) {
+    m_wire.ReplyWith(ManagementReply(
+        "<mansvc-16-7-1:EnumerateAccountStatisticsResponse><totalStatistics><totalStatisticsInfoItem/>"
+        "</totalStatistics></mansvc-16-7-1:EnumerateAccountStatisticsResponse>"));
+    mansvc_15_0_0__EnumerateAccountStatisticsRequest request;
+    request.query.partnerId = 12;
+    request.query.selectionMode = mansvc_15_0_0__AccountStatisticsSelectionMode__Merged;
+    request.query.recordsCount = 100;
+    mansvc_16_7_1__EnumerateAccountStatisticsResponse response;
+    ASSERT_EQ(SOAP_OK, m_proxy.EnumerateAccountStatistics(&request, response));
+    EXPECT_NE(std::string::npos,
+              m_wire.SentBody().find("<query><partnerId>12</partnerId><filter/><selectionMode>Merged</selectionMode>"
+                                     "<startRecordNumber>0</startRecordNumber><recordsCount>100</recordsCount>"
+                                     "<orderBy/><columns></columns><totals></totals></query>"))
+        << m_wire.SentBody();
+}
+
 TEST(ReportingEnvelopeTest, SendAccountCommandDeclaresSixPrefixes) {
     ReportingServiceProxy proxy("http://reporting.test/repserv");
     soap_set_mode(proxy.soap, SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE);
