@@ -161,6 +161,17 @@ std::optional<FakeAccount> FakeCloud::AccountByName(const std::string& name) con
     return std::nullopt;
 }
 
+std::vector<FakeAccount> FakeCloud::Accounts(int partnerId) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<FakeAccount> accounts;
+    for (const auto& [id, account] : m_accounts) {
+        if (account.partnerId == partnerId) {
+            accounts.push_back(account);
+        }
+    }
+    return accounts;
+}
+
 void FakeCloud::RecordAccountCommand(const std::string& line) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_accountCommands.push_back(line);

@@ -83,6 +83,7 @@ public:
     std::vector<FakeStorageNode> StorageNodes(int storageId) const;
     std::optional<FakeStorageNode> StorageNode(int id) const;
     std::optional<FakeAccount> AccountByName(const std::string& name) const;
+    std::vector<FakeAccount> Accounts(int partnerId) const;
     // Commands the reporting service received: "account command parameters".
     void RecordAccountCommand(const std::string& line);
     std::vector<std::string> AccountCommands() const;

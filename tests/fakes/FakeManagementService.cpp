@@ -358,6 +358,41 @@ int FakeManagementService::UpdateAccountCustomColumnValues(mansvc__UpdateAccount
     return Answer(m_user);
 }
 
+int FakeManagementService::EnumerateAccountStatistics(mansvc_15_0_0__EnumerateAccountStatisticsRequest* request,
+                                                      mansvc_16_7_1__EnumerateAccountStatisticsResponse& response) {
+    if (const int fault = Admit()) {
+        return fault;
+    }
+    FillStatistics(request != nullptr ? request->query.partnerId : 0, response.accountStatistics);
+    return Answer(m_user);
+}
+
+int FakeManagementService::EnumerateAccountHistoryStatistics(
+    mansvc__EnumerateAccountHistoryStatisticsRequest* request,
+    mansvc_16_7_1__EnumerateAccountHistoryStatisticsResponse& response) {
+    if (const int fault = Admit()) {
+        return fault;
+    }
+    FillStatistics(request != nullptr ? request->query.partnerId : 0, response.accountStatistics);
+    return Answer(m_user);
+}
+
+// One row per account of the partner, carrying its name as the one column.
+void FakeManagementService::FillStatistics(int partnerId, mansvc_16_7_1__ArrayOfAccountStatisticsInfo& statistics) {
+    for (const FakeAccount& account : m_cloud.Accounts(partnerId)) {
+        mansvc_16_7_1__AccountStatisticsInfo row;
+        row.accountId = soap_new_int(soap);
+        *row.accountId = account.id;
+        row.partnerId = soap_new_int(soap);
+        *row.partnerId = account.partnerId;
+        mansvc__PairOfStrings name;
+        name.first = "AccountName";
+        name.second = account.name;
+        row.accountStatisticsInfoItem.pair.push_back(name);
+        statistics.accountStatisticsInfo.push_back(row);
+    }
+}
+
 void FakeManagementService::FillNode(const FakeStorageNode& node, mansvc_15_7_0__StorageNodeInfo& info) {
     info.id = node.id;
     info.locationId = node.locationId;

@@ -39,6 +39,10 @@ public:
                           mansvc_13_2_2__EnumerateProductsResponse& response) override;
     int EnumerateCustomColumns(mansvc__EnumerateCustomColumnsRequest* request,
                                mansvc__EnumerateCustomColumnsResponse& response) override;
+    int EnumerateAccountStatistics(mansvc_15_0_0__EnumerateAccountStatisticsRequest* request,
+                                   mansvc_16_7_1__EnumerateAccountStatisticsResponse& response) override;
+    int EnumerateAccountHistoryStatistics(mansvc__EnumerateAccountHistoryStatisticsRequest* request,
+                                          mansvc_16_7_1__EnumerateAccountHistoryStatisticsResponse& response) override;
     int UpdateAccountCustomColumnValues(mansvc__UpdateAccountCustomColumnValuesRequest* request,
                                         mansvc__EmptyResponse& response) override;
 
@@ -51,6 +55,7 @@ private:
     int Answer(const FakeUser& user);
     int ServiceFault(int code, const std::string& text);
     void FillNode(const FakeStorageNode& node, mansvc_15_7_0__StorageNodeInfo& info);
+    void FillStatistics(int partnerId, mansvc_16_7_1__ArrayOfAccountStatisticsInfo& statistics);
     void FillPartner(const FakePartner& partner, mansvc_16_9_0__PartnerInfo& info);
 
     FakeCloud& m_cloud;

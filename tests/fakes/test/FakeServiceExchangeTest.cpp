@@ -216,6 +216,24 @@ TEST_P(FakeServiceExchangeTest, CloudCommandOperations) {
     ASSERT_EQ(SOAP_OK, proxy.GetAccountInfo(&infoRequest, info));
     EXPECT_EQ(account.token, info.accountToken);
 
+    mansvc_15_0_0__EnumerateAccountStatisticsRequest statisticsRequest;
+    statisticsRequest.query.partnerId = 12;
+    statisticsRequest.query.selectionMode = mansvc_15_0_0__AccountStatisticsSelectionMode__Merged;
+    mansvc_16_7_1__EnumerateAccountStatisticsResponse statistics;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.EnumerateAccountStatistics(&statisticsRequest, statistics));
+    ASSERT_EQ(1u, statistics.accountStatistics.accountStatisticsInfo.size());
+    ASSERT_EQ(1u, statistics.accountStatistics.accountStatisticsInfo[0].accountStatisticsInfoItem.pair.size());
+    EXPECT_EQ("backup-02", statistics.accountStatistics.accountStatisticsInfo[0].accountStatisticsInfoItem.pair[0].second);
+
+    mansvc__EnumerateAccountHistoryStatisticsRequest historyRequest;
+    historyRequest.query.partnerId = 12;
+    historyRequest.timeslice = 1700000000;
+    mansvc_16_7_1__EnumerateAccountHistoryStatisticsResponse history;
+    renew();
+    ASSERT_EQ(SOAP_OK, proxy.EnumerateAccountHistoryStatistics(&historyRequest, history));
+    EXPECT_EQ(1u, history.accountStatistics.accountStatisticsInfo.size());
+
     mansvc__UpdateAccountCustomColumnValuesRequest values;
     values.accountName = "backup-02";
     renew();
