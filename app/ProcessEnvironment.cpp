@@ -1,16 +1,24 @@
 #include "app/ProcessEnvironment.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <cstdio>
 #include <iostream>
 
+#include "core/config/BrandingConfig.h"
 #include "core/config/BrandingIdentity.h"
 #include "core/config/PublishedIdentity.h"
 #include "core/logging/ConsoleInterrupt.h"
 #include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
 #include "core/logging/LogTarget.h"
 #include "core/logging/Logger.h"
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"
+#include "platform/SystemError.h"
 #include "model/StatisticsFields.h"
+#include "net/http/CurlInitializer.h"
+#include "net/http/HttpHeadersPatcher.h"
 #include "service/soap/SoapTlsRuntime.h"
 
 namespace {
@@ -21,11 +29,8 @@ namespace {
 // The SOAP runtime's TLS set-up (crypto library, ciphers, digests, error
 // strings, random seed).
 void InitializeTlsRuntime() { InitializeSoapTlsRuntime(); }
-// The HTTP library's process-wide initialisation and its cleanup.
-void StartHttpLibrary() {}
-void StopHttpLibrary() {}
-// The application kind (2) for the HTTP layer's application-information header.
-void SetHttpApplicationKind() {}
+// The application kind (2) for the "User-Agent" header of every HTTP request.
+void SetHttpApplicationKind() { HttpHeadersPatcher::Instance().SetApplicationKind(2); }
 
 }  // namespace
 
@@ -35,12 +40,13 @@ ProcessEnvironment::ProcessEnvironment() {
     // that nothing refers to, and the check with it.
     CheckFieldDescriptors();
     InitializeTlsRuntime();
-    StartHttpLibrary();
+    // libcurl once for the process, before the loggers; it lives as long as main.
+    m_httpLibrary = std::make_unique<HttpLibraryInitializer>();
 }
 
 ProcessEnvironment::~ProcessEnvironment() {
     m_sqlite.reset();
-    StopHttpLibrary();
+    m_httpLibrary.reset();
 }
 
 void ProcessEnvironment::CompleteStartUp() {
@@ -74,8 +80,39 @@ void InstallSignalHandlers() {
 BrandingIdentityPair PublishProcessIdentity() {
     SetProgramNameText("Quindle");
     // Read once per process; a missing or unreadable branding file gives
-    // two empty texts and does not stop the start-up.
-    const BrandingIdentityPair& pair = GetBrandingIdentityPair();
+    // two empty texts and does not stop the start-up, but a file that is
+    // there and cannot be read (damaged, wrong key, damaged key material)
+    // is said once: the logs and data then go to the default folders.
+    BrandingIdentityPair pair;
+    std::string problem;
+    try {
+        pair = GetBrandingIdentityPair();
+    } catch (const std::exception& failure) {
+        problem = failure.what();
+    }
+    const std::string path = BrandingConfig::Load("", BrandingConfig::kLoadQuietly);
+    const std::string loadFailure = BrandingConfig::GetLoadFailure(path);
+    if (!loadFailure.empty()) problem = loadFailure;
+    if (!problem.empty()) {
+        const std::string text = BrandingConfig::GetLoadFailure(path).empty() && loadFailure.empty() &&
+                                         !std::filesystem::exists(path)
+                                     ? "The branding values could not be read: " + problem
+                                     : "The branding file \"" + path + "\" could not be read: " + problem;
+        std::cerr << "Warning: " << text << std::endl;
+        LogRecordStart(LogLevel::Warning) << text;
+    }
     PublishBrandingIdentityPair(pair);
     return pair;
+}
+
+int32_t CheckStandardOutput(int32_t exitCode) {
+    std::cout.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && std::cout.good() && !std::ferror(stdout)) return exitCode;
+    std::cerr << "Error: Failed to write the output to standard output";
+    if (!flushed && error != 0) std::cerr << ": " << platform::ErrnoText(error);
+    std::cerr << "." << std::endl;
+    return 1;
 }

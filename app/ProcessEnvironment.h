@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/logging/BrandingIdentityPair.h"
+
+class CurlInitializer;
 
 namespace db {
 class SQLiteInitializer;
@@ -28,6 +31,8 @@ public:
     const BrandingIdentityPair& GetBrandingIdentityPairCopy() const { return m_brandingIdentityPair; }
 
 private:
+    // libcurl's process-wide state, cleaned up after the commands are gone.
+    std::unique_ptr<CurlInitializer> m_httpLibrary;
     // The SQLite back-end's mark (mode 0); it outlives the commands, which
     // may hold SQLite connections.
     std::unique_ptr<db::SQLiteInitializer> m_sqlite;
@@ -48,3 +53,7 @@ void InstallSignalHandlers();
 // Sets the program name text ("Quindle") and publishes the branding file's
 // identity pair for the session factories; returns the published pair.
 BrandingIdentityPair PublishProcessIdentity();
+
+// The exit code once standard output is flushed: 1, with an error on
+// stderr, when the command's output could not be written whole.
+int32_t CheckStandardOutput(int32_t exitCode);

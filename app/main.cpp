@@ -26,6 +26,5 @@ int main(int argc, char** argv) {
         std::cerr << "Error: " << e.what() << std::endl;
         return 1;
     }
-    std::cout.flush();
-    return exitCode;
+    return CheckStandardOutput(exitCode);
 }

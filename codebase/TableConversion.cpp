@@ -51,6 +51,7 @@ void ConvertByCopy(CodeBaseTable& table, const TableStructure& next, const Versi
         CodeBaseTable copy(table.GetContext(), folder, copyName);
         copy.OpenFiles(&next, CodeBaseOpenMode::ReadWrite);
         table.SelectTag("");
+        version.converter->BeginRun();
         if (version.kind == TableStructureHistory::ConversionKind::CopyTable) {
             version.converter->Convert(table, copy);
         } else {
@@ -94,6 +95,7 @@ void ConvertInPlace(CodeBaseTable& table, const TableStructure& current, const T
     }
     if (version.converter) {
         table.SelectTag("");
+        version.converter->BeginRun();
         for (bool more = table.Top(); more; more = table.Skip(1)) {
             auto modify = table.Modify(TableEditOptions{});
             version.converter->Convert(table, table);

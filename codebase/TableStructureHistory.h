@@ -17,6 +17,10 @@ class ICodeBaseTable;
 class IRecordConverter {
 public:
     virtual ~IRecordConverter() = default;
+    // Called once before each conversion run, so that state a converter
+    // keeps across records (counters, maps, seen sets) starts afresh for
+    // every file it converts.
+    virtual void BeginRun() {}
     virtual void Convert(ICodeBaseTable& oldTable, ICodeBaseTable& newTable) = 0;
 };
 

@@ -72,6 +72,14 @@ void PartnerInfo::ApplySpecified(const PartnerInfo& source) {
     ApplyIfSpecified(TakeoverGuid, source.TakeoverGuid);
 }
 
+void PartnerInfo::Merge(const PartnerInfo& source) {
+    ApplySpecified(source);
+    ApplyIfSpecified(Privilege, source.Privilege);
+    ApplyIfSpecified(Weight, source.Weight);
+    ApplyIfSpecified(MinimalBillAmount, source.MinimalBillAmount);
+    ApplyIfSpecified(PaymentDays, source.PaymentDays);
+}
+
 std::ostream& operator<<(std::ostream& stream, const PartnerInfo& partner) {
     RecordPrinter(stream, "PartnerInfo")
         .Field("Id", partner.Id)

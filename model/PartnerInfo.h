@@ -109,6 +109,9 @@ struct PartnerInfo {
     // Copies the members the source specifies. Privilege, Weight,
     // MinimalBillAmount and PaymentDays are never changed here.
     void ApplySpecified(const PartnerInfo& source);
+    // Copies every member the source specifies, Privilege, Weight,
+    // MinimalBillAmount and PaymentDays included (a partner change).
+    void Merge(const PartnerInfo& source);
 
     friend bool operator==(const PartnerInfo&, const PartnerInfo&) = default;
 };

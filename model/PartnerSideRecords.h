@@ -49,6 +49,19 @@ struct PartnerPropertyInfo {
     friend bool operator==(const PartnerPropertyInfo&, const PartnerPropertyInfo&) = default;
 };
 
+// The stored name of a partner's storage-efficiency limits.
+using DefragmentationOption = PartnerOptionInfo;
+
+// A partner's region and responsible user, with the partner they belong to.
+struct AdvancedPartnerPropertiesInfoWithId {
+    OptionalValue<int32_t> PartnerId;
+    OptionalValue<int32_t> RegionId;
+    OptionalValue<int32_t> ResponsibleUserId;
+
+    friend bool operator==(const AdvancedPartnerPropertiesInfoWithId&,
+                           const AdvancedPartnerPropertiesInfoWithId&) = default;
+};
+
 struct AutoDeploymentPartnerSettings {
     OptionalValue<int32_t> PartnerId;
     OptionalValue<int32_t> AutoDeploymentState;

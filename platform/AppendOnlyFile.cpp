@@ -8,11 +8,22 @@
 namespace platform {
 
 std::unique_ptr<AppendOnlyFile> AppendOnlyFile::Open(const std::string& path, int& error) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Non-blocking, so that a FIFO in the file's place cannot hang the
+    // caller; anything but a regular file is refused.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (descriptor < 0) {
-        error = errno;
+        // ENXIO: a FIFO without a reader.
+        error = errno == ENXIO ? kNotARegularFile : errno;
         return nullptr;
     }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = S_ISREG(status.st_mode) ? errno : kNotARegularFile;
+        close(descriptor);
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     error = 0;
     return std::unique_ptr<AppendOnlyFile>(new AppendOnlyFile(descriptor));
 }

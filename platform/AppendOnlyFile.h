@@ -12,8 +12,13 @@ namespace platform {
 // and each Write is one system call, so lines of several writers do not mix.
 class AppendOnlyFile {
 public:
+    // The `error` of Open when the path names a FIFO, device or folder.
+    static constexpr int kNotARegularFile = -1;
+
     // Opens or creates the file (mode 0644 before the umask); null when it
-    // cannot be opened, with the error number in `error`.
+    // cannot be opened, with the error number in `error` (or
+    // kNotARegularFile). Only regular files are opened, and the open never
+    // blocks.
     static std::unique_ptr<AppendOnlyFile> Open(const std::string& path, int& error);
 
     ~AppendOnlyFile();

@@ -41,6 +41,11 @@ Arguments::ArgumentInfo& Arguments::ArgumentInfo::Hidden(bool value) {
     return *this;
 }
 
+Arguments::ArgumentInfo& Arguments::ArgumentInfo::Secret(bool value) {
+    secret = value;
+    return *this;
+}
+
 Arguments::ArgumentInfo& Arguments::AddArgument(const std::string& normalizedName,
                                                 std::shared_ptr<ISetter> setter) {
     QUINDLE_ASSERT(setter != nullptr);

@@ -47,6 +47,8 @@ public:
         bool optional = false;
         bool repeatable = false;
         bool hidden = false;
+        // A password or other secret: an error about its value shows "***".
+        bool secret = false;
 
         // Chainable settings for registrations.
         ArgumentInfo& Description(const char* text);
@@ -54,6 +56,7 @@ public:
         ArgumentInfo& Optional(bool value = true);
         ArgumentInfo& Repeatable(bool value = true);
         ArgumentInfo& Hidden(bool value = true);
+        ArgumentInfo& Secret(bool value = true);
     };
 
     virtual ~Arguments() = default;

@@ -9,6 +9,9 @@
 // name the user typed rather than a text; the error report makes the text.
 namespace CommandLine {
 
+// What errors and logs show in place of a secret argument's value.
+inline constexpr const char kSecretValueMask[] = "***";
+
 class Exception : public ::Exception {
 public:
     Exception(const std::string& message, int32_t exitCode)

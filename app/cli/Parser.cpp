@@ -44,7 +44,18 @@ void ParseArguments(std::deque<std::string>& tokens, const Arguments& arguments,
                 value = tokens.front();
                 tokens.pop_front();
             }
-            setter.Set(record, value);
+            try {
+                setter.Set(record, value);
+            } catch (const InvalidArgumentValueException& e) {
+                // Whatever the converter put in, a secret's value is not shown.
+                if (!info.secret) throw;
+                std::string reason = e.Message();
+                for (size_t at = value.empty() ? std::string::npos : reason.find(value); at != std::string::npos;
+                     at = reason.find(value, at + sizeof(kSecretValueMask) - 1)) {
+                    reason.replace(at, value.size(), kSecretValueMask);
+                }
+                throw InvalidArgumentValueException(reason, e.Name(), kSecretValueMask, e.ExitCode());
+            }
         } else {
             if (hasValue) {
                 throw UnexpectedArgumentValueException(name, 1);

@@ -9,7 +9,10 @@ std::string UnscrambledArgument(const std::string& name, const std::string& valu
     try {
         return UnscrambleValue(value, nullptr);
     } catch (const std::exception& e) {
+        // Scrambled arguments carry passwords and user names: the error
+        // (printed and logged) never shows the value.
         ArgumentValueError error(name, value);
+        error.MarkSecret();
         error.Reason() << e.what();
         error.Throw();
     }

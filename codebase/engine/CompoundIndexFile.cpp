@@ -5,6 +5,7 @@
 
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/EngineError.h"
+#include "codebase/engine/TreeWriter.h"
 #include "core/logging/Crc.h"
 
 namespace xbase {
@@ -353,20 +354,20 @@ std::vector<StoredTagDefinition> CompoundIndexFile::ReadDefinitions(IFile& file,
     return tags;
 }
 
-void CompoundIndexFile::ReadEntries(IFile& file, const StoredTagDefinition& tag, char padByte,
-                                    const std::function<void(const std::string&, uint32_t)>& visit) {
-    const Header header = ReadHeader(file, tag.headerOffset, file.Size());
-    WalkTree(file, header.root, header.keyLength, padByte, visit);
-}
-
-IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest) {
+IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<TagSource>& tags, const DataDigest& digest,
+                                        std::vector<uint32_t>& headerOffsets, const ScratchMaker& scratch,
+                                        uint64_t checksumLimit) {
     // Directory entries in name order; the offsets follow from the sizes.
-    std::vector<const Tag*> byName = tags;
+    std::vector<size_t> byName(tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) {
+        byName[i] = i;
+    }
     std::sort(byName.begin(), byName.end(),
-              [](const Tag* a, const Tag* b) { return a->StoredName() < b->StoredName(); });
+              [&](size_t a, size_t b) { return tags[a].tag->StoredName() < tags[b].tag->StoredName(); });
+    headerOffsets.assign(tags.size(), 0);
     std::vector<std::string> names;
-    for (const Tag* tag : byName) {
-        std::string name = tag->StoredName();
+    for (size_t index : byName) {
+        std::string name = tags[index].tag->StoredName();
         name.resize(kDirectoryKeyLength, ' ');
         names.push_back(std::move(name));
     }
@@ -381,25 +382,28 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
     BuildTree(directoryEntries(std::vector<uint32_t>(names.size(), kNone)), kDirectoryKeyLength, ' ', kIndexHeaderSize,
               directoryPages);
 
-    std::vector<uint8_t> out(kIndexHeaderSize, 0);
-    out.insert(out.end(), directoryPages.begin(), directoryPages.end());
+    // Each tag: its header, then its pages laid out as the entries come.
+    uint64_t end = kIndexHeaderSize + directoryPages.size();
     std::vector<uint32_t> offsets;
-    for (const Tag* tag : byName) {
-        const uint32_t headerOffset = static_cast<uint32_t>(out.size());
-        if (out.size() + kIndexHeaderSize > 0xFFFFFE00u) {
+    std::string key;
+    for (size_t index : byName) {
+        const Tag* tag = tags[index].tag;
+        if (end + kIndexHeaderSize > 0xFFFFFE00u) {
             Fail(ErrorCode::WriteFile, file.Path() + ": index larger than 4 GiB");
         }
+        const uint32_t headerOffset = static_cast<uint32_t>(end);
         offsets.push_back(headerOffset);
-        out.resize(out.size() + kIndexHeaderSize, 0);
-        std::vector<TreeEntry> entries;
-        entries.reserve(tag->Entries().size());
+        headerOffsets[index] = headerOffset;
         // Stored ascending also for descending tags: the header flag sets the walk direction.
-        for (const IndexEntry& entry : tag->Entries()) {
-            entries.push_back({entry.key, entry.recno});
+        TreeWriter tree(file, headerOffset + kIndexHeaderSize, tag->KeyLength(), tag->PadByte(), scratch);
+        uint32_t recno = 0;
+        while (tags[index].next(key, recno)) {
+            tree.Add(key, recno);
         }
-        std::vector<uint8_t> pages;
-        const uint32_t root = BuildTree(entries, tag->KeyLength(), tag->PadByte(), headerOffset + kIndexHeaderSize, pages);
-        uint8_t* h = out.data() + headerOffset;
+        const uint32_t root = tree.Finish();
+        end = tree.End();
+        std::vector<uint8_t> header(kIndexHeaderSize, 0);
+        uint8_t* h = header.data();
         const TagDefinition& definition = tag->Definition();
         uint8_t options = kCompact | kCompound;
         if (definition.unique) {
@@ -416,27 +420,40 @@ IndexFileState CompoundIndexFile::Write(IFile& file, const std::vector<const Tag
         const size_t nameLength = std::min(definition.name.size(), kMaxFullName);
         h[20] = static_cast<uint8_t>(nameLength);
         std::memcpy(h + 21, definition.name.data(), nameLength);
-        out.insert(out.end(), pages.begin(), pages.end());
+        file.Write(headerOffset, header.data(), header.size());
     }
     directoryPages.clear();
     const uint32_t directoryRoot =
         BuildTree(directoryEntries(offsets), kDirectoryKeyLength, ' ', kIndexHeaderSize, directoryPages);
-    std::copy(directoryPages.begin(), directoryPages.end(), out.begin() + kIndexHeaderSize);
-    uint8_t* h = out.data();
-    WriteHeader(h, directoryRoot, kDirectoryKeyLength, kCompact | kCompound, false, "", "");
-    file.Write(0, out.data(), out.size());
-    file.Truncate(out.size());
+    std::vector<uint8_t> head(kIndexHeaderSize, 0);
+    WriteHeader(head.data(), directoryRoot, kDirectoryKeyLength, kCompact | kCompound, false, "", "");
+    head.insert(head.end(), directoryPages.begin(), directoryPages.end());
+    file.Write(0, head.data(), head.size());
+    file.Truncate(end);
     IndexFileState state;
     state.ours = true;
     state.digest = digest;
-    state.undoOffset = static_cast<uint32_t>(out.size());
+    state.undoOffset = static_cast<uint32_t>(end);
     // The mark's bytes are still zeros here, as the check reads them.
-    Crc32 crc;
-    crc.process_bytes(out.data(), out.size());
-    state.hasChecksum = true;
-    state.checksum = crc.checksum();
+    state.hasChecksum = end <= checksumLimit;
+    state.checksum = state.hasChecksum ? ContentChecksum(file, state.undoOffset) : 0;
     WriteState(file, state);
     return state;
+}
+
+uint32_t CompoundIndexFile::ContentChecksum(IFile& file, uint32_t end) {
+    Crc32 crc;
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (uint64_t at = 0; at < end;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), end - at));
+        ReadExactly(file, at, chunk.data(), n, static_cast<int32_t>(ErrorCode::IndexCorrupt));
+        if (at == 0) {
+            std::fill_n(chunk.begin() + kStateOffset, kStateSize, 0);
+        }
+        crc.process_bytes(chunk.data(), n);
+        at += n;
+    }
+    return crc.checksum();
 }
 
 bool CompoundIndexFile::ContentIntact(IFile& file, const IndexFileState& state) {
@@ -446,18 +463,7 @@ bool CompoundIndexFile::ContentIntact(IFile& file, const IndexFileState& state) 
     if (state.undoOffset < kStateOffset + kStateSize || file.Size() < state.undoOffset) {
         return false;
     }
-    Crc32 crc;
-    std::vector<uint8_t> chunk(64 * 1024);
-    for (uint64_t at = 0; at < state.undoOffset;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), state.undoOffset - at));
-        ReadExactly(file, at, chunk.data(), n, static_cast<int32_t>(ErrorCode::IndexCorrupt));
-        if (at == 0) {
-            std::fill_n(chunk.begin() + kStateOffset, kStateSize, 0);
-        }
-        crc.process_bytes(chunk.data(), n);
-        at += n;
-    }
-    return crc.checksum() == state.checksum;
+    return ContentChecksum(file, state.undoOffset) == state.checksum;
 }
 
 IndexFileState CompoundIndexFile::ReadState(IFile& file) {

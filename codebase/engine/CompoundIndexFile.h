@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codebase/engine/DataFile.h"
+#include "codebase/engine/EntrySorter.h"
 #include "codebase/engine/IFileSystem.h"
 #include "codebase/engine/Tag.h"
 
@@ -38,14 +39,21 @@ class CompoundIndexFile {
 public:
     // Reads the directory and the tag headers; throws IndexCorrupt.
     static std::vector<StoredTagDefinition> ReadDefinitions(IFile& file, IndexFileState& state);
-    // Walks a tag's entries in key order; throws IndexCorrupt on any
-    // inconsistency of the tree.
-    static void ReadEntries(IFile& file, const StoredTagDefinition& tag, char padByte,
-                            const std::function<void(const std::string& key, uint32_t recno)>& visit);
     // Our mark of a file; ours = false when it has none.
     static IndexFileState ReadState(IFile& file);
-    // Writes a whole index file for the tags, marked clean; returns its mark.
-    static IndexFileState Write(IFile& file, const std::vector<const Tag*>& tags, const DataDigest& digest);
+    // A tag to write; next gives its entries in key order, false at the end.
+    struct TagSource {
+        const Tag* tag;
+        std::function<bool(std::string& key, uint32_t& recno)> next;
+    };
+    // Writes a whole index file for the tags, front to back, marked clean;
+    // returns its mark, with a checksum when the file is no larger than
+    // checksumLimit. headerOffsets receives where each tag's header went.
+    static IndexFileState Write(IFile& file, const std::vector<TagSource>& tags, const DataDigest& digest,
+                                std::vector<uint32_t>& headerOffsets, const ScratchMaker& scratch,
+                                uint64_t checksumLimit);
+    // CRC-32 of the bytes before end, with our mark's bytes as zeros.
+    static uint32_t ContentChecksum(IFile& file, uint32_t end);
     // Whether the content still has the checksum of the mark (true for a
     // file of ours written before there were checksums).
     static bool ContentIntact(IFile& file, const IndexFileState& state);

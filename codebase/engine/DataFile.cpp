@@ -18,6 +18,13 @@ constexpr size_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
 constexpr size_t kDataWindowSize = 256 * 1024;
+// Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
+// texts as what they are. Marking the fields binary instead would hand
+// readers bytes where they expect texts.
+constexpr uint8_t kUtf8CodePage = 0xF0;
+// Decimals of a double field: readers that print doubles with the field's
+// decimals (pgdbf) then keep 17 significant digits down to about 1e-238.
+constexpr uint8_t kDoubleDecimals = 255;
 
 uint16_t FixedWidth(char type) {
     switch (type) {
@@ -95,8 +102,11 @@ std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldDefinition>& d
         d[11] = static_cast<uint8_t>(definition.type);
         StoreLe32(d + 12, recordLength);
         // Character widths use both bytes; the other types keep byte 17 for
-        // decimals, which are always 0 here.
+        // decimals, which only double fields set.
         StoreLe16(d + 16, width);
+        if (definition.type == 'B') {
+            d[17] = kDoubleDecimals;
+        }
         recordLength += width;
         if (recordLength > 0xFFFF) {
             Fail(ErrorCode::InvalidDefinition, "record longer than 65535 bytes");
@@ -113,7 +123,7 @@ std::vector<uint8_t> DataFile::BuildHeader(const std::vector<FieldDefinition>& d
     StoreLe16(header.data() + 8, static_cast<uint16_t>(headerLength));
     StoreLe16(header.data() + 10, static_cast<uint16_t>(recordLength));
     header[28] = memo ? 0x02 : 0x00;
-    header[29] = 0x03;
+    header[29] = kUtf8CodePage;
     return header;
 }
 

@@ -1,10 +1,13 @@
 #include "codebase/engine/Table.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 
@@ -21,6 +24,16 @@ namespace {
 
 constexpr size_t kStoredNameLength = 10;
 constexpr size_t kMaxTagName = 64;
+constexpr size_t kTableCacheBudget = 4 << 20;
+
+size_t& TableDefaultCacheBudget() {
+    static size_t budget = kTableCacheBudget;
+    return budget;
+}
+
+bool IsIndexCorrupt(const EngineError& e) {
+    return e.Error() == ErrorCode::IndexCorrupt;
+}
 
 std::string Upper(std::string_view text) {
     std::string result(text);
@@ -67,7 +80,15 @@ TableFiles TableFiles::InFolder(const std::string& folder, const std::string& na
 }
 
 Table::Table(const TableFiles& files, OpenMode mode, IFileSystem& fileSystem)
-    : m_files(files), m_mode(mode), m_fileSystem(fileSystem) {}
+    : m_files(files), m_mode(mode), m_fileSystem(fileSystem), m_cacheBudget(TableDefaultCacheBudget()) {}
+
+void Table::SetDefaultIndexCacheBudget(size_t bytes) {
+    TableDefaultCacheBudget() = bytes;
+}
+
+size_t Table::DefaultIndexCacheBudget() {
+    return TableDefaultCacheBudget();
+}
 
 Table::~Table() {
     try {
@@ -224,17 +245,21 @@ void Table::LoadIndex() {
         m_indexChanged = true;
         return;
     }
+    std::vector<const StoredTagDefinition*> stored;
     for (const StoredTagDefinition& definition : definitions) {
         try {
             m_tags.push_back(MakeTag(definition.definition, definition.storedName));
+            stored.push_back(&definition);
         } catch (const EngineError& e) {
             Note("tag " + definition.storedName + " dropped (" + e.what() + ")");
             m_indexChanged = true;
         }
     }
     std::vector<Tag*> rebuild;
-    const bool current = state.ours && !state.dirty && state.digest == m_data->Digest();
-    const bool fresh = current && CompoundIndexFile::ContentIntact(*file, state);
+    const bool current = state.ours && !state.dirty && state.digest == m_data->Digest() && state.undoOffset != 0;
+    // Small files are checked whole; larger ones page by page as they are
+    // read, so that an open costs the same at any size.
+    const bool fresh = current && (state.undoOffset > m_cacheBudget || CompoundIndexFile::ContentIntact(*file, state));
     if (!fresh) {
         Note(!state.ours    ? "index written by another program, tags rebuilt"
              : state.dirty ? "index left open for writing, tags rebuilt"
@@ -243,55 +268,34 @@ void Table::LoadIndex() {
         for (auto& tag : m_tags) {
             rebuild.push_back(tag.get());
         }
-    } else {
-        for (size_t i = 0; i < m_tags.size(); ++i) {
-            Tag& tag = *m_tags[i];
-            const StoredTagDefinition* definition = nullptr;
-            for (const StoredTagDefinition& d : definitions) {
-                if (d.storedName == tag.StoredName()) {
-                    definition = &d;
-                }
+        WriteIndex(rebuild);
+        return;
+    }
+    m_indexFile = std::move(file);
+    m_indexState = state;
+    m_cache = std::make_unique<PageCache>(*m_indexFile, m_cacheBudget, state.undoOffset);
+    for (size_t i = 0; i < m_tags.size(); ++i) {
+        Tag& tag = *m_tags[i];
+        try {
+            if (stored[i]->keyLength != tag.KeyLength()) {
+                Fail(ErrorCode::IndexCorrupt, "key length differs from the expression's");
             }
-            try {
-                if (definition == nullptr || definition->keyLength != tag.KeyLength()) {
-                    Fail(ErrorCode::IndexCorrupt, "key length differs from the expression's");
-                }
-                std::vector<IndexEntry> entries;
-                const uint32_t count = m_data->RecordCount();
-                // A record is in a tag at most once, so a walk ends within the record count.
-                std::vector<bool> seen(static_cast<size_t>(count) + 1, false);
-                CompoundIndexFile::ReadEntries(*file, *definition, tag.PadByte(),
-                                               [&](const std::string& key, uint32_t recno) {
-                                                   if (recno == 0 || recno > count) {
-                                                       Fail(ErrorCode::IndexCorrupt,
-                                                            "entry for record " + std::to_string(recno) +
-                                                                " beyond the data file");
-                                                   }
-                                                   if (seen[recno]) {
-                                                       Fail(ErrorCode::IndexCorrupt,
-                                                            "record " + std::to_string(recno) + " has two entries");
-                                                   }
-                                                   seen[recno] = true;
-                                                   entries.push_back({key, recno});
-                                               });
-                if (tag.Load(std::move(entries)) != 0) {
-                    Fail(ErrorCode::IndexCorrupt, "duplicate keys in a unique tag");
-                }
-            } catch (const EngineError& e) {
-                Note("tag " + tag.StoredName() + " rebuilt (" + e.what() + ")");
-                rebuild.push_back(&tag);
+            if (stored[i]->headerOffset >= state.undoOffset) {
+                Fail(ErrorCode::IndexCorrupt, "tag header beyond the index content");
             }
+            tag.SetTree(std::make_unique<TagTree>(*m_cache, stored[i]->headerOffset, tag.KeyLength(), tag.PadByte()));
+        } catch (const EngineError& e) {
+            Note("tag " + tag.StoredName() + " rebuilt (" + e.what() + ")");
+            rebuild.push_back(&tag);
         }
     }
-    if (!rebuild.empty()) {
-        RebuildTags(rebuild);
-        m_indexChanged = true;
-    }
-    if (writable && state.ours && !m_indexChanged) {
+    if (writable) {
         state.dirty = true;
-        CompoundIndexFile::WriteState(*file, state);
+        CompoundIndexFile::WriteState(*m_indexFile, state);
         m_indexState = state;
-        m_indexFile = std::move(file);
+    }
+    if (!rebuild.empty() || m_indexChanged) {
+        WriteIndex(rebuild);
     }
 }
 
@@ -316,63 +320,189 @@ void Table::RecoverUndo(IFile& index, const IndexFileState& state) {
     Note("record " + std::to_string(undo->recno) + " was left half-written and is restored");
 }
 
-void Table::RebuildTags(const std::vector<Tag*>& tags) {
-    std::vector<std::vector<IndexEntry>> entries(tags.size());
-    std::vector<uint8_t> record(m_data->RecordLength());
-    std::string key;
-    const uint32_t count = m_data->RecordCount();
-    for (auto& list : entries) {
-        list.reserve(count);
+// A tree met damaged while its entries were copied to a new index file.
+struct TableTreeDamage {
+    Tag* tag;
+    std::string detail;
+};
+
+ScratchMaker Table::Scratch() {
+    // Removed at once: the open file stays usable and leaves nothing behind.
+    // Read-only opens may not write in the table's folder: theirs go to the
+    // temporary folder, named after the process and the table.
+    std::string path = m_files.index + ".sort";
+    if (m_mode != OpenMode::ReadWrite) {
+        static int counter = 0;
+        const std::string name = m_files.index.substr(m_files.index.find_last_of('/') + 1);
+        path = (std::filesystem::temp_directory_path() /
+                ("xbase-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + name))
+                   .string();
     }
-    for (uint32_t recno = 1; recno <= count; ++recno) {
-        m_data->ReadRecord(recno, record.data());
-        for (size_t i = 0; i < tags.size(); ++i) {
-            if (tags[i]->KeyOf(record.data(), recno, key)) {
-                entries[i].push_back({key, recno});
-            }
+    return [this, path] {
+        std::unique_ptr<IFile> file = m_fileSystem.Create(path);
+        m_fileSystem.Remove(path);
+        return file;
+    };
+}
+
+void Table::WriteIndex(const std::vector<Tag*>& fromData, Tag* created) {
+    std::vector<Tag*> scan(fromData);
+    for (auto& tag : m_tags) {
+        if ((tag->Tree() == nullptr || tag.get() == created) && std::find(scan.begin(), scan.end(), tag.get()) == scan.end()) {
+            scan.push_back(tag.get());
         }
     }
-    for (size_t i = 0; i < tags.size(); ++i) {
-        const size_t dropped = tags[i]->Load(std::move(entries[i]));
-        if (dropped != 0) {
-            Note("unique tag " + tags[i]->Definition().name + " left out " + std::to_string(dropped) +
-                 " records with a repeated key");
+    for (size_t attempt = 0;; ++attempt) {
+        try {
+            WriteIndexOnce(scan, created);
+            return;
+        } catch (const TableTreeDamage& damage) {
+            if (attempt > m_tags.size()) {
+                Fail(ErrorCode::IndexCorrupt, m_files.index + ": " + damage.detail);
+            }
+            Note("tag " + damage.tag->StoredName() + " rebuilt (" + damage.detail + ")");
+            scan.push_back(damage.tag);
         }
     }
 }
 
-void Table::SaveIndex() {
-    m_data->Sync();
-    if (m_memo) {
-        m_memo->Sync();
+void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
+    const bool writable = m_mode == OpenMode::ReadWrite;
+    const ScratchMaker scratch = Scratch();
+    // The tags rebuilt from the data file: keys sorted within the budget.
+    std::vector<std::unique_ptr<EntrySorter>> sorters;
+    const size_t share = m_cacheBudget / std::max<size_t>(scan.size(), 1);
+    for (Tag* tag : scan) {
+        sorters.push_back(std::make_unique<EntrySorter>(tag->KeyLength(), share, scratch));
     }
-    std::vector<const Tag*> tags;
-    for (const auto& tag : m_tags) {
-        tags.push_back(tag.get());
-    }
-    const std::string temporary = m_files.index + ".new";
-    std::unique_ptr<IFile> file = m_fileSystem.Create(temporary);
-    IndexFileState state;
-    try {
-        state = CompoundIndexFile::Write(*file, tags, m_data->Digest());
-        m_fileSystem.Rename(temporary, m_files.index);
-        file->SetPath(m_files.index);
-        m_fileSystem.SyncFolderOf(m_files.index);
-    } catch (...) {
-        try {
-            m_fileSystem.Remove(temporary);
-        } catch (...) {
+    if (!scan.empty()) {
+        std::vector<uint8_t> record(m_data->RecordLength());
+        std::string key;
+        const uint32_t count = m_data->RecordCount();
+        for (uint32_t recno = 1; recno <= count; ++recno) {
+            m_data->ReadRecord(recno, record.data());
+            for (size_t i = 0; i < scan.size(); ++i) {
+                if (scan[i]->KeyOf(record.data(), recno, key)) {
+                    sorters[i]->Add(key, recno);
+                }
+            }
         }
-        throw;
+        for (auto& sorter : sorters) {
+            sorter->Finish();
+        }
+    }
+    std::vector<size_t> dropped(scan.size(), 0);
+    std::vector<CompoundIndexFile::TagSource> sources;
+    for (auto& owned : m_tags) {
+        Tag* tag = owned.get();
+        const auto scanned = std::find(scan.begin(), scan.end(), tag);
+        if (scanned != scan.end()) {
+            const size_t i = static_cast<size_t>(scanned - scan.begin());
+            EntrySorter* sorter = sorters[i].get();
+            // A unique tag keeps the first record of each key.
+            auto previous = std::make_shared<std::string>();
+            auto first = std::make_shared<bool>(true);
+            sources.push_back({tag, [tag, created, sorter, previous, first, &dropped, i](std::string& key, uint32_t& recno) {
+                                   while (sorter->Next(key, recno)) {
+                                       if (tag->Definition().unique && !*first && key == *previous) {
+                                           if (tag == created) {
+                                               Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " +
+                                                                                 tag->Definition().name);
+                                           }
+                                           ++dropped[i];
+                                           continue;
+                                       }
+                                       *previous = key;
+                                       *first = false;
+                                       return true;
+                                   }
+                                   return false;
+                               }});
+            continue;
+        }
+        // The others are copied from their trees, checking the order.
+        auto position = std::make_shared<TagTree::Position>();
+        auto started = std::make_shared<bool>(false);
+        auto previous = std::make_shared<IndexEntry>();
+        sources.push_back({tag, [tag, position, started, previous](std::string& key, uint32_t& recno) {
+                               try {
+                                   TagTree& tree = *tag->Tree();
+                                   if (!*started) {
+                                       *position = tree.First();
+                                       *started = true;
+                                   } else if (position->Valid()) {
+                                       tree.Next(*position);
+                                   }
+                                   if (!position->Valid()) {
+                                       return false;
+                                   }
+                                   key.assign(tree.KeyAt(*position));
+                                   recno = tree.RecnoAt(*position);
+                               } catch (const EngineError& e) {
+                                   if (e.Error() != ErrorCode::IndexCorrupt) {
+                                       throw;
+                                   }
+                                   throw TableTreeDamage{tag, e.what()};
+                               }
+                               if (previous->recno != 0 && CompareEntry(key, recno, previous->key, previous->recno) <= 0) {
+                                   throw TableTreeDamage{tag, "keys out of order"};
+                               }
+                               previous->key = key;
+                               previous->recno = recno;
+                               return true;
+                           }});
+    }
+    std::vector<uint32_t> offsets;
+    std::unique_ptr<IFile> file;
+    IndexFileState state;
+    if (writable) {
+        m_data->Sync();
+        if (m_memo) {
+            m_memo->Sync();
+        }
+        const std::string temporary = m_files.index + ".new";
+        file = m_fileSystem.Create(temporary);
+        try {
+            state = CompoundIndexFile::Write(*file, sources, m_data->Digest(), offsets, scratch, m_cacheBudget);
+            file->Sync();
+            m_fileSystem.Rename(temporary, m_files.index);
+            file->SetPath(m_files.index);
+            m_fileSystem.SyncFolderOf(m_files.index);
+        } catch (...) {
+            try {
+                m_fileSystem.Remove(temporary);
+            } catch (...) {
+            }
+            throw;
+        }
+        state.dirty = true;
+        CompoundIndexFile::WriteState(*file, state);
+    } else {
+        // Kept outside the table's folder for this open only.
+        file = scratch();
+        file->SetPath(m_files.index + " (rebuilt for this open)");
+        state = CompoundIndexFile::Write(*file, sources, m_data->Digest(), offsets, scratch, m_cacheBudget);
+    }
+    for (size_t i = 0; i < scan.size(); ++i) {
+        if (dropped[i] != 0) {
+            Note("unique tag " + scan[i]->Definition().name + " left out " + std::to_string(dropped[i]) +
+                 " records with a repeated key");
+        }
+    }
+    sources.clear();
+    for (auto& tag : m_tags) {
+        tag->SetTree(nullptr);
+    }
+    m_cache.reset();
+    m_indexFile = std::move(file);
+    m_indexState = state;
+    m_cache = std::make_unique<PageCache>(*m_indexFile, m_cacheBudget, state.undoOffset);
+    for (size_t i = 0; i < m_tags.size(); ++i) {
+        Tag& tag = *m_tags[i];
+        tag.SetTree(std::make_unique<TagTree>(*m_cache, offsets[i], tag.KeyLength(), tag.PadByte()));
     }
     m_indexChanged = false;
     m_dataChanged = false;
-    if (m_mode == OpenMode::ReadWrite) {
-        state.dirty = true;
-        CompoundIndexFile::WriteState(*file, state);
-        m_indexState = state;
-        m_indexFile = std::move(file);
-    }
 }
 
 void Table::Close() {
@@ -384,14 +514,29 @@ void Table::Close() {
         if (m_indexChanged || !m_indexFile) {
             SaveIndex();
         }
+        // Pages first, then the clean mark: a crash in between leaves the
+        // file marked open for writing, and it is rebuilt.
+        m_cache->Flush();
+        const uint32_t end = m_cache->End();
+        if (m_indexFile->Size() < end) {
+            m_indexFile->Truncate(end);
+        }
+        m_indexFile->Sync();
         m_data->Sync();
         if (m_memo) {
             m_memo->Sync();
         }
         m_indexState.dirty = false;
         m_indexState.digest = m_data->Digest();
+        m_indexState.undoOffset = end;
+        m_indexState.hasChecksum = end <= m_cacheBudget;
+        m_indexState.checksum = m_indexState.hasChecksum ? CompoundIndexFile::ContentChecksum(*m_indexFile, end) : 0;
         CompoundIndexFile::WriteState(*m_indexFile, m_indexState);
     }
+    for (auto& tag : m_tags) {
+        tag->SetTree(nullptr);
+    }
+    m_cache.reset();
     m_indexFile.reset();
     m_tags.clear();
     m_selected = nullptr;
@@ -541,20 +686,14 @@ void Table::CreateTag(const TagDefinition& definition) {
         LogRecordStart(LogLevel::Log) << "Tag " << definition.name << " of " << m_files.index << " is stored as "
                                       << tag->StoredName();
     }
-    std::vector<IndexEntry> entries;
-    std::vector<uint8_t> record(m_data->RecordLength());
-    std::string key;
-    for (uint32_t recno = 1; recno <= m_data->RecordCount(); ++recno) {
-        m_data->ReadRecord(recno, record.data());
-        if (tag->KeyOf(record.data(), recno, key)) {
-            entries.push_back({key, recno});
-        }
-    }
-    if (tag->Load(std::move(entries)) != 0) {
-        Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " + definition.name);
-    }
+    Tag* made = tag.get();
     m_tags.push_back(std::move(tag));
-    SaveIndex();
+    try {
+        WriteIndex({}, made);
+    } catch (...) {
+        m_tags.pop_back();
+        throw;
+    }
 }
 
 void Table::RemoveTag(std::string_view name) {
@@ -577,8 +716,7 @@ void Table::Reindex() {
     for (auto& tag : m_tags) {
         tags.push_back(tag.get());
     }
-    RebuildTags(tags);
-    SaveIndex();
+    WriteIndex(tags);
 }
 
 void Table::Pack() {
@@ -646,11 +784,10 @@ void Table::Pack() {
     for (auto& tag : m_tags) {
         tags.push_back(tag.get());
     }
-    RebuildTags(tags);
+    WriteIndex(tags);
     if (!selected.empty()) {
         m_selected = FindTag(selected);
     }
-    SaveIndex();
 }
 
 void Table::ForEachEntry(std::string_view name,
@@ -660,14 +797,8 @@ void Table::ForEachEntry(std::string_view name,
     if (tag == nullptr) {
         Fail(ErrorCode::TagNotFound, std::string(name) + " in " + m_files.index);
     }
-    if (tag->Definition().descending) {
-        for (auto it = tag->Entries().rbegin(); it != tag->Entries().rend(); ++it) {
-            visit(it->key, it->recno);
-        }
-    } else {
-        for (const IndexEntry& entry : tag->Entries()) {
-            visit(entry.key, entry.recno);
-        }
+    if (tag->Tree() != nullptr) {
+        tag->Tree()->ForEach(tag->Definition().descending, visit);
     }
 }
 
@@ -689,34 +820,44 @@ void Table::ClearPosition() {
 // key: a step from one entry to the next starts from the current record's
 // key, so a record reached through a wrong key would stall or circle a walk.
 // On damage the current record stays as it was.
-void Table::LandOn(const IndexEntry& entry) {
+void Table::LandOn(std::string_view entryKey, uint32_t recno) {
+    if (recno == 0 || recno > m_data->RecordCount()) {
+        throw DamagedEntry{"holds an entry for record " + std::to_string(recno) + ", beyond the data file"};
+    }
     m_landing.resize(m_data->RecordLength());
-    m_data->ReadRecord(entry.recno, m_landing.data());
-    std::string key;
-    if (!m_selected->KeyOf(m_landing.data(), entry.recno, key) || key != entry.key) {
-        throw DamagedEntry{"holds an entry that record " + std::to_string(entry.recno) + " does not match"};
+    m_data->ReadRecord(recno, m_landing.data());
+    if (!m_selected->KeyOf(m_landing.data(), recno, m_scratchKey) || m_scratchKey != entryKey) {
+        throw DamagedEntry{"holds an entry that record " + std::to_string(recno) + " does not match"};
     }
     m_stored.swap(m_landing);
     m_buffer = m_stored;
-    m_recno = entry.recno;
+    m_recno = recno;
+}
+
+void Table::RebuildTag(Tag* tag, const std::string& repair) {
+    LogRecordStart(LogLevel::Warning) << "Table " << m_files.data << ": " << repair;
+    Note(repair);
+    WriteIndex({tag});
 }
 
 void Table::RebuildSelectedTag(const std::string& damage) {
-    const std::string repair = "tag " + m_selected->StoredName() + " rebuilt (it " + damage + ")";
-    LogRecordStart(LogLevel::Warning) << "Table " << m_files.data << ": " << repair;
-    Note(repair);
-    RebuildTags({m_selected});
-    m_indexChanged = true;
+    RebuildTag(m_selected, "tag " + m_selected->StoredName() + " rebuilt (it " + damage + ")");
 }
 
-// Runs a move in the selected tag; a damaged entry met on the way rebuilds
-// the tag from the data file and the move starts again from where it began.
+// Runs a move in the selected tag; a damaged entry or page met on the way
+// rebuilds the tag from the data file and the move starts again from where
+// it began.
 template <typename Move>
 auto Table::InSoundTag(Move move) -> decltype(move()) {
     try {
         return move();
     } catch (const DamagedEntry& damage) {
         RebuildSelectedTag(damage.detail);
+    } catch (const EngineError& e) {
+        if (!IsIndexCorrupt(e)) {
+            throw;
+        }
+        RebuildSelectedTag(std::string("has a damaged page: ") + e.what());
     }
     try {
         return move();
@@ -737,12 +878,13 @@ bool Table::Top() {
         return true;
     }
     return InSoundTag([&] {
-        const IndexEntries& entries = m_selected->Entries();
-        if (entries.empty()) {
+        TagTree& tree = *m_selected->Tree();
+        const TagTree::Position position = m_selected->Definition().descending ? tree.Last() : tree.First();
+        if (!position.Valid()) {
             ClearPosition();
             return false;
         }
-        LandOn(m_selected->Definition().descending ? *entries.rbegin() : *entries.begin());
+        LandOn(tree.KeyAt(position), tree.RecnoAt(position));
         return true;
     });
 }
@@ -758,12 +900,13 @@ bool Table::Bottom() {
         return true;
     }
     return InSoundTag([&] {
-        const IndexEntries& entries = m_selected->Entries();
-        if (entries.empty()) {
+        TagTree& tree = *m_selected->Tree();
+        const TagTree::Position position = m_selected->Definition().descending ? tree.First() : tree.Last();
+        if (!position.Valid()) {
             ClearPosition();
             return false;
         }
-        LandOn(m_selected->Definition().descending ? *entries.begin() : *entries.rbegin());
+        LandOn(tree.KeyAt(position), tree.RecnoAt(position));
         return true;
     });
 }
@@ -807,34 +950,41 @@ bool Table::MoveInTag(int64_t count) {
     // when the filter leaves it out. A record the filter keeps always has
     // its entry; without it, steps would start from a place the walk has
     // passed already.
-    const IndexEntries& entries = m_selected->Entries();
-    IndexEntry probe{std::string(), m_recno};
-    const bool inTag = m_selected->KeyOf(m_stored.data(), m_recno, probe.key);
-    auto it = entries.lower_bound(probe);
-    const bool onEntry = it != entries.end() && it->recno == m_recno && it->key == probe.key;
+    TagTree& tree = *m_selected->Tree();
+    std::string probe;
+    const bool inTag = m_selected->KeyOf(m_stored.data(), m_recno, probe);
+    TagTree::Position position = tree.LowerBound(probe, m_recno);
+    const bool onEntry = position.Valid() && tree.RecnoAt(position) == m_recno && tree.KeyAt(position) == probe;
     if (inTag && !onEntry) {
         throw DamagedEntry{"lacks the entry of record " + std::to_string(m_recno) + " under its key"};
     }
     if (count > 0) {
-        int64_t steps = onEntry ? count : count - 1;
-        while (steps > 0 && it != entries.end()) {
-            ++it;
-            --steps;
-        }
-        if (it == entries.end()) {
-            ClearPosition();
-            return false;
+        for (int64_t steps = onEntry ? count : count - 1; steps > 0 && position.Valid(); --steps) {
+            tree.Next(position);
         }
     } else {
         for (int64_t steps = -count; steps > 0; --steps) {
-            if (it == entries.begin()) {
-                ClearPosition();
-                return false;
+            if (!position.Valid()) {
+                // From past the last entry, a step back reaches the last.
+                position = tree.Last();
+            } else if (!tree.Prev(position)) {
+                break;
             }
-            --it;
+            if (!position.Valid()) {
+                break;
+            }
         }
     }
-    LandOn(*it);
+    if (!position.Valid()) {
+        ClearPosition();
+        return false;
+    }
+    // Entries out of order would let a walk stall or circle.
+    const int order = CompareEntry(tree.KeyAt(position), tree.RecnoAt(position), probe, m_recno);
+    if (count > 0 ? order <= 0 : order >= 0) {
+        throw DamagedEntry{"holds entries out of order"};
+    }
+    LandOn(tree.KeyAt(position), tree.RecnoAt(position));
     return true;
 }
 
@@ -844,31 +994,30 @@ SeekResult Table::Seek(std::string_view key) {
         Fail(ErrorCode::InvalidState, m_files.data + ": seek needs a selected tag");
     }
     return InSoundTag([&] {
-        const IndexEntries& entries = m_selected->Entries();
+        TagTree& tree = *m_selected->Tree();
         const std::string_view search = key.substr(0, std::min<size_t>(key.size(), m_selected->KeyLength()));
-        const auto matches = [&](const IndexEntry& entry) {
-            return entry.key.compare(0, search.size(), search) == 0;
-        };
+        TagTree::Position position;
         if (!m_selected->Definition().descending) {
-            const auto it = entries.lower_bound(IndexEntry{std::string(search), 0});
-            if (it == entries.end()) {
-                ClearPosition();
-                return SeekResult::End;
+            position = tree.LowerBound(search, 0);
+        } else {
+            // Descending: the first entry in walk order whose key does not exceed the search key.
+            std::string highest(search);
+            highest.resize(m_selected->KeyLength(), '\xFF');
+            position = tree.LowerBound(highest, std::numeric_limits<uint32_t>::max());
+            if (!position.Valid()) {
+                position = tree.Last();
+            } else {
+                tree.Prev(position);
             }
-            LandOn(*it);
-            return matches(*it) ? SeekResult::Found : SeekResult::After;
         }
-        // Descending: the first entry in walk order whose key does not exceed the search key.
-        std::string highest(search);
-        highest.resize(m_selected->KeyLength(), '\xFF');
-        auto it = entries.upper_bound(IndexEntry{highest, std::numeric_limits<uint32_t>::max()});
-        if (it == entries.begin()) {
+        if (!position.Valid()) {
             ClearPosition();
             return SeekResult::End;
         }
-        --it;
-        LandOn(*it);
-        return matches(*it) ? SeekResult::Found : SeekResult::After;
+        const std::string_view found = tree.KeyAt(position);
+        const bool matches = found.substr(0, search.size()) == search;
+        LandOn(found, tree.RecnoAt(position));
+        return matches ? SeekResult::Found : SeekResult::After;
     });
 }
 
@@ -1147,10 +1296,25 @@ void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
         }
         change.hasNew = tag->KeyOf(image.data(), recno, change.newKey);
         if (change.hasNew && tag->Definition().unique) {
-            const auto it = tag->Entries().lower_bound(IndexEntry{change.newKey, 0});
-            if (it != tag->Entries().end() && it->key == change.newKey && it->recno != recno) {
+            uint32_t holder = 0;
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    TagTree& tree = *tag->Tree();
+                    const TagTree::Position position = tree.LowerBound(change.newKey, 0);
+                    if (position.Valid() && tree.KeyAt(position) == change.newKey) {
+                        holder = tree.RecnoAt(position);
+                    }
+                    break;
+                } catch (const EngineError& e) {
+                    if (!IsIndexCorrupt(e) || attempt > 0) {
+                        throw;
+                    }
+                    RebuildTag(tag.get(), "tag " + tag->StoredName() + " rebuilt (" + e.what() + ")");
+                }
+            }
+            if (holder != 0 && holder != recno) {
                 Fail(ErrorCode::DuplicateKey, "key \"" + Printable(change.newKey) + "\" of tag " + tag->Definition().name +
-                                                  " is held by record " + std::to_string(it->recno) + " of " +
+                                                  " is held by record " + std::to_string(holder) + " of " +
                                                   m_files.data);
             }
         }
@@ -1161,6 +1325,12 @@ void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
     } else if (std::equal(image.begin() + 1, image.end(), m_stored.begin() + 1)) {
         m_data->WriteMark(recno, image[0]);
     } else {
+        // New index pages may have taken the undo slot's place: the mark
+        // names the slot's new place before the slot is used there.
+        if (m_cache->End() != m_indexState.undoOffset) {
+            m_indexState.undoOffset = m_cache->End();
+            CompoundIndexFile::WriteState(*m_indexFile, m_indexState);
+        }
         // The old image is safe in the undo slot before the record changes.
         WriteUndo(*m_indexFile, m_indexState.undoOffset, recno, m_stored, image);
         m_indexFile->Sync();
@@ -1176,21 +1346,36 @@ void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
         }
     }
     m_dataChanged = true;
+    m_stored = image;
+    m_buffer = image;
+    m_recno = recno;
     for (Change& change : changes) {
         if (change.hadOld == change.hasNew && change.oldKey == change.newKey) {
             continue;
         }
-        if (change.hadOld) {
-            change.tag->Entries().erase(IndexEntry{change.oldKey, recno});
-        }
-        if (change.hasNew) {
-            change.tag->Entries().insert(IndexEntry{std::move(change.newKey), recno});
-        }
-        m_indexChanged = true;
+        UpdateTag(*change.tag, change.hadOld, change.oldKey, change.hasNew, change.newKey, recno);
     }
-    m_stored = image;
-    m_buffer = image;
-    m_recno = recno;
+}
+
+// The record is written: its tag entries follow. A tag whose pages turn out
+// damaged, or that lacks the old entry, is rebuilt from the data file,
+// which already holds the new image.
+void Table::UpdateTag(Tag& tag, bool hadOld, const std::string& oldKey, bool hasNew, const std::string& newKey,
+                      uint32_t recno) {
+    try {
+        TagTree& tree = *tag.Tree();
+        if (hadOld && !tree.Erase(oldKey, recno)) {
+            Fail(ErrorCode::IndexCorrupt, "it lacks the entry of record " + std::to_string(recno));
+        }
+        if (hasNew) {
+            tree.Insert(newKey, recno);
+        }
+    } catch (const EngineError& e) {
+        if (!IsIndexCorrupt(e)) {
+            throw;
+        }
+        RebuildTag(&tag, "tag " + tag.StoredName() + " rebuilt (" + e.what() + ")");
+    }
 }
 
 bool Table::Delete() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,9 +10,11 @@
 
 #include "codebase/engine/CompoundIndexFile.h"
 #include "codebase/engine/DataFile.h"
+#include "codebase/engine/EntrySorter.h"
 #include "codebase/engine/Field.h"
 #include "codebase/engine/IFileSystem.h"
 #include "codebase/engine/MemoFile.h"
+#include "codebase/engine/PageCache.h"
 #include "codebase/engine/Tag.h"
 
 namespace xbase {
@@ -38,11 +41,13 @@ struct TableFiles {
 // file, a ReadOnly open a shared one, against other processes and other
 // opens in this process alike.
 //
-// The tags' entries live in memory while the table is open; the index file
-// is rewritten when tags are created, on Reindex and Pack, and on Close.
-// While a writer has the table open its index file carries an "open for
-// writing" mark, so an index left behind by a crash is rebuilt from the
-// data file on the next open, as is a missing, foreign, damaged or stale one.
+// An open reads the index file's tag directory only; seeks, walks and edits
+// read and change the tags' pages through a page cache of a fixed budget.
+// The index file is rewritten whole when tags are created or removed, on
+// Reindex and Pack, and when a damaged tag is rebuilt. While a writer has
+// the table open its index file carries an "open for writing" mark, so an
+// index left behind by a crash is rebuilt from the data file on the next
+// open, as is a missing, foreign, damaged or stale one.
 //
 // Not thread-safe: the caller serialises calls (the table layer holds its
 // environment's mutex).
@@ -59,6 +64,12 @@ public:
 
     // Drops a pending edit, makes the files durable and writes the index.
     void Close();
+
+    // Memory for index pages of each table opened from now on (bytes).
+    static void SetDefaultIndexCacheBudget(size_t bytes);
+    static size_t DefaultIndexCacheBudget();
+    // Pages of the index file read so far by this open.
+    size_t IndexPagesRead() const { return m_cache ? m_cache->PagesRead() : 0; }
 
     const TableFiles& Files() const { return m_files; }
     OpenMode Mode() const { return m_mode; }
@@ -139,8 +150,16 @@ private:
     void Attach(std::unique_ptr<IFile> data, bool creating = false);
     void LoadIndex();
     void RecoverUndo(IFile& index, const IndexFileState& state);
-    void RebuildTags(const std::vector<Tag*>& tags);
-    void SaveIndex();
+    // Writes the index file anew: the tags in fromData (and a tag being
+    // created) from the data file, the others from their trees; read-only
+    // opens keep it in memory.
+    void WriteIndex(const std::vector<Tag*>& fromData, Tag* created = nullptr);
+    void WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created);
+    ScratchMaker Scratch();
+    void SaveIndex() { WriteIndex({}); }
+    void RebuildTag(Tag* tag, const std::string& repair);
+    void UpdateTag(Tag& tag, bool hadOld, const std::string& oldKey, bool hasNew, const std::string& newKey,
+                   uint32_t recno);
     std::string StoredNameFor(const std::string& name) const;
     Tag* FindTag(std::string_view name) const;
     std::unique_ptr<Tag> MakeTag(const TagDefinition& definition, const std::string& storedName) const;
@@ -152,7 +171,7 @@ private:
     void Load(uint32_t recno);
     void ClearPosition();
     bool MoveInTag(int64_t count);
-    void LandOn(const IndexEntry& entry);
+    void LandOn(std::string_view key, uint32_t recno);
     void RebuildSelectedTag(const std::string& damage);
     template <typename Move>
     auto InSoundTag(Move move) -> decltype(move());
@@ -167,8 +186,11 @@ private:
     std::unique_ptr<DataFile> m_data;
     std::unique_ptr<MemoFile> m_memo;
     std::vector<std::unique_ptr<Tag>> m_tags;
-    // Writable opens keep the index file open for its mark and undo slot.
+    // The index file (in memory when a read-only open rebuilt it); writable
+    // opens also keep their mark and undo slot there.
     std::unique_ptr<IFile> m_indexFile;
+    size_t m_cacheBudget;
+    std::unique_ptr<PageCache> m_cache;
     IndexFileState m_indexState;
     Tag* m_selected = nullptr;
     uint32_t m_recno = 0;

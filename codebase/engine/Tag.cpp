@@ -45,18 +45,15 @@ bool Tag::KeyOf(const uint8_t* record, uint32_t recno, std::string& key) const {
     return !m_hasFilter || m_filter.EvaluateCondition(record, recno);
 }
 
-size_t Tag::Load(std::vector<IndexEntry> entries) {
+size_t SortEntries(std::vector<IndexEntry>& entries, bool unique) {
     std::sort(entries.begin(), entries.end(), IndexEntryLess());
-    m_entries.clear();
-    size_t dropped = 0;
-    const IndexEntry* previous = nullptr;
-    for (IndexEntry& entry : entries) {
-        if (m_definition.unique && previous != nullptr && previous->key == entry.key) {
-            ++dropped;
-            continue;
-        }
-        previous = &*m_entries.insert(m_entries.end(), std::move(entry));
+    if (!unique) {
+        return 0;
     }
+    const auto last = std::unique(entries.begin(), entries.end(),
+                                  [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
+    const size_t dropped = static_cast<size_t>(entries.end() - last);
+    entries.erase(last, entries.end());
     return dropped;
 }
 

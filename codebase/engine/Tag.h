@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codebase/engine/Field.h"
 #include "codebase/engine/KeyExpression.h"
+#include "codebase/engine/TagTree.h"
 
 namespace xbase {
 
@@ -35,10 +36,12 @@ struct IndexEntryLess {
     }
 };
 
-using IndexEntries = std::set<IndexEntry, IndexEntryLess>;
+// Sorts entries; for a unique tag only the first record of each key stays.
+// Returns the number of records left out.
+size_t SortEntries(std::vector<IndexEntry>& entries, bool unique);
 
-// One tag of an open table: its compiled expressions and its entries,
-// kept in memory while the table is open.
+// One tag of an open table: its compiled expressions and its tree in the
+// index file, read and changed page by page.
 class Tag {
 public:
     // storedName: the name in the index file's tag directory (at most 10
@@ -53,13 +56,9 @@ public:
 
     // The record's key; false when the filter leaves the record out.
     bool KeyOf(const uint8_t* record, uint32_t recno, std::string& key) const;
-    IndexEntries& Entries() { return m_entries; }
-    const IndexEntries& Entries() const { return m_entries; }
-
-    // Replaces the entries by the given ones, sorting them first. For a
-    // unique tag only the first record of each key stays; the number of
-    // records left out is returned.
-    size_t Load(std::vector<IndexEntry> entries);
+    // The tree; null while the tag has none (between a rebuild's steps).
+    TagTree* Tree() const { return m_tree.get(); }
+    void SetTree(std::unique_ptr<TagTree> tree) { m_tree = std::move(tree); }
 
 private:
     TagDefinition m_definition;
@@ -68,7 +67,7 @@ private:
     KeyExpression m_filter;
     bool m_hasFilter = false;
     uint16_t m_keyLength = 0;
-    IndexEntries m_entries;
+    std::unique_ptr<TagTree> m_tree;
 };
 
 }  // namespace xbase

@@ -63,14 +63,16 @@ LoginCommand::LoginCommand() {
             "Username to use for HTTP authentication. Default is branding-specific.");
     AddText(m_arguments, "http-password", &LoginCommandArguments::httpPassword,
             &ConvertUnscrambledOptionalText, "<STRING>",
-            "Password to use for HTTP authentication. Default is branding-specific.");
+            "Password to use for HTTP authentication. Default is branding-specific.")
+        .Secret();
     AddText(m_arguments, "partner", &LoginCommandArguments::partner,
             &ConvertUnscrambledOptionalText, "<STRING>",
             "Partner name to use to connect to cloud.");
     AddText(m_arguments, "user", &LoginCommandArguments::user, &ConvertUnscrambledOptionalText,
             "<STRING>", "Username to use to connect to cloud.");
     AddText(m_arguments, "password", &LoginCommandArguments::password,
-            &ConvertUnscrambledOptionalText, "<STRING>", "Password to use to connect to cloud.");
+            &ConvertUnscrambledOptionalText, "<STRING>", "Password to use to connect to cloud.")
+        .Secret();
     AddText(m_arguments, "visa", &LoginCommandArguments::visa, &ConvertOptionalText, "<STRING>",
             "Initial visa to use to perform cloud operations.");
     CommandLine::AddFlagArgument(m_arguments, "print-visa", &LoginCommandArguments::printVisa)

@@ -54,7 +54,8 @@ CreateCommand::CreateCommand() {
     AddText(m_arguments, "username", &CreateCommandArguments::contactUsername, "<STRING>",
             "Contact username to log in with");
     AddText(m_arguments, "password", &CreateCommandArguments::contactPassword, "<ENUM>",
-            "Contact password to log in with");
+            "Contact password to log in with")
+        .Secret();
 }
 
 std::string CreateCommand::Description(bool detailed) const {

@@ -21,7 +21,8 @@ AddStorageNodeCommand::AddStorageNodeCommand() {
     CommandLine::AddMemberArgument<AddStorageNodeCommandArguments, std::string>(
         m_arguments, "node-password", &AddStorageNodeCommandArguments::nodePassword,
         &StorageNodeConverters::ConvertUnscrambledText)
-        .ValueName("<STRING>");
+        .ValueName("<STRING>")
+        .Secret();
     CommandLine::AddStringArgument(m_arguments, "node-host",
                                    &AddStorageNodeCommandArguments::nodeHost)
         .ValueName("<HOST>");

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <set>
 #include <vector>
 
 #include "commands/storagenode/StorageNodeConstants.h"
@@ -12,6 +11,8 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/TimeAndQuoting.h"
+#include "platform/Files.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ const char kDumpsFolderName[] = "dumps";
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
     return folder + "/" + name;
-}
-
-std::string FolderOf(const std::string& filePath) {
-    const size_t slash = filePath.rfind('/');
-    return slash == std::string::npos ? std::string() : filePath.substr(0, slash);
 }
 
 }  // namespace
@@ -44,15 +40,27 @@ bool IsAccountFolderName(const std::string& name) {
 }
 
 void CleanOutdatedDumpFiles(const std::string& dumpsFolder, int64_t ageLimitSeconds, int64_t now) {
-    std::set<std::string> folders;
-    for (const std::string& file : FileSystemHelper::ListFilesRecursively(dumpsFolder, false, false)) {
-        folders.insert(FolderOf(file));
-    }
-    for (const std::string& folder : folders) {
-        for (const FileInfo& entry : FileSystemHelper::ListDirectory(folder)) {
-            if (entry.IsDirectory) continue;
-            if (!IsDumpFileExtension(entry.Name) || now - entry.LastWriteTime < ageLimitSeconds) continue;
-            const std::string path = JoinPath(folder, entry.Name);
+    // Symbolic links are never followed (nor removed): a link to a folder
+    // outside the storage root would let old files there be deleted. A
+    // folder that cannot be listed is passed over; the rest is cleaned.
+    std::vector<std::string> pending{dumpsFolder};
+    while (!pending.empty()) {
+        const std::string folder = pending.back();
+        pending.pop_back();
+        std::vector<platform::FolderEntry> entries;
+        const platform::SystemError error = platform::ListFolder(folder, entries);
+        if (error.Failed()) {
+            LogRecordStart(LogLevel::Debug) << "Failed to list folder " << folder << " with error: "
+                                            << platform::ErrnoText(error.errnoValue);
+        }
+        for (const platform::FolderEntry& entry : entries) {
+            if (!entry.exists || entry.isSymbolicLink) continue;
+            const std::string path = JoinPath(folder, entry.name);
+            if (entry.isDirectory) {
+                pending.push_back(path);
+                continue;
+            }
+            if (!IsDumpFileExtension(entry.name) || now - entry.lastWriteTime < ageLimitSeconds) continue;
             try {
                 FileSystemHelper::Remove(path);
                 LogRecordStart(LogLevel::Debug) << "Out of date dump file has been removed: " << path << ".";
@@ -77,10 +85,13 @@ void CleanOutdatedDumps::Execute(bool, const CleanOutdatedDumpsArguments&) {
     // A root that cannot be listed ends the command with the system's error.
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(root)) {
         const std::string name = entry.path().filename().string();
-        if (!IsAccountFolderName(name)) continue;
+        std::error_code linkError;
+        if (!IsAccountFolderName(name) || entry.is_symlink(linkError)) continue;
         const std::string dumps = JoinPath(entry.path().string(), kDumpsFolderName);
         try {
-            if (FileSystemHelper::IsDirectory(dumps)) {
+            std::error_code statusError;
+            const bool isLink = std::filesystem::is_symlink(dumps, statusError);
+            if (!isLink && FileSystemHelper::IsDirectory(dumps)) {
                 CleanOutdatedDumpFiles(dumps, DumpMaxAge.Whole());
             }
         } catch (const FileSystemHelper::FileSystemError& failure) {

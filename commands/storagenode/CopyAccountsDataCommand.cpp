@@ -19,7 +19,8 @@ CopyAccountsDataCommand::CopyAccountsDataCommand() {
     CommandLine::AddStringArgument(m_arguments, "user-password",
                                    &CopyAccountsDataCommandArguments::userPassword)
         .ValueName("<STRING>")
-        .Description("Password for provided user.");
+        .Description("Password for provided user.")
+        .Secret();
     CommandLine::AddStringArgument(m_arguments, "provisioning",
                                    &CopyAccountsDataCommandArguments::provisioning)
         .ValueName("<PATH>")

@@ -1,5 +1,6 @@
 #include "commands/storagenode/FileChecksumCommand.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -29,9 +30,11 @@ void FileChecksumCommand::Execute(bool, const FileChecksumCommandArguments& reco
 }
 
 std::string CalculateFileChecksum(const std::string& path, int32_t hasherType) {
-    // A folder opens as a stream on Linux; refuse it as an unopenable file.
+    // A folder opens as a stream on Linux, and a FIFO or device would block
+    // or never end: only regular files are opened.
     std::ifstream file;
-    if (!FileSystemHelper::IsDirectory(path)) {
+    std::error_code typeError;
+    if (std::filesystem::is_regular_file(path, typeError)) {
         file.open(path, std::ios::binary);
     }
     if (!file.is_open()) ThrowException101(MessageStream() << "File open error (" << path << ")");
@@ -47,13 +50,22 @@ std::string CalculateFileChecksum(const std::string& path, int32_t hasherType) {
     // buffer of the whole file, without first faulting in up to 256 MiB.
     constexpr size_t kPieceSize = 1 << 20;
     std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+    // Read to the end rather than for the size the system reports: files
+    // such as those of /proc report 0 bytes and still have content.
     hasher->Reset();
-    for (uint64_t left = size; left > 0;) {
-        const size_t piece = left < kPieceSize ? static_cast<size_t>(left) : kPieceSize;
-        file.read(buffer.get(), static_cast<std::streamsize>(piece));
-        if (file.fail()) ThrowException101(MessageStream() << "File read error (" << path << ")");
-        hasher->Update(buffer.get(), piece);
-        left -= piece;
+    uint64_t total = 0;
+    while (file) {
+        file.read(buffer.get(), static_cast<std::streamsize>(kPieceSize));
+        const std::streamsize piece = file.gcount();
+        if (file.bad()) ThrowException101(MessageStream() << "File read error (" << path << ")");
+        if (piece <= 0) break;
+        total += static_cast<uint64_t>(piece);
+        if (total > static_cast<uint64_t>(ChecksumMaxFileSize)) {
+            ThrowException101(MessageStream() << "File size error (" << path
+                                              << "), max supported file size: " << ChecksumMaxFileSize);
+        }
+        hasher->Update(buffer.get(), static_cast<size_t>(piece));
     }
+    if (total < size) ThrowException101(MessageStream() << "File read error (" << path << ")");
     return HexEncode(hasher->Final());
 }

@@ -78,7 +78,8 @@ MakeExtraCabinetsObsoleteCommand::MakeExtraCabinetsObsoleteCommand() {
     CommandLine::AddStringArgument(m_arguments, "password",
                                    &MakeExtraCabinetsObsoleteCommandArguments::password)
         .ValueName("<STRING>")
-        .Description("Password");
+        .Description("Password")
+        .Secret();
 }
 
 std::string MakeExtraCabinetsObsoleteCommand::Description(bool) const {

@@ -32,7 +32,8 @@ UpdateStorageNodeCommand::UpdateStorageNodeCommand() {
         m_arguments, "node-password", &UpdateStorageNodeCommandArguments::nodePassword,
         &StorageNodeConverters::ConvertUnscrambledOptionalText)
         .ValueName("<STRING>")
-        .Optional();
+        .Optional()
+        .Secret();
     AddOptionalText(m_arguments, "node-host", &UpdateStorageNodeCommandArguments::nodeHost,
                     "<HOST>");
     AddOptionalText(m_arguments, "node-path", &UpdateStorageNodeCommandArguments::nodePath,

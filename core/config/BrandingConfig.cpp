@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -10,6 +10,7 @@
 #include "app/base/MessageStream.h"
 #include "core/config/KeyMaterial.h"
 #include "core/logging/AssertionHook.h"
+#include "platform/BoundedFileRead.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -34,6 +35,16 @@ std::mutex& LoadMutex() {
 // Guards gs_fileConfig; never held while a file is read.
 std::mutex g_tableMutex;
 std::map<std::string, ParameterValues> gs_fileConfig;
+// Why a branding file that exists could not be read, by path.
+std::map<std::string, std::string> gs_loadFailures;
+
+// A branding file is a few KiB; more is no branding file.
+constexpr uint64_t kMaxBrandingFileSize = 1024 * 1024;
+
+bool BrandingFileIsThere(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
 
 class UnknownParameterException : public Exception {
 public:
@@ -136,7 +147,11 @@ std::string Load(const std::string& path, int32_t mode) {
         }
         try {
             ReadFile(resolved);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            if (BrandingFileIsThere(resolved)) {
+                std::lock_guard<std::mutex> lock(g_tableMutex);
+                gs_loadFailures[resolved] = e.what();
+            }
             if (mode == kLoadQuietly) {
                 return resolved;
             }
@@ -159,19 +174,18 @@ std::string Load(const std::string& path, int32_t mode) {
 
 void ReadFile(const std::string& path) {
     std::lock_guard<std::mutex> readLock(ReadMutex());
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
+    std::string data;
+    const platform::BoundedFileRead read = platform::ReadRegularFile(path, kMaxBrandingFileSize, data);
+    if (read.outcome == platform::BoundedFileRead::Outcome::Missing ||
+        read.outcome == platform::BoundedFileRead::Outcome::Failed) {
         ThrowFileError("open error", path);
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 1) {
-        ThrowFileError("size error", path);
+    if (!read.Succeeded()) {
+        ThrowException101(MessageStream() << "Branding file read error (" << path
+                                          << "): " << read.Describe(kMaxBrandingFileSize));
     }
-    file.seekg(0, std::ios::beg);
-    std::string data(static_cast<size_t>(size), '\0');
-    if (!file.read(data.data(), size) || file.gcount() != size) {
-        ThrowFileError("read error", path);
+    if (data.empty()) {
+        ThrowFileError("size error", path);
     }
     const std::string plain = Descramble(data, GetInitialKey());
     const auto& names = GetBrandingParameterNames();
@@ -191,6 +205,15 @@ void ReadFile(const std::string& path) {
             ThrowException101(MessageStream() << "Bad branding file format (" << path << ")");
         }
         const std::string name = line.substr(0, equals);
+        // Names are plain ASCII; a byte outside it is a damaged file or one
+        // descrambled with the wrong initial key (which garbles the first
+        // byte), not a name to pass over.
+        if (std::any_of(name.begin(), name.end(), [](char c) {
+                const unsigned char byte = static_cast<unsigned char>(c);
+                return byte < 0x20 || byte >= 0x7F;
+            })) {
+            ThrowException101(MessageStream() << "Bad branding file format (" << path << ")");
+        }
         const auto match = std::find_if(names.begin(), names.end(),
                                         [&name](const auto& entry) { return entry.second == name; });
         if (match != names.end()) {
@@ -244,7 +267,14 @@ std::string GetParameterOr(const std::string& path, int32_t number, const std::s
 
 size_t Forget(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_tableMutex);
+    gs_loadFailures.erase(path);
     return gs_fileConfig.erase(path);
+}
+
+std::string GetLoadFailure(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    const auto found = gs_loadFailures.find(path);
+    return found == gs_loadFailures.end() ? std::string() : found->second;
 }
 
 }  // namespace BrandingConfig

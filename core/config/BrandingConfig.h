@@ -31,6 +31,9 @@ bool Lookup(const std::string& path, int32_t number, std::string& value);
 std::string GetParameter(const std::string& path, int32_t number);
 std::string GetParameterOr(const std::string& path, int32_t number, const std::string& defaultValue);
 size_t Forget(const std::string& path);
+// Why the file at the resolved path exists but could not be read (damaged,
+// no regular file, wrong key); empty when it was read or is absent.
+std::string GetLoadFailure(const std::string& path);
 
 std::string GetDefaultBrandingFilePath();
 

@@ -179,8 +179,20 @@ bool SetValue(const std::string& section, const std::string& key, const std::str
     const std::string filePath = ChoosePath(path);
     LogRecordStart(LogLevel::Debug) << kLogPrefix << "Config file path: '" << filePath << "'. Set "
                                     << key;
+    for (const std::string* name : {&section, &key}) {
+        const std::string problem = IniFile::CheckName(*name);
+        if (!problem.empty()) {
+            LogRecordStart(LogLevel::Warning) << kLogPrefix << "Refused the name \"" << *name << "\": it "
+                                              << problem << ".";
+            return false;
+        }
+    }
     IniFile ini(filePath);
     ini.SetNewFileMode(0600);
+    if (!ini.LockForUpdate()) {
+        LogRecordStart(LogLevel::Warning) << kLogPrefix << "Failed to write config file: " << ini.GetFailure();
+        return false;
+    }
     if (!ini.Load()) {
         LogRecordStart(LogLevel::Warning) << kLogPrefix << "Failed to read config file.";
         // Saving what little was read would lose the rest of the file; a

@@ -1,7 +1,6 @@
 #include "core/config/KeyMaterial.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "app/base/Exception.h"
 #include "core/util/HexUtil.h"
 #include "core/util/TextUtilities.h"
+#include "platform/BoundedFileRead.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
@@ -31,6 +31,8 @@ std::string DefaultPath() {
     return (std::filesystem::path(platform::ProgramFolder()) / "secure_config.ini").string();
 }
 
+constexpr uint64_t kMaxKeyMaterialFileSize = 8 * 1024 * 1024;
+
 [[noreturn]] void ThrowMalformed(const std::string& path, const std::string& what) {
     ThrowException101(MessageStream() << "Invalid key material in section [" << kKeyMaterialSection
                                       << "] of \"" << path << "\": " << what);
@@ -46,8 +48,13 @@ std::map<std::string, std::string> ReadSection(const std::string& path) {
         if (error) ThrowMalformed(path, "cannot check the file: " + error.message());
         return values;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) ThrowMalformed(path, "the file cannot be read");
+    // Never blocks on a FIFO nor reads a device without end.
+    std::string content;
+    const platform::BoundedFileRead read = platform::ReadRegularFile(path, kMaxKeyMaterialFileSize, content);
+    if (!read.Succeeded()) {
+        ThrowMalformed(path, "the file cannot be read: " + read.Describe(kMaxKeyMaterialFileSize));
+    }
+    std::istringstream file(content);
     const std::string blanks = " \t\r\n";
     bool inSection = false;
     std::string line;
@@ -72,7 +79,6 @@ std::map<std::string, std::string> ReadSection(const std::string& path) {
             ThrowMalformed(path, "key '" + Trim(line.substr(0, line.find('=')), blanks) + "' is given twice");
         }
     }
-    if (file.bad()) ThrowMalformed(path, "the file cannot be read");
     return values;
 }
 

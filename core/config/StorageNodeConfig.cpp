@@ -28,7 +28,8 @@ public:
         const std::string path = StorageNodeConfig::GetConfigPath();
         IniFile ini(path);
         if (!ini.Load()) {
-            ThrowDefaultFailure(kRootLiveBRPath, "failed to read configuration file \"" + path + "\"");
+            ThrowDefaultFailure(kRootLiveBRPath, "failed to read configuration file \"" + path + "\"" +
+                                                     (ini.GetFailure().empty() ? "" : " (" + ini.GetFailure() + ")"));
         }
         const int section = ini.FindSection(kGeneral);
         const int live = ini.FindKey(section, kRootLiveBRPath);
@@ -54,7 +55,8 @@ public:
         const std::string path = StorageNodeConfig::GetConfigPath();
         IniFile ini(path);
         if (!ini.Load()) {
-            ThrowException101(MessageStream() << "Failed to read configuration file: " << path);
+            ThrowException101(MessageStream() << "Failed to read configuration file: " << path
+                                              << (ini.GetFailure().empty() ? "" : " (" + ini.GetFailure() + ")"));
         }
         value = ini.GetValue(m_section, m_key, m_defaultValue);
     }

@@ -1,6 +1,8 @@
 #include "core/logging/Logger.h"
 
 #include <filesystem>
+#include <iostream>
+#include <set>
 
 #include "core/config/ProgramFolders.h"
 #include "core/logging/LogFileNames.h"
@@ -9,6 +11,7 @@
 #include "core/logging/MemoryLoggerCyclicBufferSink.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/ProductFolders.h"
+#include "platform/SystemError.h"
 #include "platform/ThreadIdentity.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +88,7 @@ void Logger::SetLogsLocation(const std::string& folder) {
     std::lock_guard<std::mutex> lock(m_outputMutex);
     if (SamePathText(folder, m_customLogsLocation)) return;
     m_customLogsLocation = folder;
+    m_fileUnusable = false;
     if (m_file) m_switchPending = true;
 }
 
@@ -131,6 +135,7 @@ void Logger::SetFileBaseName(const std::string& baseName) {
     std::lock_guard<std::mutex> lock(m_outputMutex);
     if (baseName == m_fileBaseName) return;
     m_fileBaseName = baseName;
+    m_fileUnusable = false;
     if (m_file) m_switchPending = true;
 }
 
@@ -260,7 +265,7 @@ std::string Logger::BuildLogFilePath(const std::string& baseName, bool create,
 }
 
 void Logger::WriteToFile(int32_t level, const std::string& text) {
-    if (m_fileBaseName.empty() || m_fileOutputStopped) return;
+    if (m_fileBaseName.empty() || m_fileOutputStopped || m_fileUnusable) return;
     const platform::LocalDateTime now = Now();
     const LogDate today = DateOf(now);
     const int64_t threadId = platform::CurrentThreadSystemId();
@@ -269,38 +274,78 @@ void Logger::WriteToFile(int32_t level, const std::string& text) {
         (today != m_lastWriteDate || m_sizeExceeded)) {
         m_switchPending = true;
     }
-    if (!wasOpen || m_switchPending) {
-        const std::optional<LogDate> date =
-            m_externalRotation ? std::nullopt : std::optional<LogDate>(today);
-        const std::string newPath = BuildLogFilePath(m_fileBaseName, m_createFolder, date);
-        const bool otherFolder =
-            !m_lastFilePath.empty() && !SamePathText(FolderOf(m_lastFilePath), FolderOf(newPath));
-        auto shown = [otherFolder](const std::string& path) {
-            return otherFolder ? path : FileNameOf(path);
-        };
-        if (wasOpen) {
-            m_file->Write(FormatLogLine(now, LogLevel::Log, threadId,
-                                        "Logging will be continued in \"" + shown(newPath) + "\""));
-            m_file->Close();
-            m_file.reset();
-        }
-        int error = 0;
-        std::unique_ptr<platform::AppendOnlyFile> file = platform::AppendOnlyFile::Open(newPath, error);
-        if (!file) return;
-        m_file = std::move(file);
-        if (m_switchPending) {
-            m_file->Write(FormatLogLine(now, LogLevel::Log, threadId,
-                                        "Logging continued from \"" + shown(m_lastFilePath) +
-                                            "\": " + m_description));
-            PruneLogFolder();
-            m_switchPending = false;
-            m_sizeExceeded = false;
-        }
-        m_lastFilePath = newPath;
-    }
+    if ((!wasOpen || m_switchPending) && !OpenLogFile(now, threadId, today)) return;
     m_file->Write(FormatLogLine(now, level, threadId, text));
     CheckSingleLimit();
     m_lastWriteDate = today;
+}
+
+bool Logger::OpenLogFile(const platform::LocalDateTime& now, int64_t threadId, const LogDate& today) {
+    const bool wasOpen = m_file != nullptr;
+    const std::optional<LogDate> date = m_externalRotation ? std::nullopt : std::optional<LogDate>(today);
+    std::string newPath;
+    try {
+        newPath = BuildLogFilePath(m_fileBaseName, m_createFolder, date);
+    } catch (const std::exception& failure) {
+        // A log folder that cannot be used must not stop the command that
+        // logs (nor the one that would repair the setting).
+        std::string folder;
+        try {
+            folder = GetLogsLocation();
+        } catch (const std::exception&) {
+        }
+        ReportUnusableLogFolder(folder, failure.what());
+        return false;
+    }
+    const bool otherFolder =
+        !m_lastFilePath.empty() && !SamePathText(FolderOf(m_lastFilePath), FolderOf(newPath));
+    auto shown = [otherFolder](const std::string& path) { return otherFolder ? path : FileNameOf(path); };
+    int error = 0;
+    std::unique_ptr<platform::AppendOnlyFile> file = platform::AppendOnlyFile::Open(newPath, error);
+    if (!file) {
+        // A logger that may not create its folder (its files are optional)
+        // stays silent; the default logger already spoke of a bad location.
+        if (!m_createFolder) return false;
+        const std::string why = error == platform::AppendOnlyFile::kNotARegularFile
+                                    ? std::string("it is not a regular file")
+                                    : platform::ErrnoText(error);
+        ReportUnusableLogFolder(FolderOf(newPath), "cannot open \"" + FileNameOf(newPath) + "\": " + why);
+        return false;
+    }
+    if (wasOpen) {
+        m_file->Write(FormatLogLine(now, LogLevel::Log, threadId,
+                                    "Logging will be continued in \"" + shown(newPath) + "\""));
+        m_file->Close();
+        m_file.reset();
+    }
+    m_file = std::move(file);
+    if (m_switchPending) {
+        m_file->Write(FormatLogLine(now, LogLevel::Log, threadId,
+                                    "Logging continued from \"" + shown(m_lastFilePath) + "\": " +
+                                        m_description));
+        PruneLogFolder();
+        m_switchPending = false;
+        m_sizeExceeded = false;
+    }
+    m_lastFilePath = newPath;
+    return true;
+}
+
+void Logger::ReportUnusableLogFolder(const std::string& folder, const std::string& reason) {
+    m_fileUnusable = true;
+    // Both program loggers share the folder: one warning per folder.
+    // Never destroyed: loggers still log while the process exits.
+    static std::mutex* reportedMutex = new std::mutex;
+    static std::set<std::string>* reported = new std::set<std::string>;
+    std::lock_guard<std::mutex> lock(*reportedMutex);
+    if (!reported->insert(folder).second) return;
+    if (folder.empty()) {
+        // The folder itself could not be worked out (say, a bad branding name).
+        std::cerr << "Warning: Logging to a file is off: " << reason << std::endl;
+    } else {
+        std::cerr << "Warning: Logging to a file is off, the log folder \"" << folder
+                  << "\" cannot be used: " << reason << std::endl;
+    }
 }
 
 void Logger::CheckSingleLimit() {

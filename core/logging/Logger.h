@@ -79,6 +79,8 @@ private:
     bool ShouldWriteToFile(int32_t level) const;
     void WriteToFile(int32_t level, const std::string& text);
     void WriteToMemorySink(int32_t level, const std::string& text);
+    bool OpenLogFile(const platform::LocalDateTime& now, int64_t threadId, const LogDate& today);
+    void ReportUnusableLogFolder(const std::string& folder, const std::string& reason);
     void CheckSingleLimit();
     void PruneLogFolder();
     void NotifyListener(int32_t level, const std::string& text);
@@ -111,6 +113,9 @@ private:
     std::unique_ptr<MemorySinkStream> m_memorySinkStream;
     bool m_sizeExceeded = false;
     bool m_fileOutputStopped = false;
+    // Set when the log file could not be opened: the commands go on without
+    // it (after one warning on stderr) until the location or name changes.
+    bool m_fileUnusable = false;
 
     Clock m_clock;
     Sink m_sink;

@@ -37,7 +37,9 @@ std::string EncryptSecret(const std::string& plainText, const std::string& keyTe
     std::string padded = plainText;
     if (padded.size() < size) {
         padded.push_back('\0');
-        while (padded.size() < size) padded.push_back(static_cast<char>(UniformRandomInt('A', 'z')));
+        // The letters only fill the block, but they sit beside a secret under
+        // a cipher without chaining: they come from the cryptographic generator.
+        while (padded.size() < size) padded.push_back(static_cast<char>(CryptoUniformRandomInt('A', 'z')));
     }
     std::string output(size, '\0');
     const size_t processed = cipher->Encrypt(padded.data(), output.data(), size / blockSize);

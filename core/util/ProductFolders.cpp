@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/base/Exception.h"
+#include "app/base/MessageStream.h"
 #include "core/config/BrandingFolderNames.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
@@ -21,16 +23,33 @@ std::string Join(const std::string& left, const std::string& component) {
     return left + "/" + component;
 }
 
+// A branding name becomes one folder below the data folder: "..", a
+// separator or a control character (a CR of a CRLF file) would put the
+// logs and data elsewhere or give names nobody can type.
+const std::string& CheckedProductFolderName(const std::string& name, const char* what) {
+    // An empty name means no folder of its own (Join leaves it out).
+    bool plain = name != "." && name != "..";
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) plain = false;
+    }
+    if (!plain) {
+        ThrowException101(MessageStream() << "The branding " << what << " \"" << name
+                                          << "\" is not a single plain folder name.");
+    }
+    return name;
+}
+
 }  // namespace
 
 std::string GetCompanyName(const BrandingLookup& branding) {
     const std::optional<std::string> folder = branding(kCompanyFolderParameter);
-    if (folder && !folder->empty()) return *folder;
-    return branding(kCompanyNameParameter).value_or("UnknownCompany");
+    if (folder && !folder->empty()) return CheckedProductFolderName(*folder, "company folder name");
+    return CheckedProductFolderName(branding(kCompanyNameParameter).value_or("UnknownCompany"), "company name");
 }
 
 std::string GetProductName(const BrandingLookup& branding) {
-    return branding(kProductNameParameter).value_or("UnknownProduct");
+    return CheckedProductFolderName(branding(kProductNameParameter).value_or("UnknownProduct"), "product name");
 }
 
 std::string ComposeDataFolder(const std::string& base) {

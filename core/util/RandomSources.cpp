@@ -24,6 +24,22 @@ int64_t UniformRandomInt(int64_t minimum, int64_t maximum) {
     return distribution(GetThreadRandomEngine().Engine());
 }
 
+int64_t CryptoUniformRandomInt(int64_t minimum, int64_t maximum) {
+    if (maximum <= minimum) return minimum;
+    const uint64_t span = static_cast<uint64_t>(maximum) - static_cast<uint64_t>(minimum) + 1;
+    // Draws above the largest multiple of the span are redrawn, so every
+    // value is equally likely.
+    const uint64_t limit = span == 0 ? 0 : UINT64_MAX - UINT64_MAX % span;
+    for (;;) {
+        uint64_t draw = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&draw), sizeof draw) != 1) {
+            throw std::runtime_error("The cryptographic random generator failed");
+        }
+        if (span == 0) return static_cast<int64_t>(draw);
+        if (draw < limit) return static_cast<int64_t>(static_cast<uint64_t>(minimum) + draw % span);
+    }
+}
+
 std::string GenerateRandomAlphanumeric(size_t length) {
     std::string text;
     text.reserve(length);

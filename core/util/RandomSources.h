@@ -26,6 +26,10 @@ ThreadRandomEngine& GetThreadRandomEngine();
 // calling thread's engine. Not for secrets.
 int64_t UniformRandomInt(int64_t minimum, int64_t maximum);
 
+// Uniform over [minimum, maximum], both ends included, drawn from the
+// operating system's cryptographic generator: for anything near a secret.
+int64_t CryptoUniformRandomInt(int64_t minimum, int64_t maximum);
+
 // length characters from "0-9a-zA-Z", drawn from the operating system's
 // cryptographic generator (such texts serve as passwords).
 std::string GenerateRandomAlphanumeric(size_t length);

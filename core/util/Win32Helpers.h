@@ -13,12 +13,21 @@
 constexpr uint64_t EPOCH_DIFF = 116444736000000000ULL;
 
 // One entry of a folder listing.
+// Catalogs list their entries as the same record.
 struct FileInfo {
+    // Where an entry exists; every catalog reports Everywhere.
+    enum ExistenceIndicator : int32_t { Everywhere = 0 };
+
     std::string Name;           // the entry's own name, without its folder
     int64_t LastWriteTime = 0;  // seconds since 1970-01-01 UTC
     uint64_t Size = 0;          // 0 for everything but regular files
     bool IsDirectory = false;
     int32_t Existence = 0;      // both listings set 0
+
+    const std::string& GetName() const { return Name; }
+    int64_t GetModificationTime() const { return LastWriteTime; }
+    uint64_t GetSize() const { return Size; }
+    int32_t GetExistence() const { return Existence; }
 };
 
 // A failed system call: code 101, the text, a blank and the system's

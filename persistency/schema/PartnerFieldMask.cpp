@@ -14,7 +14,6 @@ void ResetUnless(const PartnerFieldSet& fields, PartnerFieldType::Enum type, T& 
 void ApplyPartnerFieldMask(const PartnerFieldSet& fields, PartnerInfo& partner) {
     using namespace PartnerFieldType;
     ResetUnless(fields, Name, partner.Name);
-    ResetUnless(fields, Level, partner.Level);
     ResetUnless(fields, Privilege, partner.Privilege);
     ResetUnless(fields, ChildServiceTypes, partner.ChildServiceTypes);
     ResetUnless(fields, ServiceType, partner.ServiceType);

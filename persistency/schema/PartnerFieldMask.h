@@ -11,7 +11,9 @@
 using PartnerVersionPairIterator = IPairForwardIterator<PartnerInfo, OptionalValue<UnixTime>>;
 
 // Resets (to unset or empty) every member of the partner whose field type is
-// not in the set. Members of no field type (identifier, parent, external
+// not in the set. The level stays whatever the set says: with the identifier
+// and the parent it places the partner in the tree. Members of no field type
+// (identifier, parent, external
 // code, maximum update version, mail-from address, features restrictions,
 // registration origin, takeover token) stay as they are; the Memo field type
 // has no member of its own here.

@@ -85,7 +85,13 @@ TEST(StartUpTest, AnyBrandingFileLetsTheCommandsRun) {
         const apptest::RunResult result = apptest::RunExecutable(
             {binary.string(), "seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, apptest::NotAvailable("seeds.upload"));
+        // A damaged file is said once before the command runs.
+        const std::string warning = name == "damaged" ? "Warning: The branding file \"" +
+                                                            (folder / "Backup.Branding.config").string() +
+                                                            "\" could not be read: Bad branding file format (" +
+                                                            (folder / "Backup.Branding.config").string() + ")\n"
+                                                      : std::string();
+        EXPECT_EQ(result.err, warning + apptest::NotAvailable("seeds.upload"));
     }
     fs::remove_all(folder);
 }

@@ -95,6 +95,20 @@ TEST(PartnerInfoApplyTest, EverySpecifiedMemberButFourIsCopied) {
     EXPECT_EQ(target, expected);
 }
 
+// A partner change carries the four members ApplySpecified leaves alone.
+TEST(PartnerInfoApplyTest, MergeCopiesEverySpecifiedMember) {
+    PartnerInfo target;
+    target.Privilege = PartnerPrivilege::Regular;
+    target.PaymentDays = 3;
+    const PartnerInfo source = FullPartner();
+    target.Merge(source);
+    EXPECT_EQ(target, source);
+
+    PartnerInfo kept = FullPartner();
+    kept.Merge(PartnerInfo());
+    EXPECT_EQ(kept, FullPartner());
+}
+
 TEST(PartnerInfoApplyTest, SelfApplyChangesNothing) {
     PartnerInfo partner = FullPartner();
     partner.ApplySpecified(partner);

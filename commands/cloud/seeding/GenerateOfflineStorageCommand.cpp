@@ -13,7 +13,8 @@ GenerateOfflineStorageCommand::GenerateOfflineStorageCommand() {
     CommandLine::AddStringArgument(m_arguments, "password",
                                    &GenerateOfflineStorageCommandArguments::password)
         .ValueName("<STRING>")
-        .Description("Password for provided account.");
+        .Description("Password for provided account.")
+        .Secret();
     CommandLine::AddStringArgument(m_arguments, "path",
                                    &GenerateOfflineStorageCommandArguments::path)
         .ValueName("<PATH>")

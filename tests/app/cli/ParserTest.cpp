@@ -108,3 +108,35 @@ TEST(ParseArgumentsTest, MandatoryFlagMustBeGiven) {
     ParseArguments(given, arguments, &record);
     EXPECT_TRUE(record.must);
 }
+
+// A converter may put the value into its error; for a secret argument the
+// parser replaces it, so neither the report nor the log shows it.
+TEST(ParseArgumentsTest, ASecretValueIsMaskedInItsError) {
+    struct Login {
+        std::string password;
+        std::string user;
+    };
+    const auto echoing = [](const std::string& name, const std::string& value, std::string&) {
+        throw InvalidArgumentValueException("cannot use " + value, name, value, 1);
+    };
+    Arguments arguments;
+    AddMemberArgument<Login, std::string>(arguments, "password", &Login::password, echoing).ValueName("<S>").Secret();
+    AddMemberArgument<Login, std::string>(arguments, "user", &Login::user, echoing).ValueName("<S>");
+    Login record;
+    TokenQueue secret{"-password", "S3cret"};
+    try {
+        ParseArguments(secret, arguments, &record);
+        FAIL();
+    } catch (const InvalidArgumentValueException& e) {
+        EXPECT_EQ(e.Value(), "***");
+        EXPECT_EQ(e.Name(), "password");
+        EXPECT_EQ(e.Message(), "cannot use ***");
+    }
+    TokenQueue plain{"-user", "alice"};
+    try {
+        ParseArguments(plain, arguments, &record);
+        FAIL();
+    } catch (const InvalidArgumentValueException& e) {
+        EXPECT_EQ(e.Value(), "alice");
+    }
+}

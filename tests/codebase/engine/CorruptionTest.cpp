@@ -158,7 +158,8 @@ TEST(CorruptionTest, DamagedFilesAreReportedWithTheirCauseOrRepaired) {
              test::DropChecksum(b);
              test::SetRecno(b, idTag(b)[20], 1);
          },
-         kRepaired, "two entries"},
+         // Found when a walk lands on record 1 through the other entry's key.
+         kRepaired, "tag ID_TAG rebuilt (it holds an entry that record 1 does not match)"},
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -3,7 +3,11 @@
 // for the compound index.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,22 +26,46 @@ const char* const kPython = "/usr/bin/python3";
 const std::vector<FieldDefinition> kPeerFields = {
     {"Id", 'I', 0}, {"Name", 'C', 12}, {"Amount", 'N', 10}, {"Ratio", 'B', 0}, {"Notes", 'M', 0}};
 
+// Doubles that a reader printing with too few decimals, or decoding the
+// bytes any other way, gets wrong.
+const std::vector<double> kPeerDoubles = {
+    -1.5, 3.141592653589793, 0.1, 2.0 / 3.0, -1e-200, 1.2345678901234567e-100, 1.7976931348623157e308,
+    -4503599627370497.0, 0.0, -0.0, std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+// Below pgdbf's reach: it prints doubles with the field's decimals (at most 255).
+const std::vector<double> kTinyDoubles = {5e-324, 2.2250738585072014e-308, 1e-300};
+
+double RatioFor(int i, bool withTiny) {
+    const size_t n = kPeerDoubles.size() + (withTiny ? kTinyDoubles.size() : 0);
+    const size_t k = static_cast<size_t>(i) % n;
+    return k < kPeerDoubles.size() ? kPeerDoubles[k] : kTinyDoubles[k - kPeerDoubles.size()];
+}
+
+// UTF-8 texts of one, two, three and four bytes a character.
+std::string NameFor(int i) {
+    static const char* const kNames[] = {"name", "Grüße", "Ωμέγα", "日本", "a😀b"};
+    return kNames[i % 5] + std::to_string(i);
+}
+
 std::string NotesFor(int i) {
     if (i % 5 == 0) {
         return "";
     }
-    return i % 7 == 0 ? std::string(3000, static_cast<char>('a' + i % 26)) : "note " + std::to_string(i);
+    if (i % 7 == 0) {
+        return std::string(3000, static_cast<char>('a' + i % 26));
+    }
+    return i % 3 == 0 ? "note " + std::to_string(i) : "Notiz Nr. " + std::to_string(i) + " – Größe ½ € ✓ 日本語";
 }
 
 // Rows 0..count-1; every 9th row is deleted.
-void FillTable(const TableFiles& files, int count) {
+void FillTable(const TableFiles& files, int count, bool withTiny) {
     auto table = Table::Create(files, kPeerFields, {});
     for (int i = 0; i < count; ++i) {
         table->BeginAppend();
         table->SetInteger(0, i * 3 - 20);
-        table->SetRaw(1, "name" + std::to_string(i));
+        table->SetRaw(1, NameFor(i));
         table->SetInteger(2, i * 1000);
-        table->SetDouble(3, i * 2.0);
+        table->SetDouble(3, RatioFor(i, withTiny));
         table->SetMemo(4, NotesFor(i));
         table->Commit();
         if (i % 9 == 4) {
@@ -46,9 +74,16 @@ void FillTable(const TableFiles& files, int count) {
     }
 }
 
-std::string ExpectedRow(int i) {
-    return std::to_string(i * 3 - 20) + "|name" + std::to_string(i) + "|" + std::to_string(i * 1000) + "|" +
-           std::to_string(i * 2) + "|" + NotesFor(i);
+std::string DoubleBytes(double value) {
+    static const char* digits = "0123456789abcdef";
+    uint8_t bytes[8];
+    std::memcpy(bytes, &value, 8);
+    std::string text;
+    for (uint8_t c : bytes) {
+        text.push_back(digits[c >> 4]);
+        text.push_back(digits[c & 15]);
+    }
+    return text;
 }
 
 void CopyAsDbf(const TempFolder& folder, const std::string& table, const std::string& peerName) {
@@ -56,28 +91,44 @@ void CopyAsDbf(const TempFolder& folder, const std::string& table, const std::st
     std::filesystem::copy_file(folder.File(table + ".e"), folder.File(peerName + ".fpt"));
 }
 
-TEST(PeerTest, PythonDbfReadsOurTableExactly) {
+TEST(PeerTest, PythonDbfReadsOurTextsAndDoublesExactly) {
     TempFolder folder;
-    FillTable(folder.Table("t"), 40);
+    const int count = 60;
+    FillTable(folder.Table("t"), count, true);
     CopyAsDbf(folder, "t", "peer");
+    // Texts come decoded as UTF-8; doubles as their 8 bytes.
     const std::string script =
-        "import dbf,sys\n"
+        "import dbf,sys,struct\n"
         "t=dbf.Table(sys.argv[1]); t.open()\n"
         "for r in t:\n"
-        "  print('D' if dbf.is_deleted(r) else ' ', '%d|%s|%d|%d|%s' % (r.id, r.name.strip(), r.amount, r.ratio, r.notes), sep='')\n";
+        "  name=r.name.rstrip(); notes=r.notes\n"
+        "  print('D' if dbf.is_deleted(r) else ' ', '%d|%s|%d|%s|%s' % (r.id, name, r.amount, "
+        "struct.pack('<d', r.ratio).hex(), notes), sep='')\n";
     int exitCode = -1;
     const std::string output = RunProgram({kPython, "-c", script, folder.File("peer.dbf")}, &exitCode);
     ASSERT_EQ(exitCode, 0) << output;
     std::ostringstream expected;
-    for (int i = 0; i < 40; ++i) {
-        expected << (i % 9 == 4 ? "D" : " ") << ExpectedRow(i) << "\n";
+    for (int i = 0; i < count; ++i) {
+        expected << (i % 9 == 4 ? "D" : " ") << i * 3 - 20 << "|" << NameFor(i) << "|" << i * 1000 << "|"
+                 << DoubleBytes(RatioFor(i, true)) << "|" << NotesFor(i) << "\n";
     }
     EXPECT_EQ(output, expected.str());
 }
 
-TEST(PeerTest, PgdbfReadsOurTableExactly) {
+// pgdbf prints doubles as decimal text: each must read back as the same double.
+bool SameDouble(const std::string& printed, double expected) {
+    if (std::isnan(expected)) {
+        return printed == "nan" || printed == "-nan";
+    }
+    char* end = nullptr;
+    const double value = std::strtod(printed.c_str(), &end);
+    return *end == '\0' && DoubleBytes(value) == DoubleBytes(expected);
+}
+
+TEST(PeerTest, PgdbfReadsOurTextsAndDoublesExactly) {
     TempFolder folder;
-    FillTable(folder.Table("t"), 40);
+    const int count = 60;
+    FillTable(folder.Table("t"), count, false);
     CopyAsDbf(folder, "t", "peer");
     int exitCode = -1;
     const std::string output = RunProgram({"pgdbf", "-m", folder.File("peer.fpt"), folder.File("peer.dbf")}, &exitCode);
@@ -85,7 +136,7 @@ TEST(PeerTest, PgdbfReadsOurTableExactly) {
     // Rows between the COPY line and the end mark; pgdbf leaves deleted rows out.
     std::istringstream lines(output);
     std::string line;
-    std::vector<std::string> rows;
+    std::vector<std::vector<std::string>> rows;
     bool inCopy = false;
     while (std::getline(lines, line)) {
         if (line.rfind("\\COPY", 0) == 0) {
@@ -93,19 +144,32 @@ TEST(PeerTest, PgdbfReadsOurTableExactly) {
         } else if (line == "\\.") {
             inCopy = false;
         } else if (inCopy) {
-            for (char& c : line) {
-                c = c == '\t' ? '|' : c;
+            std::vector<std::string> cells;
+            std::istringstream cellStream(line);
+            for (std::string cell; std::getline(cellStream, cell, '\t');) {
+                cells.push_back(cell);
             }
-            rows.push_back(line);
+            if (!line.empty() && line.back() == '\t') {
+                cells.emplace_back();
+            }
+            rows.push_back(cells);
         }
     }
-    std::vector<std::string> expected;
-    for (int i = 0; i < 40; ++i) {
-        if (i % 9 != 4) {
-            expected.push_back(ExpectedRow(i));
+    size_t row = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % 9 == 4) {
+            continue;
         }
+        ASSERT_LT(row, rows.size());
+        const std::vector<std::string>& cells = rows[row++];
+        ASSERT_EQ(cells.size(), 5u) << line;
+        EXPECT_EQ(cells[0], std::to_string(i * 3 - 20));
+        EXPECT_EQ(cells[1], NameFor(i));
+        EXPECT_EQ(cells[2], std::to_string(i * 1000));
+        EXPECT_TRUE(SameDouble(cells[3], RatioFor(i, false))) << "row " << i << ": " << cells[3];
+        EXPECT_EQ(cells[4], NotesFor(i)) << "row " << i;
     }
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(row, rows.size());
 }
 
 TEST(PeerTest, WeReadAndExtendATableWrittenByPythonDbf) {

@@ -141,7 +141,10 @@ TEST_F(FileChecksumTest, UnreadableFile) {
     }
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Error: Command `file.checksum' failed: File open error (" + path + ")\n");
+    // The unprivileged user may not write the log: a warning says so first.
+    const std::string error = "Error: Command `file.checksum' failed: File open error (" + path + ")\n";
+    ASSERT_GE(result.err.size(), error.size());
+    EXPECT_EQ(result.err.substr(result.err.size() - error.size()), error);
 }
 
 TEST_F(FileChecksumTest, CalculateFileChecksumDirectly) {

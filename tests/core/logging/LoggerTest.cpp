@@ -175,8 +175,12 @@ TEST(LogRecordTest, AFailingLoggerIsReportedOnStandardErrorAndTheCallerGoesOn) {
     logger.SetLevel(LogLevel::Warning);
     testing::internal::CaptureStderr();
     { LogRecord(logger, LogLevel::Error) << "cannot be written"; }
+    { LogRecord(logger, LogLevel::Error) << "nor this"; }
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Failed to log message: [E] cannot be written\n");
+    // The logger gives up its file with one warning naming the folder.
+    EXPECT_EQ(err, "Warning: Logging to a file is off, the log folder \"" + (folder / "file") +
+                       "\" cannot be used: Failed to check path existence: Not a directory (" +
+                       (folder / "file/Quindle") + ")\n");
 }
 
 TEST(LogRecordTest, AMovedFromRecordIsNotCommittedTwice) {

@@ -46,17 +46,20 @@ TEST(RandomSourcesTest, ThreadEnginesAreSeparateMersenneTwisters) {
 }
 
 TEST(RandomSourcesTest, UniformRandomIntStaysInRange) {
-    std::set<int64_t> seen;
-    for (int i = 0; i < 2000; ++i) {
-        const int64_t value = UniformRandomInt(-2, 3);
-        ASSERT_GE(value, -2);
-        ASSERT_LE(value, 3);
-        seen.insert(value);
+    // The engine's draw and the cryptographic one keep the same contract.
+    for (auto draw : {&UniformRandomInt, &CryptoUniformRandomInt}) {
+        std::set<int64_t> seen;
+        for (int i = 0; i < 2000; ++i) {
+            const int64_t value = draw(-2, 3);
+            ASSERT_GE(value, -2);
+            ASSERT_LE(value, 3);
+            seen.insert(value);
+        }
+        EXPECT_EQ(seen.size(), 6u);
+        EXPECT_EQ(draw(7, 7), 7);
+        const int64_t wide = draw(0, int64_t{1} << 40);
+        EXPECT_LE(wide, int64_t{1} << 40);
     }
-    EXPECT_EQ(seen.size(), 6u);
-    EXPECT_EQ(UniformRandomInt(7, 7), 7);
-    const int64_t wide = UniformRandomInt(0, int64_t{1} << 40);
-    EXPECT_LE(wide, int64_t{1} << 40);
 }
 
 TEST(RandomSourcesTest, GenerateRandomAlphanumeric) {

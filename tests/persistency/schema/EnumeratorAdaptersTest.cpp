@@ -130,7 +130,6 @@ TEST(ApplyPartnerFieldMaskTest, EachFieldTypeKeepsOnlyItsOwnMembers) {
     };
     const std::vector<Case> cases = {
         {PartnerFieldType::Name, [](const PartnerInfo& p) { return p.Name.IsPresent(); }},
-        {PartnerFieldType::Level, [](const PartnerInfo& p) { return p.Level.IsPresent(); }},
         {PartnerFieldType::Privilege, [](const PartnerInfo& p) { return p.Privilege.IsPresent(); }},
         {PartnerFieldType::ChildServiceTypes, [](const PartnerInfo& p) { return p.ChildServiceTypes.IsPresent(); }},
         {PartnerFieldType::ServiceType, [](const PartnerInfo& p) { return p.ServiceType.IsPresent(); }},
@@ -165,6 +164,7 @@ TEST(ApplyPartnerFieldMaskTest, EachFieldTypeKeepsOnlyItsOwnMembers) {
         const PartnerInfo full = FullPartner();
         EXPECT_EQ(partner.Id, full.Id);
         EXPECT_EQ(partner.ParentId, full.ParentId);
+        EXPECT_EQ(partner.Level, full.Level);
         EXPECT_EQ(partner.UpdatePackagesMaxAllowedVersion, full.UpdatePackagesMaxAllowedVersion);
         EXPECT_EQ(partner.ExternalCode, full.ExternalCode);
         EXPECT_EQ(partner.MailFrom, full.MailFrom);
@@ -203,7 +203,8 @@ TEST(PartnerFieldMaskingEnumeratorTest, MasksThePartnerAndPassesTheTime) {
         OptionalValue<UnixTime> since;
         ASSERT_TRUE(masking.Next(partner, since));
         EXPECT_TRUE(partner.Name.IsPresent());
-        EXPECT_FALSE(partner.Level.IsPresent());
+        EXPECT_TRUE(partner.Level.IsPresent());
+        EXPECT_FALSE(partner.State.IsPresent());
         EXPECT_EQ(partner.Id, OptionalValue<int32_t>(10));
         EXPECT_EQ(since, OptionalValue<UnixTime>(UnixTime::FromSeconds(77)));
         EXPECT_FALSE(masking.Next(partner, since));

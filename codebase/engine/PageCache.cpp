@@ -1,0 +1,136 @@
+#include "codebase/engine/PageCache.h"
+
+#include <algorithm>
+
+#include "codebase/engine/EngineError.h"
+
+namespace xbase {
+
+namespace {
+
+// The directory header and our area: no tree page lies there.
+constexpr uint32_t kPageCacheFirstPage = 1024;
+
+}  // namespace
+
+PageCache::PageCache(IFile& file, size_t budget, uint32_t end)
+    : m_file(file), m_budget(budget), m_end(end), m_fileSize(file.Size()) {}
+
+IndexNode& PageCache::Load(uint32_t offset, uint16_t keyLength, char pad) {
+    const auto it = m_slots.find(offset);
+    if (it != m_slots.end()) {
+        Slot& slot = *it->second;
+        if (slot.node.keyLength != keyLength) {
+            Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page at " + std::to_string(offset) + " belongs to two trees");
+        }
+        m_recent.splice(m_recent.begin(), m_recent, slot.recent);
+        return slot.node;
+    }
+    if (offset % kIndexPageSize != 0 || offset < kPageCacheFirstPage || offset >= m_end ||
+        offset + static_cast<uint64_t>(kIndexPageSize) > m_fileSize) {
+        Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page offset " + std::to_string(offset) + " outside the file");
+    }
+    uint8_t page[kIndexPageSize];
+    ReadExactly(m_file, offset, page, kIndexPageSize, static_cast<int32_t>(ErrorCode::IndexCorrupt));
+    ++m_pagesRead;
+    auto slot = std::make_unique<Slot>();
+    DecodeIndexNode(page, keyLength, pad, m_file.Path(), offset, slot->node);
+    m_recent.push_front(offset);
+    slot->recent = m_recent.begin();
+    Account(*slot);
+    IndexNode& node = slot->node;
+    m_slots.emplace(offset, std::move(slot));
+    return node;
+}
+
+void PageCache::Account(Slot& slot) {
+    m_used -= slot.cost;
+    slot.cost = slot.node.Cost() + 64;
+    m_used += slot.cost;
+}
+
+void PageCache::Touch(uint32_t offset) {
+    const auto it = m_slots.find(offset);
+    if (it == m_slots.end()) {
+        return;
+    }
+    Slot& slot = *it->second;
+    if (!slot.changed) {
+        slot.changed = true;
+        ++m_changed;
+    }
+    Account(slot);
+}
+
+uint32_t PageCache::Allocate(uint16_t keyLength, char pad, IndexNode*& node) {
+    uint32_t offset;
+    if (!m_free.empty()) {
+        offset = m_free.back();
+        m_free.pop_back();
+    } else {
+        if (m_end > 0xFFFFFFFFu - 2 * kIndexPageSize) {
+            Fail(ErrorCode::WriteFile, m_file.Path() + ": index larger than 4 GiB");
+        }
+        offset = m_end;
+        m_end += kIndexPageSize;
+    }
+    auto slot = std::make_unique<Slot>();
+    slot->node.keyLength = keyLength;
+    slot->node.pad = pad;
+    slot->changed = true;
+    ++m_changed;
+    m_recent.push_front(offset);
+    slot->recent = m_recent.begin();
+    Account(*slot);
+    node = &slot->node;
+    m_slots[offset] = std::move(slot);
+    return offset;
+}
+
+void PageCache::Release(uint32_t offset) {
+    const auto it = m_slots.find(offset);
+    if (it != m_slots.end()) {
+        Slot& slot = *it->second;
+        m_used -= slot.cost;
+        if (slot.changed) {
+            --m_changed;
+        }
+        m_recent.erase(slot.recent);
+        m_slots.erase(it);
+    }
+    m_free.push_back(offset);
+}
+
+void PageCache::WriteBack(uint32_t offset, Slot& slot) {
+    if (!slot.changed) {
+        return;
+    }
+    if (!slot.node.Fits()) {
+        Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page at " + std::to_string(offset) + " overfull");
+    }
+    uint8_t page[kIndexPageSize];
+    EncodeIndexNode(slot.node, page);
+    m_file.Write(offset, page, kIndexPageSize);
+    m_fileSize = std::max<uint64_t>(m_fileSize, offset + static_cast<uint64_t>(kIndexPageSize));
+    slot.changed = false;
+    --m_changed;
+}
+
+void PageCache::Trim() {
+    while (m_used > m_budget && !m_recent.empty()) {
+        const uint32_t offset = m_recent.back();
+        const auto it = m_slots.find(offset);
+        WriteBack(offset, *it->second);
+        m_used -= it->second->cost;
+        m_recent.pop_back();
+        m_slots.erase(it);
+    }
+}
+
+void PageCache::Flush() {
+    for (auto& [offset, slot] : m_slots) {
+        WriteBack(offset, *slot);
+    }
+}
+
+}  // namespace xbase

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "codebase/engine/IFileSystem.h"
+#include "codebase/engine/IndexNode.h"
+
+namespace xbase {
+
+// The decoded pages of one index file within a budget of memory. Pages are
+// read when first used; changed pages are written back when they leave the
+// cache and on Flush. Nodes handed out stay valid until the next Trim (or
+// Release of that page), so one tree operation can hold its whole path.
+class PageCache {
+public:
+    // end: the first byte after the index's pages, where new pages go.
+    PageCache(IFile& file, size_t budget, uint32_t end);
+
+    IFile& File() { return m_file; }
+    // The node of a page; throws IndexCorrupt for a page outside the file,
+    // in the header area, or read with another key length than before.
+    IndexNode& Load(uint32_t offset, uint16_t keyLength, char pad);
+    // The node changed: it is written back, and its size is counted again.
+    void Touch(uint32_t offset);
+    // A new empty page, changed, for a tree of this key length.
+    uint32_t Allocate(uint16_t keyLength, char pad, IndexNode*& node);
+    // The page is no longer part of any tree; it is reused by Allocate.
+    void Release(uint32_t offset);
+    // Leaves the budget, writing back changed pages that leave.
+    void Trim();
+    // Writes every changed page (not synced).
+    void Flush();
+    bool HasChanges() const { return m_changed != 0; }
+    // The first byte after the pages (grows with Allocate).
+    uint32_t End() const { return m_end; }
+    size_t Budget() const { return m_budget; }
+    size_t PagesRead() const { return m_pagesRead; }
+
+private:
+    struct Slot {
+        IndexNode node;
+        bool changed = false;
+        size_t cost = 0;
+        std::list<uint32_t>::iterator recent;
+    };
+    void WriteBack(uint32_t offset, Slot& slot);
+    void Account(Slot& slot);
+
+    IFile& m_file;
+    size_t m_budget;
+    uint32_t m_end;
+    uint64_t m_fileSize;
+    std::unordered_map<uint32_t, std::unique_ptr<Slot>> m_slots;
+    std::list<uint32_t> m_recent;  // most recent first
+    std::vector<uint32_t> m_free;
+    size_t m_used = 0;
+    size_t m_changed = 0;
+    size_t m_pagesRead = 0;
+};
+
+}  // namespace xbase

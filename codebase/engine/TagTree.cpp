@@ -1,0 +1,345 @@
+#include "codebase/engine/TagTree.h"
+
+#include "codebase/engine/ByteOrder.h"
+#include "codebase/engine/EngineError.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr int kTagTreeMaxDepth = 32;
+
+}  // namespace
+
+TagTree::TagTree(PageCache& cache, uint32_t headerOffset, uint16_t keyLength, char pad)
+    : m_cache(cache), m_headerOffset(headerOffset), m_keyLength(keyLength), m_pad(pad) {
+    uint8_t root[4];
+    ReadExactly(cache.File(), headerOffset, root, sizeof root, static_cast<int32_t>(ErrorCode::IndexCorrupt));
+    m_root = LoadLe32(root);
+}
+
+void TagTree::Damaged(const std::string& what) {
+    Fail(ErrorCode::IndexCorrupt, m_cache.File().Path() + ": tree at " + std::to_string(m_headerOffset) + " " + what);
+}
+
+IndexNode& TagTree::Node(uint32_t page) {
+    return m_cache.Load(page, m_keyLength, m_pad);
+}
+
+// The path from the root to the leaf where (key, recno) is or would be:
+// in interior pages the first entry not below it (or the last entry), in
+// the leaf the position of its lower bound.
+std::vector<TagTree::Step> TagTree::Descend(std::string_view key, uint32_t recno) {
+    std::vector<Step> path;
+    uint32_t page = m_root;
+    for (int depth = 0;; ++depth) {
+        if (depth > kTagTreeMaxDepth) {
+            Damaged("is deeper than 32 levels");
+        }
+        const IndexNode& node = Node(page);
+        size_t low = 0;
+        size_t high = node.Count();
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            if (CompareEntry(node.Key(middle), node.recnos[middle], key, recno) < 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        if (node.leaf) {
+            path.push_back({page, low});
+            return path;
+        }
+        if (node.Count() == 0) {
+            Damaged("has an empty interior page");
+        }
+        const size_t child = std::min(low, node.Count() - 1);
+        path.push_back({page, child});
+        page = node.children[child];
+    }
+}
+
+TagTree::Position TagTree::LowerBound(std::string_view key, uint32_t recno) {
+    m_cache.Trim();
+    const std::vector<Step> path = Descend(key, recno);
+    Position position{path.back().page, static_cast<uint32_t>(path.back().index)};
+    if (position.index < Node(position.page).Count()) {
+        return position;
+    }
+    // Past the leaf's last entry: the next leaf's first.
+    if (Node(position.page).Count() == 0) {
+        return Position{};
+    }
+    position.index -= 1;
+    Next(position);
+    return position;
+}
+
+void TagTree::Edge(bool last, Position& position) {
+    m_cache.Trim();
+    uint32_t page = m_root;
+    for (int depth = 0;; ++depth) {
+        if (depth > kTagTreeMaxDepth) {
+            Damaged("is deeper than 32 levels");
+        }
+        const IndexNode& node = Node(page);
+        if (node.leaf) {
+            if (node.Count() == 0) {
+                position = Position{};
+                if (node.root) {
+                    return;
+                }
+                Damaged("has an empty leaf");
+            }
+            position = Position{page, last ? static_cast<uint32_t>(node.Count() - 1) : 0};
+            return;
+        }
+        page = last ? node.children.back() : node.children.front();
+    }
+}
+
+TagTree::Position TagTree::First() {
+    Position position;
+    Edge(false, position);
+    return position;
+}
+
+TagTree::Position TagTree::Last() {
+    Position position;
+    Edge(true, position);
+    return position;
+}
+
+bool TagTree::Next(Position& position) {
+    m_cache.Trim();
+    const IndexNode& node = Node(position.page);
+    if (position.index + 1 < node.Count()) {
+        ++position.index;
+        return true;
+    }
+    const uint32_t right = node.right;
+    if (right == kNoPage) {
+        position = Position{};
+        return false;
+    }
+    const IndexNode& next = Node(right);
+    if (!next.leaf || next.Count() == 0) {
+        Damaged("has a leaf chain that reaches a page that is no leaf or empty");
+    }
+    position = Position{right, 0};
+    return true;
+}
+
+bool TagTree::Prev(Position& position) {
+    m_cache.Trim();
+    if (position.index > 0) {
+        --position.index;
+        return true;
+    }
+    const uint32_t left = Node(position.page).left;
+    if (left == kNoPage) {
+        position = Position{};
+        return false;
+    }
+    const IndexNode& previous = Node(left);
+    if (!previous.leaf || previous.Count() == 0) {
+        Damaged("has a leaf chain that reaches a page that is no leaf or empty");
+    }
+    position = Position{left, static_cast<uint32_t>(previous.Count() - 1)};
+    return true;
+}
+
+std::string_view TagTree::KeyAt(const Position& position) {
+    const IndexNode& node = Node(position.page);
+    if (position.index >= node.Count()) {
+        Damaged("lost a position");
+    }
+    return node.Key(position.index);
+}
+
+uint32_t TagTree::RecnoAt(const Position& position) {
+    const IndexNode& node = Node(position.page);
+    if (position.index >= node.Count()) {
+        Damaged("lost a position");
+    }
+    return node.recnos[position.index];
+}
+
+void TagTree::SetRoot(uint32_t page) {
+    uint8_t root[4];
+    StoreLe32(root, page);
+    m_cache.File().Write(m_headerOffset, root, sizeof root);
+    m_root = page;
+}
+
+// An entry holds its child's last key: after a change of a child's last
+// entry the entries above follow, as far as they change.
+void TagTree::UpdateSeparators(const std::vector<Step>& path, size_t level) {
+    for (size_t l = level; l > 0; --l) {
+        const IndexNode& child = Node(path[l].page);
+        if (child.Count() == 0) {
+            return;
+        }
+        IndexNode& parent = Node(path[l - 1].page);
+        const size_t i = path[l - 1].index;
+        const size_t last = child.Count() - 1;
+        if (parent.Key(i) == child.Key(last) && parent.recnos[i] == child.recnos[last]) {
+            return;
+        }
+        parent.Set(i, child.Key(last), child.recnos[last]);
+        m_cache.Touch(path[l - 1].page);
+    }
+}
+
+void TagTree::Insert(std::string_view key, uint32_t recno) {
+    m_cache.Trim();
+    std::vector<Step> path = Descend(key, recno);
+    IndexNode& leaf = Node(path.back().page);
+    const size_t at = path.back().index;
+    leaf.Insert(at, key, recno);
+    m_cache.Touch(path.back().page);
+    FixAfterInsert(path, at);
+}
+
+// Splits the pages on the path that no longer fit, from the leaf up; a
+// full root gets a new root above it.
+void TagTree::FixAfterInsert(std::vector<Step>& path, size_t insertedAt) {
+    for (size_t level = path.size() - 1;; --level) {
+        const uint32_t page = path[level].page;
+        IndexNode* node = &Node(page);
+        if (node->Fits()) {
+            UpdateSeparators(path, level);
+            return;
+        }
+        const size_t n = node->Count();
+        // Appends at the end of the tree leave full pages behind them.
+        const size_t keep = node->SplitPoint(node->right == kNoPage && insertedAt == n - 1 ? n - 1 : n / 2);
+        IndexNode* right = nullptr;
+        const uint32_t rightPage = m_cache.Allocate(m_keyLength, m_pad, right);
+        node = &Node(page);
+        right->leaf = node->leaf;
+        node->MoveTail(keep, *right);
+        if (!node->Fits() || !right->Fits()) {
+            Damaged("has a page that cannot be split");
+        }
+        right->left = page;
+        right->right = node->right;
+        if (node->right != kNoPage) {
+            Node(node->right).left = rightPage;
+            m_cache.Touch(node->right);
+        }
+        node->right = rightPage;
+        m_cache.Touch(page);
+        m_cache.Touch(rightPage);
+        const std::string_view nodeLast = node->Key(node->Count() - 1);
+        const std::string_view rightLast = right->Key(right->Count() - 1);
+        if (level == 0) {
+            node->root = false;
+            IndexNode* root = nullptr;
+            const uint32_t rootPage = m_cache.Allocate(m_keyLength, m_pad, root);
+            root->leaf = false;
+            root->root = true;
+            root->Insert(0, nodeLast, node->recnos.back(), page);
+            root->Insert(1, rightLast, right->recnos.back(), rightPage);
+            m_cache.Touch(rootPage);
+            SetRoot(rootPage);
+            return;
+        }
+        IndexNode& parent = Node(path[level - 1].page);
+        const size_t i = path[level - 1].index;
+        parent.Set(i, nodeLast, node->recnos.back());
+        parent.Insert(i + 1, rightLast, right->recnos.back(), rightPage);
+        m_cache.Touch(path[level - 1].page);
+        insertedAt = i + 1;
+    }
+}
+
+bool TagTree::Erase(std::string_view key, uint32_t recno) {
+    m_cache.Trim();
+    std::vector<Step> path = Descend(key, recno);
+    IndexNode& leaf = Node(path.back().page);
+    const size_t at = path.back().index;
+    if (at >= leaf.Count() || leaf.Key(at) != key || leaf.recnos[at] != recno) {
+        return false;
+    }
+    leaf.Erase(at);
+    m_cache.Touch(path.back().page);
+    if (leaf.Count() == 0) {
+        RemoveEmpty(path, path.size() - 1);
+    } else if (at == leaf.Count()) {
+        UpdateSeparators(path, path.size() - 1);
+    }
+    return true;
+}
+
+// Drops an empty page from its level and its parent's entry for it; a
+// root left with one child hands the root over to it.
+void TagTree::RemoveEmpty(std::vector<Step>& path, size_t level) {
+    for (;; --level) {
+        const uint32_t page = path[level].page;
+        IndexNode& node = Node(page);
+        if (level == 0) {
+            if (!node.leaf && node.Count() == 1) {
+                const uint32_t child = node.children[0];
+                IndexNode& only = Node(child);
+                only.root = true;
+                only.left = kNoPage;
+                only.right = kNoPage;
+                m_cache.Touch(child);
+                SetRoot(child);
+                m_cache.Release(page);
+            }
+            return;
+        }
+        if (node.Count() != 0) {
+            UpdateSeparators(path, level);
+            if (level == 1) {
+                // The root may be down to one child.
+                continue;
+            }
+            return;
+        }
+        if (node.left != kNoPage) {
+            Node(node.left).right = node.right;
+            m_cache.Touch(node.left);
+        }
+        if (node.right != kNoPage) {
+            Node(node.right).left = node.left;
+            m_cache.Touch(node.right);
+        }
+        m_cache.Release(page);
+        IndexNode& parent = Node(path[level - 1].page);
+        const size_t i = path[level - 1].index;
+        parent.Erase(i);
+        m_cache.Touch(path[level - 1].page);
+    }
+}
+
+void TagTree::ForEach(bool descending, const std::function<void(const std::string&, uint32_t)>& visit) {
+    Position position = descending ? Last() : First();
+    std::string previous;
+    uint32_t previousRecno = 0;
+    bool first = true;
+    std::string key;
+    while (position.Valid()) {
+        key.assign(KeyAt(position));
+        const uint32_t recno = RecnoAt(position);
+        if (!first) {
+            const int c = CompareEntry(key, recno, previous, previousRecno);
+            if (descending ? c >= 0 : c <= 0) {
+                Damaged("has keys out of order");
+            }
+        }
+        visit(key, recno);
+        previous = key;
+        previousRecno = recno;
+        first = false;
+        m_cache.Trim();
+        if (!(descending ? Prev(position) : Next(position))) {
+            break;
+        }
+    }
+}
+
+}  // namespace xbase

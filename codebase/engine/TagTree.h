@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codebase/engine/PageCache.h"
+
+namespace xbase {
+
+// One tag's compact B-tree in the index file, worked on page by page
+// through the table's page cache: lookups read the pages on their path,
+// changes write only the pages they touch, splitting full pages and
+// dropping empty ones (pages are not merged otherwise). Entries are
+// ordered by key bytes, then record number. Damage met on the way throws
+// IndexCorrupt.
+class TagTree {
+public:
+    struct Position {
+        uint32_t page = kNoPage;
+        uint32_t index = 0;
+        bool Valid() const { return page != kNoPage; }
+    };
+
+    // Reads the root's offset from the tag header.
+    TagTree(PageCache& cache, uint32_t headerOffset, uint16_t keyLength, char pad);
+
+    // The first entry not below (key, recno); invalid when there is none.
+    Position LowerBound(std::string_view key, uint32_t recno);
+    Position First();
+    Position Last();
+    // False (and an invalid position) past either end.
+    bool Next(Position& position);
+    bool Prev(Position& position);
+    std::string_view KeyAt(const Position& position);
+    uint32_t RecnoAt(const Position& position);
+
+    void Insert(std::string_view key, uint32_t recno);
+    // False when there is no such entry.
+    bool Erase(std::string_view key, uint32_t recno);
+    // Every entry in order (backwards when descending); checks the order.
+    void ForEach(bool descending, const std::function<void(const std::string&, uint32_t)>& visit);
+
+private:
+    struct Step {
+        uint32_t page;
+        size_t index;
+    };
+    IndexNode& Node(uint32_t page);
+    std::vector<Step> Descend(std::string_view key, uint32_t recno);
+    void Edge(bool last, Position& position);
+    void FixAfterInsert(std::vector<Step>& path, size_t insertedAt);
+    void UpdateSeparators(const std::vector<Step>& path, size_t level);
+    void RemoveEmpty(std::vector<Step>& path, size_t level);
+    void SetRoot(uint32_t page);
+    [[noreturn]] void Damaged(const std::string& what);
+
+    PageCache& m_cache;
+    uint32_t m_headerOffset;
+    uint16_t m_keyLength;
+    char m_pad;
+    uint32_t m_root;
+};
+
+}  // namespace xbase

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class IHttpBodySource;
+class IHttpResponseSink;
+struct ssl_ctx_st;
+
+// Receives each raw header line of a transfer (with its CR LF).
+class IHeaderLineTarget {
+public:
+    virtual size_t OnHeaderLine(const char* line, size_t length) = 0;
+    virtual ~IHeaderLineTarget() = default;
+};
+
+// Sets up the TLS context of each new connection.
+class ITlsContextSetup {
+public:
+    virtual int operator()(ssl_ctx_st* context) = 0;
+    virtual ~ITlsContextSetup() = default;
+};
+
+// One libcurl easy handle with the base options every transfer starts from:
+// the masked trace into the "Protocol" log, keep-alive and 1 MiB buffers on
+// new connections, no signals, no TLS session cache. No exception ever
+// crosses the library's callbacks. Used by one thread at a time.
+class CurlEasyHandle {
+public:
+    // Throws Exception 101 unless CurlInitializer has run.
+    CurlEasyHandle();
+    ~CurlEasyHandle();
+    CurlEasyHandle(const CurlEasyHandle&) = delete;
+    CurlEasyHandle& operator=(const CurlEasyHandle&) = delete;
+
+    void ResetToBaseOptions();
+    // A new library handle, so that the next transfer opens a new connection.
+    void Recreate();
+
+    CURLcode SetLong(CURLoption option, long value);
+    CURLcode SetText(CURLoption option, const char* value);
+    CURLcode SetHeaderList(CURLoption option, curl_slist* list);
+    CURLcode SetLarge(CURLoption option, curl_off_t value);
+
+    CURLcode SetBodySource(IHttpBodySource* source);
+    CURLcode SetDataTarget(IHttpResponseSink* sink);
+    CURLcode SetHeaderTarget(IHeaderLineTarget* target);
+    CURLcode SetSslContextSetup(ITlsContextSetup* setup);
+    // Ends the running transfer (CURLE_ABORTED_BY_CALLBACK) once *flag is
+    // set; any thread may set it.
+    CURLcode SetAbortFlag(const std::atomic<bool>* flag);
+
+    // The last response code; written only on success.
+    CURLcode GetResponseCode(long& code);
+    CURLcode PerformTransfer();
+    // Returns for 0; otherwise replaces the handle where the failure asks
+    // for it and throws the mapped exception.
+    void CheckResult(CURLcode result);
+
+    CURLcode LastResult() const { return m_lastResult; }
+    CURL* Native() const { return m_handle; }
+
+private:
+    void Create();
+    void ApplyBaseOptions();
+    CURLcode Keep(CURLcode result) { return m_lastResult = result; }
+
+    CURL* m_handle = nullptr;
+    CURLcode m_lastResult = CURLE_OK;
+    void* m_dataCallback = nullptr;
+    IHeaderLineTarget* m_headerCallback = nullptr;
+    ITlsContextSetup* m_sslContextCallback = nullptr;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/util/HttpBasics.h"
+#include "net/http/HttpHeaderMap.h"
+
+// One request as the caller describes it; the request object only reads it.
+class HttpRequest {
+public:
+    HttpRequest(HttpMethod method, std::string url);
+    HttpRequest(HttpMethod method, std::string url, const HttpHeaderMap& headers);
+
+    // Inserts the header, or replaces the value of one with the same name in any case.
+    void SetHeader(const std::string& name, const std::string& value);
+    // "Content-Length" and the length the body source must deliver.
+    void SetContentLength(int64_t length);
+    // GET and HEAD ask with "Range"; other methods describe their body with "Content-Range".
+    void SetRange(int64_t first, int64_t last);
+    // An open range; for an upload the content length must be set before.
+    void SetRangeFrom(int64_t first);
+    void SetContentType(const std::string& type);
+    // 1 sends the body in chunks ("transfer-encoding: chunked").
+    void SetTransferEncoding(int32_t mode);
+
+    HttpMethod GetMethod() const { return m_method; }
+    const std::string& GetUrl() const { return m_url; }
+    int64_t GetContentLength() const { return m_contentLength; }
+    // (-1, -1) without a range; an open range ends at 0.
+    std::pair<int64_t, int64_t> GetRange() const { return {m_rangeBegin, m_rangeEnd}; }
+    std::string GetHostAndPort() const;
+    HttpHeaderMap GetHeaders() const { return m_headers; }
+    bool HasRangeHeader() const;
+    const std::string& GetHost() const { return m_host; }
+    const std::string& GetPort() const { return m_port; }
+    const std::string& GetContentType() const { return m_contentType; }
+    int32_t GetTransferEncoding() const { return m_transferEncoding; }
+
+private:
+    bool IsQuery() const { return m_method == HttpGet || m_method == HttpHead; }
+
+    std::string m_url;
+    HttpMethod m_method;
+    std::string m_host;
+    std::string m_port;
+    int32_t m_transferEncoding = 0;
+    int64_t m_contentLength = 0;
+    std::string m_contentType;
+    int64_t m_rangeBegin = -1;
+    int64_t m_rangeEnd = -1;
+    HttpHeaderMap m_headers;
+};

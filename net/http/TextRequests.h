@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "net/http/HttpHeaderMap.h"
+#include "net/http/IHttpClient.h"
+
+// A body source over bytes the caller keeps alive.
+class MemoryBodySource : public IHttpBodySource {
+public:
+    MemoryBodySource(const char* data, size_t size) : m_position(data), m_end(data + size) {}
+    explicit MemoryBodySource(const std::string& text)
+        : MemoryBodySource(text.data(), text.size()) {}
+    // A literal lives long enough; a temporary text would not.
+    explicit MemoryBodySource(const char* text) : MemoryBodySource(text, std::strlen(text)) {}
+    explicit MemoryBodySource(std::string&& text) = delete;
+
+    size_t Read(char* buffer, size_t capacity) override;
+
+private:
+    const char* m_position;
+    const char* m_end;
+};
+
+// Collects the body into the caller's text and the headers into a map of
+// its own (the first value of a name wins).
+class TextResponseSink : public IHttpResponseSink {
+public:
+    explicit TextResponseSink(std::string& text) : m_text(text) {}
+
+    void OnStatus(int32_t, const std::string&) override {}
+    void OnHeader(const std::string& name, const std::string& value) override;
+    size_t OnData(const char* data, size_t size) override;
+
+    const HttpHeaderMap& Headers() const { return m_headers; }
+
+private:
+    std::string& m_text;
+    HttpHeaderMap m_headers;
+};
+
+// Text requests: the reply body reaches replyText only with a status from
+// 200 to 299; the response always comes back. Transfer failures pass
+// through; a served status never throws here.
+void PostText(IHttpRequest& requestObject, const std::string& url, const std::string& body,
+              std::string& replyText, HttpResponse& response);
+void PostTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
+                         const std::string& body, const HttpHeaderMap& headers,
+                         std::string& replyText, HttpResponse& response);
+void GetTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
+                        const HttpHeaderMap& headers, std::string& replyText,
+                        HttpResponse& response);

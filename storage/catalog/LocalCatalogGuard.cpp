@@ -1,0 +1,60 @@
+#include "storage/catalog/LocalCatalogGuard.h"
+
+#include <algorithm>
+
+#include "core/util/FileSystemHelper.h"
+#include "core/util/SynchronizationException.h"
+
+namespace LocalCatalogGuard {
+
+namespace {
+
+[[noreturn]] void RefuseLocalCatalogPath(const std::string& path) {
+    throw FileSystemHelper::FileSystemError("The path \"" + path + "\" leaves the catalog root.",
+                                            FileSystemHelper::Code::CheckPathExistence, path, "");
+}
+
+}  // namespace
+
+std::string Compose(const SharedPath& root, const SharedPath& relative) {
+    const std::string& text = relative.String();
+    if (!text.empty()) {
+        // A root "/" or a drive name ("C:") makes the path absolute.
+        const bool drive = text.size() >= 2 && text[1] == ':';
+        if (text.front() == '/' || text.front() == '\\' || drive) RefuseLocalCatalogPath(text);
+        for (const std::string& element : relative.Elements()) {
+            if (element == "..") RefuseLocalCatalogPath(text);
+        }
+    }
+    return (root / relative).String();
+}
+
+void CheckName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) {
+        RefuseLocalCatalogPath(name);
+    }
+}
+
+std::string ComposeName(const SharedPath& folder, const std::string& name) {
+    CheckName(name);
+    return (folder / name).String();
+}
+
+std::string Native(const std::string& path) {
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return native;
+}
+
+void Run(const std::string& text, int32_t code, const std::string& path,
+         const std::function<void()>& steps) {
+    try {
+        steps();
+    } catch (const FileSystemHelper::FileSystemError& failure) {
+        throw GeneralSynchronizationException(
+            text + " \"" + path + "\". Reason: " + failure.what(), code);
+    }
+}
+
+}  // namespace LocalCatalogGuard

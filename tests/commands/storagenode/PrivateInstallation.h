@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/commands/storagenode/ProgramRunner.h"
+#include "tests/core/util/FileTestSupport.h"
+
+// A private installation of the program (its own program folder with its
+// own configuration files) and its own data folder (PROGRAMDATA). The
+// program under test is the one built beside the tests, or the one named
+// by QUINDLE_UNDER_TEST (to show that a case fails on an older build).
+class PrivateInstallation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* other = std::getenv("QUINDLE_UNDER_TEST");
+        std::filesystem::copy_file(other != nullptr ? other : QUINDLE_BINARY, Binary());
+        ::setenv("PROGRAMDATA", m_data.Path().c_str(), 1);
+        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n");
+    }
+
+    std::string Binary() const { return m_install / "quindle"; }
+    std::string Config() const { return m_install / "config.ini"; }
+    std::string SecureConfig() const { return m_install / "secure_config.ini"; }
+    std::string Branding() const { return m_install / "Backup.Branding.config"; }
+    std::string DefaultLogs() const { return m_data / "UnknownCompany/UnknownProduct/logs"; }
+
+    ProgramResult Run(std::vector<std::string> arguments, const ProgramRunOptions& options = {}) {
+        arguments.insert(arguments.begin(), Binary());
+        ProgramRunOptions bounded = options;
+        // A hanging program fails its case instead of the whole run.
+        if (bounded.timeLimitSeconds == 0) bounded.timeLimitSeconds = 60;
+        return RunProgram(arguments, m_scratch.Path(), bounded);
+    }
+
+    // As the unprivileged user "nobody" (setpriv), for permission cases.
+    ProgramResult RunAsNobody(std::vector<std::string> arguments) {
+        m_install.OpenToEveryone();
+        m_scratch.OpenToEveryone();
+        const std::vector<std::string> prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                                 "--clear-groups", Binary()};
+        arguments.insert(arguments.begin(), prefix.begin(), prefix.end());
+        ProgramRunOptions options;
+        options.timeLimitSeconds = 60;
+        return RunProgram(arguments, m_scratch.Path(), options);
+    }
+
+    // Every file below a folder, read whole, for "is this text anywhere".
+    static std::string AllFileText(const std::string& folder) {
+        std::string text;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_regular_file(error)) text += ReadTestFile(it->path().string());
+        }
+        return text;
+    }
+
+    static size_t CountOf(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+            ++count;
+        }
+        return count;
+    }
+
+    TestFolder m_install;
+    TestFolder m_data;
+    TestFolder m_storage;
+    TestFolder m_scratch;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "db/Connection.h"
+#include "persistency/schema/SchemaDefinition.h"
+#include "tests/db/DbTestSupport.h"
+
+namespace sqltest {
+
+using Target = dbtest::Target;
+
+// Runs each case on a SQLite file and on the MariaDB test server, with the
+// schema the test names created on a fresh database.
+class SqlPersistencyTest : public ::testing::TestWithParam<Target> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    virtual SchemaDefinition Schema() const = 0;
+    bool IsMySql() const { return GetParam() == Target::MySql; }
+    // The first column of the first row as an integer (-1 when there is none).
+    int64_t QueryInt(const std::string& sql);
+
+    std::unique_ptr<dbtest::TestDatabase> m_database;
+    std::unique_ptr<db::Connection> m_connection;
+};
+
+std::string PrintSqlTarget(const ::testing::TestParamInfo<Target>& info);
+
+#define QUINDLE_SQL_BACKENDS(Suite)                                                              \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                    \
+                             ::testing::Values(::sqltest::Target::SqliteFile, ::sqltest::Target::MySql), \
+                             ::sqltest::PrintSqlTarget)
+
+}  // namespace sqltest

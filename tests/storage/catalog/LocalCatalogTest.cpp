@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "core/util/SynchronizationException.h"
+#include "platform/Files.h"
+#include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "tests/core/logging/LogTestSupport.h"
+#include "tests/core/util/FileTestSupport.h"
+#include "tests/storage/catalog/CatalogTestSupport.h"
+
+namespace {
+
+using namespace catalogtest;
+namespace fs = std::filesystem;
+
+class LocalCatalogTest : public ::testing::Test {
+protected:
+    TestFolder m_folder;
+    CrashProofLocalFileSystem m_catalog{SharedPath(m_folder.Path())};
+
+    std::string Full(const std::string& relative) const { return m_folder / relative; }
+};
+
+template <typename Failure, typename Call>
+std::string FailureText(const Call& call) {
+    try {
+        call();
+    } catch (const Failure& failure) {
+        return std::to_string(failure.Code()) + " " + failure.what();
+    }
+    return "no failure";
+}
+
+TEST_F(LocalCatalogTest, ListingAMissingFolderCreatesItUnlessAskedNotTo) {
+    CrashProofLocalFileSystem keepsMissing(SharedPath(m_folder.Path()), 0, 1);
+    EXPECT_TRUE(keepsMissing.List("missing").empty());
+    EXPECT_FALSE(fs::exists(Full("missing")));
+    EXPECT_TRUE(m_catalog.List("missing").empty());
+    EXPECT_TRUE(fs::is_directory(Full("missing")));
+}
+
+TEST_F(LocalCatalogTest, MissingEntriesAndExistingTargets) {
+    m_catalog.RemoveFile("nothing");  // a missing file is no error
+    EXPECT_EQ(FailureText<ResourceNotFoundException>([&] { m_catalog.RemoveFolder("gone"); }),
+              "221 Directory \"" + Full("gone") + "\" does not exist.");
+    WriteTestFile(Full("one"), "1");
+    WriteTestFile(Full("two"), "2");
+    EXPECT_EQ(FailureText<TargetResourceAlreadyExistsException>([&] { m_catalog.RenameFile("one", "two"); }),
+              "226 File \"" + Full("two") + "\" already exists.");
+    EXPECT_EQ(ReadTestFile(Full("one")), "1");
+    EXPECT_EQ(ReadTestFile(Full("two")), "2");
+}
+
+TEST_F(LocalCatalogTest, RenameFolderWithOverwriteReplacesTheTarget) {
+    WriteTestFile(Full("src/new"), "");
+    fs::create_directories(Full("src"));
+    WriteTestFile(Full("src/new"), "n");
+    fs::create_directories(Full("dst"));
+    WriteTestFile(Full("dst/old"), "o");
+    m_catalog.RenameFolder("src", "dst", true);
+    EXPECT_EQ(Names(m_catalog.List("dst")), std::vector<std::string>{"new"});
+    EXPECT_FALSE(fs::exists(Full("src")));
+}
+
+TEST_F(LocalCatalogTest, MarkerBelowMissingFoldersFailsWithTheStreamReason) {
+    EXPECT_EQ(FailureText<GeneralSynchronizationException>([&] { m_catalog.CreateMarker("x/y/m"); }),
+              "222 Unable to create marker \"" + Full("x/y/m") + "\". Reason: Write stream in bad state.");
+}
+
+TEST_F(LocalCatalogTest, PathsOutsideTheRootAreRefused) {
+    fs::create_directories(Full("inner"));
+    CrashProofLocalFileSystem inner(SharedPath(m_folder / "inner"));
+    WriteTestFile(Full("secret"), "s");
+    for (const std::string path : {"../secret", "a/../../secret", "/etc/passwd", "C:/x"}) {
+        EXPECT_THROW(inner.RemoveFile(path), GeneralSynchronizationException) << path;
+        EXPECT_THROW(inner.CreateFileWriter(path), GeneralSynchronizationException) << path;
+        EXPECT_THROW(inner.RenameFile("x", path), SynchronizationException) << path;
+        EXPECT_THROW(inner.FileExists(path), GeneralSynchronizationException) << path;
+    }
+    EXPECT_EQ(ReadTestFile(Full("secret")), "s");
+    const std::string text = FailureText<GeneralSynchronizationException>([&] { inner.RemoveFile("../secret"); });
+    EXPECT_EQ(text.rfind("225 Unable to remove file \"" + (m_folder / "inner") + "/../secret\". Reason: ", 0), 0u)
+        << text;
+}
+
+TEST_F(LocalCatalogTest, UnfinishedWriterLeavesNoFileAndLogsOnce) {
+    logtest::DefaultLoggerCapture log;
+    {
+        const DataStreamPtr writer = m_catalog.CreateFileWriter("d/f");
+        RecordingCallback supply(Bytes("data"));
+        writer->StartTransfer();
+        writer->Transfer(supply, OptionalByteCount());
+        EXPECT_TRUE(fs::exists(Full("d/~f")));
+        writer->Close();
+        writer->Close();
+    }
+    EXPECT_FALSE(fs::exists(Full("d/f")));
+    EXPECT_FALSE(fs::exists(Full("d/~f")));
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{
+                               "`anonymous-namespace'::CrashProofLocalFileSystemWriteDataStream::Close: "
+                               "transfer was not completed."});
+}
+
+TEST_F(LocalCatalogTest, ClosingTwiceRenamesOnceAndOccupiedSizeFollowsTheTarget) {
+    const DataStreamPtr writer = m_catalog.CreateFileWriter("f");
+    EXPECT_THROW(writer->GetOccupiedSize(), ResourceNotFoundException);
+    RecordingCallback supply(Bytes("12345"));
+    writer->StartTransfer();
+    writer->Transfer(supply, OptionalByteCount());
+    writer->EndTransfer();
+    writer->Close();
+    EXPECT_EQ(writer->GetOccupiedSize(), 5u);
+    WriteTestFile(Full("f"), "later");
+    writer->Close();
+    EXPECT_EQ(ReadTestFile(Full("f")), "later");
+}
+
+// Each step of a durable write fails in turn: the target holds the old
+// file or the new one, never neither, and no temporary file is left.
+TEST_F(LocalCatalogTest, AFailureAtEveryStepKeepsTheOldOrTheNewFile) {
+    for (const platform::FileStep step : {platform::FileStep::Write, platform::FileStep::Sync, platform::FileStep::Rename}) {
+        WriteTestFile(Full("target"), "old contents");
+        platform::SetFileFaultInjector([step](platform::FileStep asked, const std::string&) {
+            return asked == step ? ENOSPC : 0;
+        });
+        EXPECT_THROW(WriteFile(m_catalog, "target", Pattern(300000)), SynchronizationException);
+        platform::SetFileFaultInjector(nullptr);
+        EXPECT_EQ(ReadTestFile(Full("target")), "old contents") << static_cast<int>(step);
+        EXPECT_EQ(Names(m_catalog.List("")), std::vector<std::string>{"target"});
+    }
+    // The new file takes the old one's place with its mode.
+    fs::permissions(Full("target"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    WriteFile(m_catalog, "target", Pattern(300000));
+    EXPECT_EQ(ReadFile(m_catalog, "target"), Pattern(300000));
+    EXPECT_EQ(fs::status(Full("target")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(LocalCatalogTest, ReadOnlyFolderFailsTheWriteForAnUnprivilegedUser) {
+    fs::create_directories(Full("locked"));
+    WriteTestFile(Full("locked/f"), "old");
+    m_folder.OpenToEveryone();
+    fs::permissions(Full("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const int result = RunUnprivileged([&] {
+        try {
+            WriteFile(m_catalog, "locked/f", Bytes("new"));
+        } catch (const SynchronizationException& failure) {
+            return failure.Code() == 101 || failure.Code() == 222 ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadTestFile(Full("locked/f")), "old");
+    EXPECT_EQ(Names(m_catalog.List("locked")), std::vector<std::string>{"f"});
+}
+
+TEST_F(LocalCatalogTest, AnUnreadableSourceFailsTheCopyAndKeepsTheTarget) {
+    WriteTestFile(Full("source"), "secret");
+    WriteTestFile(Full("target"), "old");
+    fs::permissions(Full("source"), fs::perms::none);
+    m_folder.OpenToEveryone();
+    fs::permissions(Full("target"), fs::perms::all);
+    const int result = RunUnprivileged([&] {
+        try {
+            const DataStreamPtr reader = m_catalog.CreateFileReader("source");
+            const DataStreamPtr writer = m_catalog.CreateFileWriter("target");
+            try {
+                TransferWithRetries(reader, writer, OptionalByteCount(), 3);
+            } catch (...) {
+                CloseStreamQuietly(writer, 0);
+                throw;
+            }
+        } catch (const GeneralSynchronizationException& failure) {
+            return failure.Code() == 101 ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadTestFile(Full("target")), "old");
+    EXPECT_FALSE(fs::exists(Full("~target")));
+}
+
+}  // namespace
