@@ -19,6 +19,7 @@
 #include "model/StatisticsFields.h"
 #include "net/http/CurlInitializer.h"
 #include "net/http/HttpHeadersPatcher.h"
+#include "service/soap/SoapTlsRuntime.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace {
 
 // The SOAP runtime's TLS set-up (crypto library, ciphers, digests, error
 // strings, random seed).
-void InitializeTlsRuntime() {}
+void InitializeTlsRuntime() { InitializeSoapTlsRuntime(); }
 // The application kind (2) for the "User-Agent" header of every HTTP request.
 void SetHttpApplicationKind() { HttpHeadersPatcher::Instance().SetApplicationKind(2); }
 

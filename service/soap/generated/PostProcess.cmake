@@ -1,0 +1,100 @@
+# Run after soapcpp2 on the generated folder GEN with PARTS serializer files.
+#
+# 1. Enumeration readers (and the boolean one) report an empty text as
+#    SOAP_EMPTY; an empty text is no value of the type, so it is a type
+#    mismatch (SOAP_TYPE) like any other text outside the code table. (-s
+#    has already removed the readers' fall-back to decimal numbers.)
+# 2. Proxies and skeletons: -s switches the strict mode on before each call,
+#    and makes the skipping of unknown elements strict in every mode; both
+#    would refuse elements that a newer service adds. The readers' own
+#    checks of required members and lengths stay.
+set(files)
+foreach(index RANGE 1 ${PARTS})
+  string(LENGTH "${index}" digits)
+  if(digits EQUAL 1)
+    set(index "00${index}")
+  elseif(digits EQUAL 2)
+    set(index "0${index}")
+  endif()
+  list(APPEND files ${GEN}/soapC_${index}.cpp)
+endforeach()
+file(GLOB extra ${GEN}/soapC_*.cpp)
+list(LENGTH extra found)
+if(NOT found EQUAL PARTS)
+  message(FATAL_ERROR "soapcpp2 wrote ${found} serializer files, the build expects ${PARTS}: "
+                      "set QUINDLE_SOAP_PARTS in service/soap/generated/CMakeLists.txt")
+endif()
+
+set(empty_branch "\telse if (!*s)\n\t\treturn soap->error = SOAP_EMPTY;\n")
+string(LENGTH "${empty_branch}" branch_length)
+set(rewritten 0)
+foreach(file IN LISTS files)
+  file(READ ${file} text)
+  string(LENGTH "${text}" before)
+  string(REPLACE "${empty_branch}" "" text "${text}")
+  string(LENGTH "${text}" after)
+  math(EXPR rewritten "${rewritten} + (${before} - ${after}) / ${branch_length}")
+  file(WRITE ${file} "${text}")
+endforeach()
+# 48 enumerations and xsd:boolean.
+if(NOT rewritten EQUAL 49)
+  message(FATAL_ERROR "${rewritten} empty-text branches removed, expected 49; "
+                      "has soapcpp2's output changed?")
+endif()
+
+set(strict_skip "if ((!soap->fignore && soap->part != SOAP_IN_HEADER) || !soap_match_tag(soap, soap->tag, \"SOAP-ENV:\"))")
+set(mode_skip "if (((soap->mode & SOAP_XML_STRICT) && !soap->fignore && soap->part != SOAP_IN_HEADER) || !soap_match_tag(soap, soap->tag, \"SOAP-ENV:\"))")
+set(skip_found FALSE)
+foreach(file IN LISTS files)
+  file(READ ${file} text)
+  string(FIND "${text}" "${strict_skip}" at)
+  if(NOT at EQUAL -1)
+    string(REPLACE "${strict_skip}" "${mode_skip}" text "${text}")
+    file(WRITE ${file} "${text}")
+    set(skip_found TRUE)
+  endif()
+endforeach()
+if(NOT skip_found)
+  message(FATAL_ERROR "the strict skipping of unknown elements was not found; has soapcpp2's output changed?")
+endif()
+
+foreach(name ManagementServiceProxy ReportingServiceProxy ManagementServiceService ReportingServiceService)
+  set(file ${GEN}/soap${name}.cpp)
+  file(READ ${file} text)
+  string(REPLACE "\tsoap->mode |= SOAP_XML_STRICT;\n" "" text "${text}")
+  file(WRITE ${file} "${text}")
+endforeach()
+
+# 3. Proxies and skeletons install the hand-written namespace tables, whose
+#    row order every envelope keeps, instead of soapcpp2's own.
+foreach(pair ManagementServiceProxy:ManagementServiceNamespaces ManagementServiceService:ManagementServiceNamespaces
+             ReportingServiceProxy:ReportingServiceNamespaces ReportingServiceService:ReportingServiceNamespaces)
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 table)
+  set(file ${GEN}/soap${name}.cpp)
+  file(READ ${file} text)
+  string(FIND "${text}" "soap_set_namespaces(this->soap, namespaces);" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no namespace table installed in ${file}; has soapcpp2's output changed?")
+  endif()
+  string(REPLACE "soap_set_namespaces(this->soap, namespaces);" "soap_set_namespaces(this->soap, ${table});" text "${text}")
+  file(WRITE ${file} "#include \"service/soap/generated/Namespaces.h\"\n${text}")
+endforeach()
+
+# 4. Proxies read the envelope start and a reply without their response
+#    element through ReplyStatus.h, which keeps the statuses of the reading
+#    (the runtime reports a missing element as the HTTP status, an empty
+#    body as success, and a foreign envelope as plain XML).
+foreach(name ManagementServiceProxy ReportingServiceProxy)
+  set(file ${GEN}/soap${name}.cpp)
+  file(READ ${file} text)
+  string(LENGTH "${text}" before)
+  string(REPLACE "\t\treturn soap_recv_fault(soap, 0);\n" "\t\treturn ReadReplyFaultStatus(soap);\n" text "${text}")
+  string(REPLACE " || soap_envelope_begin_in(soap)\n" " || ReadReplyEnvelopeStart(soap)\n" text "${text}")
+  string(LENGTH "${text}" after)
+  if(before EQUAL after)
+    message(FATAL_ERROR "no reply steps replaced in ${file}; has soapcpp2's output changed?")
+  endif()
+  file(WRITE ${file} "#include \"service/soap/generated/ReplyStatus.h\"\n${text}")
+endforeach()

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// The records the fake keeps; plain values, converted to the wire types by
+// the fake service.
+struct FakeUser {
+    int partnerId = 0;
+    int userId = 0;
+    int roleId = 0;
+    std::string partnerName, userName, password;
+};
+
+struct FakePartner {
+    int id = 0;
+    int parentId = 0;
+    std::string name;
+    int level = 5;  // Reseller
+};
+
+struct FakeStorage {
+    int id = 0;
+    std::string name;
+    int partnerId = 0;
+    int locationId = 1;
+};
+
+struct FakeStorageNode {
+    int id = 0;
+    int storageId = 0;
+    int locationId = 1;
+    std::string name, family, user, password, host, path, gatewayHost, httpGatewayHost;
+    std::string state = "Online";
+    int64_t usedStorage = 0;
+    int64_t totalStorage = 0;
+};
+
+struct FakeAccount {
+    int id = 0;
+    std::string name, password, token;
+    int partnerId = 0;
+    int productId = 1;
+    int locationId = 1;
+    int homeNodeId = 0;
+};
+
+// An in-memory cloud: partners, users, storages, storage nodes, accounts
+// and the visas handed out. Thread-safe; every port of the fake shares one.
+class FakeCloud {
+public:
+    // Root partner 1, partner 12 "Acme" with user "admin" / "secret"
+    // (user 3, role 2), storage 1 "Main" of Acme.
+    FakeCloud();
+
+    std::optional<FakeUser> CheckLogin(const std::string& partner, const std::string& user,
+                                       const std::string& password) const;
+    // Visas follow the service's layout: partner, user and role, a number,
+    // a stamp, then five text tokens; every reply renews the visa.
+    std::string IssueVisa(const FakeUser& user);
+    std::optional<FakeUser> VisaOwner(const std::string& visa) const;
+    // Every visa handed out so far becomes unknown (the service answers 1701).
+    void ExpireVisas();
+
+    // Double checks: Authenticate in stage 2 parks the user under an id.
+    std::string StartDoubleCheck(const FakeUser& user);
+    std::optional<FakeUser> TakeDoubleCheck(const std::string& authId);
+
+    void AddUser(const FakeUser& user);
+    void AddPartner(const FakePartner& partner);
+    int AddStorage(FakeStorage storage);
+    int AddStorageNode(FakeStorageNode node);
+    int AddAccount(FakeAccount account);
+    bool UpdateStorageNode(const FakeStorageNode& node);
+    std::optional<FakePartner> Partner(int id) const;
+    std::vector<FakePartner> Partners() const;
+    std::vector<FakeStorage> Storages(int partnerId) const;
+    std::vector<FakeStorageNode> StorageNodes(int storageId) const;
+    std::optional<FakeStorageNode> StorageNode(int id) const;
+    std::optional<FakeAccount> AccountByName(const std::string& name) const;
+    std::vector<FakeAccount> Accounts(int partnerId) const;
+    // Commands the reporting service received: "account command parameters".
+    void RecordAccountCommand(const std::string& line);
+    std::vector<std::string> AccountCommands() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<FakeUser> m_users;
+    std::map<int, FakePartner> m_partners;
+    std::map<int, FakeStorage> m_storages;
+    std::map<int, FakeStorageNode> m_nodes;
+    std::map<int, FakeAccount> m_accounts;
+    std::map<std::string, FakeUser> m_visas;
+    std::map<std::string, FakeUser> m_doubleChecks;
+    std::vector<std::string> m_accountCommands;
+    int64_t m_stamp = 1000;
+    int m_nextId = 100;
+};

@@ -1,0 +1,99 @@
+#include "tests/fakes/FakeRules.h"
+
+#include <stdexcept>
+
+namespace {
+
+int FakeRulesNumber(const std::string& text, const std::string& what, const std::string& rule) {
+    try {
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size()) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument("fake rule \"" + rule + "\": " + what + " \"" + text + "\" is no number");
+}
+
+}  // namespace
+
+FakeRule ParseFakeRule(const std::string& text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw std::invalid_argument("fake rule \"" + text + "\": expected OPERATION=ACTION");
+    }
+    FakeRule rule;
+    std::string target = text.substr(0, equals);
+    const size_t star = target.find('*', 1);
+    if (star != std::string::npos) {
+        rule.remaining = FakeRulesNumber(target.substr(star + 1), "count", text);
+        target.erase(star);
+    }
+    const size_t at = target.find('@');
+    if (at != std::string::npos) {
+        rule.port = FakeRulesNumber(target.substr(at + 1), "port", text);
+        target.erase(at);
+    }
+    rule.operation = target;
+
+    const std::string action = text.substr(equals + 1);
+    const size_t colon = action.find(':');
+    const std::string name = action.substr(0, colon);
+    const std::string argument = colon == std::string::npos ? std::string() : action.substr(colon + 1);
+    if (name == "server-fault") {
+        rule.action = FakeAction::ServerFault;
+        const size_t split = argument.find(':');
+        rule.number = FakeRulesNumber(argument.substr(0, split), "error code", text);
+        rule.text = split == std::string::npos ? std::string() : argument.substr(split + 1);
+    } else if (name == "client-fault") {
+        rule.action = FakeAction::ClientFault;
+        rule.text = argument;
+    } else if (name == "drop") {
+        rule.action = FakeAction::Drop;
+    } else if (name == "slow") {
+        rule.action = FakeAction::Slow;
+        rule.number = FakeRulesNumber(argument, "delay", text);
+    } else if (name == "http") {
+        rule.action = FakeAction::HttpStatus;
+        rule.number = FakeRulesNumber(argument, "HTTP status", text);
+    } else if (name == "wrong-namespace") {
+        rule.action = FakeAction::WrongNamespace;
+    } else if (name == "soap12") {
+        rule.action = FakeAction::Soap12;
+    } else if (name == "no-visa") {
+        rule.action = FakeAction::NoVisa;
+    } else if (name == "stage2") {
+        rule.action = FakeAction::StageTwo;
+    } else if (name == "raw") {
+        rule.action = FakeAction::Raw;
+        rule.text = argument;
+    } else {
+        throw std::invalid_argument("fake rule \"" + text + "\": unknown action \"" + name + "\"");
+    }
+    return rule;
+}
+
+void FakeRules::Add(const FakeRule& rule) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rules.push_back(rule);
+}
+
+void FakeRules::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rules.clear();
+}
+
+std::optional<FakeRule> FakeRules::Take(const std::string& operation, int port) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (FakeRule& rule : m_rules) {
+        if ((rule.operation == "*" || rule.operation == operation) && (rule.port == 0 || rule.port == port) &&
+            rule.remaining != 0) {
+            if (rule.remaining > 0) {
+                --rule.remaining;
+            }
+            return rule;
+        }
+    }
+    return std::nullopt;
+}

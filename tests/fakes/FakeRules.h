@@ -1,0 +1,49 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the fake does instead of, or around, its normal answer.
+enum class FakeAction {
+    ServerFault,     // a Server fault with an operation result (number, text)
+    ClientFault,     // a Client fault (text)
+    Drop,            // the connection is closed without an answer
+    Slow,            // the answer comes after `number` milliseconds
+    HttpStatus,      // an empty answer with HTTP status `number`
+    WrongNamespace,  // the reply's mansvc elements in other namespaces
+    Soap12,          // the reply in a SOAP 1.2 envelope
+    NoVisa,          // the reply carries no visa header
+    StageTwo,        // Authenticate starts a double check
+    Raw,             // `text` is sent as the reply body, as it is
+};
+
+struct FakeRule {
+    std::string operation;  // "*" for every operation
+    int port = 0;           // 0 for every port
+    int remaining = -1;     // answers left; -1 for ever
+    FakeAction action = FakeAction::Drop;
+    int number = 0;
+    std::string text;
+};
+
+// Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
+// is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
+// http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML.
+// Throws std::invalid_argument naming what is wrong.
+FakeRule ParseFakeRule(const std::string& text);
+
+// The scripted behaviours; shared by the connections of all ports.
+class FakeRules {
+public:
+    void Add(const FakeRule& rule);
+    void Clear();
+    // The first rule for this operation and port that has answers left;
+    // counts one answer off it.
+    std::optional<FakeRule> Take(const std::string& operation, int port);
+
+private:
+    std::mutex m_mutex;
+    std::vector<FakeRule> m_rules;
+};

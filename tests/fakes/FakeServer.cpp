@@ -1,0 +1,279 @@
+#include "tests/fakes/FakeServer.h"
+
+#include <arpa/inet.h>
+#include <json/json.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
+
+#include "service/soap/generated/Namespaces.h"
+#include "tests/fakes/FakeExchange.h"
+#include "tests/fakes/FakeManagementService.h"
+#include "tests/fakes/FakeReportingService.h"
+
+struct FakeServer::Listener {
+    struct soap* context = nullptr;
+    int port = 0;
+    bool tls = false;
+    std::thread thread;
+};
+
+namespace {
+
+// Per connection: the runtime's receive function, wrapped so that the
+// request's bytes can be logged.
+struct FakeServerConnection {
+    size_t (*receive)(struct soap*, char*, size_t) = nullptr;
+    std::string captured;
+};
+
+size_t FakeServerCapture(struct soap* context, char* buffer, size_t length) {
+    auto* connection = static_cast<FakeServerConnection*>(context->user);
+    const size_t count = connection->receive(context, buffer, length);
+    connection->captured.append(buffer, count);
+    return count;
+}
+
+void FakeServerWrite(struct soap* context, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = ::send(context->socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0) {
+            return;
+        }
+        sent += static_cast<size_t>(count);
+    }
+}
+
+void FakeServerFree(struct soap* context) {
+    soap_destroy(context);
+    soap_end(context);
+    soap_free(context);
+}
+
+}  // namespace
+
+FakeServer::FakeServer(const FakeServerOptions& options) : m_logFile(options.requestLogFile) {
+    // The TLS library writes to sockets that probing clients have already
+    // closed; as in the program, a broken pipe must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int total = options.plainPorts + options.tlsPorts;
+    for (int index = 0; index < total; ++index) {
+        auto listener = std::make_unique<Listener>();
+        listener->tls = index >= options.plainPorts;
+        listener->context = soap_new1(SOAP_IO_KEEPALIVE | SOAP_C_UTFSTRING);
+        listener->context->bind_flags = SO_REUSEADDR;
+        listener->context->accept_timeout = -200000;  // 200 ms (negative: microseconds), for Stop
+        if (listener->tls &&
+            soap_ssl_server_context(listener->context, SOAP_SSL_NO_AUTHENTICATION, options.keyFile.c_str(),
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != SOAP_OK) {
+            FakeServerFree(listener->context);
+            Stop();
+            throw std::runtime_error("fake service: the TLS key file \"" + options.keyFile + "\" cannot be used");
+        }
+        if (!soap_valid_socket(soap_bind(listener->context, "127.0.0.1", 0, 16))) {
+            FakeServerFree(listener->context);
+            Stop();
+            throw std::runtime_error("fake service: cannot listen on a loopback port");
+        }
+        sockaddr_in address{};
+        socklen_t length = sizeof(address);
+        getsockname(listener->context->master, reinterpret_cast<sockaddr*>(&address), &length);
+        listener->port = ntohs(address.sin_port);
+        (listener->tls ? m_tlsPorts : m_plainPorts).push_back(listener->port);
+        m_listeners.push_back(std::move(listener));
+    }
+    for (const auto& listener : m_listeners) {
+        listener->thread = std::thread(&FakeServer::AcceptLoop, this, listener.get());
+    }
+}
+
+FakeServer::~FakeServer() { Stop(); }
+
+void FakeServer::Stop() {
+    m_stopping = true;
+    for (const auto& listener : m_listeners) {
+        if (listener->thread.joinable()) {
+            listener->thread.join();
+        }
+        FakeServerFree(listener->context);
+        listener->context = nullptr;
+    }
+    m_listeners.clear();
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_connectionsMutex);
+        connections.swap(m_connections);
+        // A kept-alive client may hold its connection open; the TLS layer's
+        // reads do not all keep the receive time-out.
+        for (int socket : m_openSockets) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    for (std::thread& connection : connections) {
+        connection.join();
+    }
+}
+
+void FakeServer::AcceptLoop(Listener* listener) {
+    while (!m_stopping) {
+        if (!soap_valid_socket(soap_accept(listener->context))) {
+            continue;  // the accept time-out, or a failed accept
+        }
+        struct soap* connection = soap_copy(listener->context);
+        listener->context->socket = SOAP_INVALID_SOCKET;  // the copy owns it now
+        std::lock_guard<std::mutex> lock(m_connectionsMutex);
+        m_openSockets.insert(connection->socket);
+        m_connections.emplace_back([this, connection, listener] {
+            const int socket = connection->socket;
+            // A client that only makes the TLS handshake (a probe) or none
+            // at all ends here without harm.
+            connection->recv_timeout = 5;  // seconds: a silent client cannot hold Stop
+            connection->send_timeout = 5;
+            if (!listener->tls || soap_ssl_accept(connection) == SOAP_OK) {
+                ServeConnection(connection, listener->port);
+            }
+            FakeServerFree(connection);
+            std::lock_guard<std::mutex> lock(m_connectionsMutex);
+            m_openSockets.erase(socket);
+        });
+    }
+}
+
+void FakeServer::ServeConnection(struct soap* connection, int port) {
+    FakeServerConnection capture;
+    capture.receive = connection->frecv;
+    connection->frecv = &FakeServerCapture;
+    connection->user = &capture;
+    while (!m_stopping && ServeRequest(connection, port)) {
+    }
+    if (!capture.captured.empty()) {
+        LogRequest(port, capture.captured);
+    }
+}
+
+bool FakeServer::ServeRequest(struct soap* connection, int port) {
+    auto& capture = *static_cast<FakeServerConnection*>(connection->user);
+    if (!capture.captured.empty()) {
+        LogRequest(port, capture.captured);
+        capture.captured.clear();
+    }
+    soap_begin(connection);
+    connection->keep_alive = 1;
+    const int received = soap_begin_recv(connection);
+    const std::string path = connection->path;
+    if (received == SOAP_NO_DATA && path.rfind("/control/", 0) == 0) {
+        return ServeControl(connection, path.substr(9));  // a command without body
+    }
+    const bool reporting = path.rfind("/repserv", 0) == 0;
+    if ((received == SOAP_OK || received == SOAP_NO_DATA) && !reporting && path.rfind("/manserv", 0) != 0 &&
+        path.rfind("/control/", 0) != 0) {
+        FakeServerWrite(connection, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return false;
+    }
+    if (received != SOAP_OK) {
+        return false;  // closed, timed out or no HTTP request
+    }
+    if (path.rfind("/control/", 0) == 0) {
+        return ServeControl(connection, path.substr(9));
+    }
+    std::string action = connection->action != nullptr ? connection->action : "";
+    const std::string operation = action.substr(action.rfind('/') + 1);
+
+    FakeExchange exchange;
+    exchange.port = port;
+    exchange.rule = m_rules.Take(operation, port);
+    if (exchange.rule) {
+        switch (exchange.rule->action) {
+        case FakeAction::Drop:
+            return false;
+        case FakeAction::Slow:
+            for (int waited = 0; waited < exchange.rule->number && !m_stopping; waited += 10) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            break;
+        case FakeAction::HttpStatus:
+            FakeServerWrite(connection, "HTTP/1.1 " + std::to_string(exchange.rule->number) +
+                                            " Fake Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return false;
+        case FakeAction::Raw:
+            FakeServerWrite(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                                        "Content-Length: " +
+                                            std::to_string(exchange.rule->text.size()) +
+                                            "\r\nConnection: close\r\n\r\n" + exchange.rule->text);
+            return false;
+        default:
+            break;
+        }
+    }
+
+    FakeManagementService management(connection, m_cloud, exchange);
+    FakeReportingService reportingService(connection, m_cloud, exchange);
+    soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
+    if (soap_envelope_begin_in(connection) || soap_recv_header(connection) || soap_body_begin_in(connection)) {
+        soap_send_fault(connection);
+        return false;
+    }
+    if (connection->header != nullptr) {
+        exchange.requestHadVisa = true;
+        exchange.requestVisa = connection->header->common__visa;
+    }
+    const int status = reporting ? reportingService.dispatch() : management.dispatch();
+    if (status != SOAP_OK && connection->error != SOAP_OK && connection->error < SOAP_STOP) {
+        soap_send_fault(connection);
+    }
+    const bool keepAlive = connection->keep_alive != 0;
+    soap_destroy(connection);
+    soap_end(connection);
+    return keepAlive;
+}
+
+bool FakeServer::ServeControl(struct soap* connection, const std::string& command) {
+    size_t length = 0;
+    // An empty body comes back as no body at all.
+    const char* body = connection->error == SOAP_NO_DATA ? nullptr : soap_http_get_body(connection, &length);
+    if (body == nullptr) {
+        length = 0;
+    }
+    std::string answer = "ok\n";
+    int status = 200;
+    try {
+        if (command == "rule") {
+            m_rules.Add(ParseFakeRule(std::string(body != nullptr ? body : "", length)));
+        } else if (command == "clear") {
+            m_rules.Clear();
+        } else if (command == "expire-visas") {
+            m_cloud.ExpireVisas();
+        } else {
+            status = 404;
+            answer = "unknown control command \"" + command + "\"\n";
+        }
+    } catch (const std::exception& error) {
+        status = 400;
+        answer = std::string(error.what()) + "\n";
+    }
+    FakeServerWrite(connection, "HTTP/1.1 " + std::to_string(status) + " Control\r\nContent-Type: text/plain\r\n"
+                                "Content-Length: " + std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" +
+                                answer);
+    return false;
+}
+
+void FakeServer::LogRequest(int port, const std::string& bytes) {
+    if (m_logFile.empty()) {
+        return;
+    }
+    const size_t split = bytes.find("\r\n\r\n");
+    Json::Value line;
+    line["port"] = port;
+    line["headers"] = bytes.substr(0, split);
+    line["body"] = split == std::string::npos ? std::string() : bytes.substr(split + 4);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    std::ofstream out(m_logFile, std::ios::app);
+    out << Json::writeString(builder, line) << "\n";
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/fakes/FakeCloud.h"
+#include "tests/fakes/FakeRules.h"
+
+struct FakeServerOptions {
+    int plainPorts = 1;          // loopback ports with plain HTTP, chosen by the system
+    int tlsPorts = 0;            // loopback ports with TLS
+    std::string keyFile;         // PEM with the TLS key and certificate; needed for TLS ports
+    std::string requestLogFile;  // one JSON line per request; none when empty
+};
+
+// The fake management and reporting service: "/manserv" and "/repserv"
+// on several loopback ports (a cluster), plain and TLS, sharing one cloud
+// and one set of scripted rules. Connections that only make a TLS
+// handshake are tolerated. Listens on 127.0.0.1 only. Its request log
+// holds passwords: keep it in the test's temporary folder.
+class FakeServer {
+public:
+    explicit FakeServer(const FakeServerOptions& options);
+    ~FakeServer();  // stops
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    const std::vector<int>& PlainPorts() const { return m_plainPorts; }
+    const std::vector<int>& TlsPorts() const { return m_tlsPorts; }
+    FakeCloud& Cloud() { return m_cloud; }
+    FakeRules& Rules() { return m_rules; }
+    void Stop();
+
+private:
+    struct Listener;
+    void AcceptLoop(Listener* listener);
+    void ServeConnection(struct soap* connection, int port);
+    // One request on the connection; false when the connection is to end.
+    bool ServeRequest(struct soap* connection, int port);
+    // POST /control/rule (a rule's text as body), /control/clear and
+    // /control/expire-visas, on any plain port.
+    bool ServeControl(struct soap* connection, const std::string& command);
+    void LogRequest(int port, const std::string& bytes);
+
+    FakeCloud m_cloud;
+    FakeRules m_rules;
+    std::string m_logFile;
+    std::mutex m_logMutex;
+    std::atomic<bool> m_stopping{false};
+    std::vector<std::unique_ptr<Listener>> m_listeners;
+    std::vector<int> m_plainPorts, m_tlsPorts;
+    std::mutex m_connectionsMutex;
+    std::vector<std::thread> m_connections;
+    std::set<int> m_openSockets;  // of the connections being served
+};

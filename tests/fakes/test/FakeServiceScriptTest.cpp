@@ -1,0 +1,209 @@
+// The scripted behaviours of a two-port fake, as the program's client sees
+// them: one table of rules and the status each gives, then the rules'
+// port, count and control-port forms.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "tests/fakes/test/FakeServiceTestSupport.h"
+
+namespace {
+
+class FakeServiceScriptTest : public ::testing::Test {
+protected:
+    FakeServiceScriptTest() : m_server(TwoPorts()) {}
+
+    static FakeServerOptions TwoPorts() {
+        FakeServerOptions options;
+        options.plainPorts = 2;
+        return options;
+    }
+
+    std::string Url(size_t index, const std::string& path = "/manserv") const {
+        return "http://127.0.0.1:" + std::to_string(m_server.PlainPorts()[index]) + path;
+    }
+
+    // Logs in on the port; the proxy keeps the reply's visa in its header.
+    int Login(ManagementServiceProxy& proxy) {
+        mansvc__LoginRequest request;
+        request.partnerName = "Acme";
+        request.userName = "admin";
+        request.password = "secret";
+        mansvc__EmptyResponse response;
+        return proxy.Login(&request, response);
+    }
+
+    FakeServer m_server;
+};
+
+struct FakeServiceScriptCase {
+    const char* rule;
+    int status;
+    int errorCode;  // of a Server fault's detail
+};
+
+TEST_F(FakeServiceScriptTest, EachRuleGivesItsStatus) {
+    const FakeServiceScriptCase cases[] = {
+        {"Login=server-fault:6305:Node is switching", SOAP_SVR_FAULT, 6305},
+        {"Login=server-fault:1701:Visa expired", SOAP_SVR_FAULT, 1701},
+        {"Login=server-fault:101:Unique Key Error", SOAP_SVR_FAULT, 101},
+        {"Login=client-fault:Malformed request", SOAP_CLI_FAULT, 0},
+        {"Login=drop", SOAP_EOF, 0},
+        {"Login=http:408", 408, 0},
+        {"Login=http:502", 502, 0},
+        {"Login=http:503", 503, 0},
+        {"Login=http:504", 504, 0},
+        {"Login=wrong-namespace", SOAP_TAG_MISMATCH, 0},
+        {"Login=soap12", SOAP_OK, 0},
+        {"Login=raw:<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         "<e:Body></e:Body></e:Envelope>",
+         SOAP_NO_TAG, 0},
+    };
+    for (const FakeServiceScriptCase& row : cases) {
+        SCOPED_TRACE(row.rule);
+        m_server.Rules().Clear();
+        m_server.Rules().Add(ParseFakeRule(row.rule));
+        const std::string proxyUrl = Url(0);
+    ManagementServiceProxy proxy(proxyUrl.c_str());
+        FakeServiceTestConfigure(proxy.soap, "");
+        EXPECT_EQ(row.status, Login(proxy));
+        EXPECT_EQ(row.errorCode, FakeServiceTestErrorCode(proxy.soap));
+    }
+}
+
+TEST_F(FakeServiceScriptTest, RulesHoldForTheirPortAndCount) {
+    m_server.Rules().Add(ParseFakeRule("Login@" + std::to_string(m_server.PlainPorts()[1]) +
+                                       "*2=server-fault:6305:Node is switching"));
+    const std::string firstUrl = Url(0);
+    ManagementServiceProxy first(firstUrl.c_str());
+    EXPECT_EQ(SOAP_OK, Login(first));
+    const std::string secondUrl = Url(1);
+    ManagementServiceProxy second(secondUrl.c_str());
+    EXPECT_EQ(SOAP_SVR_FAULT, Login(second));
+    EXPECT_EQ(SOAP_SVR_FAULT, Login(second));
+    EXPECT_EQ(SOAP_OK, Login(second));
+}
+
+TEST_F(FakeServiceScriptTest, VisaSlownessAndSoap12) {
+    m_server.Rules().Add(ParseFakeRule("Login*1=no-visa"));
+    const std::string proxyUrl = Url(0);
+    ManagementServiceProxy proxy(proxyUrl.c_str());
+    ASSERT_EQ(SOAP_OK, Login(proxy));
+    EXPECT_EQ(nullptr, proxy.soap->header);
+    ASSERT_EQ(SOAP_OK, Login(proxy));
+    EXPECT_NE("", FakeServiceTestVisa(proxy.soap));
+
+    m_server.Rules().Add(ParseFakeRule("Login*1=slow:300"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(SOAP_OK, Login(proxy));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+
+    m_server.Rules().Add(ParseFakeRule("Login*1=soap12"));
+    m_server.Rules().Add(ParseFakeRule("EnumerateStorages*1=soap12"));
+    ASSERT_EQ(SOAP_OK, Login(proxy));
+    EXPECT_EQ(2, proxy.soap->version);
+    mansvc__EnumerateStoragesRequest request;
+    request.parentId = 12;
+    mansvc__EnumerateStoragesResponse storages;
+    FakeServiceTestSetVisa(proxy.soap, FakeServiceTestVisa(proxy.soap));
+    ASSERT_EQ(SOAP_OK, proxy.EnumerateStorages(&request, storages));
+    EXPECT_EQ(1u, storages.storages.storageInfo.size());
+}
+
+TEST_F(FakeServiceScriptTest, StageTwoAuthenticationThenStatus) {
+    m_server.Rules().Add(ParseFakeRule("Authenticate=stage2"));
+    const std::string proxyUrl = Url(0);
+    ManagementServiceProxy proxy(proxyUrl.c_str());
+    mansvc__AuthenticateRequest request;
+    request.partnerName = "Acme";
+    request.userName = "admin";
+    request.password = "secret";
+    request.applicationInfo.name = "Quindle";
+    request.applicationInfo.version = "17.5.0";
+    request.host = Url(0);
+    mansvc__AuthenticateResponse response;
+    ASSERT_EQ(SOAP_OK, proxy.Authenticate(&request, response));
+    EXPECT_EQ(mansvc__AuthenticationStage__InProgress, response.authenticationStage);
+    EXPECT_EQ("", FakeServiceTestVisa(proxy.soap));
+
+    mansvc_16_2_1__GetDoubleCheckAuthenticationStatusRequest statusRequest;
+    statusRequest.authenticationTaskId = response.authId;
+    mansvc_16_2_1__GetDoubleCheckAuthenticationStatusResponse status;
+    ASSERT_EQ(SOAP_OK, proxy.GetDoubleCheckAuthenticationStatus(&statusRequest, status));
+    EXPECT_EQ("Authenticated", status.authenticationStatus);
+    EXPECT_EQ(0u, FakeServiceTestVisa(proxy.soap).find("12-3-2-"));
+    ASSERT_EQ(SOAP_OK, proxy.GetDoubleCheckAuthenticationStatus(&statusRequest, status));
+    EXPECT_EQ("Expired", status.authenticationStatus);
+}
+
+// One plain HTTP POST; returns the reply's status line.
+std::string FakeServiceScriptPost(int port, const std::string& path, const std::string& body) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{10, 0};
+    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(descriptor);
+        return "no connection";
+    }
+    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    ::send(descriptor, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buffer[512];
+    ssize_t count = 0;
+    while ((count = ::recv(descriptor, buffer, sizeof buffer, 0)) > 0) {
+        reply.append(buffer, static_cast<size_t>(count));
+    }
+    ::close(descriptor);
+    return reply.substr(0, reply.find("\r\n"));
+}
+
+TEST_F(FakeServiceScriptTest, ControlPortSetsRulesAndExpiresVisas) {
+    const int port = m_server.PlainPorts()[0];
+    EXPECT_EQ("HTTP/1.1 200 Control",
+              FakeServiceScriptPost(port, "/control/rule", "Login*1=server-fault:1701:Visa expired"));
+    EXPECT_EQ("HTTP/1.1 400 Control", FakeServiceScriptPost(port, "/control/rule", "Login=explode"));
+    const std::string proxyUrl = Url(1);
+    ManagementServiceProxy proxy(proxyUrl.c_str());
+    EXPECT_EQ(SOAP_SVR_FAULT, Login(proxy));
+    EXPECT_EQ(1701, FakeServiceTestErrorCode(proxy.soap));
+    ASSERT_EQ(SOAP_OK, Login(proxy));
+
+    EXPECT_EQ("HTTP/1.1 200 Control", FakeServiceScriptPost(port, "/control/expire-visas", ""));
+    mansvc__EnumerateStoragesRequest request;
+    request.parentId = 12;
+    mansvc__EnumerateStoragesResponse storages;
+    FakeServiceTestSetVisa(proxy.soap, FakeServiceTestVisa(proxy.soap));
+    EXPECT_EQ(SOAP_SVR_FAULT, proxy.EnumerateStorages(&request, storages));
+    EXPECT_EQ(1701, FakeServiceTestErrorCode(proxy.soap));
+    EXPECT_EQ("HTTP/1.1 404 Not Found", FakeServiceScriptPost(port, "/elsewhere", ""));
+}
+
+TEST(FakeRuleTest, MalformedRulesAreNamed) {
+    const char* const malformed[] = {"Login", "=drop", "Login=explode", "Login@x=drop", "Login*y=drop",
+                                     "Login=slow:soon", "Login=server-fault:code:text"};
+    for (const char* text : malformed) {
+        try {
+            ParseFakeRule(text);
+            ADD_FAILURE() << text << " was accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(text)) << error.what();
+        }
+    }
+    const FakeRule rule = ParseFakeRule("AddStorageNode@4431*3=server-fault:101:Unique Key Error");
+    EXPECT_EQ("AddStorageNode", rule.operation);
+    EXPECT_EQ(4431, rule.port);
+    EXPECT_EQ(3, rule.remaining);
+    EXPECT_EQ(101, rule.number);
+    EXPECT_EQ("Unique Key Error", rule.text);
+}
+
+}  // namespace
