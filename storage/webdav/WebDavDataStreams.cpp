@@ -1,0 +1,195 @@
+#include "storage/webdav/WebDavDataStreams.h"
+
+#include "core/util/RetryableAction.h"
+#include "core/util/SynchronizationException.h"
+#include "net/http/TextRequests.h"
+#include "storage/catalog/CatalogNames.h"
+#include "storage/webdav/WebDavStatusErrors.h"
+
+namespace {
+
+// Pre-deletes, moves and clean-ups try again after a lost connection only.
+constexpr uint64_t kWebDavStreamAttempts = 3;
+
+template <typename Action>
+void RunWebDavStreamStep(const Action& action) {
+    RunRetryable<NoConnectionException>(action, NoRetryHook{}, kWebDavStreamAttempts);
+}
+
+class WebDavStreamDiscardSink : public IHttpResponseSink {
+public:
+    void OnStatus(int32_t, const std::string&) override {}
+    void OnHeader(const std::string&, const std::string&) override {}
+    size_t OnData(const char*, size_t size) override { return size; }
+};
+
+}  // namespace
+
+WebDavDataStream::WebDavDataStream(WebDavLink link, SharedPath path)
+    : m_link(std::move(link)), m_path(std::move(path)) {}
+
+void WebDavDataStream::Abort() { m_link.connection->Abort(); }
+
+bool WebDavDataStream::Skip(int64_t count) {
+    m_position += count;
+    m_mark = m_position;
+    return true;
+}
+
+Uri WebDavDataStream::AddressOf(const SharedPath& path) const {
+    return WebDavAddress(m_link.addresses->Current(), path);
+}
+
+uint64_t WebDavDataStream::GetOccupiedSize() {
+    FileInfo info;
+    if (!WebDavGetResourceInfo(*m_link.connection, AddressOf(m_path), false, info)) {
+        throw ResourceNotFoundException("Failed to get occupied size of WebDAV stream.");
+    }
+    return info.Size;
+}
+
+int64_t WebDavReadDataStream::Transfer(ITransferCallback& callback, OptionalByteCount count) {
+    m_state = DataStreamState::Ready;
+    m_callback = &callback;
+    m_moved = 0;
+    // Nothing to read is no request: "bytes=p-(p-1)" is not a range.
+    if (count.IsSet() && count.GetValue(0) <= 0) return 0;
+    try {
+        HttpRequest request(HttpGet, WebDavUrlText(AddressOf(m_path), false));
+        m_limit = count.IsSet() ? count.GetValue(0) : -1;
+        if (count.IsSet()) {
+            request.SetRange(m_position, m_position + count.GetValue(0) - 1);
+        } else if (m_position > 0) {
+            request.SetRangeFrom(m_position);
+        }
+        m_ranged = request.HasRangeHeader();
+        request.SetHeader("Translate", "f");
+        m_status = 0;
+        MemoryBodySource nothing("");
+        const HttpResponse response = WebDavPerform(*m_link.connection, request, nothing, *this);
+        const int32_t status = response.m_statusCode;
+        if (status != 200 && status != 204 && status != 206) {
+            ThrowWebDavStatusError(response, "Failed to download file", 223);
+        }
+        if (m_ranged && status != 206) {
+            throw RangeRequestNotSupportedException("Range requests not supported");
+        }
+    } catch (const NoConnectionException&) {
+        m_link.addresses->PickRandom();
+        m_state = DataStreamState::Failed;
+        throw;
+    } catch (...) {
+        m_state = DataStreamState::Failed;
+        throw;
+    }
+    return m_moved;
+}
+
+void WebDavReadDataStream::OnStatus(int32_t statusCode, const std::string&) { m_status = statusCode; }
+
+size_t WebDavReadDataStream::OnData(const char* data, size_t size) {
+    // An error page, or a whole file where a range was asked for, is not file data.
+    if (m_status < 200 || m_status > 299) return size;
+    if (m_ranged && m_status != 206) return 0;
+    size_t offered = size;
+    if (m_limit >= 0) offered = static_cast<size_t>(std::min<int64_t>(m_limit - m_moved, static_cast<int64_t>(size)));
+    const uint64_t taken =
+        offered == 0 ? 0 : m_callback->OnDataTransfered(reinterpret_cast<const uint8_t*>(data), offered);
+    m_position += static_cast<int64_t>(taken);
+    m_moved += static_cast<int64_t>(taken);
+    // Less than offered stops the transfer.
+    return static_cast<size_t>(std::min<uint64_t>(taken, size));
+}
+
+size_t WebDavWriteDataStream::Read(char* buffer, size_t capacity) {
+    const uint64_t given = m_callback->OnNewDataRequested(reinterpret_cast<uint8_t*>(buffer), capacity);
+    const size_t taken = static_cast<size_t>(std::min<uint64_t>(given, capacity));
+    m_position += static_cast<int64_t>(taken);
+    m_moved += static_cast<int64_t>(taken);
+    return taken;
+}
+
+HttpResponse WebDavWriteDataStream::Put(const Uri& target, int64_t size) {
+    HttpRequest request(HttpPut, WebDavUrlText(target, false));
+    if (size >= 0) {
+        request.SetContentLength(size);
+    } else {
+        request.SetTransferEncoding(1);
+    }
+    request.SetContentType("application/octet-stream");
+    request.SetHeader("Translate", "f");
+    WebDavStreamDiscardSink sink;
+    return WebDavPerform(*m_link.connection, request, *this, sink);
+}
+
+void WebDavWriteDataStream::Upload(int64_t size) {
+    const bool viaTemporary = size != 0;
+    if (viaTemporary) m_temporaryPath = TemporaryUploadPath(m_path);
+    const SharedPath& targetPath = viaTemporary ? m_temporaryPath : m_path;
+    // A left-over of an earlier attempt must not receive this one's bytes.
+    RunWebDavStreamStep([&] {
+        try {
+            WebDavRemove(*m_link.connection, AddressOf(targetPath), false);
+        } catch (const ResourceNotFoundException&) {
+        }
+    });
+    HttpResponse response = Put(AddressOf(targetPath), size);
+    const int32_t status = response.m_statusCode;
+    if (status == 409 || status == 403 || status == 500) {
+        // Servers answer these for a missing folder: create it and try once more.
+        WebDavCreateFolder(*m_link.connection, AddressOf(m_path.Parent()));
+        if (m_moved > 0) {
+            // The body was consumed by the refused request and cannot be
+            // sent again from here: the caller rolls back and repeats.
+            throw RetryableActionException(
+                "[WebDAV Protocol] Failed to upload file : parent folder was missing and is created now", 222);
+        }
+        response = Put(AddressOf(targetPath), size);
+    }
+    if (response.m_statusCode != 200 && response.m_statusCode != 201 && response.m_statusCode != 204) {
+        ThrowWebDavStatusError(response, "Failed to upload file", 222);
+    }
+    if (size > 0 && m_moved != size) {
+        throw GeneralSynchronizationException("[WebDAV Protocol] Failed to upload file : " + std::to_string(m_moved) +
+                                                  " of " + std::to_string(size) + " bytes supplied",
+                                              222);
+    }
+    if (viaTemporary) {
+        RunWebDavStreamStep([&] {
+            WebDavMove(*m_link.connection, AddressOf(m_temporaryPath), AddressOf(m_path), false, true);
+        });
+    }
+}
+
+int64_t WebDavWriteDataStream::Transfer(ITransferCallback& callback, OptionalByteCount count) {
+    m_state = DataStreamState::Ready;
+    m_callback = &callback;
+    m_moved = 0;
+    const int64_t size = count.IsSet() ? count.GetValue(0) : -1;
+    if (m_position != 0) {
+        m_state = DataStreamState::Failed;
+        throw GeneralSynchronizationException(
+            "[WebDAV Protocol] Failed to upload file : an upload cannot start at byte " +
+                std::to_string(m_position) + " of " + m_path.String() + "; it restarts from byte 0",
+            222);
+    }
+    try {
+        Upload(size);
+    } catch (const NoConnectionException&) {
+        m_link.addresses->PickRandom();
+        m_state = DataStreamState::Failed;
+        throw;
+    } catch (...) {
+        m_state = DataStreamState::Failed;
+        if (size != 0 && !m_temporaryPath.Empty()) {
+            try {
+                RunWebDavStreamStep(
+                    [&] { WebDavRemove(*m_link.connection, AddressOf(m_temporaryPath), false); });
+            } catch (...) {
+                // The next upload of this file removes what is left.
+            }
+        }
+        throw;
+    }
+    return m_moved;
+}
