@@ -176,6 +176,7 @@ public:
     std::vector<FileInfo> Read(bool skipFirst) {
         // The first tag must open the multistatus element.
         if (!m_reader.Next() || !m_reader.IsStartTag(CatalogNames::kMultistatus)) {
+            if (m_reader.IsMalformed()) FailPropfindReply(m_url, m_code, "the reply ends early");
             if (m_reader.GetKind() == XmlTagReader::TextToken || m_reader.GetKind() == XmlTagReader::None) {
                 FailPropfindReply(m_url, m_code, "not an XML multistatus document");
             }

@@ -50,8 +50,16 @@ void WebDavCatalog::RemoveFile(const SharedPath& path) {
 
 void WebDavCatalog::RemoveFolder(const SharedPath& path) {
     try {
-        RethrowWithAddressSwitch(*m_link.addresses,
-                                 [&] { WebDavRemove(*m_link.connection, AddressOf(path), true); });
+        RethrowWithAddressSwitch(*m_link.addresses, [&] {
+            // DELETE of a collection removes everything inside it; only an
+            // empty folder may go, as in every other catalog.
+            if (!WebDavList(*m_link.connection, AddressOf(path), WebDavMissingFolder::Fail).empty()) {
+                throw GeneralSynchronizationException(
+                    "[WebDAV Protocol] Failed to remove resource : the folder " + path.String() + " is not empty",
+                    225);
+            }
+            WebDavRemove(*m_link.connection, AddressOf(path), true);
+        });
     } catch (const ResourceNotFoundException&) {
         throw;
     } catch (const std::exception&) {
