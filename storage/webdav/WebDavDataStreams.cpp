@@ -66,7 +66,14 @@ int64_t WebDavReadDataStream::Transfer(ITransferCallback& callback, OptionalByte
         request.SetHeader("Translate", "f");
         m_status = 0;
         MemoryBodySource nothing("");
-        const HttpResponse response = WebDavPerform(*m_link.connection, request, nothing, *this);
+        m_callbackFailure = nullptr;
+        HttpResponse response;
+        try {
+            response = WebDavPerform(*m_link.connection, request, nothing, *this);
+        } catch (...) {
+            if (m_callbackFailure) std::rethrow_exception(m_callbackFailure);
+            throw;
+        }
         const int32_t status = response.m_statusCode;
         if (status != 200 && status != 204 && status != 206) {
             ThrowWebDavStatusError(response, "Failed to download file", 223);
@@ -93,8 +100,13 @@ size_t WebDavReadDataStream::OnData(const char* data, size_t size) {
     if (m_ranged && m_status != 206) return 0;
     size_t offered = size;
     if (m_limit >= 0) offered = static_cast<size_t>(std::min<int64_t>(m_limit - m_moved, static_cast<int64_t>(size)));
-    const uint64_t taken =
-        offered == 0 ? 0 : m_callback->OnDataTransfered(reinterpret_cast<const uint8_t*>(data), offered);
+    uint64_t taken = 0;
+    try {
+        if (offered > 0) taken = m_callback->OnDataTransfered(reinterpret_cast<const uint8_t*>(data), offered);
+    } catch (...) {
+        m_callbackFailure = std::current_exception();
+        return 0;
+    }
     m_position += static_cast<int64_t>(taken);
     m_moved += static_cast<int64_t>(taken);
     // Less than offered stops the transfer.
@@ -102,7 +114,23 @@ size_t WebDavReadDataStream::OnData(const char* data, size_t size) {
 }
 
 size_t WebDavWriteDataStream::Read(char* buffer, size_t capacity) {
-    const uint64_t given = m_callback->OnNewDataRequested(reinterpret_cast<uint8_t*>(buffer), capacity);
+    if (m_expected >= 0) capacity = static_cast<size_t>(std::min<int64_t>(m_expected - m_moved, static_cast<int64_t>(capacity)));
+    if (capacity == 0) return 0;
+    uint64_t given = 0;
+    try {
+        given = m_callback->OnNewDataRequested(reinterpret_cast<uint8_t*>(buffer), capacity);
+        // A source that ends before the announced size would leave the
+        // server waiting for the rest.
+        if (given == 0 && m_expected >= 0) {
+            throw GeneralSynchronizationException("[WebDAV Protocol] Failed to upload file : the source ended after " +
+                                                      std::to_string(m_moved) + " of " + std::to_string(m_expected) +
+                                                      " bytes",
+                                                  222);
+        }
+    } catch (...) {
+        m_callbackFailure = std::current_exception();
+        throw;
+    }
     const size_t taken = static_cast<size_t>(std::min<uint64_t>(given, capacity));
     m_position += static_cast<int64_t>(taken);
     m_moved += static_cast<int64_t>(taken);
@@ -119,7 +147,14 @@ HttpResponse WebDavWriteDataStream::Put(const Uri& target, int64_t size) {
     request.SetContentType("application/octet-stream");
     request.SetHeader("Translate", "f");
     WebDavStreamDiscardSink sink;
-    return WebDavPerform(*m_link.connection, request, *this, sink);
+    m_expected = size;
+    m_callbackFailure = nullptr;
+    try {
+        return WebDavPerform(*m_link.connection, request, *this, sink);
+    } catch (...) {
+        if (m_callbackFailure) std::rethrow_exception(m_callbackFailure);
+        throw;
+    }
 }
 
 void WebDavWriteDataStream::Upload(int64_t size) {
@@ -148,11 +183,6 @@ void WebDavWriteDataStream::Upload(int64_t size) {
     }
     if (response.m_statusCode != 200 && response.m_statusCode != 201 && response.m_statusCode != 204) {
         ThrowWebDavStatusError(response, "Failed to upload file", 222);
-    }
-    if (size > 0 && m_moved != size) {
-        throw GeneralSynchronizationException("[WebDAV Protocol] Failed to upload file : " + std::to_string(m_moved) +
-                                                  " of " + std::to_string(size) + " bytes supplied",
-                                              222);
     }
     if (viaTemporary) {
         RunWebDavStreamStep([&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "storage/catalog/DataStream.h"
@@ -38,6 +39,9 @@ protected:
     int64_t m_mark = 0;
     int64_t m_moved = 0;
     ITransferCallback* m_callback = nullptr;
+    // A failure of the callback, kept out of the HTTP library's frames and
+    // thrown once the request has returned.
+    std::exception_ptr m_callbackFailure;
 };
 
 // GET, with a range when the transfer starts inside the file or has a count.
@@ -76,4 +80,5 @@ private:
     void Upload(int64_t size);
 
     SharedPath m_temporaryPath;
+    int64_t m_expected = -1;
 };

@@ -70,3 +70,48 @@ inline std::string ReadLocal(const std::string& path) {
 }
 
 }  // namespace webdavtest
+
+namespace webdavtest {
+
+// Forwards to a real request object and records "METHOD path [range]" of
+// every request, with the Destination of a MOVE.
+class RecordingRequest : public IHttpRequest {
+public:
+    explicit RecordingRequest(std::shared_ptr<IHttpRequest> inner) : m_inner(std::move(inner)) {}
+
+    void Abort() override { m_inner->Abort(); }
+    HttpResponse& Perform(HttpResponse& response, const HttpRequest& request, IHttpBodySource& body,
+                          IHttpResponseSink& sink, bool includeHeadersInBody) override {
+        const Uri uri = Uri::Parse(request.GetUrl());
+        std::string line = HttpMethodName(request.GetMethod()) + " " + uri.Path;
+        const HttpHeaderMap headers = request.GetHeaders();
+        for (const auto& [name, value] : headers) {
+            if (name == "Range" || name == "Content-Length" || name == "Overwrite") line += " " + name + "=" + value;
+            if (name == "Destination") line += " -> " + Uri::Parse(value).Path;
+        }
+        m_inner->Perform(response, request, body, sink, includeHeadersInBody);
+        requests.push_back(line + " : " + std::to_string(response.m_statusCode));
+        return response;
+    }
+
+    std::vector<std::string> requests;
+
+private:
+    std::shared_ptr<IHttpRequest> m_inner;
+};
+
+// A catalog whose connection records its requests.
+struct RecordedWebDav {
+    std::shared_ptr<RecordingRequest> recorder;
+    std::shared_ptr<WebDavCatalog> catalog;
+};
+
+inline RecordedWebDav MakeRecordedWebDav(const std::string& base) {
+    WebDavSubject subject = MakeWebDav({base});
+    RecordedWebDav recorded;
+    recorded.recorder = std::make_shared<RecordingRequest>(subject.connection);
+    recorded.catalog = std::make_shared<WebDavCatalog>(MakeWebDavLink(recorded.recorder, {base}, subject.settings));
+    return recorded;
+}
+
+}  // namespace webdavtest
