@@ -19,6 +19,7 @@
 #include "model/StatisticsFields.h"
 #include "net/http/CurlInitializer.h"
 #include "net/http/HttpHeadersPatcher.h"
+#include "storage/factories/RemoteAddressPicker.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ void ProcessEnvironment::CompleteStartUp() {
     InstallSignalHandlers();
     m_sqlite = std::make_unique<db::SQLiteInitializer>(0);
     SetHttpApplicationKind();
+    // The HTTP layer's picker of public addresses lives with the catalogs.
+    RegisterRemoteAddressPicker();
     m_brandingIdentityPair = PublishProcessIdentity();
 }
 
