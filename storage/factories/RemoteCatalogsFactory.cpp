@@ -8,6 +8,8 @@
 #include "storage/catalog/ReadOnlyCatalog.h"
 #include "storage/factories/BuildRemoteUrls.h"
 #include "storage/factories/NetworkShareCatalog.h"
+#include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
+#include "storage/webdav/LegacyWebDavCatalog.h"
 #include "storage/webdav/WebDavCatalog.h"
 
 namespace {
@@ -40,7 +42,7 @@ void RemoteCatalogsFactory::SetApplicationIdentity(const std::string& first, con
     m_settings->m_trustedCertificates = BrandingIdentityPair{first, second};
 }
 
-CatalogPtr RemoteCatalogsFactory::CreateWebDavCatalog(const StorageNodeEndpoint& endpoint, bool secure) {
+WebDavLink RemoteCatalogsFactory::CreateWebDavLink(const StorageNodeEndpoint& endpoint, bool secure) {
     const std::string& hosts = endpoint.Address.Host;
     const std::vector<std::string> urls =
         BuildRemoteUrls(secure ? "https://" : "http://", hosts, endpoint.Address.Port, endpoint.Path);
@@ -62,9 +64,37 @@ CatalogPtr RemoteCatalogsFactory::CreateWebDavCatalog(const StorageNodeEndpoint&
     // Abort enabled, so that Abort of the factory cuts a running transfer.
     auto connection = std::make_shared<CurlHttpRequest>(m_settings, mode, pins, endpoint.User, endpoint.Password,
                                                         Fraction(0, 1), false);
-    auto catalog = std::make_shared<WebDavCatalog>(MakeWebDavLink(connection, urls, m_settings));
-    CatalogPtr result = InterruptibleCatalog::Create(catalog, catalog.get(), m_abortRegistry);
-    return result;
+    return MakeWebDavLink(connection, urls, m_settings);
+}
+
+CatalogPtr RemoteCatalogsFactory::CreateWebDavCatalog(const StorageNodeEndpoint& endpoint, bool secure) {
+    auto catalog = std::make_shared<WebDavCatalog>(CreateWebDavLink(endpoint, secure));
+    return InterruptibleCatalog::Create(catalog, catalog.get(), m_abortRegistry);
+}
+
+SynchronizationLegacy::CatalogPtr RemoteCatalogsFactory::CreateLegacyCatalog(const StorageNodeEndpoint& endpoint) {
+    const RemoteCatalogFamily family = RemoteCatalogFamilyFromString(endpoint.Family);
+    SynchronizationLegacy::CatalogPtr catalog;
+    switch (family) {
+        case RemoteCatalogFamily::WebDav:
+        case RemoteCatalogFamily::WebDavs: {
+            auto webDav = std::make_shared<SynchronizationLegacy::WebDavCatalog>(
+                CreateWebDavLink(endpoint, family == RemoteCatalogFamily::WebDavs));
+            catalog = SynchronizationLegacy::InterruptibleCatalog::Create(webDav, webDav.get(), m_abortRegistry);
+            break;
+        }
+        case RemoteCatalogFamily::FileSystem: {
+            catalog = std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(endpoint.Address.Host);
+            for (const std::string& name : SharedPath(endpoint.Path).Elements()) {
+                if (name != "/" && name != ".") catalog->Descend(name, true);
+            }
+            break;
+        }
+        default:
+            throw Exception("Unsupported remote catalog family " + endpoint.Family, 105);
+    }
+    if (m_readOnly == 1) catalog = std::make_shared<SynchronizationLegacy::ReadOnlyCatalog>(catalog, false);
+    return catalog;
 }
 
 CatalogPtr RemoteCatalogsFactory::CreateCatalog(const StorageNodeEndpoint& endpoint) {

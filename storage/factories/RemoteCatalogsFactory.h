@@ -5,6 +5,7 @@
 
 #include "core/logging/AbortRegistry.h"
 #include "storage/factories/ICatalogFactory.h"
+#include "storage/webdav/WebDavProtocol.h"
 
 // Catalogs of storage-node endpoints, by the endpoint's family: WebDAV over
 // http or https (made interruptible and registered for Abort), a local or
@@ -27,8 +28,12 @@ public:
     // Throws Exception 105 for a family text outside the table and for the
     // AZURE family, for which no catalog exists.
     CatalogPtr CreateCatalog(const StorageNodeEndpoint& endpoint) override;
+    // The navigable catalog, its current folder at the endpoint's path. An
+    // "FS" endpoint gives the local navigable catalog: shares are mounted folders.
+    SynchronizationLegacy::CatalogPtr CreateLegacyCatalog(const StorageNodeEndpoint& endpoint);
 
 private:
+    WebDavLink CreateWebDavLink(const StorageNodeEndpoint& endpoint, bool secure);
     CatalogPtr CreateWebDavCatalog(const StorageNodeEndpoint& endpoint, bool secure);
 
     int32_t m_readOnly;

@@ -111,6 +111,25 @@ TEST(CatalogFactoriesTest, WebDavEndpointsReachTheServerAndReadOnlyRefusesChange
     EXPECT_EQ(Names(catalog->List("a")), std::vector<std::string>{"f.bin"});
 }
 
+TEST(CatalogFactoriesTest, NavigableCatalogsStartAtTheEndpointsPath) {
+    const std::string folder = SharedNginx::FreshFolder("files");
+    std::filesystem::create_directories(SharedNginx::Root() + folder + "/p/q");
+    std::ofstream(SharedNginx::Root() + folder + "/p/q/r.txt") << "r";
+    RemoteCatalogsFactory factory(1);
+    const auto dav = factory.CreateLegacyCatalog(
+        Endpoint("webdav", "localhost", std::to_string(SharedNginx::Peer().http), folder + "/p"));
+    dav->Descend("q", false);
+    EXPECT_EQ(Names(dav->List()), std::vector<std::string>{"r.txt"});
+    EXPECT_EQ(Failure([&] { dav->CreateFolder("x"); }), "215 CreateFolder method failed: mode is read-only.");
+
+    TestFolder local;
+    const auto fs = RemoteCatalogsFactory(0).CreateLegacyCatalog(Endpoint("FS", local.Path(), "", "a/b"));
+    fs->CreateMarker("m");
+    EXPECT_TRUE(std::filesystem::exists(local.Path() + "/a/b/m"));
+    EXPECT_EQ(Failure([&] { RemoteCatalogsFactory(0).CreateLegacyCatalog(Endpoint("AZURE", "h", "", "")); }),
+              "105 Unsupported remote catalog family AZURE");
+}
+
 TEST(CatalogFactoriesTest, LocalFamilies) {
     LocalCatalogsFactory a(LocalCatalogsFactory::Memory, 0);
     const CatalogPtr first = a.CreateCatalog("factory-root-a");
