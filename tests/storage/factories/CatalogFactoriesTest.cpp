@@ -130,6 +130,31 @@ TEST(CatalogFactoriesTest, NavigableCatalogsStartAtTheEndpointsPath) {
               "105 Unsupported remote catalog family AZURE");
 }
 
+TEST(CatalogFactoriesTest, SecureEndpointsVerifyChainHostAndPin) {
+    const std::string folder = SharedNginx::FreshFolder("files");
+    std::filesystem::create_directories(SharedNginx::Root() + folder);
+    std::ofstream(SharedNginx::Root() + folder + "/s.txt") << "s";
+    const nettest::TestPki& pki = SharedNginx::Pki();
+    const auto list = [&](int port, bool trustCa, const std::string& pin) {
+        RemoteCatalogsFactory factory(1);
+        if (trustCa) factory.SetApplicationIdentity(pki.CaPem(), "");
+        StorageNodeEndpoint endpoint = Endpoint("WEBDAVS", "localhost", std::to_string(port), folder);
+        endpoint.CertificatePin = pin;
+        return Failure([&] {
+            if (Names(factory.CreateCatalog(endpoint)->List("")) != std::vector<std::string>{"s.txt"}) {
+                throw Exception("wrong listing", 1);
+            }
+        });
+    };
+    nettest::NginxPeer& nginx = SharedNginx::Peer();
+    EXPECT_EQ(list(nginx.https, true, ""), "ok");
+    EXPECT_NE(list(nginx.https, false, ""), "ok");
+    EXPECT_EQ(list(nginx.https, true, PublicKeyPem(pki.serverKey.get())), "ok");
+    EXPECT_NE(list(nginx.https, true, PublicKeyPem(pki.clientKey.get())), "ok");
+    // A pin never excuses a certificate for another host.
+    EXPECT_NE(list(nginx.wrongHost, true, PublicKeyPem(pki.serverKey.get())), "ok");
+}
+
 TEST(CatalogFactoriesTest, LocalFamilies) {
     LocalCatalogsFactory a(LocalCatalogsFactory::Memory, 0);
     const CatalogPtr first = a.CreateCatalog("factory-root-a");

@@ -19,6 +19,7 @@ namespace webdavtest {
 class SharedNginx {
 public:
     static nettest::NginxPeer& Peer() { return Get().nginx; }
+    static const nettest::TestPki& Pki() { return Get().pki; }
     static std::string Root() { return Get().nginx.Root(); }
     // A fresh folder below a location ("/files/run-7"), one per call.
     static std::string FreshFolder(const std::string& location) {
