@@ -10,6 +10,8 @@ namespace {
 
 // Pre-deletes, moves and clean-ups try again after a lost connection only.
 constexpr uint64_t kWebDavStreamAttempts = 3;
+// How far a counted read reads ahead.
+constexpr int64_t kWebDavReadAhead = 8 * 1024 * 1024;
 
 template <typename Action>
 void RunWebDavStreamStep(const Action& action) {
@@ -54,11 +56,26 @@ int64_t WebDavReadDataStream::Transfer(ITransferCallback& callback, OptionalByte
     m_moved = 0;
     // Nothing to read is no request: "bytes=p-(p-1)" is not a range.
     if (count.IsSet() && count.GetValue(0) <= 0) return 0;
+    const int64_t wanted = count.IsSet() ? count.GetValue(0) : -1;
+    const int64_t windowEnd = m_windowStart + static_cast<int64_t>(m_window.size());
+    if (wanted > 0 && m_position >= m_windowStart && m_position + wanted <= windowEnd) {
+        try {
+            Deliver(m_window.data() + (m_position - m_windowStart), wanted);
+        } catch (...) {
+            m_state = DataStreamState::Failed;
+            throw;
+        }
+        return m_moved;
+    }
+    m_window.clear();
     try {
         HttpRequest request(HttpGet, WebDavUrlText(AddressOf(m_path), false));
-        m_limit = count.IsSet() ? count.GetValue(0) : -1;
+        m_limit = wanted;
+        m_windowStart = m_position + std::max<int64_t>(wanted, 0);
         if (count.IsSet()) {
-            request.SetRange(m_position, m_position + count.GetValue(0) - 1);
+            int64_t last = m_position + wanted - 1;
+            if (m_fileSize >= 0) last = std::max(last, std::min(m_position + kWebDavReadAhead, m_fileSize) - 1);
+            request.SetRange(m_position, last);
         } else if (m_position > 0) {
             request.SetRangeFrom(m_position);
         }
@@ -81,15 +98,33 @@ int64_t WebDavReadDataStream::Transfer(ITransferCallback& callback, OptionalByte
         if (m_ranged && status != 206) {
             throw RangeRequestNotSupportedException("Range requests not supported");
         }
+        const auto total = response.m_headers.find("content-range");
+        if (total != response.m_headers.end()) {
+            const size_t slash = total->second.rfind('/');
+            if (slash != std::string::npos && total->second.find_first_not_of("0123456789", slash + 1) == std::string::npos &&
+                total->second.size() > slash + 1 && total->second.size() - slash < 20) {
+                m_fileSize = std::stoll(total->second.substr(slash + 1));
+            }
+        }
     } catch (const NoConnectionException&) {
+        m_window.clear();
         m_link.addresses->PickRandom();
         m_state = DataStreamState::Failed;
         throw;
     } catch (...) {
+        m_window.clear();
         m_state = DataStreamState::Failed;
         throw;
     }
     return m_moved;
+}
+
+int64_t WebDavReadDataStream::Deliver(const uint8_t* data, int64_t size) {
+    const uint64_t taken = m_callback->OnDataTransfered(data, static_cast<uint64_t>(size));
+    const int64_t moved = static_cast<int64_t>(std::min<uint64_t>(taken, static_cast<uint64_t>(size)));
+    m_position += moved;
+    m_moved += moved;
+    return moved;
 }
 
 void WebDavReadDataStream::OnStatus(int32_t statusCode, const std::string&) { m_status = statusCode; }
@@ -99,18 +134,20 @@ size_t WebDavReadDataStream::OnData(const char* data, size_t size) {
     if (m_status < 200 || m_status > 299) return size;
     if (m_ranged && m_status != 206) return 0;
     size_t offered = size;
-    if (m_limit >= 0) offered = static_cast<size_t>(std::min<int64_t>(m_limit - m_moved, static_cast<int64_t>(size)));
-    uint64_t taken = 0;
+    if (m_limit >= 0) offered = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(m_limit - m_moved, static_cast<int64_t>(size))));
+    int64_t taken = 0;
     try {
-        if (offered > 0) taken = m_callback->OnDataTransfered(reinterpret_cast<const uint8_t*>(data), offered);
+        if (offered > 0) taken = Deliver(reinterpret_cast<const uint8_t*>(data), static_cast<int64_t>(offered));
     } catch (...) {
         m_callbackFailure = std::current_exception();
         return 0;
     }
-    m_position += static_cast<int64_t>(taken);
-    m_moved += static_cast<int64_t>(taken);
     // Less than offered stops the transfer.
-    return static_cast<size_t>(std::min<uint64_t>(taken, size));
+    if (taken < static_cast<int64_t>(offered)) return static_cast<size_t>(taken);
+    // What goes beyond the count is kept for the next transfers.
+    if (offered < size) m_window.insert(m_window.end(), reinterpret_cast<const uint8_t*>(data) + offered,
+                                        reinterpret_cast<const uint8_t*>(data) + size);
+    return size;
 }
 
 size_t WebDavWriteDataStream::Read(char* buffer, size_t capacity) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "storage/catalog/DataStream.h"
 #include "storage/catalog/SharedPath.h"
@@ -48,6 +49,8 @@ protected:
 // Only the body of a successful reply reaches the callback, and never more
 // than the count: a server that ignores the range fails the transfer
 // (RangeRequestNotSupportedException, 246) instead of delivering the wrong bytes.
+// Counted transfers read ahead up to 8 MiB, which later counted transfers
+// of the same stream take without a request.
 class WebDavReadDataStream : public WebDavDataStream, private IHttpResponseSink {
 public:
     using WebDavDataStream::WebDavDataStream;
@@ -59,9 +62,17 @@ private:
     void OnHeader(const std::string&, const std::string&) override {}
     size_t OnData(const char* data, size_t size) override;
 
+    int64_t Deliver(const uint8_t* data, int64_t size);
+
     int32_t m_status = 0;
     bool m_ranged = false;
     int64_t m_limit = -1;
+    // Bytes read ahead of the caller's count, from m_windowStart on: a file
+    // read in pieces costs one request a window, not one a piece.
+    std::vector<uint8_t> m_window;
+    int64_t m_windowStart = 0;
+    // From the first reply's Content-Range; -1 until known.
+    int64_t m_fileSize = -1;
 };
 
 // PUT to "_" + name beside the target, then MOVE onto the target, so a file

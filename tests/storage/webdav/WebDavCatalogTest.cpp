@@ -102,6 +102,27 @@ TEST(WebDavCatalogTest, ReadersAskForRangesAndNeverForNothing) {
     EXPECT_EQ(dav.catalog->CreateFileReader("a/r.bin")->GetName(), "a/r.bin");
 }
 
+TEST(WebDavCatalogTest, PiecewiseReadsShareOneRequestPerWindow) {
+    const std::string folder = SharedNginx::FreshFolder("files");
+    RecordedWebDav dav = MakeRecordedWebDav(HttpBase(folder));
+    const std::vector<uint8_t> data = Pattern(1000000);
+    WriteFile(*dav.catalog, "big.bin", data);
+    dav.recorder->requests.clear();
+    const DataStreamPtr reader = dav.catalog->CreateFileReader("big.bin");
+    RecordingCallback sink;
+    reader->StartTransfer();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(reader->Transfer(sink, OptionalByteCount(100000)), 100000);
+    EXPECT_EQ(sink.received, data);
+    EXPECT_EQ(Joined(dav.recorder->requests), "GET " + folder + "/big.bin Range=bytes=0-99999 : 206\n"
+                                              "GET " + folder + "/big.bin Range=bytes=100000-999999 : 206\n");
+    // Back to the start: what the window no longer holds is asked for again.
+    reader->RollbackTransfer();
+    RecordingCallback again;
+    EXPECT_EQ(reader->Transfer(again, OptionalByteCount(10)), 10);
+    EXPECT_EQ(again.received, std::vector<uint8_t>(data.begin(), data.begin() + 10));
+    EXPECT_EQ(dav.recorder->requests.size(), 3u);
+}
+
 TEST(WebDavCatalogTest, AnUploadThatCannotFinishLeavesTheOldFile) {
     const std::string folder = SharedNginx::FreshFolder("files");
     WebDavSubject dav = MakeWebDav({HttpBase(folder)});
