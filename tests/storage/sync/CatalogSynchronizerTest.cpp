@@ -202,3 +202,22 @@ TEST(CatalogSynchronizerTest, CatalogsOrFactoriesAsTheThreadCountNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CatalogSynchronizerTest, TraversalNamesFromAServerNeverReachTheDisk) {
+    webdavtest::ScriptedWebDavPeer peer;
+    TestFolder outer;
+    const std::string destination = outer / "a/b";
+    fs::create_directories(destination);
+    auto synchronizer = CreateCatalogSynchronizer(WebDavFactory(peer.Url("/evil")), LocalFactory(destination));
+    synchronizer->Run(1);
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
+    EXPECT_NE(synchronizer->GetErrorMessage().find("refused entry name"), std::string::npos)
+        << synchronizer->GetErrorMessage();
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(outer.Path())) written.push_back(entry.path().string());
+    EXPECT_EQ(written, (std::vector<std::string>{outer / "a", outer / "a/b"}));
+}
+
+}  // namespace

@@ -116,3 +116,33 @@ inline RecordedWebDav MakeRecordedWebDav(const std::string& base) {
 }
 
 }  // namespace webdavtest
+
+namespace webdavtest {
+
+// tests/fakes/webdav_responder.py: fixed PROPFIND replies, hostile names.
+class ScriptedWebDavPeer {
+public:
+    ScriptedWebDavPeer() {
+        nettest::EnsureCurl();
+        const std::string portFile = m_folder.File("ports");
+        m_process = std::make_unique<nettest::PeerProcess>(
+            std::vector<std::string>{"python3", std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/webdav_responder.py",
+                                     portFile},
+            m_folder.File("peer.log"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ifstream ports(portFile);
+        std::string role;
+        ports >> role >> m_port;
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    TemporaryFolder m_folder;
+    std::unique_ptr<nettest::PeerProcess> m_process;
+    int m_port = 0;
+};
+
+}  // namespace webdavtest
