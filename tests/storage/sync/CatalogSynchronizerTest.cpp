@@ -221,3 +221,17 @@ TEST(CatalogSynchronizerTest, TraversalNamesFromAServerNeverReachTheDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CatalogSynchronizerTest, RefusedCredentialsEndTheRunInsteadOfRetryingForever) {
+    const std::string folder = SharedNginx::FreshFolder("secure");
+    TestFolder destination;
+    auto synchronizer =
+        CreateCatalogSynchronizer(WebDavFactory(webdavtest::HttpBase(folder)), LocalFactory(destination.Path()));
+    synchronizer->Start(1);
+    EXPECT_EQ(synchronizer->Wait(), ICatalogSynchronizer::Status::Failed);
+    EXPECT_NE(synchronizer->GetErrorMessage().find("(401)"), std::string::npos) << synchronizer->GetErrorMessage();
+}
+
+}  // namespace
