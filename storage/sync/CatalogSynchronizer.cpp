@@ -7,6 +7,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/RegularExpressions.h"
 #include "storage/catalog/CatalogRetries.h"
+#include "storage/catalog/MethodwiseCatalogDecorator.h"
 #include "storage/catalog/RemoveFolderRecursively.h"
 
 namespace {
@@ -20,6 +21,33 @@ LogRecord SynchronizerLog(int32_t level = LogLevel::Debug) {
     record << "[CatalogSynchronizer] ";
     return record;
 }
+
+// Ends every catalog and stream call once Stop was asked, also inside the
+// retry loops and in the middle of a transfer. Closing, rolling back and
+// aborting stay allowed, so that a stopped copy cleans up after itself.
+class SynchronizerStopCheck : public ICatalogMethodHandler {
+public:
+    explicit SynchronizerStopCheck(const std::atomic<bool>& stop) : m_stop(stop) {}
+    void BeforeMethod(CatalogMethod method) override {
+        switch (method) {
+            case CatalogMethod::Close:
+            case CatalogMethod::RollbackTransfer:
+            case CatalogMethod::EndTransfer:
+            case CatalogMethod::StartTransfer:
+            case CatalogMethod::Abort:
+            case CatalogMethod::Stop:
+            case CatalogMethod::GetState:
+            case CatalogMethod::GetName: return;
+            default:
+                if (m_stop) throw SynchronizerInterruption{};
+        }
+    }
+    void AfterMethod(CatalogMethod) override {}
+    void OnMethodFailed(CatalogMethod, IDecorateeRecreator&) override {}
+
+private:
+    const std::atomic<bool>& m_stop;
+};
 
 std::string SynchronizerJoin(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
@@ -173,9 +201,14 @@ void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee
         }
     };
     try {
-        const CatalogPtr source = m_source ? m_source : m_sourceCatalogFactory->CreateCatalog("");
-        const CatalogPtr destination = m_destination ? m_destination : m_destinationCatalogFactory->CreateCatalog("");
-        if (!source || !destination) throw Exception("CatalogSynchronizer: a catalog factory made no catalog", 102);
+        const auto stopCheck = std::make_shared<SynchronizerStopCheck>(m_stop);
+        const auto stoppable = [&stopCheck](CatalogPtr catalog) -> CatalogPtr {
+            if (!catalog) throw Exception("CatalogSynchronizer: a catalog factory made no catalog", 102);
+            return std::make_shared<MethodwiseCatalogDecorator>(std::move(catalog), stopCheck, nullptr);
+        };
+        const CatalogPtr source = stoppable(m_source ? m_source : m_sourceCatalogFactory->CreateCatalog(""));
+        const CatalogPtr destination =
+            stoppable(m_destination ? m_destination : m_destinationCatalogFactory->CreateCatalog(""));
         SynchronizerLog() << "Scanning started.";
         {
             std::lock_guard<std::mutex> lock(m_progressLock);
@@ -199,11 +232,8 @@ void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee
         } else {
             std::vector<std::pair<CatalogPtr, CatalogPtr>> pairs;
             for (uint64_t i = 0; i < threadCount; ++i) {
-                pairs.emplace_back(m_sourceCatalogFactory->CreateCatalog(""),
-                                   m_destinationCatalogFactory->CreateCatalog(""));
-                if (!pairs.back().first || !pairs.back().second) {
-                    throw Exception("CatalogSynchronizer: a catalog factory made no catalog", 102);
-                }
+                pairs.emplace_back(stoppable(m_sourceCatalogFactory->CreateCatalog("")),
+                                   stoppable(m_destinationCatalogFactory->CreateCatalog("")));
             }
             for (auto& [workerSource, workerDestination] : pairs) {
                 ICatalog& s = *workerSource;

@@ -235,3 +235,36 @@ TEST(CatalogSynchronizerTest, RefusedCredentialsEndTheRunInsteadOfRetryingForeve
 }
 
 }  // namespace
+
+namespace {
+
+// Supplies its bytes slowly and asks the synchronizer to stop half-way.
+class StoppingCatalog : public CrashProofLocalFileSystem {
+public:
+    StoppingCatalog(const std::string& root, std::function<void()> stop)
+        : CrashProofLocalFileSystem(SharedPath(root)), m_stop(std::move(stop)) {}
+    DataStreamPtr CreateFileReader(const SharedPath& path) override {
+        if (path.Leaf() == "huge.bin") m_stop();
+        return CrashProofLocalFileSystem::CreateFileReader(path);
+    }
+
+private:
+    std::function<void()> m_stop;
+};
+
+TEST(CatalogSynchronizerTest, StopInsideAFileLeavesNothingUnderItsName) {
+    TestFolder source, destination;
+    Put(source / "huge.bin", std::string(3 * 1024 * 1024, 'h'));
+    Put(destination / "huge.bin", "old");
+    std::shared_ptr<CatalogSynchronizer> synchronizer;
+    auto stopping = std::make_shared<StoppingCatalog>(source.Path(), [&] { synchronizer->Stop(); });
+    synchronizer =
+        CreateCatalogSynchronizer(stopping, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+    synchronizer->Run(1);
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Interrupted);
+    // The stale file was removed by the scan; the copy never shows a part of the new one.
+    EXPECT_FALSE(fs::exists(destination / "huge.bin"));
+    EXPECT_TRUE(Tree(destination.Path()).empty()) << Tree(destination.Path()).begin()->first;
+}
+
+}  // namespace
