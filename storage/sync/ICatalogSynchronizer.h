@@ -40,8 +40,8 @@ public:
     // Runs on a new thread and returns at once.
     virtual void Start(std::shared_ptr<ISynchronizationNotifiee> notifiee, uint64_t threadCount) = 0;
     virtual void Start(uint64_t threadCount) = 0;
-    // Asks the run to end at the next file or folder; a file being copied is
-    // finished or left under no final name.
+    // Asks the run to end at its next catalog or stream call; a file being
+    // copied is left under no final name. The object may run again.
     virtual void Stop() = 0;
     virtual Status Wait() = 0;
     // Runs on the calling thread.
