@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/util/FakeClock.h"
 #include "core/util/SynchronizationException.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "tests/storage/catalog/CatalogBehaviourTable.h"
@@ -225,6 +226,40 @@ TEST(WebDavCatalogTest, ServerFailuresAreTold) {
         ADD_FAILURE();
     } catch (const ResourceNotFoundException& failure) {
         EXPECT_STREQ(failure.what(), "[WebDAV Protocol] Failed to list : Not Found (404)");
+    }
+}
+
+TEST(WebDavCatalogTest, RetriesKeepToTheirLimits) {
+    struct Case {
+        const char* location;
+        uint64_t attempts;
+        size_t requests;       // 0: as many as two hours allow
+        bool connection;
+    };
+    const std::vector<Case> cases = {
+        {"/busy", DefaultAttemptsLimit, 0, true},  // 503: two hours on the clock
+        {"/gateway", 5, 6, true},                  // 502: the attempts limit
+        {"/broken", DefaultAttemptsLimit, 1, false},  // 500: no retry at all
+    };
+    for (const Case& c : cases) {
+        ScopedFakeClock clock;
+        RecordedWebDav dav = MakeRecordedWebDav(HttpBase(c.location));
+        const auto start = clock.Now();
+        try {
+            ListWithRetries(*dav.catalog, "x", c.attempts);
+            ADD_FAILURE() << c.location;
+        } catch (const NoConnectionException&) {
+            EXPECT_TRUE(c.connection) << c.location;
+        } catch (const GeneralSynchronizationException&) {
+            EXPECT_FALSE(c.connection) << c.location;
+        }
+        if (c.requests != 0) {
+            EXPECT_EQ(dav.recorder->requests.size(), c.requests) << c.location;
+        } else {
+            EXPECT_GT(dav.recorder->requests.size(), 100u) << c.location;
+            EXPECT_GE(clock.Now() - start, std::chrono::seconds(7200)) << c.location;
+            EXPECT_LT(clock.Now() - start, std::chrono::seconds(7200 + 61)) << c.location;
+        }
     }
 }
 
