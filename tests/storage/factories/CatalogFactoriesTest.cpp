@@ -155,6 +155,32 @@ TEST(CatalogFactoriesTest, SecureEndpointsVerifyChainHostAndPin) {
     EXPECT_NE(list(nginx.wrongHost, true, PublicKeyPem(pki.serverKey.get())), "ok");
 }
 
+TEST(CatalogFactoriesTest, CredentialsOverPlainHttpAreWarnedOfOnce) {
+    struct Case {
+        std::string family, host, user;
+        size_t warnings;
+    };
+    const std::vector<Case> cases = {
+        {"WEBDAV", "node.example;other.example", "alice", 1},
+        {"WEBDAV", "localhost;127.0.0.1", "alice", 0},
+        {"WEBDAVS", "node.example", "alice", 0},
+        {"WEBDAV", "node.example", "", 0},
+    };
+    for (const Case& c : cases) {
+        nettest::LoggerCapture capture(DefaultLogger());
+        StorageNodeEndpoint endpoint = Endpoint(c.family, c.host, "80", "/dav");
+        endpoint.User = c.user;
+        endpoint.Password = "pa55word";
+        RemoteCatalogsFactory(0).CreateCatalog(endpoint);
+        size_t warnings = 0;
+        for (const std::string& text : capture.Texts()) {
+            warnings += text.find("sent without encryption") != std::string::npos;
+            EXPECT_EQ(text.find("pa55word"), std::string::npos) << text;
+        }
+        EXPECT_EQ(warnings, c.warnings) << c.family << " " << c.host;
+    }
+}
+
 TEST(CatalogFactoriesTest, LocalFamilies) {
     LocalCatalogsFactory a(LocalCatalogsFactory::Memory, 0);
     const CatalogPtr first = a.CreateCatalog("factory-root-a");
