@@ -20,6 +20,7 @@
 #include "net/http/CurlInitializer.h"
 #include "net/http/HttpHeadersPatcher.h"
 #include "service/soap/SoapTlsRuntime.h"
+#include "storage/factories/RemoteAddressPicker.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void ProcessEnvironment::CompleteStartUp() {
     InstallSignalHandlers();
     m_sqlite = std::make_unique<db::SQLiteInitializer>(0);
     SetHttpApplicationKind();
+    // The HTTP layer's picker of public addresses lives with the catalogs.
+    RegisterRemoteAddressPicker();
     m_brandingIdentityPair = PublishProcessIdentity();
 }
 

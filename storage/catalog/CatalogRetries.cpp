@@ -7,15 +7,41 @@
 
 namespace {
 
+// Carries a failure past the retry loop: refused credentials stay refused,
+// however often they are sent again.
+struct CatalogRetriesPassThrough {
+    std::exception_ptr failure;
+};
+
+template <typename Action>
+auto CatalogRetriesUnlessRefused(const Action& action) {
+    return [&action] {
+        try {
+            return action();
+        } catch (const UnauthorizedException&) {
+            throw CatalogRetriesPassThrough{std::current_exception()};
+        }
+    };
+}
+
+template <typename Failure, typename Action, typename Hook>
+auto CatalogRunRetryable(const Action& action, Hook hook, uint64_t attempts) {
+    try {
+        return RunRetryable<Failure>(CatalogRetriesUnlessRefused(action), hook, attempts);
+    } catch (const CatalogRetriesPassThrough& passed) {
+        std::rethrow_exception(passed.failure);
+    }
+}
+
 template <typename Failure, typename Action>
 auto CatalogRetried(const Action& action, uint64_t attempts) {
-    return RunRetryable<Failure>(action, NoRetryHook{}, attempts);
+    return CatalogRunRetryable<Failure>(action, NoRetryHook{}, attempts);
 }
 
 // A removal or rename that lost its connection took effect when its source is gone.
 template <typename Failure, typename Action, typename SourceExists>
 void CatalogRetriedRemoval(const Action& action, const SourceExists& sourceExists, uint64_t attempts) {
-    RunRetryable<Failure>(
+    CatalogRunRetryable<Failure>(
         [&] {
             try {
                 action();
@@ -30,7 +56,7 @@ template <typename Failure, typename Pump>
 void CatalogRetriedCopy(const DataStreamPtr& source, const DataStreamPtr& target, OptionalByteCount count,
                         uint64_t attempts) {
     Pump pump(source, target);
-    RunRetryable<Failure>(
+    CatalogRunRetryable<Failure>(
         [&] {
             const int64_t transfered = pump.Transfer(count);
             QUINDLE_ASSERT(count.GetValue(transfered) == transfered);

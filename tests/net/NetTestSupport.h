@@ -109,7 +109,7 @@ class NginxPeer {
 public:
     explicit NginxPeer(const TestPki& pki) {
         const std::string prefix = m_folder.Path();
-        for (const char* name : {"logs", "www/files", "www/private"}) {
+        for (const char* name : {"logs", "www/files", "www/private", "www/strict", "www/secure"}) {
             std::filesystem::create_directories(prefix + "/" + name);
         }
         std::ofstream(prefix + "/htpasswd") << "quindle:{PLAIN}s3cret\n";
@@ -135,7 +135,17 @@ public:
             << "location = /status/404 { return 404; }\n"
             << "location = /status/500 { return 500 \"server body\"; }\n"
             << "location = /status/502 { return 502; }\n"
-            << "location = /status/503 { return 503; }\n";
+            << "location = /status/503 { return 503; }\n"
+            // WebDAV without parent creation, WebDAV behind basic
+            // authentication, and trees whose every request fails.
+            << "location /strict/ { dav_methods PUT DELETE MKCOL COPY MOVE;\n"
+            << "  dav_ext_methods PROPFIND OPTIONS; }\n"
+            << "location /secure/ { auth_basic \"test\"; auth_basic_user_file " << prefix
+            << "/htpasswd;\n  dav_methods PUT DELETE MKCOL COPY MOVE; dav_ext_methods PROPFIND OPTIONS;\n"
+            << "  create_full_put_path on; }\n"
+            << "location /busy/ { return 503; }\n"
+            << "location /gateway/ { return 502; }\n"
+            << "location /broken/ { return 500; }\n";
         const auto tls = [&](const std::string& certificate, const std::string& key) {
             return "ssl_certificate " + pki.File(certificate) + "; ssl_certificate_key " +
                    pki.File(key) + "; ";

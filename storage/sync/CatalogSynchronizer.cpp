@@ -1,0 +1,403 @@
+#include "storage/sync/CatalogSynchronizer.h"
+
+#include <algorithm>
+
+#include "app/base/Exception.h"
+#include "core/logging/AssertionHook.h"
+#include "core/logging/LogRecord.h"
+#include "core/util/RegularExpressions.h"
+#include "storage/catalog/CatalogRetries.h"
+#include "storage/catalog/MethodwiseCatalogDecorator.h"
+#include "storage/catalog/RemoveFolderRecursively.h"
+
+namespace {
+
+// Thrown at an interruption point after Stop; not a std::exception, so
+// that no failure handler takes it for a failure.
+struct SynchronizerInterruption {};
+
+LogRecord SynchronizerLog(int32_t level = LogLevel::Debug) {
+    LogRecord record = LogRecordStart(level);
+    record << "[CatalogSynchronizer] ";
+    return record;
+}
+
+// Ends every catalog and stream call once Stop was asked, also inside the
+// retry loops and in the middle of a transfer. Closing, rolling back and
+// aborting stay allowed, so that a stopped copy cleans up after itself.
+class SynchronizerStopCheck : public ICatalogMethodHandler {
+public:
+    explicit SynchronizerStopCheck(const std::atomic<bool>& stop) : m_stop(stop) {}
+    void BeforeMethod(CatalogMethod method) override {
+        switch (method) {
+            case CatalogMethod::Close:
+            case CatalogMethod::RollbackTransfer:
+            case CatalogMethod::EndTransfer:
+            case CatalogMethod::StartTransfer:
+            case CatalogMethod::Abort:
+            case CatalogMethod::Stop:
+            case CatalogMethod::GetState:
+            case CatalogMethod::GetName: return;
+            default:
+                if (m_stop) throw SynchronizerInterruption{};
+        }
+    }
+    void AfterMethod(CatalogMethod) override {}
+    void OnMethodFailed(CatalogMethod, IDecorateeRecreator&) override {}
+
+private:
+    const std::atomic<bool>& m_stop;
+};
+
+std::string SynchronizerJoin(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+// The folder as log lines show it: "/" for the root, "//a" below it.
+std::string SynchronizerFolderText(const std::string& folder) { return "/" + (folder.empty() ? "" : "/" + folder); }
+
+const char* SynchronizerKind(const FileInfo& entry) { return entry.IsDirectory ? "directory" : "file"; }
+
+}  // namespace
+
+CatalogSynchronizer::CatalogSynchronizer(CatalogPtr source, CatalogPtr destination,
+                                         std::unique_ptr<IFileInfoComparer> comparer, uint64_t attemptsLimit)
+    : m_source(std::move(source)),
+      m_destination(std::move(destination)),
+      m_attemptsLimit(attemptsLimit),
+      m_comparer(std::move(comparer)) {
+    QUINDLE_ASSERT(m_source && m_destination);
+}
+
+CatalogSynchronizer::CatalogSynchronizer(CatalogFactoryPtr sourceFactory, CatalogFactoryPtr destinationFactory,
+                                         std::unique_ptr<IFileInfoComparer> comparer, uint64_t attemptsLimit)
+    : m_sourceCatalogFactory(std::move(sourceFactory)),
+      m_destinationCatalogFactory(std::move(destinationFactory)),
+      m_attemptsLimit(attemptsLimit),
+      m_comparer(std::move(comparer)) {
+    QUINDLE_ASSERT(m_sourceCatalogFactory && m_destinationCatalogFactory);
+}
+
+CatalogSynchronizer::~CatalogSynchronizer() {
+    Stop();
+    Wait();
+}
+
+uint64_t CatalogSynchronizer::Validate(uint64_t threadCount) {
+    if (!QUINDLE_ASSERT(threadCount > 0)) threadCount = 1;
+    const bool catalogs = m_source && m_destination;
+    const bool factories = m_sourceCatalogFactory && m_destinationCatalogFactory;
+    if (threadCount == 1 && !catalogs && !factories) {
+        throw SpecificException<105>("Single-threaded synchronization requires valid catalogs or catalog factories.");
+    }
+    if (threadCount > 1 && !factories) {
+        throw SpecificException<105>("Multi-threaded synchronization requires valid catalog factories.");
+    }
+    return threadCount;
+}
+
+void CatalogSynchronizer::Start(std::shared_ptr<ISynchronizationNotifiee> notifiee, uint64_t threadCount) {
+    threadCount = Validate(threadCount);
+    if (m_thread.joinable()) m_thread.join();
+    // A synchronizer that was stopped may run again.
+    m_stop = false;
+    m_thread = std::thread([this, notifiee, threadCount] {
+        const char* name = "Catalog Synchronizer Thread";
+        SetCurrentThreadName(name);
+        SynchronizerLog() << "Started " << name;
+        Execute(notifiee, threadCount);
+    });
+}
+
+void CatalogSynchronizer::Run(std::shared_ptr<ISynchronizationNotifiee> notifiee, uint64_t threadCount) {
+    threadCount = Validate(threadCount);
+    m_stop = false;
+    Execute(notifiee, threadCount);
+}
+
+void CatalogSynchronizer::Stop() { m_stop = true; }
+
+ICatalogSynchronizer::Status CatalogSynchronizer::Wait() {
+    if (m_thread.joinable()) m_thread.join();
+    const Status status = GetStatus();
+    QUINDLE_ASSERT(status != Status::Scanning && status != Status::Synchronizing);
+    return status;
+}
+
+ICatalogSynchronizer::Status CatalogSynchronizer::GetStatus() {
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    return m_status;
+}
+
+ICatalogSynchronizer::Report CatalogSynchronizer::GetReport() {
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    return m_report;
+}
+
+std::string CatalogSynchronizer::GetErrorMessage() {
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    return m_errorMessage;
+}
+
+void CatalogSynchronizer::AddPolicy(SyncPolicy kind, const std::string& pattern) { m_rules.emplace_back(kind, pattern); }
+
+bool CatalogSynchronizer::Matches(SyncPolicy kind, const std::string& text) const {
+    for (const auto& [ruleKind, pattern] : m_rules) {
+        if (ruleKind == kind && RegexMatch(text, pattern)) return true;
+    }
+    return false;
+}
+
+void CatalogSynchronizer::InterruptionPoint() const {
+    if (m_stop) throw SynchronizerInterruption{};
+}
+
+void CatalogSynchronizer::SetFailed(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    m_status = Status::Failed;
+    m_errorMessage = text;
+    if (m_notifiee) m_notifiee->OnFailed(text);
+}
+
+void CatalogSynchronizer::SetInterrupted() {
+    SynchronizerLog() << "Synchronization interrupted.";
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    m_status = Status::Interrupted;
+    if (m_notifiee) m_notifiee->OnInterrupted();
+}
+
+void CatalogSynchronizer::Finish() {
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    if (m_status != Status::Failed) {
+        QUINDLE_ASSERT(m_report.TotalSize == m_report.ProcessedSize);
+        QUINDLE_ASSERT(m_report.TotalItemsCount == m_report.ProcessedItemsCount);
+        m_status = Status::Finished;
+    }
+    if (m_notifiee) m_notifiee->OnFinished();
+}
+
+void CatalogSynchronizer::Count(uint64_t size, bool total, bool processed) {
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    if (total) {
+        m_report.TotalItemsCount += 1;
+        m_report.TotalSize += size;
+    }
+    if (processed) {
+        m_report.ProcessedItemsCount += 1;
+        m_report.ProcessedSize += size;
+    }
+    if (m_notifiee) m_notifiee->OnUpdate(m_report);
+}
+
+void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee>& notifiee, uint64_t threadCount) {
+    {
+        std::lock_guard<std::mutex> lock(m_progressLock);
+        m_notifiee = notifiee;
+    }
+    std::vector<std::thread> workers;
+    const auto joinWorkers = [&workers] {
+        for (std::thread& worker : workers) {
+            if (worker.joinable()) worker.join();
+        }
+    };
+    try {
+        const auto stopCheck = std::make_shared<SynchronizerStopCheck>(m_stop);
+        const auto stoppable = [&stopCheck](CatalogPtr catalog) -> CatalogPtr {
+            if (!catalog) throw Exception("CatalogSynchronizer: a catalog factory made no catalog", 102);
+            return std::make_shared<MethodwiseCatalogDecorator>(std::move(catalog), stopCheck, nullptr);
+        };
+        const CatalogPtr source = stoppable(m_source ? m_source : m_sourceCatalogFactory->CreateCatalog(""));
+        const CatalogPtr destination =
+            stoppable(m_destination ? m_destination : m_destinationCatalogFactory->CreateCatalog(""));
+        SynchronizerLog() << "Scanning started.";
+        {
+            std::lock_guard<std::mutex> lock(m_progressLock);
+            m_status = Status::Scanning;
+            if (m_notifiee) m_notifiee->OnScanningStarted();
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            m_queue.clear();
+        }
+        Scan("", *source, destination.get());
+        SynchronizerLog() << "Scanning finished.";
+        SynchronizerLog() << "Synchronization started.";
+        {
+            std::lock_guard<std::mutex> lock(m_progressLock);
+            m_status = Status::Synchronizing;
+            if (m_notifiee) m_notifiee->OnSynchronizationStarted(m_report);
+        }
+        if (threadCount <= 1) {
+            CopyItems(*source, *destination);
+        } else {
+            std::vector<std::pair<CatalogPtr, CatalogPtr>> pairs;
+            for (uint64_t i = 0; i < threadCount; ++i) {
+                pairs.emplace_back(stoppable(m_sourceCatalogFactory->CreateCatalog("")),
+                                   stoppable(m_destinationCatalogFactory->CreateCatalog("")));
+            }
+            for (auto& [workerSource, workerDestination] : pairs) {
+                ICatalog& s = *workerSource;
+                ICatalog& d = *workerDestination;
+                workers.emplace_back([this, &s, &d] { CopyThread(s, d); });
+            }
+            joinWorkers();
+        }
+        if (m_stop) {
+            SetInterrupted();
+        } else {
+            SynchronizerLog() << "Synchronization finished.";
+            Finish();
+        }
+    } catch (const SynchronizerInterruption&) {
+        m_stop = true;
+        joinWorkers();
+        SetInterrupted();
+    } catch (const std::exception& failure) {
+        const bool stopped = m_stop.exchange(true);
+        joinWorkers();
+        m_stop = stopped;
+        SynchronizerLog(LogLevel::Warning) << "Synchronization failed: " << failure.what();
+        SetFailed(failure.what());
+        Finish();
+    }
+}
+
+void CatalogSynchronizer::Scan(const std::string& folder, ICatalog& source, ICatalog* destination) {
+    std::vector<FileInfo> sourceEntries;
+    std::vector<FileInfo> destinationEntries;
+    try {
+        sourceEntries = ListWithRetries(source, folder, m_attemptsLimit);
+        if (destination) destinationEntries = ListWithRetries(*destination, folder, m_attemptsLimit);
+    } catch (const std::exception& failure) {
+        const std::string text = "Failed to process \"" + SynchronizerFolderText(folder) + "\":" + failure.what();
+        SetFailed(text);
+        if (Matches(SyncPolicy::IgnoreFailure, SynchronizerFolderText(folder))) return;
+        throw;
+    }
+    const auto less = [this](const FileInfo& a, const FileInfo& b) { return m_comparer->Less(a, b); };
+    std::sort(sourceEntries.begin(), sourceEntries.end(), less);
+    std::sort(destinationEntries.begin(), destinationEntries.end(), less);
+
+    const auto dropDestinationEntry = [&](const FileInfo& entry) {
+        if (Matches(SyncPolicy::DoNotDelete, entry.Name)) {
+            SynchronizerLog() << "Do NOT delete " << SynchronizerKind(entry) << " \"" << entry.Name
+                              << "\" because of sync policy.";
+        } else {
+            SynchronizerLog() << "Delete " << SynchronizerKind(entry) << " \"" << entry.Name << "\".";
+            RemoveEntry(*destination, folder, entry);
+        }
+    };
+
+    size_t q = 0;
+    for (const FileInfo& p : sourceEntries) {
+        InterruptionPoint();
+        bool needsCopy = true;
+        while (q < destinationEntries.size()) {
+            InterruptionPoint();
+            const FileInfo& entry = destinationEntries[q];
+            if (m_comparer->Less(p, entry)) break;
+            if (m_comparer->Equal(p, entry)) {
+                SynchronizerLog() << "Skip up-to-date " << SynchronizerKind(entry) << " \"" << entry.Name << "\".";
+                needsCopy = false;
+                ++q;
+                break;
+            }
+            dropDestinationEntry(entry);
+            ++q;
+        }
+        if (p.IsDirectory) {
+            if (Matches(SyncPolicy::DoNotDescend, p.Name)) {
+                SynchronizerLog() << "Do NOT descent to directory \"" << p.Name << "\" because of sync policy.";
+            } else {
+                // Below a folder the destination lacks, nothing is there to compare or remove.
+                Scan(SynchronizerJoin(folder, p.Name), source, needsCopy ? nullptr : destination);
+            }
+        } else if (!needsCopy) {
+            Count(p.Size, true, true);
+        } else if (Matches(SyncPolicy::DoNotCopy, p.Name)) {
+            SynchronizerLog() << "Do NOT copy file \"" << p.Name << "\" because of sync policy.";
+        } else {
+            SynchronizerLog() << "Remember file \"" << p.Name << "\" for synchronization.";
+            {
+                std::lock_guard<std::mutex> lock(m_queueLock);
+                m_queue.push_back(CopyItem{p, folder});
+            }
+            Count(p.Size, true, false);
+        }
+    }
+    for (; q < destinationEntries.size(); ++q) {
+        InterruptionPoint();
+        dropDestinationEntry(destinationEntries[q]);
+    }
+}
+
+void CatalogSynchronizer::RemoveEntry(ICatalog& destination, const std::string& folder, const FileInfo& entry) {
+    const SharedPath path(SynchronizerJoin(folder, entry.Name));
+    if (entry.IsDirectory) {
+        RemoveFolderRecursively(destination, path, m_attemptsLimit);
+    } else {
+        RemoveFileWithRetries(destination, path, m_attemptsLimit);
+    }
+}
+
+bool CatalogSynchronizer::Pop(CopyItem& item) {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    if (m_queue.empty()) return false;
+    item = std::move(m_queue.front());
+    m_queue.pop_front();
+    return true;
+}
+
+void CatalogSynchronizer::CopyItems(ICatalog& source, ICatalog& destination) {
+    CopyItem item;
+    while (Pop(item)) {
+        QUINDLE_ASSERT(!item.file.IsDirectory);
+        InterruptionPoint();
+        try {
+            SynchronizerLog() << "Copy file \"" << item.file.Name << "\", size " << item.file.Size << ".";
+            CopyFile(source, destination, item);
+            Count(item.file.Size, false, true);
+        } catch (const std::exception& failure) {
+            // A refused cabinet (519) or a damaged block (513) is a failure
+            // of that file like any other: the run reports it.
+            SetFailed("Failed to process \"" + item.file.Name + "\":" + failure.what());
+            if (Matches(SyncPolicy::IgnoreFailure, item.file.Name)) continue;
+            throw;
+        }
+    }
+}
+
+void CatalogSynchronizer::CopyThread(ICatalog& source, ICatalog& destination) {
+    try {
+        CopyItems(source, destination);
+    } catch (const SynchronizerInterruption&) {
+        SynchronizerLog(LogLevel::Warning) << "Synchronization thread interrupted.";
+    } catch (const std::exception& failure) {
+        SynchronizerLog(LogLevel::Warning) << "Synchronization thread stopped. Exception: " << failure.what();
+    }
+}
+
+void CatalogSynchronizer::CopyFile(ICatalog& source, ICatalog& destination, const CopyItem& item) {
+    const SharedPath path(SynchronizerJoin(item.folder, item.file.Name));
+    DataStreamPtr writer;
+    try {
+        const DataStreamPtr reader = source.CreateFileReader(path);
+        writer = CreateFileWriterWithRetries(destination, path, m_attemptsLimit);
+        TransferWithRetries(reader, writer, OptionalByteCount(static_cast<int64_t>(item.file.Size)), m_attemptsLimit);
+        CloseStreamWithRetries(writer, m_attemptsLimit);
+    } catch (...) {
+        // The writer of a failed copy never shows its file under the final name.
+        CloseStreamQuietly(writer, m_attemptsLimit);
+        throw;
+    }
+}
+
+std::shared_ptr<CatalogSynchronizer> CreateCatalogSynchronizer(CatalogPtr source, CatalogPtr destination) {
+    return std::make_shared<CatalogSynchronizer>(std::move(source), std::move(destination),
+                                                 std::make_unique<DefaultFileInfoComparer>(), DefaultAttemptsLimit);
+}
+
+std::shared_ptr<CatalogSynchronizer> CreateCatalogSynchronizer(CatalogFactoryPtr source, CatalogFactoryPtr destination) {
+    return std::make_shared<CatalogSynchronizer>(std::move(source), std::move(destination),
+                                                 std::make_unique<DefaultFileInfoComparer>(), DefaultAttemptsLimit);
+}

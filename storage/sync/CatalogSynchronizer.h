@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "storage/factories/ICatalogFactory.h"
+#include "storage/sync/ICatalogSynchronizer.h"
+
+// Makes the destination hold what the source holds. The scan compares the
+// trees folder by folder, removes from the destination what the source
+// lacks or has differently and plans the files to copy; the copy then
+// moves them, on the run's thread or on workers with catalogs of their own.
+// Paths are relative to the catalogs' roots: "", "a", "a/b".
+class CatalogSynchronizer : public ICatalogSynchronizer {
+public:
+    CatalogSynchronizer(CatalogPtr source, CatalogPtr destination, std::unique_ptr<IFileInfoComparer> comparer,
+                        uint64_t attemptsLimit);
+    CatalogSynchronizer(CatalogFactoryPtr sourceFactory, CatalogFactoryPtr destinationFactory,
+                        std::unique_ptr<IFileInfoComparer> comparer, uint64_t attemptsLimit);
+    ~CatalogSynchronizer() override;
+
+    void Start(std::shared_ptr<ISynchronizationNotifiee> notifiee, uint64_t threadCount) override;
+    void Start(uint64_t threadCount) override { Start(nullptr, threadCount); }
+    void Stop() override;
+    Status Wait() override;
+    void Run(std::shared_ptr<ISynchronizationNotifiee> notifiee, uint64_t threadCount) override;
+    void Run(uint64_t threadCount) override { Run(nullptr, threadCount); }
+    Status GetStatus() override;
+    Report GetReport() override;
+    std::string GetErrorMessage() override;
+    void AddPolicy(SyncPolicy kind, const std::string& pattern) override;
+
+private:
+    struct CopyItem {
+        FileInfo file;
+        std::string folder;
+    };
+
+    uint64_t Validate(uint64_t threadCount);
+    void Execute(const std::shared_ptr<ISynchronizationNotifiee>& notifiee, uint64_t threadCount);
+    void Scan(const std::string& folder, ICatalog& source, ICatalog* destination);
+    void RemoveEntry(ICatalog& destination, const std::string& folder, const FileInfo& entry);
+    void CopyItems(ICatalog& source, ICatalog& destination);
+    void CopyThread(ICatalog& source, ICatalog& destination);
+    void CopyFile(ICatalog& source, ICatalog& destination, const CopyItem& item);
+    bool Pop(CopyItem& item);
+    bool Matches(SyncPolicy kind, const std::string& text) const;
+    void InterruptionPoint() const;
+
+    // Progress, under m_progressLock.
+    void SetFailed(const std::string& text);
+    void SetInterrupted();
+    void Finish();
+    void Count(uint64_t size, bool total, bool processed);
+
+    CatalogPtr m_source;
+    CatalogPtr m_destination;
+    CatalogFactoryPtr m_sourceCatalogFactory;
+    CatalogFactoryPtr m_destinationCatalogFactory;
+    std::thread m_thread;
+    uint64_t m_attemptsLimit;
+    std::vector<std::pair<SyncPolicy, std::string>> m_rules;
+    std::unique_ptr<IFileInfoComparer> m_comparer;
+
+    std::mutex m_progressLock;
+    Report m_report;
+    std::string m_errorMessage;
+    Status m_status = Status::NotStarted;
+    std::shared_ptr<ISynchronizationNotifiee> m_notifiee;
+
+    std::mutex m_queueLock;
+    std::deque<CopyItem> m_queue;
+
+    std::atomic<bool> m_stop{false};
+};
+
+// With the default comparer and no limit on attempts.
+std::shared_ptr<CatalogSynchronizer> CreateCatalogSynchronizer(CatalogPtr source, CatalogPtr destination);
+std::shared_ptr<CatalogSynchronizer> CreateCatalogSynchronizer(CatalogFactoryPtr source, CatalogFactoryPtr destination);
+inline std::shared_ptr<CatalogSynchronizer> MakeCatalogSynchronizer(CatalogPtr source, CatalogPtr destination) {
+    return CreateCatalogSynchronizer(std::move(source), std::move(destination));
+}
+inline std::shared_ptr<CatalogSynchronizer> MakeCatalogSynchronizer(CatalogFactoryPtr source,
+                                                                    CatalogFactoryPtr destination) {
+    return CreateCatalogSynchronizer(std::move(source), std::move(destination));
+}

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "app/base/Exception.h"
+#include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/catalog/MethodwiseCatalogDecorator.h"
+#include "storage/sync/CatalogSynchronizer.h"
+#include "tests/core/util/FileTestSupport.h"
+#include "tests/storage/webdav/WebDavTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using webdavtest::SharedNginx;
+
+// A factory over a function.
+class FunctionCatalogFactory : public ICatalogFactory {
+public:
+    explicit FunctionCatalogFactory(std::function<CatalogPtr()> make) : m_make(std::move(make)) {}
+    CatalogPtr CreateCatalog(const std::string&) override { return m_make(); }
+
+private:
+    std::function<CatalogPtr()> m_make;
+};
+
+CatalogFactoryPtr LocalFactory(const std::string& root) {
+    return std::make_shared<FunctionCatalogFactory>(
+        [root] { return std::make_shared<CrashProofLocalFileSystem>(SharedPath(root)); });
+}
+
+CatalogFactoryPtr WebDavFactory(const std::string& base) {
+    return std::make_shared<FunctionCatalogFactory>([base] { return webdavtest::MakeWebDav({base}).catalog; });
+}
+
+void Put(const std::string& path, const std::string& content) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Every file below the folder with its content, and every folder as "name/".
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(root)) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        tree[entry.is_directory() ? relative + "/" : relative] =
+            entry.is_directory() ? "" : webdavtest::ReadLocal(entry.path().string());
+    }
+    return tree;
+}
+
+void MakeSourceTree(const std::string& root, int files) {
+    for (int i = 0; i < files; ++i) {
+        Put(root + "/d" + std::to_string(i % 5) + "/sub/f" + std::to_string(i) + ".bin",
+            std::string(static_cast<size_t>(100 + i * 37), static_cast<char>('a' + i % 26)));
+    }
+    Put(root + "/top.txt", "top");
+    Put(root + "/empty.txt", "");
+    fs::create_directories(root + "/emptydir");
+}
+
+TEST(CatalogSynchronizerTest, LocalToLocalWithRulesAtOneAndFourThreads) {
+    for (uint64_t threads : {1u, 4u}) {
+        TestFolder source, destination;
+        MakeSourceTree(source.Path(), 40);
+        Put(destination / "stale.txt", "gone soon");
+        Put(destination / "keep.me", "kept by rule");
+        Put(destination / "top.txt", "other size");   // copied anew
+        Put(destination / "d0/sub/f0.bin/x", "a folder where a file belongs");
+        Put(destination / "d1/sub/f1.bin", std::string(137, 'b'));  // same size: up to date
+        Put(source / "skip.tmp", "never copied");
+        auto synchronizer = CreateCatalogSynchronizer(LocalFactory(source.Path()), LocalFactory(destination.Path()));
+        synchronizer->AddPolicy(SyncPolicy::DoNotDelete, R"(.*\.me)");
+        synchronizer->AddRule(SyncPolicy::DoNotCopyFile, R"(.*\.tmp)");
+        synchronizer->Start(threads);
+        EXPECT_EQ(synchronizer->Wait(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
+
+        std::map<std::string, std::string> expected = Tree(source.Path());
+        expected.erase("skip.tmp");
+        expected.erase("emptydir/");  // empty source folders are not made
+        expected["keep.me"] = "kept by rule";
+        expected["d1/sub/f1.bin"] = std::string(137, 'b');
+        EXPECT_EQ(Tree(destination.Path()), expected) << threads;
+        const auto report = synchronizer->GetReport();
+        EXPECT_EQ(report.TotalItemsCount, 42u);
+        EXPECT_EQ(report.ProcessedItemsCount, 42u);
+        EXPECT_EQ(report.TotalSize, report.ProcessedSize);
+    }
+}
+
+TEST(CatalogSynchronizerTest, NginxToLocalMatchesTheServerTree) {
+    const std::string folder = SharedNginx::FreshFolder("files");
+    const std::string served = SharedNginx::Root() + folder;
+    MakeSourceTree(served, 60);
+    Put(served + "/odd name+plus.txt", "odd");
+    const std::string base = webdavtest::HttpBase(folder);
+    for (uint64_t threads : {1u, 4u}) {
+        TestFolder destination;
+        auto synchronizer = CreateCatalogSynchronizer(WebDavFactory(base), LocalFactory(destination.Path()));
+        synchronizer->Run(threads);
+        EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
+        std::map<std::string, std::string> expected = Tree(served);
+        expected.erase("emptydir/");
+        EXPECT_EQ(Tree(destination.Path()), expected) << threads;
+    }
+    // And back: local to nginx through the WebDAV writer.
+    TestFolder local;
+    MakeSourceTree(local.Path(), 10);
+    const std::string upFolder = SharedNginx::FreshFolder("files");
+    auto up = CreateCatalogSynchronizer(LocalFactory(local.Path()), WebDavFactory(webdavtest::HttpBase(upFolder)));
+    up->Run(2);
+    EXPECT_EQ(up->GetStatus(), ICatalogSynchronizer::Status::Finished) << up->GetErrorMessage();
+    std::map<std::string, std::string> expected = Tree(local.Path());
+    expected.erase("emptydir/");
+    EXPECT_EQ(Tree(SharedNginx::Root() + upFolder), expected);
+}
+
+// Reads through an inner catalog; calls a hook before each reader is made.
+class HookedCatalog : public CrashProofLocalFileSystem {
+public:
+    HookedCatalog(const std::string& root, std::function<void(const SharedPath&)> hook)
+        : CrashProofLocalFileSystem(SharedPath(root)), m_hook(std::move(hook)) {}
+    DataStreamPtr CreateFileReader(const SharedPath& path) override {
+        m_hook(path);
+        return CrashProofLocalFileSystem::CreateFileReader(path);
+    }
+
+private:
+    std::function<void(const SharedPath&)> m_hook;
+};
+
+TEST(CatalogSynchronizerTest, StopLeavesNoHalfFileAndASecondRunCompletes) {
+    TestFolder source, destination;
+    MakeSourceTree(source.Path(), 50);
+    std::shared_ptr<CatalogSynchronizer> synchronizer;
+    int opened = 0;
+    auto hooked = std::make_shared<HookedCatalog>(source.Path(), [&](const SharedPath&) {
+        if (++opened == 10) synchronizer->Stop();
+    });
+    synchronizer = CreateCatalogSynchronizer(hooked, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+    synchronizer->Run(1);
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Interrupted);
+    const std::map<std::string, std::string> sourceTree = Tree(source.Path());
+    const std::map<std::string, std::string> partial = Tree(destination.Path());
+    EXPECT_LT(partial.size(), sourceTree.size());
+    for (const auto& [name, content] : partial) {
+        EXPECT_EQ(sourceTree.count(name), 1u) << "stray entry " << name;
+        if (sourceTree.count(name)) {
+            EXPECT_EQ(content, sourceTree.at(name)) << name;
+        }
+    }
+    // The same object runs again and completes the copy.
+    synchronizer->Run(1);
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
+    std::map<std::string, std::string> expected = sourceTree;
+    expected.erase("emptydir/");
+    EXPECT_EQ(Tree(destination.Path()), expected);
+}
+
+TEST(CatalogSynchronizerTest, RefusedFilesAreFailuresThatRulesMayPassOver) {
+    for (bool ignore : {false, true}) {
+        TestFolder source, destination;
+        MakeSourceTree(source.Path(), 10);
+        auto refusing = std::make_shared<HookedCatalog>(source.Path(), [](const SharedPath& path) {
+            if (path.Leaf() == "f3.bin") throw Exception("Invalid cabinet", 519);
+        });
+        auto synchronizer =
+            CreateCatalogSynchronizer(refusing, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+        if (ignore) synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
+        synchronizer->Run(1);
+        EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
+        // Passed over, the item's own text stays; otherwise the run ends with the failure's text.
+        EXPECT_EQ(synchronizer->GetErrorMessage(), ignore ? "Failed to process \"f3.bin\":Invalid cabinet" : "Invalid cabinet");
+        EXPECT_FALSE(fs::exists(destination / "d3/sub/f3.bin"));
+        if (ignore) {
+            EXPECT_EQ(Tree(destination.Path()).size(), Tree(source.Path()).size() - 2);  // f3 and the empty folder
+        }
+        if (ignore) {
+            EXPECT_TRUE(fs::exists(destination / "d4/sub/f9.bin"));
+        }
+    }
+}
+
+TEST(CatalogSynchronizerTest, CatalogsOrFactoriesAsTheThreadCountNeeds) {
+    TestFolder a, b;
+    auto withCatalogs = CreateCatalogSynchronizer(std::make_shared<CrashProofLocalFileSystem>(SharedPath(a.Path())),
+                                                  std::make_shared<CrashProofLocalFileSystem>(SharedPath(b.Path())));
+    EXPECT_EQ(withCatalogs->Wait(), ICatalogSynchronizer::Status::NotStarted);
+    try {
+        withCatalogs->Run(2);
+        ADD_FAILURE();
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 105);
+        EXPECT_STREQ(failure.what(), "Multi-threaded synchronization requires valid catalog factories.");
+    }
+    withCatalogs->Run(1);
+    EXPECT_EQ(withCatalogs->Wait(), ICatalogSynchronizer::Status::Finished);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CatalogSynchronizerTest, TraversalNamesFromAServerNeverReachTheDisk) {
+    webdavtest::ScriptedWebDavPeer peer;
+    TestFolder outer;
+    const std::string destination = outer / "a/b";
+    fs::create_directories(destination);
+    auto synchronizer = CreateCatalogSynchronizer(WebDavFactory(peer.Url("/evil")), LocalFactory(destination));
+    synchronizer->Run(1);
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
+    EXPECT_NE(synchronizer->GetErrorMessage().find("refused entry name"), std::string::npos)
+        << synchronizer->GetErrorMessage();
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(outer.Path())) written.push_back(entry.path().string());
+    EXPECT_EQ(written, (std::vector<std::string>{outer / "a", outer / "a/b"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CatalogSynchronizerTest, RefusedCredentialsEndTheRunInsteadOfRetryingForever) {
+    const std::string folder = SharedNginx::FreshFolder("secure");
+    TestFolder destination;
+    auto synchronizer =
+        CreateCatalogSynchronizer(WebDavFactory(webdavtest::HttpBase(folder)), LocalFactory(destination.Path()));
+    synchronizer->Start(1);
+    EXPECT_EQ(synchronizer->Wait(), ICatalogSynchronizer::Status::Failed);
+    EXPECT_NE(synchronizer->GetErrorMessage().find("(401)"), std::string::npos) << synchronizer->GetErrorMessage();
+}
+
+}  // namespace
+
+namespace {
+
+// Supplies its bytes slowly and asks the synchronizer to stop half-way.
+class StoppingCatalog : public CrashProofLocalFileSystem {
+public:
+    StoppingCatalog(const std::string& root, std::function<void()> stop)
+        : CrashProofLocalFileSystem(SharedPath(root)), m_stop(std::move(stop)) {}
+    DataStreamPtr CreateFileReader(const SharedPath& path) override {
+        if (path.Leaf() == "huge.bin") m_stop();
+        return CrashProofLocalFileSystem::CreateFileReader(path);
+    }
+
+private:
+    std::function<void()> m_stop;
+};
+
+TEST(CatalogSynchronizerTest, StopInsideAFileLeavesNothingUnderItsName) {
+    TestFolder source, destination;
+    Put(source / "huge.bin", std::string(3 * 1024 * 1024, 'h'));
+    Put(destination / "huge.bin", "old");
+    std::shared_ptr<CatalogSynchronizer> synchronizer;
+    auto stopping = std::make_shared<StoppingCatalog>(source.Path(), [&] { synchronizer->Stop(); });
+    synchronizer =
+        CreateCatalogSynchronizer(stopping, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+    synchronizer->Run(1);
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Interrupted);
+    // The stale file was removed by the scan; the copy never shows a part of the new one.
+    EXPECT_FALSE(fs::exists(destination / "huge.bin"));
+    EXPECT_TRUE(Tree(destination.Path()).empty()) << Tree(destination.Path()).begin()->first;
+}
+
+}  // namespace
