@@ -9,10 +9,17 @@ namespace {
 
 constexpr int kTagTreeMaxDepth = 32;
 
+// One sequence for every tree, so that a new tree (after a rebuild) never
+// repeats a version an old one had.
+uint64_t NextTreeVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 }  // namespace
 
 TagTree::TagTree(PageCache& cache, uint32_t headerOffset, uint16_t keyLength, char pad)
-    : m_cache(cache), m_headerOffset(headerOffset), m_keyLength(keyLength), m_pad(pad) {
+    : m_cache(cache), m_headerOffset(headerOffset), m_keyLength(keyLength), m_pad(pad), m_version(NextTreeVersion()) {
     uint8_t root[4];
     ReadExactly(cache.File(), headerOffset, root, sizeof root, static_cast<int32_t>(ErrorCode::IndexCorrupt));
     m_root = LoadLe32(root);
@@ -192,8 +199,13 @@ void TagTree::UpdateSeparators(const std::vector<Step>& path, size_t level) {
     }
 }
 
+void TagTree::Changed() {
+    m_version = NextTreeVersion();
+}
+
 void TagTree::Insert(std::string_view key, uint32_t recno) {
     m_cache.Trim();
+    Changed();
     std::vector<Step> path = Descend(key, recno);
     IndexNode& leaf = Node(path.back().page);
     const size_t at = path.back().index;
@@ -263,6 +275,7 @@ bool TagTree::Erase(std::string_view key, uint32_t recno) {
     if (at >= leaf.Count() || leaf.Key(at) != key || leaf.recnos[at] != recno) {
         return false;
     }
+    Changed();
     leaf.Erase(at);
     m_cache.Touch(path.back().page);
     if (leaf.Count() == 0) {
