@@ -276,15 +276,20 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
     const uint64_t offset = RecordOffset(recno);
-    if (const uint8_t* mapped = Mapped(recno)) {
+    // A read right after the last one is a scan and fills a whole window;
+    // a read that jumps (a walk in key order) is served from the mapped
+    // view, or reads only its record where there is none.
+    const bool sequential = offset == m_lastEnd;
+    m_lastEnd = offset + m_recordLength;
+    const uint8_t* mapped = nullptr;
+    if (offset >= m_windowStart && offset + m_recordLength <= m_windowStart + m_windowLength) {
+        std::memcpy(out, m_window.data() + (offset - m_windowStart), m_recordLength);
+    } else if (!sequential && (mapped = Mapped(recno)) != nullptr) {
         std::memcpy(out, mapped, m_recordLength);
-    } else if (offset < m_windowStart || offset + m_recordLength > m_windowStart + m_windowLength) {
+    } else {
         if (m_window.empty()) {
             m_window.resize(std::max<size_t>(kDataWindowSize, m_recordLength));
         }
-        // A read right after the window is a scan and gets a whole window;
-        // any other read only its record.
-        const bool sequential = m_windowLength != 0 && offset == m_windowStart + m_windowLength;
         m_windowStart = offset;
         const uint64_t end = RecordOffset(m_count) + m_recordLength;
         const size_t wanted = sequential ? static_cast<size_t>(std::min<uint64_t>(m_window.size(), end - offset))
@@ -295,8 +300,6 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
             Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) + " is cut short");
         }
         std::memcpy(out, m_window.data(), m_recordLength);
-    } else {
-        std::memcpy(out, m_window.data() + (offset - m_windowStart), m_recordLength);
     }
     if (out[0] != ' ' && out[0] != '*') {
         Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) +
@@ -322,6 +325,15 @@ const uint8_t* DataFile::Mapped(uint32_t recno) {
         }
     }
     return m_view + RecordOffset(recno);
+}
+
+void DataFile::Prefetch(uint32_t recno) const {
+    if (recno == 0 || recno > m_viewRecords) {
+        return;
+    }
+    const uint8_t* record = m_view + RecordOffset(recno);
+    __builtin_prefetch(record);
+    __builtin_prefetch(record + m_recordLength - 1);
 }
 
 void DataFile::ReadRaw(uint32_t recno, uint8_t* out) {

@@ -54,6 +54,9 @@ public:
     void ReadRecord(uint32_t recno, uint8_t* out);
     // Without checking the deletion mark.
     void ReadRaw(uint32_t recno, uint8_t* out);
+    // A hint that the record is read soon: a walk in key order asks for the
+    // next few records at once, so that their memory loads overlap.
+    void Prefetch(uint32_t recno) const;
     void WriteRecord(uint32_t recno, const uint8_t* record);
     // Writes only byte 0 (a one-byte write cannot be torn).
     void WriteMark(uint32_t recno, uint8_t mark);
@@ -81,6 +84,7 @@ private:
     std::vector<uint8_t> m_window;
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;
+    uint64_t m_lastEnd = 0;  // where the last read record ended
     // The records present when the file was mapped, read in place by
     // reads that jump (walks in key order); null where mapping failed.
     const uint8_t* m_view = nullptr;

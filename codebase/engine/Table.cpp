@@ -25,6 +25,8 @@ namespace {
 constexpr size_t kStoredNameLength = 10;
 constexpr size_t kMaxTagName = 64;
 constexpr size_t kTableCacheBudget = 4 << 20;
+// Entries whose records a walk asks for before it reaches them.
+constexpr size_t kWalkReadAhead = 16;
 
 size_t& TableDefaultCacheBudget() {
     static size_t budget = kTableCacheBudget;
@@ -1020,6 +1022,14 @@ bool Table::MoveInTag(int64_t count) {
         throw DamagedEntry{"holds entries out of order"};
     }
     LandOn(tree, position);
+    if (count == 1 || count == -1) {
+        // A walk: the records of the next entries are asked for ahead.
+        uint32_t upcoming[kWalkReadAhead];
+        const size_t n = tree.Upcoming(position, count < 0, upcoming, kWalkReadAhead);
+        for (size_t i = 0; i < n; ++i) {
+            m_data->Prefetch(upcoming[i]);
+        }
+    }
     return true;
 }
 

@@ -173,6 +173,21 @@ uint32_t TagTree::RecnoAt(const Position& position) {
     return node.recnos[position.index];
 }
 
+size_t TagTree::Upcoming(const Position& position, bool backwards, uint32_t* out, size_t limit) {
+    const IndexNode& node = Node(position.page);
+    size_t n = 0;
+    if (backwards) {
+        for (size_t i = position.index; i > 0 && n < limit; --i) {
+            out[n++] = node.recnos[i - 1];
+        }
+    } else {
+        for (size_t i = position.index + 1; i < node.Count() && n < limit; ++i) {
+            out[n++] = node.recnos[i];
+        }
+    }
+    return n;
+}
+
 void TagTree::SetRoot(uint32_t page) {
     uint8_t root[4];
     StoreLe32(root, page);

@@ -36,6 +36,9 @@ public:
     bool Prev(Position& position);
     std::string_view KeyAt(const Position& position);
     uint32_t RecnoAt(const Position& position);
+    // The record numbers of up to `limit` entries after the position (before
+    // it when backwards) on its own page, nearest first; their count.
+    size_t Upcoming(const Position& position, bool backwards, uint32_t* out, size_t limit);
 
     // Changes whenever the tree changes, and differs between trees: a
     // position taken at one version stays valid while the version holds.
