@@ -18,6 +18,9 @@ constexpr size_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
 constexpr size_t kDataWindowSize = 256 * 1024;
+// Walking reads before the file is mapped: a short walk is cheaper with a
+// system call each than with making and dropping a mapping.
+constexpr uint32_t kJumpsBeforeMap = 64;
 // Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
 // texts as what they are. Marking the fields binary instead would hand
 // readers bytes where they expect texts.
@@ -271,7 +274,7 @@ uint64_t DataFile::RecordOffset(uint32_t recno) const {
     return static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(recno - 1) * m_recordLength;
 }
 
-void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
+void DataFile::ReadRecord(uint32_t recno, uint8_t* out, bool walking) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
@@ -284,7 +287,7 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
     const uint8_t* mapped = nullptr;
     if (offset >= m_windowStart && offset + m_recordLength <= m_windowStart + m_windowLength) {
         std::memcpy(out, m_window.data() + (offset - m_windowStart), m_recordLength);
-    } else if (!sequential && (mapped = Mapped(recno)) != nullptr) {
+    } else if (walking && !sequential && ++m_jumps > kJumpsBeforeMap && (mapped = Mapped(recno)) != nullptr) {
         std::memcpy(out, mapped, m_recordLength);
     } else {
         if (m_window.empty()) {

@@ -51,7 +51,9 @@ public:
     const std::string& Repairs() const { return m_repairs; }
 
     // recno from 1; the record's deletion mark must be ' ' or '*'.
-    void ReadRecord(uint32_t recno, uint8_t* out);
+    // walking: one of many reads that jump from record to record (a walk in
+    // key order); these read from a mapping of the file.
+    void ReadRecord(uint32_t recno, uint8_t* out, bool walking = false);
     // Without checking the deletion mark.
     void ReadRaw(uint32_t recno, uint8_t* out);
     // A hint that the record is read soon: a walk in key order asks for the
@@ -90,6 +92,7 @@ private:
     const uint8_t* m_view = nullptr;
     uint32_t m_viewRecords = 0;
     bool m_mapTried = false;
+    uint32_t m_jumps = 0;  // walking reads so far
 };
 
 }  // namespace xbase

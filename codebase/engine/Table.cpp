@@ -834,14 +834,14 @@ void Table::ClearPosition() {
 // key: a step from one entry to the next starts from the current record's
 // key, so a record reached through a wrong key would stall or circle a walk.
 // On damage the current record stays as it was.
-void Table::LandOn(TagTree& tree, const TagTree::Position& position) {
+void Table::LandOn(TagTree& tree, const TagTree::Position& position, bool walking) {
     const uint32_t recno = tree.RecnoAt(position);
     const std::string_view entryKey = tree.KeyAt(position);
     if (recno == 0 || recno > m_data->RecordCount()) {
         throw DamagedEntry{"holds an entry for record " + std::to_string(recno) + ", beyond the data file"};
     }
     m_landing.resize(m_data->RecordLength());
-    m_data->ReadRecord(recno, m_landing.data());
+    m_data->ReadRecord(recno, m_landing.data(), walking);
     if (!m_selected->KeyOf(m_landing.data(), recno, m_scratchKey) || m_scratchKey != entryKey) {
         throw DamagedEntry{"holds an entry that record " + std::to_string(recno) + " does not match"};
     }
@@ -1021,8 +1021,9 @@ bool Table::MoveInTag(int64_t count) {
     if (count > 0 ? order <= 0 : order >= 0) {
         throw DamagedEntry{"holds entries out of order"};
     }
-    LandOn(tree, position);
-    if (count == 1 || count == -1) {
+    const bool walking = count == 1 || count == -1;
+    LandOn(tree, position, walking);
+    if (walking) {
         // A walk: the records of the next entries are asked for ahead.
         uint32_t upcoming[kWalkReadAhead];
         const size_t n = tree.Upcoming(position, count < 0, upcoming, kWalkReadAhead);

@@ -173,7 +173,7 @@ private:
     void ClearPosition();
     bool MoveInTag(int64_t count);
     bool CursorHolds(const TagTree& tree) const;
-    void LandOn(TagTree& tree, const TagTree::Position& position);
+    void LandOn(TagTree& tree, const TagTree::Position& position, bool walking = false);
     void RebuildSelectedTag(const std::string& damage);
     template <typename Move>
     auto InSoundTag(Move move) -> decltype(move());
