@@ -1,5 +1,7 @@
 #include "codebase/engine/TagTree.h"
 
+#include <atomic>
+
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/EngineError.h"
 
@@ -10,10 +12,10 @@ namespace {
 constexpr int kTagTreeMaxDepth = 32;
 
 // One sequence for every tree, so that a new tree (after a rebuild) never
-// repeats a version an old one had.
+// repeats a version an old one had; tables of other threads draw from it too.
 uint64_t NextTreeVersion() {
-    static uint64_t last = 0;
-    return ++last;
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 }  // namespace
