@@ -18,6 +18,9 @@ constexpr size_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
 constexpr size_t kDataWindowSize = 256 * 1024;
+// Walking reads before the file is mapped: a short walk is cheaper with a
+// system call each than with making and dropping a mapping.
+constexpr uint32_t kJumpsBeforeMap = 64;
 // Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
 // texts as what they are. Marking the fields binary instead would hand
 // readers bytes where they expect texts.
@@ -191,7 +194,7 @@ std::vector<Field> DataFile::ParseHeader(const std::vector<uint8_t>& header, con
     return fields;
 }
 
-std::unique_ptr<DataFile> DataFile::Open(std::unique_ptr<IFile> file, bool writable) {
+std::unique_ptr<DataFile> DataFile::Open(std::unique_ptr<IFile> file, bool writable, bool countFromSize) {
     uint8_t fixed[kTableHeaderSize];
     const size_t got = file->Read(0, fixed, sizeof fixed);
     if (got < 12) {
@@ -206,7 +209,7 @@ std::unique_ptr<DataFile> DataFile::Open(std::unique_ptr<IFile> file, bool writa
     std::vector<Field> fields = ParseHeader(header, file->Path());
     const uint32_t count = LoadLe32(header.data() + 4);
     std::unique_ptr<DataFile> data(new DataFile(std::move(file), std::move(header), std::move(fields), count));
-    data->Repair(data->m_file->Size(), writable);
+    data->Repair(data->m_file->Size(), writable, countFromSize);
     return data;
 }
 
@@ -215,14 +218,27 @@ DataFile::DataFile(std::unique_ptr<IFile> file, std::vector<uint8_t> header, std
       m_header(std::move(header)),
       m_fields(std::move(fields)),
       m_count(count),
+      m_countWritten(count),
       m_headerLength(LoadLe16(m_header.data() + 8)),
       m_recordLength(LoadLe16(m_header.data() + 10)) {}
 
-void DataFile::Repair(uint64_t size, bool writable) {
+void DataFile::Repair(uint64_t size, bool writable, bool countFromSize) {
     const uint64_t body = size - m_headerLength;
     const uint64_t present = body / m_recordLength;
+    std::string adopted;
+    if (countFromSize && present > m_count && present <= 0xFFFFFFFFu) {
+        adopted = std::to_string(present - m_count) + " records appended after the last written record count kept";
+        m_count = static_cast<uint32_t>(present);
+        StoreLe32(m_header.data() + 4, m_count);
+    }
     const uint64_t expected = static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(m_count) * m_recordLength;
     if (size == expected) {
+        m_repairs = adopted;
+        if (writable && !adopted.empty()) {
+            m_file->Write(4, m_header.data() + 4, 4);
+            m_file->Sync();
+            m_countWritten = m_count;
+        }
         return;
     }
     uint32_t count = m_count;
@@ -237,12 +253,16 @@ void DataFile::Repair(uint64_t size, bool writable) {
     } else {
         m_repairs = std::to_string(size - expected) + " bytes after the last committed record removed";
     }
+    if (!adopted.empty()) {
+        m_repairs = adopted + "; " + m_repairs;
+    }
     m_count = count;
     StoreLe32(m_header.data() + 4, m_count);
     if (writable) {
         m_file->Write(4, m_header.data() + 4, 4);
         m_file->Truncate(static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(m_count) * m_recordLength);
         m_file->Sync();
+        m_countWritten = m_count;
     }
 }
 
@@ -254,18 +274,25 @@ uint64_t DataFile::RecordOffset(uint32_t recno) const {
     return static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(recno - 1) * m_recordLength;
 }
 
-void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
+void DataFile::ReadRecord(uint32_t recno, uint8_t* out, bool walking) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
     const uint64_t offset = RecordOffset(recno);
-    if (offset < m_windowStart || offset + m_recordLength > m_windowStart + m_windowLength) {
+    // A read right after the last one is a scan and fills a whole window;
+    // a read that jumps (a walk in key order) is served from the mapped
+    // view, or reads only its record where there is none.
+    const bool sequential = offset == m_lastEnd;
+    m_lastEnd = offset + m_recordLength;
+    const uint8_t* mapped = nullptr;
+    if (offset >= m_windowStart && offset + m_recordLength <= m_windowStart + m_windowLength) {
+        std::memcpy(out, m_window.data() + (offset - m_windowStart), m_recordLength);
+    } else if (walking && !sequential && ++m_jumps > kJumpsBeforeMap && (mapped = Mapped(recno)) != nullptr) {
+        std::memcpy(out, mapped, m_recordLength);
+    } else {
         if (m_window.empty()) {
             m_window.resize(std::max<size_t>(kDataWindowSize, m_recordLength));
         }
-        // A read right after the window is a scan and gets a whole window;
-        // any other read only its record.
-        const bool sequential = m_windowLength != 0 && offset == m_windowStart + m_windowLength;
         m_windowStart = offset;
         const uint64_t end = RecordOffset(m_count) + m_recordLength;
         const size_t wanted = sequential ? static_cast<size_t>(std::min<uint64_t>(m_window.size(), end - offset))
@@ -275,12 +302,41 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
             m_windowLength = 0;
             Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) + " is cut short");
         }
+        std::memcpy(out, m_window.data(), m_recordLength);
     }
-    std::memcpy(out, m_window.data() + (offset - m_windowStart), m_recordLength);
     if (out[0] != ' ' && out[0] != '*') {
         Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) +
                                          " has an invalid deletion mark");
     }
+}
+
+const uint8_t* DataFile::Mapped(uint32_t recno) {
+    if (recno > m_viewRecords) {
+        // Mapped once the records have grown by an eighth since the last
+        // time: a table that grows and is read by turns is not mapped anew
+        // at every read.
+        const uint32_t grown = m_count - m_viewRecords;
+        if (m_mapTried && (m_view == nullptr || grown < m_viewRecords / 8 + 1)) {
+            return nullptr;
+        }
+        m_mapTried = true;
+        const uint64_t length = RecordOffset(m_count) + m_recordLength;
+        m_view = m_file->Map(length);
+        m_viewRecords = m_view != nullptr ? m_count : 0;
+        if (recno > m_viewRecords) {
+            return nullptr;
+        }
+    }
+    return m_view + RecordOffset(recno);
+}
+
+void DataFile::Prefetch(uint32_t recno) const {
+    if (recno == 0 || recno > m_viewRecords) {
+        return;
+    }
+    const uint8_t* record = m_view + RecordOffset(recno);
+    __builtin_prefetch(record);
+    __builtin_prefetch(record + m_recordLength - 1);
 }
 
 void DataFile::ReadRaw(uint32_t recno, uint8_t* out) {
@@ -315,16 +371,10 @@ uint32_t DataFile::AppendRecord(const uint8_t* record) {
     m_windowLength = 0;
     try {
         m_file->Write(offset, record, m_recordLength);
-        uint8_t count[4];
-        StoreLe32(count, m_count + 1);
-        m_file->Write(4, count, 4);
     } catch (...) {
-        // Undo what reached the file so it stays consistent; the next
-        // writable open repairs it if this fails too.
+        // Cut off what reached the file; the next writable open repairs it
+        // if this fails too.
         try {
-            uint8_t count[4];
-            StoreLe32(count, m_count);
-            m_file->Write(4, count, 4);
             m_file->Truncate(offset);
         } catch (...) {
         }
@@ -336,6 +386,12 @@ uint32_t DataFile::AppendRecord(const uint8_t* record) {
 }
 
 void DataFile::Sync() {
+    if (m_countWritten != m_count) {
+        uint8_t count[4];
+        StoreLe32(count, m_count);
+        m_file->Write(4, count, 4);
+        m_countWritten = m_count;
+    }
     m_file->Sync();
 }
 

@@ -21,8 +21,10 @@ struct DataDigest {
 };
 
 // The data file (.d): a DBF header with 32-byte field descriptors and
-// fixed-length records. The record count in the header is the commit
-// point of an append: the record is written first, the count after it.
+// fixed-length records. An append writes its record only; the count in
+// the header follows on Sync (and so on close). While the count may lag,
+// the table's index carries its "open for writing" mark, and an open that
+// finds the mark takes the count from the whole records present.
 class DataFile {
 public:
     // Header bytes of a new table (Visual FoxPro layout, no records).
@@ -34,7 +36,9 @@ public:
     // a count beyond the records present, records after the count, a
     // partial last record, an end-of-file byte. Read-only opens work on
     // the consistent part without changing the file.
-    static std::unique_ptr<DataFile> Open(std::unique_ptr<IFile> file, bool writable);
+    // countFromSize: the writer that had the file open may not have written
+    // its last count, so every whole record present counts as committed.
+    static std::unique_ptr<DataFile> Open(std::unique_ptr<IFile> file, bool writable, bool countFromSize = false);
 
     const std::vector<Field>& Fields() const { return m_fields; }
     uint32_t RecordCount() const { return m_count; }
@@ -47,25 +51,34 @@ public:
     const std::string& Repairs() const { return m_repairs; }
 
     // recno from 1; the record's deletion mark must be ' ' or '*'.
-    void ReadRecord(uint32_t recno, uint8_t* out);
+    // walking: one of many reads that jump from record to record (a walk in
+    // key order); these read from a mapping of the file.
+    void ReadRecord(uint32_t recno, uint8_t* out, bool walking = false);
     // Without checking the deletion mark.
     void ReadRaw(uint32_t recno, uint8_t* out);
+    // A hint that the record is read soon: a walk in key order asks for the
+    // next few records at once, so that their memory loads overlap.
+    void Prefetch(uint32_t recno) const;
     void WriteRecord(uint32_t recno, const uint8_t* record);
     // Writes only byte 0 (a one-byte write cannot be torn).
     void WriteMark(uint32_t recno, uint8_t mark);
     uint32_t AppendRecord(const uint8_t* record);
+    // Writes a count that lags behind, then makes the file durable.
     void Sync();
     DataDigest Digest();
 
 private:
     DataFile(std::unique_ptr<IFile> file, std::vector<uint8_t> header, std::vector<Field> fields, uint32_t count);
     uint64_t RecordOffset(uint32_t recno) const;
-    void Repair(uint64_t size, bool writable);
+    void Repair(uint64_t size, bool writable, bool countFromSize);
+    // Where the record lies in the mapped view, or null outside it.
+    const uint8_t* Mapped(uint32_t recno);
 
     std::unique_ptr<IFile> m_file;
     std::vector<uint8_t> m_header;
     std::vector<Field> m_fields;
     uint32_t m_count;
+    uint32_t m_countWritten;  // the count the header on disk holds
     uint16_t m_headerLength;
     uint16_t m_recordLength;
     std::string m_repairs;
@@ -73,6 +86,13 @@ private:
     std::vector<uint8_t> m_window;
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;
+    uint64_t m_lastEnd = 0;  // where the last read record ended
+    // The records present when the file was mapped, read in place by
+    // reads that jump (walks in key order); null where mapping failed.
+    const uint8_t* m_view = nullptr;
+    uint32_t m_viewRecords = 0;
+    bool m_mapTried = false;
+    uint32_t m_jumps = 0;  // walking reads so far
 };
 
 }  // namespace xbase

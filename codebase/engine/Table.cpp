@@ -25,6 +25,8 @@ namespace {
 constexpr size_t kStoredNameLength = 10;
 constexpr size_t kMaxTagName = 64;
 constexpr size_t kTableCacheBudget = 4 << 20;
+// Entries whose records a walk asks for before it reaches them.
+constexpr size_t kWalkReadAhead = 16;
 
 size_t& TableDefaultCacheBudget() {
     static size_t budget = kTableCacheBudget;
@@ -180,7 +182,7 @@ std::unique_ptr<Table> Table::Create(const TableFiles& files, const std::vector<
 
 void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
     const bool writable = m_mode == OpenMode::ReadWrite;
-    m_data = DataFile::Open(std::move(data), writable);
+    m_data = DataFile::Open(std::move(data), writable, IndexLeftOpen());
     Note(m_data->Repairs());
     if (m_data->HasMemoFields()) {
         std::unique_ptr<IFile> memo = m_fileSystem.Open(m_files.memo, writable);
@@ -209,6 +211,17 @@ void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
     if (!m_repairs.empty()) {
         LogRecordStart(LogLevel::Warning) << "Table " << m_files.data << ": " << m_repairs;
     }
+}
+
+// A writer that did not close the table may not have written the data
+// file's last record count; its index still carries the mark.
+bool Table::IndexLeftOpen() const {
+    const std::unique_ptr<IFile> index = m_fileSystem.Open(m_files.index, false);
+    if (!index) {
+        return false;
+    }
+    const IndexFileState state = CompoundIndexFile::ReadState(*index);
+    return state.ours && state.dirty;
 }
 
 void Table::Note(const std::string& repair) {
@@ -812,6 +825,7 @@ void Table::Load(uint32_t recno) {
 
 void Table::ClearPosition() {
     m_recno = 0;
+    m_cursor.tag = nullptr;
     std::fill(m_stored.begin(), m_stored.end(), ' ');
     m_buffer = m_stored;
 }
@@ -820,18 +834,25 @@ void Table::ClearPosition() {
 // key: a step from one entry to the next starts from the current record's
 // key, so a record reached through a wrong key would stall or circle a walk.
 // On damage the current record stays as it was.
-void Table::LandOn(std::string_view entryKey, uint32_t recno) {
+void Table::LandOn(TagTree& tree, const TagTree::Position& position, bool walking) {
+    const uint32_t recno = tree.RecnoAt(position);
+    const std::string_view entryKey = tree.KeyAt(position);
     if (recno == 0 || recno > m_data->RecordCount()) {
         throw DamagedEntry{"holds an entry for record " + std::to_string(recno) + ", beyond the data file"};
     }
     m_landing.resize(m_data->RecordLength());
-    m_data->ReadRecord(recno, m_landing.data());
+    m_data->ReadRecord(recno, m_landing.data(), walking);
     if (!m_selected->KeyOf(m_landing.data(), recno, m_scratchKey) || m_scratchKey != entryKey) {
         throw DamagedEntry{"holds an entry that record " + std::to_string(recno) + " does not match"};
     }
     m_stored.swap(m_landing);
     m_buffer = m_stored;
     m_recno = recno;
+    m_cursor.tag = m_selected;
+    m_cursor.version = tree.Version();
+    m_cursor.recno = recno;
+    m_cursor.position = position;
+    m_cursor.key.swap(m_scratchKey);
 }
 
 void Table::RebuildTag(Tag* tag, const std::string& repair) {
@@ -884,7 +905,7 @@ bool Table::Top() {
             ClearPosition();
             return false;
         }
-        LandOn(tree.KeyAt(position), tree.RecnoAt(position));
+        LandOn(tree, position);
         return true;
     });
 }
@@ -906,7 +927,7 @@ bool Table::Bottom() {
             ClearPosition();
             return false;
         }
-        LandOn(tree.KeyAt(position), tree.RecnoAt(position));
+        LandOn(tree, position);
         return true;
     });
 }
@@ -945,19 +966,35 @@ bool Table::Skip(int64_t count) {
     return InSoundTag([&] { return MoveInTag(steps); });
 }
 
+bool Table::CursorHolds(const TagTree& tree) const {
+    // A change of the record's key or filter result changes the tree, and
+    // a rebuild makes a new tree: either way the version moves on.
+    return m_cursor.tag == m_selected && m_cursor.recno == m_recno && m_recno != 0 &&
+           m_cursor.version == tree.Version();
+}
+
 bool Table::MoveInTag(int64_t count) {
-    // The current record's place: its own entry, or where its key would be
-    // when the filter leaves it out. A record the filter keeps always has
-    // its entry; without it, steps would start from a place the walk has
-    // passed already.
     TagTree& tree = *m_selected->Tree();
-    std::string probe;
-    const bool inTag = m_selected->KeyOf(m_stored.data(), m_recno, probe);
-    TagTree::Position position = tree.LowerBound(probe, m_recno);
-    const bool onEntry = position.Valid() && tree.RecnoAt(position) == m_recno && tree.KeyAt(position) == probe;
-    if (inTag && !onEntry) {
-        throw DamagedEntry{"lacks the entry of record " + std::to_string(m_recno) + " under its key"};
+    TagTree::Position position;
+    bool onEntry = true;
+    if (CursorHolds(tree)) {
+        position = m_cursor.position;
+    } else {
+        // The current record's place: its own entry, or where its key would
+        // be when the filter leaves it out. A record the filter keeps always
+        // has its entry; without it, steps would start from a place the walk
+        // has passed already.
+        std::string probe;
+        const bool inTag = m_selected->KeyOf(m_stored.data(), m_recno, probe);
+        position = tree.LowerBound(probe, m_recno);
+        onEntry = position.Valid() && tree.RecnoAt(position) == m_recno && tree.KeyAt(position) == probe;
+        if (inTag && !onEntry) {
+            throw DamagedEntry{"lacks the entry of record " + std::to_string(m_recno) + " under its key"};
+        }
+        m_cursor.key.swap(probe);
     }
+    // From here on the cursor holds only the starting key.
+    m_cursor.tag = nullptr;
     if (count > 0) {
         for (int64_t steps = onEntry ? count : count - 1; steps > 0 && position.Valid(); --steps) {
             tree.Next(position);
@@ -980,11 +1017,20 @@ bool Table::MoveInTag(int64_t count) {
         return false;
     }
     // Entries out of order would let a walk stall or circle.
-    const int order = CompareEntry(tree.KeyAt(position), tree.RecnoAt(position), probe, m_recno);
+    const int order = CompareEntry(tree.KeyAt(position), tree.RecnoAt(position), m_cursor.key, m_recno);
     if (count > 0 ? order <= 0 : order >= 0) {
         throw DamagedEntry{"holds entries out of order"};
     }
-    LandOn(tree.KeyAt(position), tree.RecnoAt(position));
+    const bool walking = count == 1 || count == -1;
+    LandOn(tree, position, walking);
+    if (walking) {
+        // A walk: the records of the next entries are asked for ahead.
+        uint32_t upcoming[kWalkReadAhead];
+        const size_t n = tree.Upcoming(position, count < 0, upcoming, kWalkReadAhead);
+        for (size_t i = 0; i < n; ++i) {
+            m_data->Prefetch(upcoming[i]);
+        }
+    }
     return true;
 }
 
@@ -1014,9 +1060,8 @@ SeekResult Table::Seek(std::string_view key) {
             ClearPosition();
             return SeekResult::End;
         }
-        const std::string_view found = tree.KeyAt(position);
-        const bool matches = found.substr(0, search.size()) == search;
-        LandOn(found, tree.RecnoAt(position));
+        const bool matches = tree.KeyAt(position).substr(0, search.size()) == search;
+        LandOn(tree, position);
         return matches ? SeekResult::Found : SeekResult::After;
     });
 }

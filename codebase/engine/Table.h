@@ -149,6 +149,7 @@ private:
     Table(const TableFiles& files, OpenMode mode, IFileSystem& fileSystem);
     void Attach(std::unique_ptr<IFile> data, bool creating = false);
     void LoadIndex();
+    bool IndexLeftOpen() const;
     void RecoverUndo(IFile& index, const IndexFileState& state);
     // Writes the index file anew: the tags in fromData (and a tag being
     // created) from the data file, the others from their trees; read-only
@@ -171,7 +172,8 @@ private:
     void Load(uint32_t recno);
     void ClearPosition();
     bool MoveInTag(int64_t count);
-    void LandOn(std::string_view key, uint32_t recno);
+    bool CursorHolds(const TagTree& tree) const;
+    void LandOn(TagTree& tree, const TagTree::Position& position, bool walking = false);
     void RebuildSelectedTag(const std::string& damage);
     template <typename Move>
     auto InSoundTag(Move move) -> decltype(move());
@@ -194,6 +196,17 @@ private:
     IndexFileState m_indexState;
     Tag* m_selected = nullptr;
     uint32_t m_recno = 0;
+    // The entry a move in a tag landed on, so that the next step starts
+    // there instead of searching the tree again. It holds while the tag's
+    // tree keeps its version and the current record is the one landed on.
+    struct TagCursor {
+        const Tag* tag = nullptr;
+        uint64_t version = 0;
+        uint32_t recno = 0;
+        TagTree::Position position;
+        std::string key;
+    };
+    TagCursor m_cursor;
     std::vector<uint8_t> m_buffer;
     std::vector<uint8_t> m_stored;
     std::vector<uint8_t> m_landing;

@@ -1,5 +1,7 @@
 #include "codebase/engine/TagTree.h"
 
+#include <atomic>
+
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/EngineError.h"
 
@@ -9,10 +11,17 @@ namespace {
 
 constexpr int kTagTreeMaxDepth = 32;
 
+// One sequence for every tree, so that a new tree (after a rebuild) never
+// repeats a version an old one had; tables of other threads draw from it too.
+uint64_t NextTreeVersion() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 TagTree::TagTree(PageCache& cache, uint32_t headerOffset, uint16_t keyLength, char pad)
-    : m_cache(cache), m_headerOffset(headerOffset), m_keyLength(keyLength), m_pad(pad) {
+    : m_cache(cache), m_headerOffset(headerOffset), m_keyLength(keyLength), m_pad(pad), m_version(NextTreeVersion()) {
     uint8_t root[4];
     ReadExactly(cache.File(), headerOffset, root, sizeof root, static_cast<int32_t>(ErrorCode::IndexCorrupt));
     m_root = LoadLe32(root);
@@ -166,6 +175,21 @@ uint32_t TagTree::RecnoAt(const Position& position) {
     return node.recnos[position.index];
 }
 
+size_t TagTree::Upcoming(const Position& position, bool backwards, uint32_t* out, size_t limit) {
+    const IndexNode& node = Node(position.page);
+    size_t n = 0;
+    if (backwards) {
+        for (size_t i = position.index; i > 0 && n < limit; --i) {
+            out[n++] = node.recnos[i - 1];
+        }
+    } else {
+        for (size_t i = position.index + 1; i < node.Count() && n < limit; ++i) {
+            out[n++] = node.recnos[i];
+        }
+    }
+    return n;
+}
+
 void TagTree::SetRoot(uint32_t page) {
     uint8_t root[4];
     StoreLe32(root, page);
@@ -192,8 +216,13 @@ void TagTree::UpdateSeparators(const std::vector<Step>& path, size_t level) {
     }
 }
 
+void TagTree::Changed() {
+    m_version = NextTreeVersion();
+}
+
 void TagTree::Insert(std::string_view key, uint32_t recno) {
     m_cache.Trim();
+    Changed();
     std::vector<Step> path = Descend(key, recno);
     IndexNode& leaf = Node(path.back().page);
     const size_t at = path.back().index;
@@ -263,6 +292,7 @@ bool TagTree::Erase(std::string_view key, uint32_t recno) {
     if (at >= leaf.Count() || leaf.Key(at) != key || leaf.recnos[at] != recno) {
         return false;
     }
+    Changed();
     leaf.Erase(at);
     m_cache.Touch(path.back().page);
     if (leaf.Count() == 0) {

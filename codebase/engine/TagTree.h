@@ -36,6 +36,13 @@ public:
     bool Prev(Position& position);
     std::string_view KeyAt(const Position& position);
     uint32_t RecnoAt(const Position& position);
+    // The record numbers of up to `limit` entries after the position (before
+    // it when backwards) on its own page, nearest first; their count.
+    size_t Upcoming(const Position& position, bool backwards, uint32_t* out, size_t limit);
+
+    // Changes whenever the tree changes, and differs between trees: a
+    // position taken at one version stays valid while the version holds.
+    uint64_t Version() const { return m_version; }
 
     void Insert(std::string_view key, uint32_t recno);
     // False when there is no such entry.
@@ -55,6 +62,7 @@ private:
     void UpdateSeparators(const std::vector<Step>& path, size_t level);
     void RemoveEmpty(std::vector<Step>& path, size_t level);
     void SetRoot(uint32_t page);
+    void Changed();
     [[noreturn]] void Damaged(const std::string& what);
 
     PageCache& m_cache;
@@ -62,6 +70,7 @@ private:
     uint16_t m_keyLength;
     char m_pad;
     uint32_t m_root;
+    uint64_t m_version;
 };
 
 }  // namespace xbase
