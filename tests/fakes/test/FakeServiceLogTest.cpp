@@ -1,4 +1,6 @@
 // The fake's request log and its tolerance of TLS probes.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include "tests/fakes/test/FakeServiceTestSupport.h"
 
@@ -31,10 +33,20 @@ TEST(FakeServiceLogTest, EveryRequestIsLoggedAndWellFormed) {
     const std::vector<std::string> requests =
         FakeServiceTestCheckLoggedRequests(options.requestLogFile, credentials.folder);
     ASSERT_EQ(3u, requests.size());
-    EXPECT_EQ(0u, requests[0].find("POST /manserv HTTP/1.1\r\n"));
-    EXPECT_NE(std::string::npos, requests[0].find("<password>s3cret-\xc3\xa4</password>"));
-    EXPECT_NE(std::string::npos, requests[0].find("Acme &amp; Co &lt;Ltd&gt;"));
-    EXPECT_NE(std::string::npos, requests[2].find("SOAPAction: \"urn:zorv-com:cloud:repsvc/SendAccountCommand\""));
+    // Each connection is served by its own thread, which writes its line
+    // after answering, so the lines need not come in the order sent.
+    const auto loggedWith = [&requests](const std::string& text) {
+        return std::any_of(requests.begin(), requests.end(), [&text](const std::string& request) {
+            return request.find(text) != std::string::npos;
+        });
+    };
+    for (const std::string& request : requests) {
+        EXPECT_EQ(0u, request.find("POST /")) << request;
+    }
+    EXPECT_TRUE(loggedWith("<password>s3cret-\xc3\xa4</password>"));
+    EXPECT_TRUE(loggedWith("Acme &amp; Co &lt;Ltd&gt;"));
+    EXPECT_TRUE(loggedWith("POST /repserv HTTP/1.1\r\n"));
+    EXPECT_TRUE(loggedWith("SOAPAction: \"urn:zorv-com:cloud:repsvc/SendAccountCommand\""));
 }
 
 TEST(FakeServiceLogTest, HandshakeOnlyProbesAreTolerated) {
