@@ -41,6 +41,8 @@ bool JobSubtreeEnumerator::Next(JobInfo& job) {
     return true;
 }
 
+// The cursor's own check: a table whose object is gone fails the step as
+// every cursor step does.
 std::shared_ptr<ICodeBaseTable> JobSubtreeEnumerator::LockedTable() const {
     return CodeBaseTableCursor(m_table, "", "", 0).LockTable();
 }
