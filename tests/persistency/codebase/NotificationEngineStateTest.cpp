@@ -2,6 +2,8 @@
 // and rule revisions, with every older layout of their tables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationEngineTables.h"
 #include "PersistencyTestSupport.h"
@@ -155,6 +157,39 @@ TEST(NotificationQueueConversionTest, EveryOlderLayoutReachesTheCurrentOne) {
             EXPECT_EQ(all[0].Priority, 200);
         }
     }
+}
+
+TEST(NotificationQueueConversionTest, PythonDbfReadsAConvertedQueue) {
+    TempFolder folder;
+    const auto oldest = QueueLayout(0);
+    WithTable(folder.Path().string(), "notification_queue", oldest.get(), [](CodeBaseTable& table) {
+        auto append = table.Append(TableEditOptions{});
+        table.SetInt32("RuleId", 4);
+        table.SetInt32("TrnsprtId", 2);
+        table.SetDouble("Timestamp", 1500.0);
+        table.SetMemoValue("Body", "hello");
+        table.SetMemoValue("Rcpt", "r@x.example");
+        append->Commit();
+    });
+    {
+        CodeBaseTableFactory factory(folder.Path().string());
+        NotificationQueuePersistencyCodeBase queue(factory, std::make_shared<FixedClock>(99));
+        queue.Open(nullptr);
+    }
+    std::filesystem::copy_file(folder.File("notification_queue.d"), folder.File("queue.dbf"));
+    std::filesystem::copy_file(folder.File("notification_queue.e"), folder.File("queue.fpt"));
+    int exitCode = -1;
+    const std::string output = xbase::test::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import dbf,sys\nt=dbf.Table(sys.argv[1]); t.open()\n"
+         "print(','.join(t.field_names))\n"
+         "for r in t: print(r.id, r.ruleid, r.trnsprtid, int(r.timestamp), r.body, int(r.senttime), r.priority)\n",
+         folder.File("queue.dbf")},
+        &exitCode);
+    ASSERT_EQ(exitCode, 0) << output;
+    EXPECT_EQ(output,
+              "id,ruleid,trnsprtid,timestamp,body,rcpt,sender,senttime,priority\n"
+              "1 4 2 1500 hello 99 200\n");
 }
 
 TEST(NotificationQueueConversionTest, AnUnknownLayoutIsRefusedAndLeftUntouched) {
