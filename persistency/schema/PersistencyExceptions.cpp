@@ -9,6 +9,10 @@ void ThrowDatabaseLogicalException(MessageStream stream) {
     throw DatabaseLogicalException(stream.GetText());
 }
 
+void ThrowDatabaseUniqueConstraintViolation(MessageStream stream) {
+    throw DatabaseUniqueConstraintViolationException(stream.GetText());
+}
+
 void ThrowEntityNotFound(MessageStream stream) {
     throw db::EntityNotFoundException(stream.GetText(), std::string());
 }

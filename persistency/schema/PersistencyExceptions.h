@@ -44,6 +44,8 @@ public:
 };
 
 [[noreturn]] void ThrowDatabaseLogicalException(MessageStream stream);
+// A duplicate name or key found by a check of our own rather than a tag.
+[[noreturn]] void ThrowDatabaseUniqueConstraintViolation(MessageStream stream);
 
 // db::EntityNotFoundException with the stream's text and no query text.
 [[noreturn]] void ThrowEntityNotFound(MessageStream stream);

@@ -4,7 +4,6 @@
 // skipped elsewhere.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "app/base/Exception.h"
 
@@ -15,37 +14,8 @@
 namespace {
 
 using namespace persistency_test;
-using xbase::test::RunProgram;
 
-class PartnerDiskFullTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        int exitCode = -1;
-        RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", m_mount.Path().string()}, &exitCode);
-        if (exitCode != 0) {
-            GTEST_SKIP() << "a tmpfs cannot be mounted here";
-        }
-        m_mounted = true;
-    }
-    void TearDown() override {
-        if (m_mounted) {
-            int exitCode = -1;
-            RunProgram({"/bin/umount", m_mount.Path().string()}, &exitCode);
-        }
-    }
-    std::string Folder() const { return m_mount.Path().string(); }
-
-    // Takes what is left of the disk.
-    void Fill() {
-        std::ofstream filler(Folder() + "/filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        for (int i = 0; i < 1024 && filler.write(block.data(), block.size()); ++i) {
-        }
-    }
-
-    TempFolder m_mount;
-    bool m_mounted = false;
-};
+class PartnerDiskFullTest : public SmallDiskFixture {};
 
 TEST_F(PartnerDiskFullTest, AChangeThatFindsTheDiskFullIsReportedAndUndone) {
     CodeBaseTableFactory factory(Folder());
@@ -75,7 +45,7 @@ TEST_F(PartnerDiskFullTest, AChangeThatFindsTheDiskFullIsReportedAndUndone) {
             EXPECT_NO_THROW(partners.GetPartnerRecordById(id)) << id;
         }
     }
-    std::filesystem::remove(Folder() + "/filler");
+    Unfill();
     {
         PartnerPersistencyCodeBase partners(factory);
         partners.Open(nullptr);

@@ -31,6 +31,22 @@ protected:
     CodeBaseTableFactory m_factory;
 };
 
+// A database folder on a tmpfs of 1 MiB, to run the disk full. Mounting
+// needs root: the case is skipped where it cannot mount.
+class SmallDiskFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string Folder() const { return m_mount.Path().string(); }
+    // Takes what is left of the disk.
+    void Fill();
+    // Gives the disk back.
+    void Unfill();
+
+    TempFolder m_mount;
+    bool m_mounted = false;
+};
+
 // A structure from a field list (no tags).
 std::unique_ptr<TableStructure> MakeStructure(const std::vector<FieldInfo>& fields);
 
