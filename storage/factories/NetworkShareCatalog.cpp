@@ -10,6 +10,8 @@ namespace {
 std::mutex g_networkShareConnectorLock;
 NetworkShareCatalog::Connector g_networkShareConnector;
 
+}  // namespace
+
 void ConnectNetworkShareThroughHook(const std::string& share, const std::string& user, const std::string& password) {
     NetworkShareCatalog::Connector connector;
     {
@@ -22,8 +24,6 @@ void ConnectNetworkShareThroughHook(const std::string& share, const std::string&
         ConnectNetworkShare(share, user, password);
     }
 }
-
-}  // namespace
 
 bool IsNetworkSharePath(const std::string& text) {
     if (text.size() < 2) return false;

@@ -20,7 +20,8 @@ public:
                         int32_t useSystemLister);
     ~NetworkShareCatalog() override;
 
-    // Tests replace the system's connect; an empty function restores it.
+    // Tests replace the system's connect (for both generations); an empty
+    // function restores it.
     static void SetConnector(Connector connector);
 
     std::vector<FileInfo> List(const SharedPath& folder) override;
@@ -48,6 +49,9 @@ private:
     CrashProofLocalFileSystem m_inner;
     std::shared_ptr<NetworkShareConnection> m_connection;
 };
+
+// Connects a share through the connector set for tests, else the system's.
+void ConnectNetworkShareThroughHook(const std::string& share, const std::string& user, const std::string& password);
 
 // Two leading separators ("\\server\share" or "//server/share"), and not
 // one of the device forms "\\?\", "\??\" or "\\.\".

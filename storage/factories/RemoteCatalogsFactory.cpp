@@ -7,6 +7,7 @@
 #include "storage/catalog/InterruptibleCatalog.h"
 #include "storage/catalog/ReadOnlyCatalog.h"
 #include "storage/factories/BuildRemoteUrls.h"
+#include "storage/factories/LegacyNetworkShareCatalog.h"
 #include "storage/factories/NetworkShareCatalog.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
 #include "storage/webdav/LegacyWebDavCatalog.h"
@@ -84,7 +85,12 @@ SynchronizationLegacy::CatalogPtr RemoteCatalogsFactory::CreateLegacyCatalog(con
             break;
         }
         case RemoteCatalogFamily::FileSystem: {
-            catalog = std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(endpoint.Address.Host);
+            if (IsNetworkSharePath(endpoint.Address.Host)) {
+                catalog = std::make_shared<SynchronizationLegacy::NetworkShareCatalog>(
+                    endpoint.Address.Host, endpoint.User, endpoint.Password);
+            } else {
+                catalog = std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(endpoint.Address.Host);
+            }
             for (const std::string& name : SharedPath(endpoint.Path).Elements()) {
                 if (name != "/" && name != ".") catalog->Descend(name, true);
             }

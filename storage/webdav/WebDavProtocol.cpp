@@ -2,6 +2,7 @@
 
 #include "app/base/Exception.h"
 #include "core/util/HttpBasics.h"
+#include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/http/TextRequests.h"
 #include "storage/webdav/PropfindReply.h"
@@ -80,6 +81,23 @@ bool WebDavGetResourceInfo(IHttpRequest& connection, const Uri& address, bool fo
     std::string text;
     const HttpResponse response = WebDavPropfind(connection, url, 0, text);
     if (response.m_statusCode == 404) return false;
+    if (response.m_statusCode == 403 && folder) {
+        // Some servers refuse a file addressed as a folder ("f.txt/"):
+        // the entry is asked for by its own name.
+        // Otherwise the refusal stands: a forbidden folder is not a missing one.
+        FileInfo entry;
+        bool found = false;
+        try {
+            found = WebDavGetResourceInfo(connection, address, false, entry);
+        } catch (const RetryableActionException&) {
+            throw;
+        } catch (const SynchronizationException&) {
+        }
+        if (found) {
+            info = entry;
+            return true;
+        }
+    }
     if (response.m_statusCode != 207) ThrowWebDavStatusError(response, "Failed to get resource information", 227);
     const std::vector<FileInfo> entries = ReadPropfindReply(text, false, url, 227);
     if (entries.empty() || (!folder && entries.size() != 1)) {

@@ -18,28 +18,13 @@
 #include "tests/core/util/AssertionRecorder.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
+#include "tests/storage/catalog/LegacyCatalogBehaviourTable.h"
 
 namespace {
 
 using namespace catalogtest;
 using SynchronizationLegacy::ICatalog;
 using LegacyCatalogPtr = SynchronizationLegacy::CatalogPtr;
-
-void LegacyWrite(ICatalog& catalog, const std::string& name, const std::vector<uint8_t>& data) {
-    const DataStreamPtr writer = SynchronizationLegacy::CreateFileWriterWithRetries(catalog, name, 0);
-    SynchronizationLegacy::TransferWithRetries(std::make_shared<VectorReadStream>("s", data), writer,
-                                               OptionalByteCount(), 0);
-    SynchronizationLegacy::CloseStreamWithRetries(writer, 0);
-}
-
-std::string LegacyRead(ICatalog& catalog, const std::string& name) {
-    std::vector<uint8_t> data;
-    const DataStreamPtr reader = catalog.CreateFileReader(name);
-    SynchronizationLegacy::PushTransferWithRetries(reader, std::make_shared<VectorWriteStream>("t", data),
-                                                   OptionalByteCount(), 0);
-    reader->Close();
-    return std::string(data.begin(), data.end());
-}
 
 struct LegacySubject {
     std::string name;
@@ -101,120 +86,10 @@ std::vector<LegacySubject> LegacySubjects() {
     };
 }
 
-std::string LegacyOutcome(const std::function<std::string()>& step) {
-    try {
-        return step();
-    } catch (const Exception& failure) {
-        return "throws " + std::to_string(failure.Code());
-    }
-}
-
-struct LegacyCase {
-    const char* name;
-    std::function<std::string(ICatalog&)> step;
-    std::string expected;
-    bool changes = false;
-};
-
-const std::vector<LegacyCase>& LegacyCases() {
-    static const std::vector<LegacyCase> cases = {
-        {"list the root", [](ICatalog& c) { return std::string(Names(c.List()).size() == 3 ? "3" : "?"); }, "3"},
-        {"list a folder",
-         [](ICatalog& c) {
-             c.Descend("a", false);
-             const auto names = Names(c.List());
-             c.Ascend();
-             return names.at(0) + names.at(1);
-         },
-         "b/f"},
-        {"read in a folder",
-         [](ICatalog& c) {
-             SynchronizationLegacy::ScopedCatalogDescent descent(c, {"a", "b"}, false);
-             return LegacyRead(c, "g");
-         },
-         "gamma"},
-        {"info and tests",
-         [](ICatalog& c) {
-             FileInfo info;
-             c.GetFileInfo("m", info);
-             return info.GetName() + std::to_string(c.FileExists("a")) + std::to_string(c.FolderExists("none"));
-         },
-         "m10"},
-        {"rename a file",
-         [](ICatalog& c) {
-             c.Descend("a", false);
-             c.RenameFile("f", "h");
-             const std::string text = LegacyRead(c, "h");
-             c.Ascend();
-             return text;
-         },
-         "alpha", true},
-        {"rename a missing entry", [](ICatalog& c) { c.RenameFile("x", "y"); return std::string("ok"); },
-         "throws 221", true},
-        {"rename onto an existing folder",
-         [](ICatalog& c) { c.RenameFolder("a", "empty", false); return std::string("ok"); }, "throws 226", true},
-        {"remove a missing folder", [](ICatalog& c) { c.RemoveFolder("none"); return std::string("ok"); },
-         "throws 221", true},
-        {"remove a folder with content", [](ICatalog& c) { c.RemoveFolder("a"); return std::string("ok"); },
-         "throws", true},
-        {"remove the tree",
-         [](ICatalog& c) {
-             SynchronizationLegacy::RemoveFolderTreeWithRetries(c, "a", 0);
-             return std::to_string(c.FolderExists("a"));
-         },
-         "0", true},
-        {"overwrite a file",
-         [](ICatalog& c) {
-             SynchronizationLegacy::ScopedCatalogDescent descent(c, {"a"}, false);
-             LegacyWrite(c, "f", Bytes("again"));
-             return LegacyRead(c, "f") + std::to_string(Names(c.List()).size());
-         },
-         "again2", true},
-        {"markers",
-         [](ICatalog& c) {
-             SynchronizationLegacy::CreateMarkerWithRetries(c, "n", 0);
-             SynchronizationLegacy::RenameMarkerWithRetries(c, "n", "o", 0);
-             return std::to_string(c.MarkerExists("n")) + std::to_string(c.MarkerExists("o"));
-         },
-         "01", true},
-        {"clear the current folder",
-         [](ICatalog& c) {
-             c.Descend("a", false);
-             SynchronizationLegacy::ClearCurrentFolderWithRetries(c, 0);
-             const size_t left = c.List().size();
-             c.Ascend();
-             return std::to_string(left) + std::to_string(c.FolderExists("a"));
-         },
-         "01", true},
-    };
-    return cases;
-}
-
 class LegacyCatalogBehaviourTest : public ::testing::TestWithParam<LegacySubject> {};
 
 TEST_P(LegacyCatalogBehaviourTest, TableOfOperations) {
-    for (const LegacyCase& c : LegacyCases()) {
-        auto subject = GetParam().make();
-        ICatalog& fixture = *subject.second.first;
-        {
-            SynchronizationLegacy::ScopedCatalogDescent descent(fixture, {"a"}, true);
-            LegacyWrite(fixture, "f", Bytes("alpha"));
-            descent.DescendPath({"b"}, true);
-            fixture.CreateFolder("unused");
-            LegacyWrite(fixture, "g", Bytes("gamma"));
-            fixture.RemoveFolder("unused");
-        }
-        fixture.CreateFolder("empty");
-        fixture.CreateMarker("m");
-        const std::string outcome = LegacyOutcome([&] { return c.step(*subject.second.second); });
-        if (GetParam().readOnly && c.changes) {
-            EXPECT_EQ(outcome, "throws 215") << GetParam().name << ": " << c.name;
-        } else if (c.expected == "throws") {
-            EXPECT_EQ(outcome.rfind("throws", 0), 0u) << GetParam().name << ": " << c.name << " gave " << outcome;
-        } else {
-            EXPECT_EQ(outcome, c.expected) << GetParam().name << ": " << c.name;
-        }
-    }
+    RunLegacyBehaviourTable(GetParam().name, [&] { return GetParam().make(); }, GetParam().readOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogs, LegacyCatalogBehaviourTest, ::testing::ValuesIn(LegacySubjects()),
