@@ -74,6 +74,8 @@ void ValidateFeatureValue(const std::string& name, const std::string& value);
 // AdjustableBackupSelection ("1" or other) becomes
 // AdjustableDatasourceBackupSelection ("All" or "None").
 void MigrateAdjustableBackupSelection(FeatureMap& features);
+// The name the product table's conversion uses for the same upgrade.
+inline void UpgradeSelectionFeatures(FeatureMap& features) { MigrateAdjustableBackupSelection(features); }
 // With history limits in "days", per-data-source limits that are not a
 // canonical number from 0 to 9999 become "-1".
 void NormalizeDailyHistoryLimits(FeatureMap& features);
