@@ -37,8 +37,10 @@ public:
 // A lookup that must find at most one record found several.
 class DatabaseMultipleEntitiesFoundException : public DatabaseLogicalException {
 public:
+    static constexpr int32_t kCode = 1804;
+
     explicit DatabaseMultipleEntitiesFoundException(std::string message)
-        : DatabaseLogicalException(std::move(message)) {}
+        : DatabaseLogicalException(std::move(message), kCode) {}
 };
 
 [[noreturn]] void ThrowDatabaseLogicalException(MessageStream stream);

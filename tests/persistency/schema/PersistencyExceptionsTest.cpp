@@ -33,7 +33,7 @@ TEST(PersistencyExceptionsTest, CodesAndBases) {
     EXPECT_EQ(logical.Code(), 1800);
     EXPECT_EQ(notFound.Code(), 1802);
     EXPECT_EQ(duplicate.Code(), 1801);
-    EXPECT_EQ(several.Code(), 1800);
+    EXPECT_EQ(several.Code(), 1804);
     EXPECT_EQ(DatabaseLogicalException("coded", 1234).Code(), 1234);
     const DatabaseLogicalException* bases[] = {&notFound, &duplicate, &several};
     EXPECT_STREQ(bases[0]->what(), "missing");
