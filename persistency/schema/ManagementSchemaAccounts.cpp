@@ -60,4 +60,24 @@ void DeclareAccountTables(SchemaDefinition& schema) {
     node.UniqueIndex({"StorageNodeGuid"});
     node.Index({"StorageNodeId", "NodeRole"});
     node.Index({"AccountId"});
+
+    // A label text is stored once, and a label is linked to an account once.
+    // The links check neither id against its table.
+    TableDeclaration label(schema, AccountLabelTableName());
+    label.Text("Label", 255);
+    label.UniqueIndex({"Label"});
+
+    TableDeclaration link(schema, AccountLabelToAccountTableName());
+    link.Add("AccountId", FieldType::Id);
+    link.Add("LabelId", FieldType::Id);
+    link.UniqueIndex({"LabelId", "AccountId"});
+    link.Index({"AccountId"});
+
+    // A partner's profile names are distinct.
+    TableDeclaration profile(schema, AccountProfileTableName());
+    profile.Add("PartnerId", FieldType::Id).Immutable().References(PartnerTableName());
+    profile.Text("Name", 255);
+    profile.Add("Version", FieldType::Quantity);
+    profile.Add("ProfileData", FieldType::Json);
+    profile.UniqueIndex({"PartnerId", "Name"});
 }
