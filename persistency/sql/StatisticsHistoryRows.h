@@ -1,0 +1,25 @@
+#pragma once
+
+#include "persistency/schema/EntityColumnVisitor.h"
+#include "persistency/sql/StatisticsHistoryPersistencySql.h"
+
+// The column functions of the statistics-history rows and of the partial
+// rows the lookups and enumerations read.
+
+// A time column through the 64-bit integer accessors.
+void VisitHistoryTime(EntityColumnVisitor& visitor, const char* column, UnixTime& time);
+// The entry flags: only the low three bits are read back, and a NULL is
+// db::NullValueException.
+void VisitHistoryFlags(EntityColumnVisitor& visitor, uint32_t& flags);
+
+// All 44 columns of a common row, the unique key first.
+void CommonHistoryRowColumns(EntityColumnVisitor& visitor, CommonStatisticsHistoryRecord& row);
+// Token, installation id, time stamp, partner, flags and the 38 values.
+void CommonHistoryEntryColumns(EntityColumnVisitor& visitor, CommonStatisticsHistoryRecord& row);
+// Time stamp, partner, flags and the 38 values.
+void CommonHistoryLookupColumns(EntityColumnVisitor& visitor, CommonStatisticsHistoryRecord& row);
+
+// All 25 columns of a plugin row.
+void PluginHistoryRowColumns(EntityColumnVisitor& visitor, PluginStatisticsHistoryRecord& row);
+// Token, installation id, plugin, statistics type, time stamp, partner and the 18 values.
+void PluginHistoryEntryColumns(EntityColumnVisitor& visitor, PluginStatisticsHistoryRecord& row);
