@@ -16,6 +16,7 @@ void DeclareManagementDatabaseSchema(SchemaDefinition& schema) {
     DeclareManagementEnumerations(schema);
     DeclarePartnerAndUserTables(schema);
     DeclareAccountTables(schema);
+    DeclareCurrentStatisticsTables(schema);
     DeclareStorageNodeTables(schema);
     DeclareNotificationTables(schema);
     DeclareUserViewTables(schema);

@@ -11,6 +11,7 @@ void DeclareManagementDatabaseSchema(SchemaDefinition& schema);
 void DeclareManagementEnumerations(SchemaDefinition& schema);
 void DeclarePartnerAndUserTables(SchemaDefinition& schema);
 void DeclareAccountTables(SchemaDefinition& schema);
+void DeclareCurrentStatisticsTables(SchemaDefinition& schema);
 void DeclareStorageNodeTables(SchemaDefinition& schema);
 void DeclareNotificationTables(SchemaDefinition& schema);
 void DeclareUserViewTables(SchemaDefinition& schema);

@@ -11,6 +11,28 @@ void DeclareCommonHistoryTable(SchemaDefinition& schema) {
     t.Add("Timestamp", FieldType::Time);
     t.Add("PartnerId", FieldType::Id);
     t.Add("Flags", FieldType::Flags);
+    DeclareCommonStatisticsColumns(t, true);
+    t.UniqueIndex({"HistoricalDate", "Token", "InstallationId"});
+    t.Index({"Token", "InstallationMode", IndexKey("HistoricalDate", Descending)});
+}
+
+void DeclarePluginHistoryTable(SchemaDefinition& schema) {
+    TableDeclaration t(schema, PluginStatisticsHistoryTableName());
+    t.Add("HistoricalDate", FieldType::Time);
+    t.Text("Token", 36);
+    t.Text("InstallationId", 36);
+    t.Add("Timestamp", FieldType::Time);
+    t.Add("PartnerId", FieldType::Id);
+    t.Enumeration("Plugin", "Plugin");
+    DeclarePluginStatisticsColumns(t);
+    t.Enumeration("StatisticsType", "StatisticsType");
+    t.UniqueIndex({"HistoricalDate", "Token", "InstallationId", "StatisticsType", "Plugin"});
+    t.Index({"Token", "StatisticsType", "Plugin", IndexKey("HistoricalDate", Descending)});
+}
+
+}  // namespace
+
+void DeclareCommonStatisticsColumns(TableDeclaration& t, bool withInstallationId) {
     t.Add("UsedStorage", FieldType::Size);
     t.Add("TotalCabinetsCount", FieldType::Quantity);
     t.Add("CabStorageEfficiency", FieldType::Integer);
@@ -38,7 +60,7 @@ void DeclareCommonHistoryTable(SchemaDefinition& schema) {
     t.Text("ActivityDescription", 64);
     t.Text("MachineManufacturer", 255);
     t.Text("MachineModel", 255);
-    t.Text("InstallationId", 36);
+    if (withInstallationId) t.Text("InstallationId", 36);
     t.Enumeration("InstallationMode", "InstallationMode");
     t.Text("RestoreDashboardEmail", 4096).CaseInsensitive();
     t.Text("RestoreDashboardLanguage", 38);
@@ -50,18 +72,9 @@ void DeclareCommonHistoryTable(SchemaDefinition& schema) {
     t.Add("HyperVVirtualMachineCount", FieldType::Quantity);
     t.Add("EsxVirtualMachineCount", FieldType::Quantity);
     t.Text("EncryptionStatus", 64);
-    t.UniqueIndex({"HistoricalDate", "Token", "InstallationId"});
-    t.Index({"Token", "InstallationMode", IndexKey("HistoricalDate", Descending)});
 }
 
-void DeclarePluginHistoryTable(SchemaDefinition& schema) {
-    TableDeclaration t(schema, PluginStatisticsHistoryTableName());
-    t.Add("HistoricalDate", FieldType::Time);
-    t.Text("Token", 36);
-    t.Text("InstallationId", 36);
-    t.Add("Timestamp", FieldType::Time);
-    t.Add("PartnerId", FieldType::Id);
-    t.Enumeration("Plugin", "Plugin");
+void DeclarePluginStatisticsColumns(TableDeclaration& t) {
     t.Enumeration("LastSessionStatus", "SessionStatus");
     t.Add("LastSessionSelectedCount", FieldType::Quantity);
     t.Add("LastSessionProcessedCount", FieldType::Quantity);
@@ -80,12 +93,9 @@ void DeclarePluginHistoryTable(SchemaDefinition& schema) {
     t.Enumeration("LastSuccessfulSessionStatus", "SessionStatus");
     t.Enumeration("LastCompletedSessionStatus", "SessionStatus");
     t.Add("LastCompletedSessionTimestamp", FieldType::Time);
-    t.Enumeration("StatisticsType", "StatisticsType");
-    t.UniqueIndex({"HistoricalDate", "Token", "InstallationId", "StatisticsType", "Plugin"});
-    t.Index({"Token", "StatisticsType", "Plugin", IndexKey("HistoricalDate", Descending)});
 }
 
-void DeclareHistoryEnumerations(SchemaDefinition& schema) {
+void DeclareStatisticsEnumerations(SchemaDefinition& schema) {
     DeclareEnumeration(schema, "StatisticsType", {{"Backup", 1}, {"Restore", 2}});
     DeclareEnumeration(schema, "Plugin",
                        {{"FileSystem", 1},      {"SystemState", 2},
@@ -124,8 +134,6 @@ void DeclareHistoryEnumerations(SchemaDefinition& schema) {
     DeclareEnumeration(schema, "OsType", {{"Undefined", 0}, {"Workstation", 1}, {"Server", 2}});
 }
 
-}  // namespace
-
 // A snapshot is one day of one installation (and, in the plugin table, of
 // one statistics type and plugin): the unique indexes make a second write
 // of the same day replace the first on both back-ends.
@@ -133,6 +141,6 @@ SchemaDefinition DeclareStatisticsHistoryDatabaseSchema() {
     SchemaDefinition schema;
     DeclareCommonHistoryTable(schema);
     DeclarePluginHistoryTable(schema);
-    DeclareHistoryEnumerations(schema);
+    DeclareStatisticsEnumerations(schema);
     return schema;
 }

@@ -90,78 +90,6 @@ void InsertHistoryBatch(db::Connection& connection, const InsertStatement<R>& bu
     for (const R& row : rows) RunInsert(connection, single, row);
 }
 
-// The day's common entries, newest first within a token.
-class CommonHistoryEntries : public ICommonStatisticsHistoryEnumerator {
-public:
-    explicit CommonHistoryEntries(std::unique_ptr<IForwardIterator<CommonStatisticsHistoryRecord>> rows)
-        : m_rows(std::move(rows)) {}
-
-    bool Next(std::string& token, std::string& installationId, StatisticsBookkeeping& bookkeeping) override {
-        CommonStatisticsHistoryRecord row;
-        do {
-            if (!m_rows->Next(row)) return false;
-        } while (m_skipping && row.Token == m_skippedToken);
-        m_skipping = false;
-        token = row.Token;
-        installationId = row.InstallationId;
-        bookkeeping = row.Bookkeeping;
-        m_values = std::move(row.Values);
-        m_values.At(StatisticsField::TimeStamp) = Variant(row.Bookkeeping.Timestamp.Seconds());
-        return true;
-    }
-    void ReadValues(StatisticsValues& values) override {
-        if (&values != &m_values) values = m_values;
-    }
-    void SkipToken(const std::string& token) override {
-        m_skipping = true;
-        m_skippedToken = token;
-    }
-
-private:
-    std::unique_ptr<IForwardIterator<CommonStatisticsHistoryRecord>> m_rows;
-    StatisticsValues m_values;
-    bool m_skipping = false;
-    std::string m_skippedToken;
-};
-
-class PluginHistoryEntries : public IPluginStatisticsHistoryEnumerator {
-public:
-    explicit PluginHistoryEntries(std::unique_ptr<IForwardIterator<PluginStatisticsHistoryRecord>> rows)
-        : m_rows(std::move(rows)) {}
-
-    bool Next(std::string& token, std::string& installationId, int32_t& statisticsType, int32_t& dataSource,
-              StatisticsBookkeeping& bookkeeping) override {
-        PluginStatisticsHistoryRecord row;
-        do {
-            if (!m_rows->Next(row)) return false;
-        } while (m_skipping && row.Token == m_skippedToken && row.Plugin == m_skippedDataSource);
-        m_skipping = false;
-        token = row.Token;
-        installationId = row.InstallationId;
-        statisticsType = row.StatisticsType;
-        dataSource = row.Plugin;
-        bookkeeping.Timestamp = row.Bookkeeping.Timestamp;
-        bookkeeping.PartnerId = row.Bookkeeping.PartnerId;
-        m_values = std::move(row.Values);
-        return true;
-    }
-    void ReadValues(StatisticsValues& values) override {
-        if (&values != &m_values) values = m_values;
-    }
-    void SkipDataSource(const std::string& token, int32_t dataSource) override {
-        m_skipping = true;
-        m_skippedToken = token;
-        m_skippedDataSource = dataSource;
-    }
-
-private:
-    std::unique_ptr<IForwardIterator<PluginStatisticsHistoryRecord>> m_rows;
-    StatisticsValues m_values;
-    bool m_skipping = false;
-    std::string m_skippedToken;
-    int32_t m_skippedDataSource = 0;
-};
-
 const InsertStatement<CommonStatisticsHistoryRecord>& CommonHistoryInsert(int32_t rowCount) {
     static const InsertStatement<CommonStatisticsHistoryRecord> bulk(
         CommonHistoryRowColumns, db::InsertMode::InsertOrUpdate, CommonStatisticsHistoryTableName(),
@@ -309,10 +237,10 @@ StatisticsHistoryPersistencySql::EnumerateCommonStatisticsHistoryOrderedByTokenA
     static const auto ofPartner = make(true);
     const int64_t date = historicalDate.Seconds();
     if (partnerId.IsPresent()) {
-        return std::make_unique<CommonHistoryEntries>(RunSelect(
+        return MakeCommonStatisticsEnumerator(RunSelect(
             *m_connection, ofPartner, BoundValuesBinder<int64_t, int32_t>(date, partnerId.Value())));
     }
-    return std::make_unique<CommonHistoryEntries>(RunSelect(*m_connection, all, BoundValuesBinder<int64_t>(date)));
+    return MakeCommonStatisticsEnumerator(RunSelect(*m_connection, all, BoundValuesBinder<int64_t>(date)));
 }
 
 IStatisticsHistoryPersistency::PluginHistoryEnumerator
@@ -337,11 +265,11 @@ StatisticsHistoryPersistencySql::EnumerateBackupPluginStatisticsHistoryOrderedBy
     static const auto ofPartner = make(true);
     const int64_t date = historicalDate.Seconds();
     if (partnerId.IsPresent()) {
-        return std::make_unique<PluginHistoryEntries>(
+        return MakePluginStatisticsEnumerator(
             RunSelect(*m_connection, ofPartner,
                       BoundValuesBinder<int64_t, int32_t, int32_t>(date, dataSource, partnerId.Value())));
     }
-    return std::make_unique<PluginHistoryEntries>(
+    return MakePluginStatisticsEnumerator(
         RunSelect(*m_connection, all, BoundValuesBinder<int64_t, int32_t>(date, dataSource)));
 }
 

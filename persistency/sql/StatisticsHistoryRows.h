@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include "core/util/IForwardIterator.h"
+#include "persistency/interfaces/StatisticsEnumerators.h"
 #include "persistency/schema/EntityColumnVisitor.h"
 #include "persistency/sql/StatisticsHistoryPersistencySql.h"
 
@@ -23,3 +27,12 @@ void CommonHistoryLookupColumns(EntityColumnVisitor& visitor, CommonStatisticsHi
 void PluginHistoryRowColumns(EntityColumnVisitor& visitor, PluginStatisticsHistoryRecord& row);
 // Token, installation id, plugin, statistics type, time stamp, partner and the 18 values.
 void PluginHistoryEntryColumns(EntityColumnVisitor& visitor, PluginStatisticsHistoryRecord& row);
+
+// Hand out rows as statistics entries: Next gives the key and bookkeeping,
+// GetValues the row's values. Common entries also carry their time stamp
+// as statistics field 6. The skips pass over the rest of a token (or of a
+// token's data source), which the row order keeps together.
+std::unique_ptr<ICommonStatisticsHistoryEnumerator> MakeCommonStatisticsEnumerator(
+    std::unique_ptr<IForwardIterator<CommonStatisticsHistoryRecord>> rows);
+std::unique_ptr<IPluginStatisticsHistoryEnumerator> MakePluginStatisticsEnumerator(
+    std::unique_ptr<IForwardIterator<PluginStatisticsHistoryRecord>> rows);
