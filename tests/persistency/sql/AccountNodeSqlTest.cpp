@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +179,39 @@ TEST_P(AccountNodeSqlTest, MigrationInsertsKeepTheirIds) {
     m_nodes->AddAccountNodeWithId(single);
     EXPECT_EQ(m_nodes->GetAccountNodeInfoByGuid("single").Id.Value(), 3);
     EXPECT_THROW(m_nodes->AddAccountNodeWithId(single), db::UniqueKeyConstraintException);
+}
+
+// A deadlock ends the caller's transaction on the server: repeating the
+// statement alone would commit half a transaction, so it reaches the caller
+// as it is. Two MariaDB sessions lock two nodes in opposite order; the other
+// session has done more work, so the server picks the persistency's session.
+TEST_P(AccountNodeSqlTest, ADeadlockReachesTheCallersTransaction) {
+    if (!m_connection || !IsMySql()) GTEST_SKIP() << "MariaDB only";
+    const int32_t first = m_nodes->AddAccountNode(Node(1, 5, "dead-1"));
+    const int32_t second = m_nodes->AddAccountNode(Node(2, 5, "dead-2"));
+    std::unique_ptr<db::Connection> other = m_database->Connect();
+
+    m_connection->Begin();
+    m_nodes->UpdateAccountNodeRole(first, StorageNodeRole::Cabs);
+    other->Begin();
+    for (int i = 0; i < 50; ++i) {
+        dbtest::RunSql(*other, "INSERT INTO AccountNode(AccountId, StorageNodeId, StorageNodeGuid, NodeRole) VALUES (9, "
+                               "9, 'bulk-" + std::to_string(i) + "', 1)");
+    }
+    dbtest::RunSql(*other, "UPDATE AccountNode SET NodeRole = 3 WHERE Id = " + std::to_string(second));
+    auto waiting = std::async(std::launch::async, [&] {
+        dbtest::RunSql(*other, "UPDATE AccountNode SET NodeRole = 3 WHERE Id = " + std::to_string(first));
+    });
+    // Let the other session queue behind the first node's lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_THROW(m_nodes->UpdateAccountNodeRole(second, StorageNodeRole::Cabs), db::DeadlockException);
+    m_connection->Rollback();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    waiting.get();
+    other->Commit();
+    // The persistency's first update went with its transaction.
+    EXPECT_EQ(m_nodes->GetAccountNodeInfo(first).NodeRole, StorageNodeRole::Reserve);
+    EXPECT_EQ(m_nodes->GetAccountNodeInfo(second).NodeRole, StorageNodeRole::Reserve);
 }
 
 QUINDLE_SQL_BACKENDS(AccountNodeSqlTest);

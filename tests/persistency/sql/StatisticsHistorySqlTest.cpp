@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
+#include "db/ConnectionParameters.h"
 #include "db/DbExceptions.h"
+#include "persistency/schema/PersistencyExceptions.h"
 #include "db/QueryDescription.h"
 #include "model/StatisticsFields.h"
 #include "persistency/schema/StatisticsDatabaseSchemas.h"
@@ -130,6 +132,33 @@ protected:
     void Store(const CommonStatisticsHistoryRecord& row) { m_history->InsertCommonStatisticsHistoryRecords({&row, 1}); }
     void Store(const PluginStatisticsHistoryRecord& row) { m_history->InsertPluginStatisticsHistoryRecords({&row, 1}); }
 
+    // The first field of the query's first row, read by the back-end's own
+    // command-line client, apart from our database layer.
+    std::string ClientQuery(const std::string& sql) {
+        std::string command;
+        if (IsMySql()) {
+            const db::ConnectionParameters p = db::ConnectionParameters::FromUri(m_database->Uri());
+            setenv("MYSQL_PWD", p.password.c_str(), 1);
+            command = "mariadb --no-defaults -N -B -h " + p.host + " -P " + std::to_string(p.port) + " -u " + p.user +
+                      " " + p.database + " -e \"" + sql + "\"";
+        } else {
+            std::string path = m_database->Uri();
+            if (path.rfind("sqlite://", 0) == 0) path = path.substr(9);
+            command = "sqlite3 -readonly '" + path + "' \"" + sql + "\"";
+        }
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe != nullptr) {
+            char buffer[256];
+            size_t read = 0;
+            while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+            pclose(pipe);
+        }
+        unsetenv("MYSQL_PWD");
+        while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+        return output;
+    }
+
     std::unique_ptr<InsertCountingConnection> m_counting;
     std::unique_ptr<StatisticsHistoryPersistencySql> m_history;
 };
@@ -162,6 +191,12 @@ TEST_P(StatisticsHistorySqlTest, LookupsFindTheDayInForce) {
     ASSERT_TRUE(m_history->GetCommonStatisticsHistory("tok", UnixTime::FromSeconds(d - 1), bookkeeping, values));
     EXPECT_EQ(values.Get(18).ToString(), "old");
     EXPECT_FALSE(m_history->GetCommonStatisticsHistory("restoring", UnixTime::FromSeconds(d), bookkeeping, values));
+    // The stored day and size as the back-end's own client reads them.
+    EXPECT_EQ(ClientQuery("SELECT HistoricalDate FROM CommonStatisticsHistory WHERE Token = 'tok' AND InstallationId "
+                          "= 'second'"),
+              std::to_string(d));
+    EXPECT_EQ(ClientQuery("SELECT UsedStorage FROM CommonStatisticsHistory WHERE Timestamp = " + std::to_string(d + 30)),
+              std::to_string(int64_t{1} << 40));
 
     // Backup history for plugins 1 and 5 only: 3 falls through to 5, 6 finds none.
     Store(PluginRow("tok", d, 1, 1, 11));
