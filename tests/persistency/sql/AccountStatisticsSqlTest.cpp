@@ -103,6 +103,10 @@ TEST_P(AccountStatisticsSqlTest, PluginUpsertsKeepKindsApart) {
     if (!m_connection) GTEST_SKIP();
     const int32_t sent = PluginStatisticsFieldIndex(2, 5, false);
     const int32_t restoredSent = PluginStatisticsFieldIndex(2, 5, true);
+    // A restore field lies 440 past its backup field: 22 a data source plus
+    // the slot plus 495 in all.
+    EXPECT_EQ(sent, 2 * 22 + 5 + 55);
+    EXPECT_EQ(restoredSent, 2 * 22 + 5 + 495);
     IAccountStatisticsPersistency::PluginValues backup;
     backup[2].At(sent) = Variant(int64_t{500});
     m_statistics->UpdatePluginStatistics("tok", "inst", 1, Stamp(100), backup, nullptr, nullptr);
@@ -110,6 +114,8 @@ TEST_P(AccountStatisticsSqlTest, PluginUpsertsKeepKindsApart) {
     restore[2].At(restoredSent) = Variant(int64_t{7});
     m_statistics->UpdatePluginStatistics("tok", "inst", 2, Stamp(90), restore, nullptr, nullptr);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM PluginStatistics"), 2);
+    EXPECT_EQ(QueryInt("SELECT LastSessionSentSize FROM PluginStatistics WHERE StatisticsType = 2"), 7);
+    EXPECT_EQ(QueryInt("SELECT LastSessionSentSize FROM PluginStatistics WHERE StatisticsType = 1"), 500);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM PluginStatistics WHERE ColorBar = '' AND LastSessionErrorsCount = 0"), 2);
 
     // Three plugins, one with a row: one update, two inserts, one previous entry.
