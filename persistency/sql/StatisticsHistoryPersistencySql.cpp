@@ -1,5 +1,8 @@
 #include "persistency/sql/StatisticsHistoryPersistencySql.h"
 
+#include <array>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "app/base/MessageStream.h"
@@ -110,8 +113,8 @@ const InsertStatement<PluginStatisticsHistoryRecord>& PluginHistoryInsert(int32_
 
 }  // namespace
 
-StatisticsHistoryPersistencySql::StatisticsHistoryPersistencySql(db::Connection& connection)
-    : m_connection(&connection) {}
+StatisticsHistoryPersistencySql::StatisticsHistoryPersistencySql(db::Connection& connection, size_t pageSize)
+    : m_connection(&connection), m_pageSize(pageSize == 0 ? 1 : pageSize) {}
 
 bool StatisticsHistoryPersistencySql::GetCommonStatisticsHistory(const std::string& token, UnixTime time,
                                                                  StatisticsBookkeeping& bookkeeping,
@@ -217,30 +220,123 @@ void StatisticsHistoryPersistencySql::UpdatePluginStatisticsHistory(UnixTime his
     InsertPluginStatisticsHistoryRecords(std::span<const PluginStatisticsHistoryRecord>(buffer.data(), count));
 }
 
+namespace {
+
+using CommonHistorySelect = SelectStatement<CommonStatisticsHistoryRecord>;
+
+// One page of a day's common rows in (Token, Timestamp, InstallationId)
+// descending order, the last of which is unique within the day; after a
+// row, the page starts past its key. Placeholders: the date, the partner
+// when asked for, then the key of the row before the page.
+CommonHistorySelect CommonHistoryPage(bool byPartner, bool afterKey, int64_t pageSize) {
+    const std::string& table = CommonStatisticsHistoryTableName();
+    CommonHistorySelect s(CommonHistoryEntryColumns, table);
+    db::ConditionNodePtr condition = MakeAndCondition(
+        ListedInstallationModes(), CommonHistoryCondition("HistoricalDate", db::FieldType::Time, db::Equal, 101));
+    int32_t next = 102;
+    if (byPartner) {
+        condition = MakeAndCondition(std::move(condition),
+                                     CommonHistoryCondition("PartnerId", db::FieldType::Id, db::Equal, next++));
+    }
+    if (afterKey) {
+        const int32_t token = next;
+        const int32_t timestamp = next + 1;
+        const int32_t installation = next + 2;
+        auto sameToken = [&] { return CommonHistoryCondition("Token", db::FieldType::Text, db::Equal, token); };
+        db::ConditionNodePtr after = HistoryOr(
+            HistoryOr(CommonHistoryCondition("Token", db::FieldType::Text, db::Less, token),
+                      MakeAndCondition(sameToken(),
+                                       CommonHistoryCondition("Timestamp", db::FieldType::Time, db::Less, timestamp))),
+            MakeAndCondition(
+                MakeAndCondition(sameToken(),
+                                 CommonHistoryCondition("Timestamp", db::FieldType::Time, db::Equal, timestamp)),
+                CommonHistoryCondition("InstallationId", db::FieldType::Text, db::Less, installation)));
+        condition = MakeAndCondition(std::move(condition), std::move(after));
+    }
+    s.Query->SetCondition(std::move(condition));
+    SetOrderByItems(*s.Query, {{table, "Token", 1}, {table, "Timestamp", 1}, {table, "InstallationId", 1}});
+    s.Query->SetLimit(pageSize, true);
+    return s;
+}
+
+// The database layer holds a whole result set in memory, so a large day
+// is read a page at a time: each page runs when the one before is used up.
+class CommonHistoryPages : public IForwardIterator<CommonStatisticsHistoryRecord> {
+public:
+    CommonHistoryPages(db::Connection& connection, const CommonHistorySelect& first, const CommonHistorySelect& after,
+                       int64_t date, OptionalValue<int32_t> partnerId, size_t pageSize)
+        : m_connection(connection), m_first(first), m_after(after), m_date(date), m_partnerId(partnerId),
+          m_pageSize(pageSize) {}
+
+    bool Next(CommonStatisticsHistoryRecord& row) override {
+        while (true) {
+            if (m_page && m_page->Next(row)) {
+                ++m_inPage;
+                m_token = row.Token;
+                m_timestamp = row.Bookkeeping.Timestamp.Seconds();
+                m_installation = row.InstallationId;
+                return true;
+            }
+            if (m_page && m_inPage < m_pageSize) return false;
+            m_page = RunPage();
+            m_inPage = 0;
+            m_started = true;
+        }
+    }
+
+private:
+    std::unique_ptr<IForwardIterator<CommonStatisticsHistoryRecord>> RunPage() {
+        const CommonHistorySelect& statement = m_started ? m_after : m_first;
+        if (m_partnerId.IsPresent()) {
+            const int32_t partner = m_partnerId.Value();
+            if (!m_started) return RunSelect(m_connection, statement, BoundValuesBinder<int64_t, int32_t>(m_date, partner));
+            return RunSelect(m_connection, statement,
+                             BoundValuesBinder<int64_t, int32_t, std::string, int64_t, std::string>(
+                                 m_date, partner, m_token, m_timestamp, m_installation));
+        }
+        if (!m_started) return RunSelect(m_connection, statement, BoundValuesBinder<int64_t>(m_date));
+        return RunSelect(m_connection, statement,
+                         BoundValuesBinder<int64_t, std::string, int64_t, std::string>(m_date, m_token, m_timestamp,
+                                                                                       m_installation));
+    }
+
+    db::Connection& m_connection;
+    const CommonHistorySelect& m_first;
+    const CommonHistorySelect& m_after;
+    int64_t m_date;
+    OptionalValue<int32_t> m_partnerId;
+    size_t m_pageSize;
+    std::unique_ptr<IForwardIterator<CommonStatisticsHistoryRecord>> m_page;
+    size_t m_inPage = 0;
+    bool m_started = false;
+    std::string m_token;
+    int64_t m_timestamp = 0;
+    std::string m_installation;
+};
+
+}  // namespace
+
 IStatisticsHistoryPersistency::CommonHistoryEnumerator
 StatisticsHistoryPersistencySql::EnumerateCommonStatisticsHistoryOrderedByTokenAndTimestampDesc(
     UnixTime historicalDate, const OptionalValue<int32_t>& partnerId) {
-    static const auto make = [](bool byPartner) {
-        const std::string& table = CommonStatisticsHistoryTableName();
-        SelectStatement<CommonStatisticsHistoryRecord> s(CommonHistoryEntryColumns, table);
-        db::ConditionNodePtr condition = MakeAndCondition(
-            ListedInstallationModes(), CommonHistoryCondition("HistoricalDate", db::FieldType::Time, db::Equal, 101));
-        if (byPartner) {
-            condition = MakeAndCondition(std::move(condition),
-                                         CommonHistoryCondition("PartnerId", db::FieldType::Id, db::Equal, 102));
+    // Statements per page size: the default one, and whatever a test asks for.
+    static std::mutex mutex;
+    static std::map<size_t, std::array<std::unique_ptr<CommonHistorySelect>, 4>> statements;
+    std::array<std::unique_ptr<CommonHistorySelect>, 4>* set = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        set = &statements[m_pageSize];
+        if (!(*set)[0]) {
+            const auto size = static_cast<int64_t>(m_pageSize);
+            (*set)[0] = std::make_unique<CommonHistorySelect>(CommonHistoryPage(false, false, size));
+            (*set)[1] = std::make_unique<CommonHistorySelect>(CommonHistoryPage(false, true, size));
+            (*set)[2] = std::make_unique<CommonHistorySelect>(CommonHistoryPage(true, false, size));
+            (*set)[3] = std::make_unique<CommonHistorySelect>(CommonHistoryPage(true, true, size));
         }
-        s.Query->SetCondition(std::move(condition));
-        SetOrderByItems(*s.Query, {{table, "Token", 1}, {table, "Timestamp", 1}});
-        return s;
-    };
-    static const auto all = make(false);
-    static const auto ofPartner = make(true);
-    const int64_t date = historicalDate.Seconds();
-    if (partnerId.IsPresent()) {
-        return MakeCommonStatisticsEnumerator(RunSelect(
-            *m_connection, ofPartner, BoundValuesBinder<int64_t, int32_t>(date, partnerId.Value())));
     }
-    return MakeCommonStatisticsEnumerator(RunSelect(*m_connection, all, BoundValuesBinder<int64_t>(date)));
+    const size_t base = partnerId.IsPresent() ? 2 : 0;
+    return MakeCommonStatisticsEnumerator(std::make_unique<CommonHistoryPages>(
+        *m_connection, *(*set)[base], *(*set)[base + 1], historicalDate.Seconds(), partnerId, m_pageSize));
 }
 
 IStatisticsHistoryPersistency::PluginHistoryEnumerator

@@ -40,7 +40,10 @@ class StatisticsHistoryPersistencySql : public IStatisticsHistoryPersistency {
 public:
     static constexpr size_t BulkInsertCollectionSize = 100;
 
-    explicit StatisticsHistoryPersistencySql(db::Connection& connection);
+    // Rows a page of the day's common enumeration reads at a time.
+    static constexpr size_t DefaultPageSize = 1000;
+
+    explicit StatisticsHistoryPersistencySql(db::Connection& connection, size_t pageSize = DefaultPageSize);
 
     // On success statistics field 6 holds the entry's time stamp; cells the
     // history does not store keep what they held.
@@ -55,7 +58,8 @@ public:
     void ModifyCommonStatisticsHistory(const std::string& token, const StatisticsValues& values) override;
     void UpdateCommonStatisticsHistory(UnixTime historicalDate, CommonHistoryEnumerator entries) override;
     void UpdatePluginStatisticsHistory(UnixTime historicalDate, PluginHistoryEnumerator entries) override;
-    // The date is compared as given: pass the start of the day.
+    // The date is compared as given: pass the start of the day. Read a page
+    // at a time, so memory stays bounded however large the day.
     CommonHistoryEnumerator EnumerateCommonStatisticsHistoryOrderedByTokenAndTimestampDesc(
         UnixTime historicalDate, const OptionalValue<int32_t>& partnerId) override;
     PluginHistoryEnumerator EnumerateBackupPluginStatisticsHistoryOrderedByTokenAndTimestampDesc(
@@ -70,4 +74,5 @@ public:
 
 private:
     db::Connection* m_connection;
+    size_t m_pageSize;
 };

@@ -244,6 +244,25 @@ TEST_P(StatisticsHistorySqlTest, DaysAreWrittenInHundredsAndASecondWriteWins) {
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CommonStatisticsHistory"), 250);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CommonStatisticsHistory WHERE HistoricalDate = " + std::to_string(d)), 250);
 
+    // Read a few rows a page, the day comes back whole and in the same order.
+    auto tokens = [&](StatisticsHistoryPersistencySql& history, const OptionalValue<int32_t>& partner) {
+        std::vector<std::string> out;
+        auto rows = history.EnumerateCommonStatisticsHistoryOrderedByTokenAndTimestampDesc(UnixTime::FromSeconds(d),
+                                                                                           partner);
+        std::string token, installation;
+        StatisticsBookkeeping bookkeeping;
+        while (rows->Next(token, installation, bookkeeping)) out.push_back(token);
+        return out;
+    };
+    StatisticsHistoryPersistencySql paged(*m_connection, 7);
+    const std::vector<std::string> whole = tokens(*m_history, OptionalValue<int32_t>());
+    ASSERT_EQ(whole.size(), 250u);
+    EXPECT_EQ(whole.front(), "t99");
+    EXPECT_EQ(tokens(paged, OptionalValue<int32_t>()), whole);
+    EXPECT_EQ(tokens(paged, OptionalValue<int32_t>(7)), whole);
+    StatisticsHistoryPersistencySql exact(*m_connection, 125);
+    EXPECT_EQ(tokens(exact, OptionalValue<int32_t>()), whole);
+
     // Writing the day again replaces the rows of the same keys, on both back-ends.
     m_history->UpdateCommonStatisticsHistory(UnixTime::FromSeconds(d), entries(120, "second"));
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CommonStatisticsHistory"), 250);
