@@ -15,6 +15,8 @@ SchemaDefinition DeclareManagementDatabaseSchema() {
 void DeclareManagementDatabaseSchema(SchemaDefinition& schema) {
     DeclareManagementEnumerations(schema);
     DeclarePartnerAndUserTables(schema);
+    DeclareAccountTables(schema);
+    DeclareCurrentStatisticsTables(schema);
     DeclareStorageNodeTables(schema);
     DeclareNotificationTables(schema);
     DeclareUserViewTables(schema);

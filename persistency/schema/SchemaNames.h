@@ -48,8 +48,18 @@ const std::string& ShortLinkTableName();
 const std::string& RestrainedPartnerInfoTableName();
 const std::string& RestrainedUserInfoTableName();
 const std::string& RegionTableName();
+// The audit, aggregation and statistics-history databases.
+const std::string& AuditTableName();
+const std::string& AggregateTableName();
+const std::string& AggregateValueTableName();
+const std::string& CommonStatisticsHistoryTableName();
+const std::string& PluginStatisticsHistoryTableName();
 
 // Columns.
+const std::string& HistoricalDateColumnName();
+const std::string& InstallationModeColumnName();
+const std::string& StatisticsTypeColumnName();
+const std::string& TimestampColumnName();
 const std::string& AccountIdColumnName();
 const std::string& CabinetStorageNodeIdColumnName();
 const std::string& CreationTimeColumnName();
