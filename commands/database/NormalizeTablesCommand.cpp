@@ -1,9 +1,18 @@
 #include "commands/database/NormalizeTablesCommand.h"
 
+#include <iostream>
+#include <map>
 #include <set>
 
 #include "app/base/Exception.h"
+#include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/DatabaseConstants.h"
+#include "core/logging/LogRecord.h"
+#include "core/util/FileSystemHelper.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
 
 namespace cloud {
 
@@ -37,6 +46,90 @@ void CheckArguments(const NormalizeTablesCommandArguments& record) {
     }
 }
 
+// Every line goes to the console and, tagged, to the program log.
+void NormalizeTablesLine(const std::string& line) {
+    std::cout << line << std::endl;
+    LogRecordStart(LogLevel::Log) << "[NormalizeTableChangesCommand] " << line;
+}
+
+int32_t NormalizeTablesCount(const std::map<int32_t, int32_t>& counts, int32_t id) {
+    const auto found = counts.find(id);
+    return found == counts.end() ? 0 : found->second;
+}
+
+void NormalizeAccountsCount(const std::string& path, bool dryRun) {
+    const std::string suffix = dryRun ? "(dry run)" : "";
+    NormalizeTablesLine("Starting storage node accounts count normalization... " + suffix);
+    CodeBaseTableFactory factory(path);
+    StorageNodePersistencyCodeBase storageNodes(factory, true);
+    AccountNodePersistencyCodeBase accountNodes(factory, false);
+    AccountPersistencyCodeBase accounts(factory, true);
+
+    std::map<int32_t, int32_t> active;
+    std::map<int32_t, int32_t> total;
+    auto accountIterator = accounts.EnumerateAllAccounts();
+    AccountInfo account;
+    while (accountIterator->Next(account)) {
+        const int32_t accountId = account.Id.Value();
+        AccountPlacement placement;
+        accounts.GetAccountInfoById(accountId, &placement);
+        ++active[placement.CabinetStorageNodeId.Value()];
+        auto nodeIterator = accountNodes.EnumerateAccountNodesByAccountId(accountId);
+        AccountNodeInfo node;
+        while (nodeIterator->Next(node)) {
+            ++total[node.StorageNodeId];
+        }
+    }
+
+    auto storageNodeIterator = storageNodes.EnumerateAllStorageNodes();
+    StorageNodeInfo node;
+    while (storageNodeIterator->Next(node)) {
+        const int32_t id = node.Id.Value();
+        const int32_t oldActive = node.ActiveAccounts.Value();
+        const int32_t oldTotal = node.TotalAccounts.Value();
+        const int32_t newActive = NormalizeTablesCount(active, id);
+        const int32_t newTotal = NormalizeTablesCount(total, id);
+        if (node.ActiveAccounts.IsPresent() && oldActive == newActive &&
+            node.TotalAccounts.IsPresent() && oldTotal == newTotal) {
+            continue;
+        }
+        node.ActiveAccounts = newActive;
+        node.TotalAccounts = newTotal;
+        if (!dryRun) {
+            storageNodes.ModifyStorageNode(node);
+        }
+        NormalizeTablesLine("Storage node #" + std::to_string(id) + ": active accounts was " +
+                            std::to_string(oldActive) + ", total accounts was " +
+                            std::to_string(oldTotal) + ", active accounts now is " +
+                            std::to_string(newActive) + ", total accounts now is " +
+                            std::to_string(newTotal));
+    }
+    NormalizeTablesLine("Finished storage node accounts count normalization " + suffix);
+}
+
+// Always writes: there is nothing to report without building the table.
+void NormalizeUserSettings(const std::string& path) {
+    NormalizeTablesLine("Starting user settings normalization...");
+    if (FileSystemHelper::Exists(path + "/" + CurrentUserSettingsTableName + ".d")) {
+        NormalizeTablesLine("User settings normalization skipped: " +
+                            CurrentUserSettingsTableName + ".d already exists");
+        return;
+    }
+    CodeBaseTableFactory factory(path);
+    CustomUserSettingsPersistencyCodeBase settings(factory);
+    settings.Open(nullptr);
+    CurrentUserSettingsPersistencyCodeBase current(factory);
+    auto iterator = settings.EnumerateAllUserSettings();
+    UserSettingsInfo record;
+    while (iterator->Next(record)) {
+        CurrentUserSettingsInfo info;
+        info.UserId = record.UserId.Value();
+        info.UserSettingsId = record.Id.Value();
+        current.SetCurrentUserSettings(info);
+    }
+    NormalizeTablesLine("Finished user settings normalization");
+}
+
 }  // namespace
 
 NormalizeTablesCommand::NormalizeTablesCommand() {
@@ -53,7 +146,16 @@ std::string NormalizeTablesCommand::Description(bool) const { return std::string
 
 void NormalizeTablesCommand::Execute(bool, const NormalizeTablesCommandArguments& record) {
     CheckArguments(record);
-    CommandLine::ThrowCommandNotAvailable();
+    if (!FileSystemHelper::Exists(record.path)) {
+        throw Exception("Path " + record.path + " does not exist", 101);
+    }
+    NormalizeTablesLine("Analyzing path for " + record.normalizationCase + ": \"" + record.path +
+                        "\"");
+    if (record.normalizationCase == NormalizeCaseAccountsCount) {
+        NormalizeAccountsCount(record.path, record.dryRun);
+    } else {
+        NormalizeUserSettings(record.path);
+    }
 }
 
 }  // namespace cloud
