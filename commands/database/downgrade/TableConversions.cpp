@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include <json/value.h>
@@ -282,6 +283,7 @@ void ConvertTableCopy(const std::string& stage, const std::string& path, const s
     CodeBaseTableFactory factory(folder);
     auto environment = CreateTableConversionEnvironment();
     {
+        std::lock_guard<CodeBaseMutex> lock(environment->GetMutex());
         auto codeBaseTable = factory.CreateTable(*environment, table);
         codeBaseTable->OpenTable(legacy, history);
         codeBaseTable->CloseTable();
@@ -367,6 +369,7 @@ void DowngradeUserSettings(const std::string& stage, const std::string& path) {
     CodeBaseTableFactory factory(folder);
     auto environment = CreateTableConversionEnvironment();
     {
+        std::lock_guard<CodeBaseMutex> lock(environment->GetMutex());
         auto table = factory.CreateTable(*environment, "user_settings");
         table->OpenTable(GetLegacyUserSettingsStructure(), CodeBaseOpenMode::ReadWrite);
         Json::StreamWriterBuilder builder;
