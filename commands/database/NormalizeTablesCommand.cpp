@@ -60,6 +60,14 @@ int32_t NormalizeTablesCount(const std::map<int32_t, int32_t>& counts, int32_t i
 void NormalizeAccountsCount(const std::string& path, bool dryRun) {
     const std::string suffix = dryRun ? "(dry run)" : "";
     NormalizeTablesLine("Starting storage node accounts count normalization... " + suffix);
+    // Opening a missing table would create it: a folder without these
+    // tables is refused instead, so that nothing is written by mistake.
+    for (const char* table : {"storage_node", "account", "account_node"}) {
+        const std::string file = path + "/" + table + ".d";
+        if (!FileSystemHelper::Exists(file)) {
+            throw Exception(std::string("Table ") + table + " not found at " + file, 101);
+        }
+    }
     CodeBaseTableFactory factory(path);
     StorageNodePersistencyCodeBase storageNodes(factory, true);
     AccountNodePersistencyCodeBase accountNodes(factory, false);
@@ -119,6 +127,8 @@ void NormalizeUserSettings(const std::string& path) {
     CustomUserSettingsPersistencyCodeBase settings(factory);
     settings.Open(nullptr);
     CurrentUserSettingsPersistencyCodeBase current(factory);
+    // Created even when no settings exist, so a later run is skipped.
+    current.Open(nullptr);
     auto iterator = settings.EnumerateAllUserSettings();
     UserSettingsInfo record;
     while (iterator->Next(record)) {

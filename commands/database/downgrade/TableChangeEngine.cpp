@@ -41,6 +41,8 @@ namespace {
 constexpr int32_t kTableChangeEngineTypeInt = 1;
 constexpr int32_t kTableChangeEngineTypeNumeric = 3;
 constexpr int32_t kTableChangeEngineTypeChar = 4;
+constexpr size_t kTableChangeEngineBufferSize = 1 << 20;
+constexpr uint8_t kTableChangeEngineEndOfFile = 0x1A;
 
 std::string JoinTableChangeEnginePath(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
@@ -151,13 +153,18 @@ void RewriteTable(const std::string& inputFolder, const std::string& outputFolde
     }
     TableChangeEngineLine("Processing table " + inData + "...");
 
-    std::ifstream in(inData, std::ios::binary);
+    // Large stream buffers: the table is streamed a record at a time.
+    std::vector<char> inBuffer(kTableChangeEngineBufferSize);
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(inBuffer.data(), std::streamsize(inBuffer.size()));
+    in.open(inData, std::ios::binary);
     if (!in) {
         ThrowException101(MessageStream() << "Unable to open " << inData);
     }
     in.exceptions(std::ios::badbit);
     DbfHeader header = ReadDbfHeader(in);
     const int64_t recordLength = header.GetRecordLength();
+    const int64_t inputHeaderLength = header.GetHeaderLength();
 
     std::vector<DbfFieldLocation> removed;
     bool hasShrink = false;
@@ -218,7 +225,10 @@ void RewriteTable(const std::string& inputFolder, const std::string& outputFolde
             }
         }
     } remover{partial};
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    std::vector<char> outBuffer(kTableChangeEngineBufferSize);
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(outBuffer.data(), std::streamsize(outBuffer.size()));
+    out.open(partial, std::ios::binary | std::ios::trunc);
     if (!out) {
         ThrowException101(MessageStream() << "Unable to create " << partial);
     }
@@ -263,11 +273,16 @@ void RewriteTable(const std::string& inputFolder, const std::string& outputFolde
 
     std::vector<uint8_t> record(static_cast<size_t>(recordLength));
     std::vector<uint8_t> rebuilt(size_t(std::max<int64_t>(newLength, 0)));
-    for (;;) {
-        const std::streamoff start = in.tellg();
+    int64_t start = inputHeaderLength;
+    for (;; start += recordLength) {
         in.read(reinterpret_cast<char*>(record.data()), recordLength);
         const std::streamsize got = in.gcount();
         if (got == 0) {
+            break;
+        }
+        if (got == 1 && record[0] == kTableChangeEngineEndOfFile && in.peek() == EOF) {
+            // The end-of-file mark other writers leave after the records.
+            out.put(char(kTableChangeEngineEndOfFile));
             break;
         }
         if (got < recordLength) {

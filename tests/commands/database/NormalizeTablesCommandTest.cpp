@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DowngradeTestSupport.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/NormalizeTablesCommand.h"
@@ -51,6 +53,16 @@ TEST(NormalizeTables, BadArgumentsAreRefusedBeforeAnythingIsRead) {
         EXPECT_EQ(RunNormalize(item.path, item.normalizationCase, false, &failure), "");
         EXPECT_EQ(failure, item.failure);
     }
+}
+
+// Opening the persistency would create the missing tables.
+TEST(NormalizeTables, AccountCountsNeedTheirTablesAndCreateNone) {
+    TempFolder folder;
+    const std::string path = folder.Path().string();
+    std::string failure;
+    RunNormalize(path, "sn_accounts_count", true, &failure);
+    EXPECT_EQ(failure, "Table storage_node not found at " + path + "/storage_node.d");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 StorageNodeInfo NormalizeTestNode(int32_t id, const std::string& name, int32_t active, int32_t total) {

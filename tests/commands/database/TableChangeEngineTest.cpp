@@ -152,7 +152,8 @@ TEST_F(TableChangeEngineTest, DamagedDataFilesAreRefusedWithTheirFault) {
         if (noTerminator[i] == '\x0D') noTerminator[i] = 'X';
     }
     const Damage cases[] = {
-        {"partial last record", whole + "xyz", "Incomplete record in table " + input + "/t.d at "},
+        {"partial last record", whole + "xyz",
+         "Incomplete record in table " + input + "/t.d at " + std::to_string(whole.size()) + " offset"},
         {"no terminator", noTerminator, "Invalid header: no field descriptor terminators."},
         {"header longer than the file", whole.substr(0, 40), "Invalid header"},
     };
@@ -168,6 +169,18 @@ TEST_F(TableChangeEngineTest, DamagedDataFilesAreRefusedWithTheirFault) {
         }
         EXPECT_EQ(ReadFileBytes(input + "/t.d"), damage.bytes);
     }
+}
+
+// Other writers end the file with an end-of-file mark after the records.
+TEST_F(TableChangeEngineTest, EndOfFileMarkIsKeptNotTakenForARecord) {
+    const std::string whole = ReadFileBytes(input + "/t.d");
+    std::ofstream(input + "/t.d", std::ios::binary | std::ios::trunc) << whole << '\x1A';
+    Rewrite({MakeRemoveChange("F2")});
+    const std::string out = ReadFileBytes(output + "/t.d");
+    EXPECT_EQ(out.back(), '\x1A');
+    std::vector<int> ids;
+    ReadTable(output, "t", [&](ICodeBaseTable& t) { ids.push_back(t.GetInt(0)); });
+    EXPECT_EQ(ids, (std::vector<int>{7, 8}));
 }
 
 TEST_F(TableChangeEngineTest, MissingTableIsReportedAndTheNextIsProcessed) {
