@@ -1,6 +1,10 @@
 #include "commands/database/NormalizeTablesCommand.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <map>
 #include <set>
 
@@ -45,6 +49,30 @@ void CheckArguments(const NormalizeTablesCommandArguments& record) {
         throw Exception("No path specified", 101);
     }
 }
+
+// A private copy of one table's files, removed with the object.
+struct ScratchCopy {
+    std::string folder;
+    ScratchCopy(const std::string& path, const std::string& table) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "normalize-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw Exception("Unable to create a temporary folder", 101);
+        }
+        folder = pattern;
+        for (const char* suffix : {".d", ".e", ".x"}) {
+            const std::string file = path + "/" + table + suffix;
+            if (FileSystemHelper::Exists(file)) {
+                FileSystemHelper::CopyFile(file, folder + "/" + table + suffix, true);
+            }
+        }
+    }
+    ~ScratchCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    ScratchCopy(const ScratchCopy&) = delete;
+    ScratchCopy& operator=(const ScratchCopy&) = delete;
+};
 
 // Every line goes to the console and, tagged, to the program log.
 void NormalizeTablesLine(const std::string& line) {
@@ -115,29 +143,48 @@ void NormalizeAccountsCount(const std::string& path, bool dryRun) {
     NormalizeTablesLine("Finished storage node accounts count normalization " + suffix);
 }
 
-// Always writes: there is nothing to report without building the table.
-void NormalizeUserSettings(const std::string& path) {
-    NormalizeTablesLine("Starting user settings normalization...");
+// With dry-run the settings are read from a copy (opening a table may
+// convert or index it) and the choices are only reported.
+void NormalizeUserSettings(const std::string& path, bool dryRun) {
+    const std::string suffix = dryRun ? " (dry run)" : "";
+    NormalizeTablesLine("Starting user settings normalization..." + suffix);
     if (FileSystemHelper::Exists(path + "/" + CurrentUserSettingsTableName + ".d")) {
         NormalizeTablesLine("User settings normalization skipped: " +
                             CurrentUserSettingsTableName + ".d already exists");
         return;
     }
-    CodeBaseTableFactory factory(path);
-    CustomUserSettingsPersistencyCodeBase settings(factory);
-    settings.Open(nullptr);
-    CurrentUserSettingsPersistencyCodeBase current(factory);
-    // Created even when no settings exist, so a later run is skipped.
-    current.Open(nullptr);
-    auto iterator = settings.EnumerateAllUserSettings();
-    UserSettingsInfo record;
-    while (iterator->Next(record)) {
-        CurrentUserSettingsInfo info;
-        info.UserId = record.UserId.Value();
-        info.UserSettingsId = record.Id.Value();
-        current.SetCurrentUserSettings(info);
+    std::string source = path;
+    std::unique_ptr<ScratchCopy> copy;
+    if (dryRun) {
+        copy = std::make_unique<ScratchCopy>(path, "user_settings");
+        source = copy->folder;
     }
-    NormalizeTablesLine("Finished user settings normalization");
+    std::map<int32_t, int32_t> choices;
+    {
+        CodeBaseTableFactory factory(source);
+        CustomUserSettingsPersistencyCodeBase settings(factory);
+        settings.Open(nullptr);
+        auto iterator = settings.EnumerateAllUserSettings();
+        UserSettingsInfo record;
+        while (iterator->Next(record)) {
+            choices[record.UserId.Value()] = record.Id.Value();
+        }
+    }
+    if (dryRun) {
+        for (const auto& [user, settingsId] : choices) {
+            NormalizeTablesLine("User #" + std::to_string(user) + ": current settings would be #" +
+                                std::to_string(settingsId));
+        }
+    } else {
+        CodeBaseTableFactory factory(path);
+        CurrentUserSettingsPersistencyCodeBase current(factory);
+        // Created even when no settings exist, so a later run is skipped.
+        current.Open(nullptr);
+        for (const auto& [user, settingsId] : choices) {
+            current.SetCurrentUserSettings(CurrentUserSettingsInfo{user, settingsId});
+        }
+    }
+    NormalizeTablesLine("Finished user settings normalization" + suffix);
 }
 
 }  // namespace
@@ -164,7 +211,7 @@ void NormalizeTablesCommand::Execute(bool, const NormalizeTablesCommandArguments
     if (record.normalizationCase == NormalizeCaseAccountsCount) {
         NormalizeAccountsCount(record.path, record.dryRun);
     } else {
-        NormalizeUserSettings(record.path);
+        NormalizeUserSettings(record.path, record.dryRun);
     }
 }
 

@@ -139,7 +139,14 @@ TEST(NormalizeTables, UserSettingsOfTheHighestIdBecomeCurrentOnce) {
         }
     }
     const std::string head = "Analyzing path for user_settings: \"" + path + "\"\n";
+    const auto before = downgrade_test::SnapshotInput(path);
     EXPECT_EQ(RunNormalize(path, "user_settings", true),
+              head + "Starting user settings normalization... (dry run)\n"
+                     "User #1: current settings would be #3\n"
+                     "User #2: current settings would be #2\n"
+                     "Finished user settings normalization (dry run)\n");
+    EXPECT_EQ(downgrade_test::SnapshotInput(path), before);
+    EXPECT_EQ(RunNormalize(path, "user_settings", false),
               head + "Starting user settings normalization...\nFinished user settings normalization\n");
     {
         CodeBaseTableFactory factory(path);
