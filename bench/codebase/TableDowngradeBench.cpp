@@ -1,6 +1,7 @@
 // Downgrades a table of many records byte by byte (one field removed)
-// next to coreutils "cp" of the same data file, which is the floor: both
-// read the whole file once and write about as much.
+// next to coreutils "cp" and "sync" of the same data file, which is the
+// floor: both read the whole file once, write about as much and make it
+// durable.
 //
 // Usage: bench_table_downgrade [records (1000000)]
 #include <chrono>
@@ -69,7 +70,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(path + "/out");
 
     auto start = std::chrono::steady_clock::now();
-    const std::string copy = "cp " + path + "/t.d " + path + "/copy.d";
+    // Our output is flushed to the disk before it is renamed into place, so
+    // the peer syncs its copy too.
+    const std::string copy =
+        "cp " + path + "/t.d " + path + "/copy.d && sync " + path + "/copy.d";
     if (std::system(copy.c_str()) != 0) return 1;
     const double cpSeconds = DowngradeBenchSeconds(start);
 

@@ -81,7 +81,7 @@ std::vector<uint8_t> DefaultFieldBytes(const DbfFieldLocation& field) {
 // A shrunk 'C' field must not claim more text than it now holds: the
 // length prefix is lowered to the new capacity, on a UTF-8 character
 // boundary, and the tail of a cut character is blanked.
-void FitShrunkTextPrefix(const std::vector<uint8_t>& input, std::vector<uint8_t>& output,
+void FitShrunkTextPrefix(const uint8_t* input, uint8_t* output,
                          const DbfFieldLocation& field, uint32_t newWidth) {
     if (field.type != kTableChangeEngineTypeChar || newWidth < 2) {
         return;
@@ -271,54 +271,66 @@ void RewriteTable(const std::string& inputFolder, const std::string& outputFolde
         CheckCutRange(cut, recordLength);
     }
 
-    std::vector<uint8_t> record(static_cast<size_t>(recordLength));
-    std::vector<uint8_t> rebuilt(size_t(std::max<int64_t>(newLength, 0)));
+    // Records are read and written in blocks of many; each is rebuilt from
+    // its input bytes straight into the output block.
+    const size_t perBlock = std::max<size_t>(1, kTableChangeEngineBufferSize / size_t(recordLength));
+    std::vector<uint8_t> block(perBlock * size_t(recordLength));
+    std::vector<uint8_t> rebuiltBlock(perBlock * size_t(std::max<int64_t>(newLength, 1)));
+    const size_t before = copyOnly ? 0 : size_t(cut.offset);
+    const size_t after = copyOnly ? 0 : size_t(recordLength - cut.offset - cut.length);
     int64_t start = inputHeaderLength;
-    for (;; start += recordLength) {
-        in.read(reinterpret_cast<char*>(record.data()), recordLength);
-        const std::streamsize got = in.gcount();
+    for (;;) {
+        in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()));
+        const size_t got = size_t(in.gcount());
         if (got == 0) {
             break;
         }
-        if (got == 1 && record[0] == kTableChangeEngineEndOfFile && in.peek() == EOF) {
-            // The end-of-file mark other writers leave after the records.
-            out.put(char(kTableChangeEngineEndOfFile));
-            break;
+        const size_t whole = got / size_t(recordLength);
+        const size_t rest = got % size_t(recordLength);
+        if (copyOnly) {
+            out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(whole * recordLength));
+        } else {
+            for (size_t r = 0; r < whole; ++r) {
+                const uint8_t* record = block.data() + r * size_t(recordLength);
+                uint8_t* rebuilt = rebuiltBlock.data() + r * size_t(newLength);
+                std::memcpy(rebuilt, record, before);
+                std::memcpy(rebuilt + before, record + before + cut.length, after);
+                size_t current = before + after;
+                for (size_t i = 0; i < added.size(); ++i) {
+                    const DbfFieldLocation& field = added[i];
+                    if (field.offset > current || int64_t(current + field.width) > newLength) {
+                        ThrowException101(MessageStream()
+                                          << "Attempting to overflow buffer while adding field in table "
+                                          << inData);
+                    }
+                    std::memmove(rebuilt + field.offset + field.width, rebuilt + field.offset,
+                                 current - field.offset);
+                    std::memcpy(rebuilt + field.offset, defaults[i].data(), field.width);
+                    current += field.width;
+                }
+                if (int64_t(current) != newLength) {
+                    ThrowException101(MessageStream()
+                                      << "Actual and expected record sizes aren't equal while downgrading table "
+                                      << inData);
+                }
+                if (hasShrink) {
+                    FitShrunkTextPrefix(record, rebuilt, shrunkField, shrunkWidth);
+                }
+            }
+            out.write(reinterpret_cast<const char*>(rebuiltBlock.data()),
+                      std::streamsize(whole * size_t(newLength)));
         }
-        if (got < recordLength) {
+        start += int64_t(whole) * recordLength;
+        if (rest != 0) {
+            // A short read means the end of the file was reached.
+            if (rest == 1 && block[whole * size_t(recordLength)] == kTableChangeEngineEndOfFile) {
+                // The end-of-file mark other writers leave after the records.
+                out.put(char(kTableChangeEngineEndOfFile));
+                break;
+            }
             ThrowException101(MessageStream() << "Incomplete record in table " << inData << " at "
                                               << start << " offset");
         }
-        if (copyOnly) {
-            out.write(reinterpret_cast<const char*>(record.data()), recordLength);
-            continue;
-        }
-        const size_t before = size_t(cut.offset);
-        const size_t after = size_t(recordLength - cut.offset - cut.length);
-        std::memcpy(rebuilt.data(), record.data(), before);
-        std::memcpy(rebuilt.data() + before, record.data() + before + cut.length, after);
-        size_t current = before + after;
-        for (size_t i = 0; i < added.size(); ++i) {
-            const DbfFieldLocation& field = added[i];
-            if (field.offset > current || int64_t(current + field.width) > newLength) {
-                ThrowException101(MessageStream()
-                                  << "Attempting to overflow buffer while adding field in table "
-                                  << inData);
-            }
-            std::memmove(rebuilt.data() + field.offset + field.width,
-                         rebuilt.data() + field.offset, current - field.offset);
-            std::memcpy(rebuilt.data() + field.offset, defaults[i].data(), field.width);
-            current += field.width;
-        }
-        if (int64_t(current) != newLength) {
-            ThrowException101(MessageStream()
-                              << "Actual and expected record sizes aren't equal while downgrading table "
-                              << inData);
-        }
-        if (hasShrink) {
-            FitShrunkTextPrefix(record, rebuilt, shrunkField, shrunkWidth);
-        }
-        out.write(reinterpret_cast<const char*>(rebuilt.data()), newLength);
     }
     out.close();
     FileSystemHelper::RenameReplacing(partial, outData);
