@@ -196,6 +196,31 @@ TEST_F(TableChangeEngineTest, MissingTableIsReportedAndTheNextIsProcessed) {
     EXPECT_FALSE(std::filesystem::exists(input + "/downgrade_x/a_missing.d"));
 }
 
+// Another reader sees the new layout: the right columns, the records
+// without the deleted one, and the values in place.
+TEST_F(TableChangeEngineTest, PgdbfReadsTheRewrittenTable) {
+    WriteTable(input, "p", kExampleStructure,
+               {[](ICodeBaseTable& t) { t.SetInt(0, 1); t.SetString(1, "a"); t.SetInt(2, 10); },
+                [](ICodeBaseTable& t) { t.SetInt(0, 2); t.SetString(1, "b"); t.SetInt(2, 20); },
+                [](ICodeBaseTable& t) { t.SetInt(0, 3); t.SetString(1, "c"); t.SetInt(2, 30); }});
+    {
+        // The second record marked deleted.
+        std::ifstream header(input + "/p.d", std::ios::binary);
+        const DbfHeader read = ReadDbfHeader(header);
+        std::fstream file(input + "/p.d", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(read.GetHeaderLength() + read.GetRecordLength());
+        file.put('*');
+    }
+    testing::internal::CaptureStdout();
+    RewriteTable(input, output, "p", {MakeRemoveChange("F2")});
+    testing::internal::GetCapturedStdout();
+    int exitCode = -1;
+    const std::string text = xbase::test::RunProgram({"pgdbf", output + "/p.d"}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << text;
+    EXPECT_NE(text.find("CREATE TABLE p (f1 INTEGER, f3 INTEGER)"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1\t10\n3\t30\n\\.\n"), std::string::npos) << text;
+}
+
 TEST(FieldChangeOrder, AdditionsComeFirstAndTypeTakesNoPart) {
     std::set<FieldChange> changes{MakeRemoveChange("A"), MakeAddChange("X", 7, 4, 52),
                                   MakeAddChange("Y", 6, 3, 1), MakeRenameChange("B", "C")};
