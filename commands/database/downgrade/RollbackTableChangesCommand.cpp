@@ -144,7 +144,7 @@ void TableDowngrader::Downgrade_15_0(const std::string& stage, const std::string
     before.AddChange("plugin_stat", MakeRemoveChange("InstId"));
     before.Apply();
     RewriteTable(product.folder, before.OutputFolder(), "product",
-                 {MakeRenameChange("FeatSet", "Features")});
+                 {MakeRenameChange("FeatSet", "Features")}, path);
     TableRewriter after(path, stage);
     after.AddChange("user", MakeRemoveChange("FullName"));
     after.AddChange("user", MakeRemoveChange("EmAddrHash"));

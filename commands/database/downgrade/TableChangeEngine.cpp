@@ -142,12 +142,16 @@ std::string CopyTableToDowngradeFolder(const std::string& stage, const std::stri
 }
 
 void RewriteTable(const std::string& inputFolder, const std::string& outputFolder,
-                  const std::string& table, const std::set<FieldChange>& changes) {
-    const std::string inData = JoinTableChangeEnginePath(inputFolder, table + ".d");
+                  const std::string& table, const std::set<FieldChange>& changes,
+                  const std::string& shownFolder) {
+    const std::string readData = JoinTableChangeEnginePath(inputFolder, table + ".d");
+    // The name the lines and messages use.
+    const std::string inData =
+        shownFolder.empty() ? readData : JoinTableChangeEnginePath(shownFolder, table + ".d");
     const std::string inMemo = JoinTableChangeEnginePath(inputFolder, table + ".e");
     const std::string outData = JoinTableChangeEnginePath(outputFolder, table + ".d");
     const std::string outMemo = JoinTableChangeEnginePath(outputFolder, table + ".e");
-    if (!FileSystemHelper::Exists(inData)) {
+    if (!FileSystemHelper::Exists(readData)) {
         TableChangeEngineLine("Table " + table + " not found at " + inData);
         return;
     }
@@ -157,7 +161,7 @@ void RewriteTable(const std::string& inputFolder, const std::string& outputFolde
     std::vector<char> inBuffer(kTableChangeEngineBufferSize);
     std::ifstream in;
     in.rdbuf()->pubsetbuf(inBuffer.data(), std::streamsize(inBuffer.size()));
-    in.open(inData, std::ios::binary);
+    in.open(readData, std::ios::binary);
     if (!in) {
         ThrowException101(MessageStream() << "Unable to open " << inData);
     }

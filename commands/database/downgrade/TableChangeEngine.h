@@ -37,9 +37,11 @@ std::string GetDowngradeFolder(const std::string& path, const std::string& stage
 std::string CopyTableToDowngradeFolder(const std::string& stage, const std::string& path,
                                        const std::string& table);
 
-// Rewrites one table from inputFolder into outputFolder.
+// Rewrites one table from inputFolder into outputFolder. The lines name the
+// table in shownFolder when given (a work copy stands for the input).
 void RewriteTable(const std::string& inputFolder, const std::string& outputFolder,
-                  const std::string& table, const std::set<FieldChange>& changes);
+                  const std::string& table, const std::set<FieldChange>& changes,
+                  const std::string& shownFolder = "");
 
 // The changes of one stage run, per table; applied in table-name order.
 class TableRewriter {

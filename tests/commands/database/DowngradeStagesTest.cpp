@@ -141,6 +141,7 @@ TEST(DowngradeStages, ProductFeaturesGoBackInTheCopyOnly) {
     const auto before = SnapshotInput(path);
     const std::string out = RunDowngrade({path}, "15.0_to_14.2");
     EXPECT_NE(out.find("Table account not found at " + path + "/account.d"), std::string::npos);
+    EXPECT_NE(out.find("Done processing table " + path + "/product.d\n"), std::string::npos) << out;
     EXPECT_EQ(SnapshotInput(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + "/downgrade_15.0_to_14.2/.work"));
 
