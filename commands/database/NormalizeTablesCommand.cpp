@@ -1,9 +1,22 @@
 #include "commands/database/NormalizeTablesCommand.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <map>
 #include <set>
 
 #include "app/base/Exception.h"
+#include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/DatabaseConstants.h"
+#include "core/logging/LogRecord.h"
+#include "core/util/FileSystemHelper.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
 
 namespace cloud {
 
@@ -37,6 +50,143 @@ void CheckArguments(const NormalizeTablesCommandArguments& record) {
     }
 }
 
+// A private copy of one table's files, removed with the object.
+struct ScratchCopy {
+    std::string folder;
+    ScratchCopy(const std::string& path, const std::string& table) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "normalize-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw Exception("Unable to create a temporary folder", 101);
+        }
+        folder = pattern;
+        for (const char* suffix : {".d", ".e", ".x"}) {
+            const std::string file = path + "/" + table + suffix;
+            if (FileSystemHelper::Exists(file)) {
+                FileSystemHelper::CopyFile(file, folder + "/" + table + suffix, true);
+            }
+        }
+    }
+    ~ScratchCopy() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    ScratchCopy(const ScratchCopy&) = delete;
+    ScratchCopy& operator=(const ScratchCopy&) = delete;
+};
+
+// Every line goes to the console and, tagged, to the program log.
+void NormalizeTablesLine(const std::string& line) {
+    std::cout << line << std::endl;
+    LogRecordStart(LogLevel::Log) << "[NormalizeTableChangesCommand] " << line;
+}
+
+int32_t NormalizeTablesCount(const std::map<int32_t, int32_t>& counts, int32_t id) {
+    const auto found = counts.find(id);
+    return found == counts.end() ? 0 : found->second;
+}
+
+void NormalizeAccountsCount(const std::string& path, bool dryRun) {
+    const std::string suffix = dryRun ? "(dry run)" : "";
+    NormalizeTablesLine("Starting storage node accounts count normalization... " + suffix);
+    // Opening a missing table would create it: a folder without these
+    // tables is refused instead, so that nothing is written by mistake.
+    for (const char* table : {"storage_node", "account", "account_node"}) {
+        const std::string file = path + "/" + table + ".d";
+        if (!FileSystemHelper::Exists(file)) {
+            throw Exception(std::string("Table ") + table + " not found at " + file, 101);
+        }
+    }
+    CodeBaseTableFactory factory(path);
+    StorageNodePersistencyCodeBase storageNodes(factory, true);
+    AccountNodePersistencyCodeBase accountNodes(factory, false);
+    AccountPersistencyCodeBase accounts(factory, true);
+
+    std::map<int32_t, int32_t> active;
+    std::map<int32_t, int32_t> total;
+    auto accountIterator = accounts.EnumerateAllAccounts();
+    AccountInfo account;
+    while (accountIterator->Next(account)) {
+        const int32_t accountId = account.Id.Value();
+        AccountPlacement placement;
+        accounts.GetAccountInfoById(accountId, &placement);
+        ++active[placement.CabinetStorageNodeId.Value()];
+        auto nodeIterator = accountNodes.EnumerateAccountNodesByAccountId(accountId);
+        AccountNodeInfo node;
+        while (nodeIterator->Next(node)) {
+            ++total[node.StorageNodeId];
+        }
+    }
+
+    auto storageNodeIterator = storageNodes.EnumerateAllStorageNodes();
+    StorageNodeInfo node;
+    while (storageNodeIterator->Next(node)) {
+        const int32_t id = node.Id.Value();
+        const int32_t oldActive = node.ActiveAccounts.Value();
+        const int32_t oldTotal = node.TotalAccounts.Value();
+        const int32_t newActive = NormalizeTablesCount(active, id);
+        const int32_t newTotal = NormalizeTablesCount(total, id);
+        if (node.ActiveAccounts.IsPresent() && oldActive == newActive &&
+            node.TotalAccounts.IsPresent() && oldTotal == newTotal) {
+            continue;
+        }
+        node.ActiveAccounts = newActive;
+        node.TotalAccounts = newTotal;
+        if (!dryRun) {
+            storageNodes.ModifyStorageNode(node);
+        }
+        NormalizeTablesLine("Storage node #" + std::to_string(id) + ": active accounts was " +
+                            std::to_string(oldActive) + ", total accounts was " +
+                            std::to_string(oldTotal) + ", active accounts now is " +
+                            std::to_string(newActive) + ", total accounts now is " +
+                            std::to_string(newTotal));
+    }
+    NormalizeTablesLine("Finished storage node accounts count normalization " + suffix);
+}
+
+// With dry-run the settings are read from a copy (opening a table may
+// convert or index it) and the choices are only reported.
+void NormalizeUserSettings(const std::string& path, bool dryRun) {
+    const std::string suffix = dryRun ? " (dry run)" : "";
+    NormalizeTablesLine("Starting user settings normalization..." + suffix);
+    if (FileSystemHelper::Exists(path + "/" + CurrentUserSettingsTableName + ".d")) {
+        NormalizeTablesLine("User settings normalization skipped: " +
+                            CurrentUserSettingsTableName + ".d already exists");
+        return;
+    }
+    std::string source = path;
+    std::unique_ptr<ScratchCopy> copy;
+    if (dryRun) {
+        copy = std::make_unique<ScratchCopy>(path, "user_settings");
+        source = copy->folder;
+    }
+    std::map<int32_t, int32_t> choices;
+    {
+        CodeBaseTableFactory factory(source);
+        CustomUserSettingsPersistencyCodeBase settings(factory);
+        settings.Open(nullptr);
+        auto iterator = settings.EnumerateAllUserSettings();
+        UserSettingsInfo record;
+        while (iterator->Next(record)) {
+            choices[record.UserId.Value()] = record.Id.Value();
+        }
+    }
+    if (dryRun) {
+        for (const auto& [user, settingsId] : choices) {
+            NormalizeTablesLine("User #" + std::to_string(user) + ": current settings would be #" +
+                                std::to_string(settingsId));
+        }
+    } else {
+        CodeBaseTableFactory factory(path);
+        CurrentUserSettingsPersistencyCodeBase current(factory);
+        // Created even when no settings exist, so a later run is skipped.
+        current.Open(nullptr);
+        for (const auto& [user, settingsId] : choices) {
+            current.SetCurrentUserSettings(CurrentUserSettingsInfo{user, settingsId});
+        }
+    }
+    NormalizeTablesLine("Finished user settings normalization" + suffix);
+}
+
 }  // namespace
 
 NormalizeTablesCommand::NormalizeTablesCommand() {
@@ -53,7 +203,16 @@ std::string NormalizeTablesCommand::Description(bool) const { return std::string
 
 void NormalizeTablesCommand::Execute(bool, const NormalizeTablesCommandArguments& record) {
     CheckArguments(record);
-    CommandLine::ThrowCommandNotAvailable();
+    if (!FileSystemHelper::Exists(record.path)) {
+        throw Exception("Path " + record.path + " does not exist", 101);
+    }
+    NormalizeTablesLine("Analyzing path for " + record.normalizationCase + ": \"" + record.path +
+                        "\"");
+    if (record.normalizationCase == NormalizeCaseAccountsCount) {
+        NormalizeAccountsCount(record.path, record.dryRun);
+    } else {
+        NormalizeUserSettings(record.path, record.dryRun);
+    }
 }
 
 }  // namespace cloud

@@ -151,3 +151,25 @@ void Write(const UserSettingsView& view, Json::Value& json) {
 }
 
 }  // namespace ViewSettingsJson
+
+namespace UserSettingsJson {
+
+namespace {
+const char* const kUserViewTypeNames[] = {"Undefined", "Predefined", "Custom", "Count"};
+}  // namespace
+
+void Write(const UserSettingsInfo& settings, Json::Value& json) {
+    if (settings.Id.IsPresent()) json["Id"] = settings.Id.Value();
+    if (settings.UserId.IsPresent()) json["UserId"] = settings.UserId.Value();
+    json["Name"] = settings.Name.IsPresent() ? Json::Value(settings.Name.Value().Get()) : Json::Value();
+    if (settings.Type.IsPresent()) {
+        json["Type"] = ViewSettingsNameOfValue(kUserViewTypeNames, settings.Type.Value());
+    }
+    if (settings.Current.IsPresent()) json["Current"] = settings.Current.Value();
+    if (settings.View.IsPresent()) {
+        Json::Value& view = json["View"];
+        ViewSettingsJson::Write(settings.View.Value(), view);
+    }
+}
+
+}  // namespace UserSettingsJson

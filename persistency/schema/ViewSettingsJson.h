@@ -20,3 +20,11 @@ void Read(const Json::Value& json, UserSettingsView& view);
 void Write(const UserSettingsView& view, Json::Value& json);
 
 }  // namespace ViewSettingsJson
+
+// The whole user view, written only: "Id", "UserId", "Type", "Current" and
+// "View" when present, "Name" always (null when absent).
+namespace UserSettingsJson {
+
+void Write(const UserSettingsInfo& settings, Json::Value& json);
+
+}  // namespace UserSettingsJson

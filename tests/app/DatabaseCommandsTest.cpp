@@ -24,8 +24,8 @@ TEST(DatabaseCommandsTest, NormalizeChecksItsArgumentsInOrder) {
          "of sn_accounts_count, user_settings\n"},
         {{normalize, "-path=", "-case", "user_settings"}, 1,
          "Error: Command `tables.normalize' failed: No path specified\n"},
-        {{normalize, "-path", "db", "-case", "sn_accounts_count", "-dry-run"}, 1,
-         NotAvailable(normalize)},
+        {{normalize, "-path", "no-such-db", "-case", "sn_accounts_count", "-dry-run"}, 1,
+         "Error: Command `tables.normalize' failed: Path no-such-db does not exist\n"},
         {{"-machine-readable", normalize, "-path", "db", "-case", "x"}, 1,
          "ERROR(105):Command `tables.normalize' failed: Unsupported normalization case. Select "
          "one of sn_accounts_count, user_settings\n"},
@@ -37,8 +37,9 @@ TEST(DatabaseCommandsTest, NormalizeChecksItsArgumentsInOrder) {
 
 TEST(DatabaseCommandsTest, MandatoryAndRepeatableArguments) {
     const CommandLineCase cases[] = {
-        {{"tables.downgrade", "-path", "a", "-path", "b", "-stage", "17.9_to_17.8"}, 1,
-         NotAvailable("tables.downgrade")},
+        {{"tables.downgrade", "-path", "no-such-a", "-path", "b", "-stage", "17.9_to_17.8"}, 1,
+         "Error: Command `tables.downgrade' failed: Path no-such-a does not exist\n",
+         "Analyzing path no-such-a\n"},
         {{"tables.downgrade", "-path", "a", "-stage", "s", "-stage", "t"}, 1,
          "Error: Argument `-stage' for command `tables.downgrade' should not be specified more "
          "than once.\n"},
