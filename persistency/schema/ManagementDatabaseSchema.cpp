@@ -15,6 +15,7 @@ SchemaDefinition DeclareManagementDatabaseSchema() {
 void DeclareManagementDatabaseSchema(SchemaDefinition& schema) {
     DeclareManagementEnumerations(schema);
     DeclarePartnerAndUserTables(schema);
+    DeclareAccountTables(schema);
     DeclareStorageNodeTables(schema);
     DeclareNotificationTables(schema);
     DeclareUserViewTables(schema);

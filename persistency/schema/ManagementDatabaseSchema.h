@@ -10,6 +10,7 @@ void DeclareManagementDatabaseSchema(SchemaDefinition& schema);
 // The parts of it, each adding its own tables (and the enumerations they use).
 void DeclareManagementEnumerations(SchemaDefinition& schema);
 void DeclarePartnerAndUserTables(SchemaDefinition& schema);
+void DeclareAccountTables(SchemaDefinition& schema);
 void DeclareStorageNodeTables(SchemaDefinition& schema);
 void DeclareNotificationTables(SchemaDefinition& schema);
 void DeclareUserViewTables(SchemaDefinition& schema);

@@ -106,7 +106,7 @@ TEST(SchemaNamesTest, GettersReturnTheirNames) {
 
 TEST(ManagementSchemaTest, EveryTableStartsWithItsKeyAndIndexesKnownColumns) {
     const SchemaDefinition schema = DeclareManagementDatabaseSchema();
-    EXPECT_EQ(schema.Tables.size(), 27u);
+    EXPECT_EQ(schema.Tables.size(), 29u);
     for (const TableDefinition& table : schema.Tables) {
         ASSERT_FALSE(table.Columns.empty()) << table.Name;
         EXPECT_EQ(table.Columns[0].Name, "Id") << table.Name;
@@ -132,10 +132,10 @@ TEST(ManagementSchemaTest, EveryTableStartsWithItsKeyAndIndexesKnownColumns) {
 
     // The fill form adds to what a declaration holds already.
     SchemaDefinition extended;
-    TableDeclaration(extended, "Account");
+    TableDeclaration(extended, "Extra");
     DeclareManagementDatabaseSchema(extended);
-    EXPECT_EQ(extended.Tables.size(), 28u);
-    EXPECT_EQ(extended.Tables[0].Name, "Account");
+    EXPECT_EQ(extended.Tables.size(), 30u);
+    EXPECT_EQ(extended.Tables[0].Name, "Extra");
 }
 
 }  // namespace

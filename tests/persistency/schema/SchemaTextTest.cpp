@@ -136,15 +136,20 @@ TEST_F(DeclaredSchemaText, ForeignKeysLeaveOutUndeclaredTargets) {
     EXPECT_EQ(MySqlAddForeignKeysText("ViewDelivery", keys),
               "ALTER TABLE ViewDelivery ADD CONSTRAINT FK_ViewDelivery_UserId FOREIGN KEY (UserId) REFERENCES "
               "User(Id), ADD CONSTRAINT FK_ViewDelivery_ViewId FOREIGN KEY (ViewId) REFERENCES UserView(Id)");
-    // ShortLink.AccountId refers to a table this declaration does not hold yet;
-    // AutoDeployState to an enumeration whose values are not declared.
-    EXPECT_TRUE(ForeignKeysOf(m_schema, Table("ShortLink")).empty());
+    // A declaration without the account tables leaves ShortLink.AccountId
+    // without its key; AutoDeployState refers to an enumeration whose values
+    // are not declared.
+    SchemaDefinition withoutAccounts;
+    DeclareManagementEnumerations(withoutAccounts);
+    DeclarePartnerAndUserTables(withoutAccounts);
+    EXPECT_TRUE(ForeignKeysOf(withoutAccounts, *withoutAccounts.FindTable("ShortLink")).empty());
     for (const ForeignKeyRule& key : ForeignKeysOf(m_schema, Table("PartnerVersion"))) {
         EXPECT_NE(key.Column, "AutoDeployState");
     }
-    SchemaDefinition withAccount = m_schema;
-    TableDeclaration(withAccount, "Account");
-    ASSERT_EQ(ForeignKeysOf(withAccount, *withAccount.FindTable("ShortLink")).size(), 1u);
+    ASSERT_EQ(ForeignKeysOf(m_schema, Table("ShortLink")).size(), 1u);
+    ASSERT_EQ(ForeignKeysOf(m_schema, Table("ReservedStorage")).size(), 1u);
+    // AccountNode's only key is that of its role enumeration.
+    EXPECT_EQ(ForeignKeysOf(m_schema, Table("AccountNode")).size(), 1u);
 }
 
 TEST_F(DeclaredSchemaText, TriggerTexts) {
