@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/logging/OptionalValue.h"
+#include "core/logging/UnixTime.h"
 
 // The order of the notification queue: lower values are sent first.
 namespace NotificationPriority {
@@ -47,3 +48,20 @@ struct NotificationRuleRevision {
 // The names the SQL side uses for the same records.
 using NotificationExpressionValueEntry = NotificationExpressionValue;
 using NotificationQueueEntry = NotificationQueueItem;
+
+// The verification state of a sender address at the e-mail service.
+namespace AmazonSesVerificationState {
+enum Enum : int32_t { NotVerified = 0, Verified = 1 };
+}  // namespace AmazonSesVerificationState
+
+// One sender address of the e-mail service transport.
+struct NotificationAmazonSesEmailTraits {
+    OptionalValue<int32_t> Id;
+    OptionalValue<std::string> EmailAddress;
+    OptionalValue<std::string> Endpoint;
+    OptionalValue<int32_t> State;
+    OptionalValue<UnixTime> ModificationTime;
+
+    friend bool operator==(const NotificationAmazonSesEmailTraits&,
+                           const NotificationAmazonSesEmailTraits&) = default;
+};
