@@ -14,3 +14,4 @@ void DeclareAccountTables(SchemaDefinition& schema);
 void DeclareStorageNodeTables(SchemaDefinition& schema);
 void DeclareNotificationTables(SchemaDefinition& schema);
 void DeclareUserViewTables(SchemaDefinition& schema);
+void DeclareManagementSideTables(SchemaDefinition& schema);
