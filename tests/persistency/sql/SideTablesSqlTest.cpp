@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,17 @@ std::string SideTableFailure(const std::function<void()>& call) {
     return "";
 }
 
+std::string RunSideTablesShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[256];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
+
 class SideTablesSqlTest : public SqlPersistencyTest {
 protected:
     SchemaDefinition Schema() const override { return DeclareManagementDatabaseSchema(); }
@@ -51,6 +64,18 @@ protected:
             n + ", 'a" + n + "', 'p', 't" + n + "', 1, 1, 2, 1, 1, 1, 0)");
     }
     int64_t Rows(const std::string& table) { return QueryInt("SELECT COUNT(*) FROM " + table); }
+
+    // The query's tab-separated rows as the back-end's own client prints them.
+    std::string PeerClientRows(const std::string& sql) {
+        const std::string& uri = m_database->Uri();
+        if (!IsMySql()) return RunSideTablesShell("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+        std::smatch parts;
+        const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
+        if (!std::regex_match(uri, parts, form)) return "unexpected uri";
+        return RunSideTablesShell("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
+                                  parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql +
+                                  "\"");
+    }
 };
 
 TEST_P(SideTablesSqlTest, SchemaWithTheSideTablesAppliesASecondTime) {
@@ -303,6 +328,28 @@ TEST_P(SideTablesSqlTest, OrphanRecordsFailAloneInsideAMigrationTransaction) {
     EXPECT_EQ(skipped, 4);
     EXPECT_EQ(Rows("Eula") + Rows("AutoDeploymentHistory"), 2);
     EXPECT_EQ(Rows("DefragmentationOption") + Rows("InvitationLink"), 0);
+}
+
+// The back-ends' own clients read what the classes stored: times as seconds,
+// unset values as NULL.
+TEST_P(SideTablesSqlTest, PeerClientsReadTheStoredRows) {
+    AddPartner(42);
+    EulaPersistencySql eulas(*m_connection);
+    EulaInfo eula;
+    eula.PartnerId = 42;
+    eula.RepresentativeName = "Ann";
+    eula.AcceptanceTimestamp = UnixTime::FromSeconds(1700000000);
+    eulas.SetEulaInfo(eula);
+    DefragmentationOptionPersistencySql options(*m_connection);
+    DefragmentationOption option;
+    option.PartnerId = 42;
+    option.CabinetCountLimit = 12;
+    options.AddDefragmentationOption(option);
+
+    EXPECT_EQ(PeerClientRows("SELECT PartnerId, RepresentativeName, AcceptanceTime, UserId IS NULL FROM Eula"),
+              "42\tAnn\t1700000000\t1\n");
+    EXPECT_EQ(PeerClientRows("SELECT CabinetCountLimit, LowStorageEfficiencyLimit IS NULL FROM DefragmentationOption"),
+              "12\t1\n");
 }
 
 QUINDLE_SQL_BACKENDS(SideTablesSqlTest);
