@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
@@ -216,6 +217,29 @@ TEST_P(StorageNodeSqlTest, AccountCountersChangeInTheDatabaseAndStopAtZero) {
     EXPECT_EQ(m_nodes->GetStorageNodeInfo(id).ActiveAccounts.Value(), 0);
     EXPECT_THROW(m_nodes->ModifyNodeAccounts(4242, NodeAccountModification::Increment, NodeAccountScope::Both),
                  db::EntityNotFoundException);
+}
+
+// Counter changes from several connections at once are all counted: each is
+// one statement on the server, not a read followed by a write.
+TEST_P(StorageNodeSqlTest, ConcurrentCounterChangesAreAllCounted) {
+    if (!IsMySql()) GTEST_SKIP() << "one writer at a time on a SQLite file";
+    const int32_t id = m_nodes->AddStorageNode(MakeTestNode(1, "busy"));
+    constexpr int kWriters = 4;
+    constexpr int kChanges = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([this, id] {
+            auto connection = m_database->Connect();
+            StorageNodePersistencySql nodes(*connection);
+            for (int i = 0; i < kChanges; ++i) {
+                nodes.ModifyNodeAccounts(id, NodeAccountModification::Increment, NodeAccountScope::Both);
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    const StorageNodeInfo node = m_nodes->GetStorageNodeInfo(id);
+    EXPECT_EQ(node.ActiveAccounts.Value(), kWriters * kChanges);
+    EXPECT_EQ(node.TotalAccounts.Value(), kWriters * kChanges);
 }
 
 // The stored password deciphers with openssl under the SHA-256 of the key
