@@ -86,3 +86,25 @@ void EntityColumnVisitor::Visit(const char* column, OptionalValue<UnixTime>& val
         column, [&](int32_t n, const db::ResultSet& row) { db::ReadOptionalTime(n, value, row); },
         [&](int32_t n, db::Statement& statement) { db::BindOptionalTime(n, value, statement); });
 }
+
+void EntityColumnVisitor::Visit(const char* column, UnixTime& value) {
+    VisitWith(
+        column, [&](int32_t n, const db::ResultSet& row) { db::ReadIntegerAs(n, value, row); },
+        [&](int32_t n, db::Statement& statement) { db::BindTime(n, value, statement); });
+}
+
+void EntityColumnVisitor::VisitLimit(const char* column, int32_t& value) {
+    VisitWith(
+        column,
+        [&](int32_t n, const db::ResultSet& row) {
+            const OptionalValue<int64_t> stored = row.GetInt64(n);
+            value = stored.IsPresent() ? static_cast<int32_t>(stored.Value()) : -1;
+        },
+        [&](int32_t n, db::Statement& statement) {
+            if (value == -1) {
+                statement.SetNull(n);
+            } else {
+                statement.SetInt64(n, value);
+            }
+        });
+}

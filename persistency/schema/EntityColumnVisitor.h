@@ -43,6 +43,10 @@ public:
     void Visit(const char* column, OptionalNonEmptyString& value);
     void Visit(const char* column, OptionalValue<OptionalNonEmptyString>& value);
     void Visit(const char* column, OptionalValue<UnixTime>& value);
+    // A required time: its seconds; NULL reads as the epoch.
+    void Visit(const char* column, UnixTime& value);
+    // A limit where -1 means "not set": -1 binds NULL and NULL reads as -1.
+    void VisitLimit(const char* column, int32_t& value);
 
     // A column of a kind of its own: `read(column, row)` in read mode,
     // `bind(number, statement)` in bind mode, the name in collect mode.

@@ -20,6 +20,7 @@ void DeclareManagementDatabaseSchema(SchemaDefinition& schema) {
     DeclareStorageNodeTables(schema);
     DeclareNotificationTables(schema);
     DeclareUserViewTables(schema);
+    DeclareManagementSideTables(schema);
 }
 
 // The value tables of the enumeration columns. "AutoDeploymentPartnerState"

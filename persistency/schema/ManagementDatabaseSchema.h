@@ -15,3 +15,4 @@ void DeclareCurrentStatisticsTables(SchemaDefinition& schema);
 void DeclareStorageNodeTables(SchemaDefinition& schema);
 void DeclareNotificationTables(SchemaDefinition& schema);
 void DeclareUserViewTables(SchemaDefinition& schema);
+void DeclareManagementSideTables(SchemaDefinition& schema);

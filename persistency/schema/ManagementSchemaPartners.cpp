@@ -112,7 +112,9 @@ void DeclarePartnerCompanions(SchemaDefinition& schema) {
 
     TableDeclaration shortLink(schema, ShortLinkTableName());
     shortLink.Text("Verb", 50);
-    shortLink.Add("AccountId", FieldType::Id).Nullable().References(AccountTableName());
+    // Checked by each statement: the migration skips a link of a missing
+    // account without losing its transaction.
+    shortLink.Add("AccountId", FieldType::Id).Nullable().References(AccountTableName()).CheckedAtStatement();
     shortLink.Text("OsName", 50).Nullable();
     shortLink.Text("OsType", 50).Nullable();
     shortLink.Add("CreationTime", FieldType::Time).Nullable();

@@ -54,11 +54,14 @@ void DeclareStorageNodeTables(SchemaDefinition& schema) {
     environment.Text("Version", 50);
     environment.Text("OperationSystem", 255);
     environment.Enumeration("Intention", "StorageNodeIntention");
-    environment.Add("ReportTime", FieldType::Time);
+    // A report without a time is stored with none, so it can be migrated.
+    environment.Add("ReportTime", FieldType::Time).Nullable();
     environment.Index({"StorageNodeId"});
 
     TableDeclaration reserved(schema, ReservedStorageTableName());
-    reserved.Add("AccountNodeId", FieldType::Id).References(AccountNodeTableName());
+    // Checked by each statement: the migration skips a reservation of a
+    // missing account node without losing its transaction.
+    reserved.Add("AccountNodeId", FieldType::Id).References(AccountNodeTableName()).CheckedAtStatement();
     reserved.Add("ReservedStorage", FieldType::Size);
     reserved.UniqueIndex({"AccountNodeId"});
 }

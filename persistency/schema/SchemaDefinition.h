@@ -41,6 +41,10 @@ struct ColumnDefinition {
     bool CaseInsensitive = false;
     ::Mutability Mutability = Mutable;
     std::optional<TableColumnReference> ForeignKey;
+    // The reference of a mutable column is checked by each statement, not
+    // at commit, so a caller can skip the one record that names a missing
+    // row instead of losing its whole transaction.
+    bool CheckedAtStatement = false;
 };
 
 struct TableDefinition {

@@ -21,7 +21,7 @@ std::vector<ForeignKeyRule> ForeignKeysOf(const SchemaDefinition& schema, const 
         if (column.ForeignKey.has_value()) {
             if (schema.FindTable(column.ForeignKey->Table) == nullptr) continue;
             key.Target = *column.ForeignKey;
-            key.Deferred = column.Mutability == Mutable;
+            key.Deferred = column.Mutability == Mutable && !column.CheckedAtStatement;
         } else if (column.Type == FieldType::Enumeration &&
                    column.TypeArgument.GetKind() == Variant::Text) {
             const std::string enumeration = column.TypeArgument.ToString();

@@ -27,6 +27,11 @@ ColumnDeclaration& ColumnDeclaration::References(const std::string& table, const
     return *this;
 }
 
+ColumnDeclaration& ColumnDeclaration::CheckedAtStatement() {
+    Column().CheckedAtStatement = true;
+    return *this;
+}
+
 TableDeclaration::TableDeclaration(SchemaDefinition& schema, const std::string& name)
     : m_schema(schema), m_table(schema.Tables.size()) {
     if (schema.FindTable(name) != nullptr) {

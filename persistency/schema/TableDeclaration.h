@@ -23,6 +23,7 @@ public:
     ColumnDeclaration& Immutable();
     ColumnDeclaration& CaseInsensitive();
     ColumnDeclaration& References(const std::string& table, const std::string& column = "Id");
+    ColumnDeclaration& CheckedAtStatement();
 
 private:
     ColumnDefinition& Column();

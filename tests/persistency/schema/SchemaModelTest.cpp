@@ -106,7 +106,7 @@ TEST(SchemaNamesTest, GettersReturnTheirNames) {
 
 TEST(ManagementSchemaTest, EveryTableStartsWithItsKeyAndIndexesKnownColumns) {
     const SchemaDefinition schema = DeclareManagementDatabaseSchema();
-    EXPECT_EQ(schema.Tables.size(), 34u);
+    EXPECT_EQ(schema.Tables.size(), 41u);
     for (const TableDefinition& table : schema.Tables) {
         ASSERT_FALSE(table.Columns.empty()) << table.Name;
         EXPECT_EQ(table.Columns[0].Name, "Id") << table.Name;
@@ -134,7 +134,7 @@ TEST(ManagementSchemaTest, EveryTableStartsWithItsKeyAndIndexesKnownColumns) {
     SchemaDefinition extended;
     TableDeclaration(extended, "Extra");
     DeclareManagementDatabaseSchema(extended);
-    EXPECT_EQ(extended.Tables.size(), 35u);
+    EXPECT_EQ(extended.Tables.size(), 42u);
     EXPECT_EQ(extended.Tables[0].Name, "Extra");
 }
 
