@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/util/IForwardIterator.h"
+#include "model/DoubleCheckAuthenticationStatus.h"
+#include "model/StorageInfo.h"
+#include "model/UserInfo.h"
+
+// The management session as every command sees it: one base interface for
+// each group of the service's entities, the session's own operations on the
+// first. Every implementation (one node over SOAP, the cluster-aware one,
+// JSON) answers the same calls; an operation an implementation does not
+// offer throws NotImplementedException naming it, before anything is sent.
+
+// Logging in and out. Login returns 0 when logged in, 2 while a person's
+// approval of the log-in is pending (authId then names it).
+class ISessionLogin {
+public:
+    virtual int32_t Login(const std::string& partnerName, const std::string& userName,
+                          const std::string& password, std::string& authId, UserInfo& user) = 0;
+    virtual int32_t LoginWithAuthId(const std::string& authId, UserInfo& user) = 0;
+    virtual void Logout() = 0;
+    virtual ~ISessionLogin() = default;
+};
+
+// The approval (double check) of a log-in that the service holds back.
+class IDoubleCheckService {
+public:
+    virtual void PushDoubleCheckNotification(const std::string& task) = 0;
+    virtual void CancelAuthentication(const std::string& task) = 0;
+    virtual DoubleCheckAuthenticationStatus GetDoubleCheckAuthenticationStatus(const std::string& task,
+                                                                               UserInfo& user) = 0;
+    virtual void LoginAbort() = 0;
+    virtual ~IDoubleCheckService() = default;
+};
+
+// Storages (the storage-node, account-node and statistics operations of
+// this group are still to come).
+class IStorageService {
+public:
+    virtual int32_t AddStorage(const StorageInfo& storageInfo) = 0;
+    virtual void RemoveStorage(int32_t storageId) = 0;
+    virtual StorageInfo GetStorageInfo(int32_t storageId) = 0;
+    virtual std::unique_ptr<IForwardIterator<StorageInfo>> EnumerateStorages(int32_t partnerId) = 0;
+    virtual ~IStorageService() = default;
+};
+
+class ISoapManagementServiceSession : public ISessionLogin, public IDoubleCheckService, public IStorageService {
+public:
+    virtual IStorageService* GetStorageService() = 0;
+    virtual std::string GetCurrentVisa() = 0;
+    virtual void SetCurrentVisa(const std::string& visa) = 0;
+    // Connections made from now on accept replies whose XML namespaces
+    // differ from the service's; the current one keeps its mode.
+    virtual void IgnoreNamespaces() = 0;
+};

@@ -1,0 +1,32 @@
+#include "service/soap/SoapClientContext.h"
+
+#include "soapH.h"
+
+SoapClientContext::SoapClientContext(const struct Namespace* namespaces) {
+    soap_init(this);
+    soap_set_namespaces(this, namespaces);
+}
+
+SoapClientContext::~SoapClientContext() {
+    soap_destroy(this);
+    soap_end(this);
+    soap_done(this);
+}
+
+void SoapClientContext::SetVisa(struct soap* context, const std::string& visa) {
+    if (context == nullptr) return;
+    if (context->header == nullptr) {
+        if (visa.empty()) return;
+        context->header = soap_new_SOAP_ENV__Header(context);
+    }
+    context->header->common__visa = visa;
+}
+
+std::string SoapClientContext::GetVisa(const struct soap* context) {
+    if (context == nullptr || context->header == nullptr) return std::string();
+    return context->header->common__visa;
+}
+
+void SoapClientContext::ClearHeader(struct soap* context) {
+    if (context != nullptr) context->header = nullptr;
+}
