@@ -7,6 +7,7 @@
 #include "core/util/IForwardIterator.h"
 #include "model/DoubleCheckAuthenticationStatus.h"
 #include "model/StorageInfo.h"
+#include "model/StorageNodeInfo.h"
 #include "model/UserInfo.h"
 
 // The management session as every command sees it: one base interface for
@@ -37,14 +38,18 @@ public:
     virtual ~IDoubleCheckService() = default;
 };
 
-// Storages (the storage-node, account-node and statistics operations of
-// this group are still to come).
+// Storages and storage nodes (the account-node and statistics operations
+// of this group are still to come).
 class IStorageService {
 public:
     virtual int32_t AddStorage(const StorageInfo& storageInfo) = 0;
     virtual void RemoveStorage(int32_t storageId) = 0;
     virtual StorageInfo GetStorageInfo(int32_t storageId) = 0;
     virtual std::unique_ptr<IForwardIterator<StorageInfo>> EnumerateStorages(int32_t partnerId) = 0;
+    virtual int32_t AddStorageNode(const StorageNodeAccessInfo& storageNodeInfo) = 0;
+    virtual std::unique_ptr<IForwardIterator<StorageNodeInfo>> EnumerateStorageNodes(int32_t storageId) = 0;
+    virtual StorageNodeInfo GetStorageNodeInfo(int32_t storageNodeId) = 0;
+    virtual void UpdateStorageNodeState(int32_t storageNodeId, const StorageNodeStateInfo& storageNodeStateInfo) = 0;
     virtual ~IStorageService() = default;
 };
 

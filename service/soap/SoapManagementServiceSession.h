@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/base/Exception.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
 #include "service/soap/ISoapManagementServiceSession.h"
@@ -64,6 +65,10 @@ public:
     void RemoveStorage(int32_t storageId) override;
     StorageInfo GetStorageInfo(int32_t storageId) override;
     std::unique_ptr<IForwardIterator<StorageInfo>> EnumerateStorages(int32_t partnerId) override;
+    int32_t AddStorageNode(const StorageNodeAccessInfo& storageNodeInfo) override;
+    std::unique_ptr<IForwardIterator<StorageNodeInfo>> EnumerateStorageNodes(int32_t storageId) override;
+    StorageNodeInfo GetStorageNodeInfo(int32_t storageNodeId) override;
+    void UpdateStorageNodeState(int32_t storageNodeId, const StorageNodeStateInfo& storageNodeStateInfo) override;
 
     // ISoapManagementServiceSession
     IStorageService* GetStorageService() override { return this; }
