@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/util/IForwardIterator.h"
+#include "model/AccountInfo.h"
 #include "model/DoubleCheckAuthenticationStatus.h"
+#include "model/ShortLinkInfo.h"
 #include "model/StorageInfo.h"
 #include "model/StorageNodeInfo.h"
 #include "model/UserInfo.h"
@@ -38,6 +40,18 @@ public:
     virtual ~IDoubleCheckService() = default;
 };
 
+// Backup accounts (adding and reading them so far). An output record passed
+// as null is not asked for.
+class IAccountService {
+public:
+    virtual AddAccountInfo AddAccount(const AccountInfo& accountInfo, const StorageNodeInfo* homeNodeInfo,
+                                      const ShortLinkInfo* downloadLinkInfo) = 0;
+    virtual AccountInfo GetAccountInfo(const std::string& name, const std::string& password,
+                                       StorageNodeInfo* homeNodeInfo) = 0;
+    virtual AccountInfo GetAccountInfoById(int32_t accountId, StorageNodeInfo* homeNodeInfo) = 0;
+    virtual ~IAccountService() = default;
+};
+
 // Storages and storage nodes (the account-node and statistics operations
 // of this group are still to come).
 class IStorageService {
@@ -53,8 +67,12 @@ public:
     virtual ~IStorageService() = default;
 };
 
-class ISoapManagementServiceSession : public ISessionLogin, public IDoubleCheckService, public IStorageService {
+class ISoapManagementServiceSession : public ISessionLogin,
+                                      public IDoubleCheckService,
+                                      public IAccountService,
+                                      public IStorageService {
 public:
+    virtual IAccountService* GetAccountService() = 0;
     virtual IStorageService* GetStorageService() = 0;
     virtual std::string GetCurrentVisa() = 0;
     virtual void SetCurrentVisa(const std::string& visa) = 0;

@@ -1,5 +1,7 @@
 #include "service/soap/SoapClientContext.h"
 
+#include <new>
+
 #include "soapH.h"
 
 SoapClientContext::SoapClientContext(const struct Namespace* namespaces) {
@@ -29,4 +31,11 @@ std::string SoapClientContext::GetVisa(const struct soap* context) {
 
 void SoapClientContext::ClearHeader(struct soap* context) {
     if (context != nullptr) context->header = nullptr;
+}
+
+std::string* SoapClientContext::NewSoapText(struct soap* context, const std::string& text) {
+    std::string* copy = soap_new_std__string(context);
+    if (copy == nullptr) throw std::bad_alloc();
+    *copy = text;
+    return copy;
 }

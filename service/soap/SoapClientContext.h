@@ -19,6 +19,8 @@ public:
     static void SetVisa(struct soap* context, const std::string& visa);
     // The visa of the last response; empty without a context or header.
     static std::string GetVisa(const struct soap* context);
+    // A copy of the text held by the context, for optional wire members.
+    static std::string* NewSoapText(struct soap* context, const std::string& text);
     // Drops the header, so that the next request starts without one.
     static void ClearHeader(struct soap* context);
 };

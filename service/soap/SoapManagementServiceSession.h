@@ -60,6 +60,13 @@ public:
                                                                        UserInfo& user) override;
     void LoginAbort() override;
 
+    // IAccountService
+    AddAccountInfo AddAccount(const AccountInfo& accountInfo, const StorageNodeInfo* homeNodeInfo,
+                              const ShortLinkInfo* downloadLinkInfo) override;
+    AccountInfo GetAccountInfo(const std::string& name, const std::string& password,
+                               StorageNodeInfo* homeNodeInfo) override;
+    AccountInfo GetAccountInfoById(int32_t accountId, StorageNodeInfo* homeNodeInfo) override;
+
     // IStorageService
     int32_t AddStorage(const StorageInfo& storageInfo) override;
     void RemoveStorage(int32_t storageId) override;
@@ -71,6 +78,7 @@ public:
     void UpdateStorageNodeState(int32_t storageNodeId, const StorageNodeStateInfo& storageNodeStateInfo) override;
 
     // ISoapManagementServiceSession
+    IAccountService* GetAccountService() override { return this; }
     IStorageService* GetStorageService() override { return this; }
     std::string GetCurrentVisa() override { return m_visa; }
     void SetCurrentVisa(const std::string& visa) override { m_visa = visa; }
