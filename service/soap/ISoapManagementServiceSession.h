@@ -6,6 +6,7 @@
 
 #include "core/util/IForwardIterator.h"
 #include "model/AccountInfo.h"
+#include "model/CustomColumnInfo.h"
 #include "model/DoubleCheckAuthenticationStatus.h"
 #include "model/ShortLinkInfo.h"
 #include "model/StorageInfo.h"
@@ -52,6 +53,19 @@ public:
     virtual ~IAccountService() = default;
 };
 
+// Custom columns and their values per account.
+class ICustomColumnService {
+public:
+    virtual CustomColumnInfo GetCustomColumnInfoById(int32_t customColumnId) = 0;
+    virtual int32_t AddCustomColumn(const CustomColumnInfo& customColumn) = 0;
+    virtual void ModifyCustomColumn(const CustomColumnInfo& customColumn) = 0;
+    virtual void RemoveCustomColumn(int32_t customColumnId) = 0;
+    virtual std::unique_ptr<IForwardIterator<CustomColumnInfo>> EnumerateCustomColumns(int32_t partnerId) = 0;
+    virtual CustomColumnValues GetAccountCustomColumnValues(int32_t accountId) = 0;
+    virtual void UpdateAccountCustomColumnValues(int32_t accountId, const CustomColumnValues& values) = 0;
+    virtual ~ICustomColumnService() = default;
+};
+
 // Storages and storage nodes (the account-node and statistics operations
 // of this group are still to come).
 class IStorageService {
@@ -70,9 +84,11 @@ public:
 class ISoapManagementServiceSession : public ISessionLogin,
                                       public IDoubleCheckService,
                                       public IAccountService,
+                                      public ICustomColumnService,
                                       public IStorageService {
 public:
     virtual IAccountService* GetAccountService() = 0;
+    virtual ICustomColumnService* GetCustomColumnService() = 0;
     virtual IStorageService* GetStorageService() = 0;
     virtual std::string GetCurrentVisa() = 0;
     virtual void SetCurrentVisa(const std::string& visa) = 0;

@@ -67,6 +67,15 @@ public:
                                StorageNodeInfo* homeNodeInfo) override;
     AccountInfo GetAccountInfoById(int32_t accountId, StorageNodeInfo* homeNodeInfo) override;
 
+    // ICustomColumnService
+    CustomColumnInfo GetCustomColumnInfoById(int32_t customColumnId) override;
+    int32_t AddCustomColumn(const CustomColumnInfo& customColumn) override;
+    void ModifyCustomColumn(const CustomColumnInfo& customColumn) override;
+    void RemoveCustomColumn(int32_t customColumnId) override;
+    std::unique_ptr<IForwardIterator<CustomColumnInfo>> EnumerateCustomColumns(int32_t partnerId) override;
+    CustomColumnValues GetAccountCustomColumnValues(int32_t accountId) override;
+    void UpdateAccountCustomColumnValues(int32_t accountId, const CustomColumnValues& values) override;
+
     // IStorageService
     int32_t AddStorage(const StorageInfo& storageInfo) override;
     void RemoveStorage(int32_t storageId) override;
@@ -79,6 +88,7 @@ public:
 
     // ISoapManagementServiceSession
     IAccountService* GetAccountService() override { return this; }
+    ICustomColumnService* GetCustomColumnService() override { return this; }
     IStorageService* GetStorageService() override { return this; }
     std::string GetCurrentVisa() override { return m_visa; }
     void SetCurrentVisa(const std::string& visa) override { m_visa = visa; }

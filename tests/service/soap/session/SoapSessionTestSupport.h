@@ -43,6 +43,20 @@ protected:
 
     void AddRule(const std::string& text) { m_server->Rules().Add(ParseFakeRule(text)); }
 
+    // A canned reply of the fake's plain ports (raw replies go out there
+    // only): the body in an envelope that binds the service's prefixes and
+    // carries a fresh visa.
+    void CannedReply(const std::string& operation, const std::string& body) {
+        AddRule(operation +
+                "*1=raw:<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\" "
+                "xmlns:mansvc-15-7-0=\"urn:zorv-com:cloud:mansvc:15.7.0\" "
+                "xmlns:mansvc-15-7-1=\"urn:zorv-com:cloud:mansvc:15.7.1\">"
+                "<SOAP-ENV:Header><common:visa>12-3-2-0-canned</common:visa></SOAP-ENV:Header>"
+                "<SOAP-ENV:Body>" +
+                body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    }
+
     // The requests the fake received, headers and body, in order.
     std::vector<std::string> Requests() {
         m_server->Stop();
