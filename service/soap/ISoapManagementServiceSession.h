@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/util/IForwardIterator.h"
+#include "core/config/Settings.h"
 #include "model/AccountInfo.h"
+#include "model/AccountStatisticsQuery.h"
 #include "model/CustomColumnInfo.h"
 #include "model/DoubleCheckAuthenticationStatus.h"
 #include "model/ShortLinkInfo.h"
@@ -66,6 +68,17 @@ public:
     virtual ~ICustomColumnService() = default;
 };
 
+// Account statistics (the two account listings so far); totals replace
+// the caller's store.
+class IStatisticsService {
+public:
+    virtual ~IStatisticsService() = default;
+    virtual std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountHistoryStatistics(
+        const AccountStatisticsQuery& query, UnixTime timeslice, Settings& totals) = 0;
+    virtual std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountStatistics(
+        const AccountStatisticsQuery& query, Settings& totals) = 0;
+};
+
 // Storages and storage nodes (the account-node and statistics operations
 // of this group are still to come).
 class IStorageService {
@@ -85,11 +98,13 @@ class ISoapManagementServiceSession : public ISessionLogin,
                                       public IDoubleCheckService,
                                       public IAccountService,
                                       public ICustomColumnService,
+                                      public IStatisticsService,
                                       public IStorageService {
 public:
     virtual IAccountService* GetAccountService() = 0;
     virtual ICustomColumnService* GetCustomColumnService() = 0;
     virtual IStorageService* GetStorageService() = 0;
+    virtual IStatisticsService* GetStatisticsService() = 0;
     virtual std::string GetCurrentVisa() = 0;
     virtual void SetCurrentVisa(const std::string& visa) = 0;
     // Connections made from now on accept replies whose XML namespaces

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/base/Exception.h"
 #include "service/soap/SoapClientContext.h"
 
 namespace {
@@ -26,6 +27,13 @@ NameText AccountNameText(const std::string* text) {
     NameText value;
     if (text != nullptr) value = OptionalNonEmptyString(*text);
     return value;
+}
+
+int32_t AccountRequiredId(const OptionalValue<int32_t>& id, const char* member) {
+    if (!id.IsPresent()) {
+        ThrowSpecificException105(MessageStream() << "AddAccount: the account has no " << member << ".");
+    }
+    return id.Value();
 }
 
 }  // namespace
@@ -59,9 +67,11 @@ mansvc_15_7_1__AddAccountRequest AddAccountRequestToSoap(const AccountInfo& acco
     request.name = AccountWireText(account.Name, context);
     request.nameAlias = AccountWireText(account.NameAlias, context);
     request.password = AccountWireText(account.Password, context);
-    request.partnerId = account.PartnerId.IsPresent() ? account.PartnerId.Value() : 0;
-    request.productId = account.ProductId.IsPresent() ? account.ProductId.Value() : 0;
-    request.locationId = account.LocationId.IsPresent() ? account.LocationId.Value() : 0;
+    // The service's ids start at 1: an unset one would go out as 0, which
+    // the request's own checks refuse with a protocol error. Name it instead.
+    request.partnerId = AccountRequiredId(account.PartnerId, "PartnerId");
+    request.productId = AccountRequiredId(account.ProductId, "ProductId");
+    request.locationId = AccountRequiredId(account.LocationId, "LocationId");
     if (account.ExpirationTime.IsPresent()) {
         request.expirationTime = static_cast<common__DateTime*>(soap_malloc(context, sizeof(common__DateTime)));
         if (request.expirationTime == nullptr) throw std::bad_alloc();

@@ -8,8 +8,9 @@
 // and the expected size read -1 as 0. Other members stay as they were.
 void AccountInfoFromSoap(const mansvc_15_7_1__AccountInfo& wire, AccountInfo& account);
 
-// The request's optional members are held by the context. The identifiers
-// the service needs go out as 0 when unset; the encryption key never.
+// The request's optional members are held by the context. Partner, product
+// and location are required (SpecificException<105> names the missing
+// one); the encryption key never goes out.
 mansvc_15_7_1__AddAccountRequest AddAccountRequestToSoap(const AccountInfo& account, const ShortLinkInfo* downloadLink,
                                                          struct soap* context);
 

@@ -76,6 +76,12 @@ public:
     CustomColumnValues GetAccountCustomColumnValues(int32_t accountId) override;
     void UpdateAccountCustomColumnValues(int32_t accountId, const CustomColumnValues& values) override;
 
+    // IStatisticsService
+    std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountHistoryStatistics(
+        const AccountStatisticsQuery& query, UnixTime timeslice, Settings& totals) override;
+    std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountStatistics(
+        const AccountStatisticsQuery& query, Settings& totals) override;
+
     // IStorageService
     int32_t AddStorage(const StorageInfo& storageInfo) override;
     void RemoveStorage(int32_t storageId) override;
@@ -90,6 +96,7 @@ public:
     IAccountService* GetAccountService() override { return this; }
     ICustomColumnService* GetCustomColumnService() override { return this; }
     IStorageService* GetStorageService() override { return this; }
+    IStatisticsService* GetStatisticsService() override { return this; }
     std::string GetCurrentVisa() override { return m_visa; }
     void SetCurrentVisa(const std::string& visa) override { m_visa = visa; }
     void IgnoreNamespaces() override { m_ignoreNamespaces = true; }

@@ -23,6 +23,13 @@ TEST_F(SoapSessionAccountTest, AddedAccountReadsBackWithItsHomeNode) {
     EXPECT_EQ("backup-01", added.Name);
     EXPECT_FALSE(added.Token.empty());
 
+    // Partner, product and location are needed: refused before sending.
+    AccountInfo incomplete = account;
+    incomplete.ProductId = OptionalValue<int32_t>();
+    const auto refused = SoapSessionFailure([&] { session->AddAccount(incomplete, nullptr, nullptr); });
+    EXPECT_EQ(105, refused.first);
+    EXPECT_EQ("AddAccount: the account has no ProductId.", refused.second);
+
     StorageNodeInfo home;
     const AccountInfo read = session->GetAccountInfo("backup-01", "", &home);
     EXPECT_EQ(added.Id, read.Id.Value());
@@ -35,6 +42,7 @@ TEST_F(SoapSessionAccountTest, AddedAccountReadsBackWithItsHomeNode) {
     EXPECT_EQ(1u, CountWith(requests, "<expectedBackupSize>1024</expectedBackupSize>"));
     EXPECT_EQ(1u, CountWith(requests, "<osName>Linux</osName>"));
     EXPECT_EQ(0u, CountWith(requests, "encryptionKey"));
+    EXPECT_EQ(1u, CountWith(requests, "AddAccount"));
     // An empty password is left out.
     EXPECT_EQ(0u, CountWith(requests, "<account>backup-01</account><password"));
 }
