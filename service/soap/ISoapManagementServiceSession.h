@@ -10,6 +10,8 @@
 #include "model/AccountStatisticsQuery.h"
 #include "model/CustomColumnInfo.h"
 #include "model/DoubleCheckAuthenticationStatus.h"
+#include "model/EnvironmentRecords.h"
+#include "model/ProductInfo.h"
 #include "model/ShortLinkInfo.h"
 #include "model/StorageInfo.h"
 #include "model/StorageNodeInfo.h"
@@ -68,6 +70,18 @@ public:
     virtual ~ICustomColumnService() = default;
 };
 
+// Locations and regions.
+class ILocationService {
+public:
+    virtual int32_t AddLocation(const LocationInfo& locationInfo) = 0;
+    virtual LocationInfo GetLocationInfo(int32_t locationId) = 0;
+    virtual LocationInfo GetLocationInfoByName(const std::string& locationName) = 0;
+    virtual std::unique_ptr<IForwardIterator<LocationInfo>> EnumerateLocations() = 0;
+    virtual int32_t AddRegion(const RegionInfo& regionInfo) = 0;
+    virtual std::unique_ptr<IForwardIterator<RegionInfo>> EnumerateRegions() = 0;
+    virtual ~ILocationService() = default;
+};
+
 // Account statistics (the two account listings so far); totals replace
 // the caller's store.
 class IStatisticsService {
@@ -98,11 +112,13 @@ class ISoapManagementServiceSession : public ISessionLogin,
                                       public IDoubleCheckService,
                                       public IAccountService,
                                       public ICustomColumnService,
+                                      public ILocationService,
                                       public IStatisticsService,
                                       public IStorageService {
 public:
     virtual IAccountService* GetAccountService() = 0;
     virtual ICustomColumnService* GetCustomColumnService() = 0;
+    virtual ILocationService* GetLocationService() = 0;
     virtual IStorageService* GetStorageService() = 0;
     virtual IStatisticsService* GetStatisticsService() = 0;
     virtual std::string GetCurrentVisa() = 0;

@@ -76,6 +76,14 @@ public:
     CustomColumnValues GetAccountCustomColumnValues(int32_t accountId) override;
     void UpdateAccountCustomColumnValues(int32_t accountId, const CustomColumnValues& values) override;
 
+    // ILocationService
+    int32_t AddLocation(const LocationInfo& locationInfo) override;
+    LocationInfo GetLocationInfo(int32_t locationId) override;
+    LocationInfo GetLocationInfoByName(const std::string& locationName) override;
+    std::unique_ptr<IForwardIterator<LocationInfo>> EnumerateLocations() override;
+    int32_t AddRegion(const RegionInfo& regionInfo) override;
+    std::unique_ptr<IForwardIterator<RegionInfo>> EnumerateRegions() override;
+
     // IStatisticsService
     std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountHistoryStatistics(
         const AccountStatisticsQuery& query, UnixTime timeslice, Settings& totals) override;
@@ -95,6 +103,7 @@ public:
     // ISoapManagementServiceSession
     IAccountService* GetAccountService() override { return this; }
     ICustomColumnService* GetCustomColumnService() override { return this; }
+    ILocationService* GetLocationService() override { return this; }
     IStorageService* GetStorageService() override { return this; }
     IStatisticsService* GetStatisticsService() override { return this; }
     std::string GetCurrentVisa() override { return m_visa; }
