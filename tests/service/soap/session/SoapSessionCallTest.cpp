@@ -134,7 +134,9 @@ TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
         AddRule(std::string("EnumerateStorages*1=") + c.rule);
         const auto failure = SoapSessionFailure([&] { StorageCount(*session); });
         EXPECT_EQ(c.code, failure.first) << failure.second;
-        if (c.text != nullptr) EXPECT_EQ(c.text, failure.second);
+        if (c.text != nullptr) {
+            EXPECT_EQ(c.text, failure.second);
+        }
         EXPECT_EQ(visa, session->GetCurrentVisa());
         EXPECT_EQ(std::string::npos, failure.second.find("secret"));
     }
