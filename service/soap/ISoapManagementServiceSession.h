@@ -104,7 +104,9 @@ public:
     virtual int32_t AddStorageNode(const StorageNodeAccessInfo& storageNodeInfo) = 0;
     virtual std::unique_ptr<IForwardIterator<StorageNodeInfo>> EnumerateStorageNodes(int32_t storageId) = 0;
     virtual StorageNodeInfo GetStorageNodeInfo(int32_t storageNodeId) = 0;
+    virtual void UpdateStorageNode(int32_t storageNodeId, const StorageNodeAccessInfo& updateWith) = 0;
     virtual void UpdateStorageNodeState(int32_t storageNodeId, const StorageNodeStateInfo& storageNodeStateInfo) = 0;
+    virtual void UpdateStorageNodeMode(int32_t storageNodeId, const StorageNodeModeInfo& storageNodeModeInfo) = 0;
     virtual ~IStorageService() = default;
 };
 

@@ -98,7 +98,9 @@ public:
     int32_t AddStorageNode(const StorageNodeAccessInfo& storageNodeInfo) override;
     std::unique_ptr<IForwardIterator<StorageNodeInfo>> EnumerateStorageNodes(int32_t storageId) override;
     StorageNodeInfo GetStorageNodeInfo(int32_t storageNodeId) override;
+    void UpdateStorageNode(int32_t storageNodeId, const StorageNodeAccessInfo& updateWith) override;
     void UpdateStorageNodeState(int32_t storageNodeId, const StorageNodeStateInfo& storageNodeStateInfo) override;
+    void UpdateStorageNodeMode(int32_t storageNodeId, const StorageNodeModeInfo& storageNodeModeInfo) override;
 
     // ISoapManagementServiceSession
     IAccountService* GetAccountService() override { return this; }

@@ -63,3 +63,32 @@ void SoapManagementServiceSession::UpdateStorageNodeState(int32_t storageNodeId,
         },
         "UpdateStorageNodeState", SoapCallKind::Changing, &request, response);
 }
+
+void SoapManagementServiceSession::UpdateStorageNode(int32_t storageNodeId, const StorageNodeAccessInfo& updateWith) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_5_2__UpdateStorageNodeRequest request;
+    request.storageNodeId = storageNodeId;
+    request.updateInfo = StorageNodeUpdateToSoap(updateWith, context.get());
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_13_5_2__UpdateStorageNodeRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.UpdateStorageNode(r, s);
+        },
+        "UpdateStorageNode", SoapCallKind::Changing, &request, response);
+}
+
+void SoapManagementServiceSession::UpdateStorageNodeMode(int32_t storageNodeId,
+                                                         const StorageNodeModeInfo& storageNodeModeInfo) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__UpdateStorageNodeModeRequest request;
+    request.storageNodeId = storageNodeId;
+    request.modeInfo = StorageNodeModeToSoap(storageNodeModeInfo);
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__UpdateStorageNodeModeRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.UpdateStorageNodeMode(r, s);
+        },
+        "UpdateStorageNodeMode", SoapCallKind::Changing, &request, response);
+}

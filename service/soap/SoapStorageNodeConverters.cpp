@@ -2,6 +2,7 @@
 
 #include "app/base/Exception.h"
 #include "core/util/Base64Codec.h"
+#include "service/soap/SoapClientContext.h"
 
 #include <cstring>
 #include <new>
@@ -111,5 +112,59 @@ mansvc_15_7_0__UpdateStorageNodeStateInfo StorageNodeStateToSoap(const StorageNo
     wire.usedStorage = StorageNodeSizeToSoap(state.UsedStorage, context);
     wire.totalStorage = StorageNodeSizeToSoap(state.TotalStorage, context);
     wire.privilegedStorage = StorageNodeSizeToSoap(state.PrivilegedStorage, context);
+    return wire;
+}
+
+namespace {
+
+std::string* StorageNodeUpdateText(const NameText& text, struct soap* context) {
+    if (!text.IsPresent() || !text.Value().IsSpecified()) return nullptr;
+    return SoapClientContext::NewSoapText(context, text.Value().Get());
+}
+
+std::string* StorageNodeUpdateText(const OptionalValue<std::string>& text, struct soap* context) {
+    return text.IsPresent() ? SoapClientContext::NewSoapText(context, text.Value()) : nullptr;
+}
+
+time_t* StorageNodeUpdateTime(const OptionalValue<UnixTime>& time, struct soap* context) {
+    if (!time.IsPresent()) return nullptr;
+    auto* wire = static_cast<time_t*>(soap_malloc(context, sizeof(time_t)));
+    if (wire == nullptr) throw std::bad_alloc();
+    *wire = static_cast<time_t>(time.Value().Seconds());
+    return wire;
+}
+
+}  // namespace
+
+mansvc_13_5_2__UpdateStorageNodeInfo StorageNodeUpdateToSoap(const StorageNodeAccessInfo& access,
+                                                             struct soap* context) {
+    mansvc_13_5_2__UpdateStorageNodeInfo wire;
+    wire.family = StorageNodeUpdateText(access.Family, context);
+    wire.user = StorageNodeUpdateText(access.User, context);
+    wire.password = StorageNodeUpdateText(access.Password, context);
+    wire.host = StorageNodeUpdateText(access.Host, context);
+    wire.path = StorageNodeUpdateText(access.Path, context);
+    wire.gatewayHost = StorageNodeUpdateText(access.GatewayHost, context);
+    wire.httpGatewayHost = StorageNodeUpdateText(access.HttpGatewayHost, context);
+    wire.certificateInfo = soap_new_mansvc__StorageNodeCertificateInfo(context);
+    if (wire.certificateInfo == nullptr) throw std::bad_alloc();
+    const StorageNodeCertificateInfo& certificate = access.CertificateInfo;
+    if (certificate.Certificate.IsPresent() && !certificate.Certificate.Value().empty()) {
+        wire.certificateInfo->certificate =
+            SoapClientContext::NewSoapText(context, GetBase64Codec().Encode(certificate.Certificate.Value()));
+    }
+    wire.certificateInfo->startDate = StorageNodeUpdateTime(certificate.StartDate, context);
+    wire.certificateInfo->endDate = StorageNodeUpdateTime(certificate.EndDate, context);
+    return wire;
+}
+
+mansvc__StorageNodeModeInfo StorageNodeModeToSoap(const StorageNodeModeInfo& mode) {
+    if (!mode.Mode.IsPresent() || mode.Mode.Value() < StorageNodeMode::Undefined ||
+        mode.Mode.Value() > StorageNodeMode::OutOfService) {
+        ThrowSpecificException105(MessageStream() << "UpdateStorageNodeMode: the mode is not one of the service's.");
+    }
+    mansvc__StorageNodeModeInfo wire;
+    wire.mode = static_cast<mansvc__StorageNodeMode>(mode.Mode.Value());
+    if (mode.Message.IsPresent()) wire.message = mode.Message.Value();
     return wire;
 }

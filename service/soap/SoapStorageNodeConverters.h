@@ -17,3 +17,10 @@ mansvc_13_5_2__AddStorageNodeRequest AddStorageNodeRequestToSoap(const StorageNo
 // request's context.
 mansvc_15_7_0__UpdateStorageNodeStateInfo StorageNodeStateToSoap(const StorageNodeStateInfo& state,
                                                                  struct soap* context);
+
+// The members present go out; the certificate part always does, its
+// certificate Base64-encoded when present and not empty. Held by the context.
+mansvc_13_5_2__UpdateStorageNodeInfo StorageNodeUpdateToSoap(const StorageNodeAccessInfo& access,
+                                                             struct soap* context);
+// The mode must be one of the service's three (SpecificException<105>).
+mansvc__StorageNodeModeInfo StorageNodeModeToSoap(const StorageNodeModeInfo& mode);

@@ -64,6 +64,34 @@ TEST_F(SoapSessionStorageTest, StoragesAndNodesRoundTrip) {
     }
 }
 
+TEST_F(SoapSessionStorageTest, NodeUpdatesSendWhatIsPresent) {
+    auto session = NewSession(5, 0, PlainUrl());
+    StorageNodeAccessInfo update;
+    update.Host = OptionalNonEmptyString("node-b.test");
+    update.HttpGatewayHost = std::string("gateway-b.test");
+    update.CertificateInfo.Certificate = std::string("cert");
+    update.CertificateInfo.EndDate = UnixTime::FromSeconds(1700000000);
+    CannedReply("UpdateStorageNode", "<mansvc:EmptyResponse/>");
+    session->UpdateStorageNode(4, update);
+    // Without a certificate the part still goes out, empty.
+    CannedReply("UpdateStorageNode", "<mansvc:EmptyResponse/>");
+    session->UpdateStorageNode(4, StorageNodeAccessInfo());
+
+    StorageNodeModeInfo mode;
+    mode.Mode = StorageNodeMode::OutOfService;
+    mode.Message = std::string("maintenance");
+    CannedReply("UpdateStorageNodeMode", "<mansvc:EmptyResponse/>");
+    session->UpdateStorageNodeMode(4, mode);
+    EXPECT_EQ(105, SoapSessionFailure([&] { session->UpdateStorageNodeMode(4, StorageNodeModeInfo()); }).first);
+
+    const std::vector<std::string> requests = Requests();
+    EXPECT_EQ(1u, CountWith(requests, "<updateInfo><host>node-b.test</host><httpGatewayHost>gateway-b.test"
+                                      "</httpGatewayHost><certificateInfo><certificate>Y2VydA==</certificate>"
+                                      "<endDate>2023-11-14T22:13:20Z</endDate></certificateInfo></updateInfo>"));
+    EXPECT_EQ(1u, CountWith(requests, "<updateInfo><certificateInfo></certificateInfo></updateInfo>"));
+    EXPECT_EQ(1u, CountWith(requests, "<modeInfo><mode>OutOfService</mode><message>maintenance</message></modeInfo>"));
+}
+
 TEST_F(SoapSessionStorageTest, IncompleteRecordsAreRefusedBeforeSending) {
     auto session = NewSession(5);
     StorageNodeAccessInfo node = NodeToAdd(1);
