@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "model/RecordBasics.h"
 
@@ -18,3 +20,6 @@ struct CustomColumnInfo {
 
     friend bool operator==(const CustomColumnInfo&, const CustomColumnInfo&) = default;
 };
+
+// An account's custom column values, by column id.
+using CustomColumnValues = std::map<int32_t, std::string>;

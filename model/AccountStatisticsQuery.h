@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Which accounts' statistics to list, and which columns and totals.
+namespace AccountStatisticsSelectionMode {
+enum Enum : int32_t { Merged = 1, PerInstallation = 2 };
+}  // namespace AccountStatisticsSelectionMode
+
+struct AccountStatisticsQuery {
+    int32_t PartnerId = 0;
+    std::string Filter;
+    AccountStatisticsSelectionMode::Enum SelectionMode = AccountStatisticsSelectionMode::Merged;
+    uint32_t StartRecordNumber = 0;
+    uint32_t RecordsCount = 0;
+    std::string OrderBy;
+    std::vector<std::string> Columns;
+    std::vector<std::string> Totals;
+
+    friend bool operator==(const AccountStatisticsQuery&, const AccountStatisticsQuery&) = default;
+};

@@ -1,0 +1,75 @@
+#include "service/soap/SoapErrors.h"
+
+#include <openssl/err.h>
+
+#include "core/logging/LogRecord.h"
+#include "core/util/HttpBasics.h"
+#include "core/util/RetryableActionException.h"
+#include "soapH.h"
+
+IncompatibleProtocolException::IncompatibleProtocolException(const std::string& message)
+    : Exception(message, 211) {
+    LogRecordStart(LogLevel::Warning) << "[IncompatibleProtocol] " << message;
+}
+
+void ThrowIncompatibleProtocol(MessageStream stream) {
+    throw IncompatibleProtocolException(stream.GetText());
+}
+
+std::string GetSoapErrorText(struct soap* context) {
+    if (*soap_faultcode(context) == nullptr) {
+        soap_set_fault(context);
+    }
+    const char** text = soap_faultstring(context);
+    if (text != nullptr && *text != nullptr) return *text;
+    return "Unknown SOAP error.";
+}
+
+namespace {
+
+bool IsSoapProtocolError(int code) {
+    switch (code) {
+        case SOAP_TAG_MISMATCH: case SOAP_TYPE: case SOAP_SYNTAX_ERROR: case SOAP_NO_TAG:
+        case SOAP_MUSTUNDERSTAND: case SOAP_NAMESPACE: case SOAP_VERSIONMISMATCH: case SOAP_REQUIRED:
+        case SOAP_PROHIBITED: case SOAP_OCCURS: case SOAP_LENGTH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void ThrowSoapError(struct soap* context, int code) {
+    const std::string text = code == SOAP_OK ? std::string() : GetSoapErrorText(context);
+    const unsigned long tlsError = ERR_get_error();
+    // Later entries belong to this failure too; left behind, they would be
+    // read as the detail of the next one.
+    ERR_clear_error();
+    if (code == SOAP_OK) return;
+    if (code == SOAP_EOF || code == SOAP_TCP_ERROR || IsRetryableHttpStatus(code)) {
+        throw NoConnectionException(text, 206);
+    }
+    if (IsSoapProtocolError(code)) {
+        throw IncompatibleProtocolException(text);
+    }
+    if (code == SOAP_SSL_ERROR && tlsError != 0) {
+        char detail[256] = {};
+        ERR_error_string_n(tlsError, detail, sizeof detail);
+        throw Exception(text + "OpenSSL details: " + detail, 101);
+    }
+    throw Exception(text, 101);
+}
+
+void CheckSoapResult(int code, struct soap* context) {
+    if (code == SOAP_OK) return;
+    if (code == SOAP_SVR_FAULT && context != nullptr && context->fault != nullptr &&
+        context->fault->detail != nullptr && context->fault->detail->operationResult != nullptr) {
+        const auto* result = context->fault->detail->operationResult;
+        ERR_clear_error();
+        CodedMessageStream stream(result->errorCode);
+        stream << result->errorMessage;
+        ThrowExceptionWithCode(stream);
+    }
+    ThrowSoapError(context, code);
+}

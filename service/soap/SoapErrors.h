@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdsoap2.h>
+
+#include <string>
+
+#include "app/base/Exception.h"
+#include "app/base/MessageStream.h"
+
+// An answer that does not fit the expected protocol or schema (code 211).
+// Constructing one logs it at Warning level.
+class IncompatibleProtocolException : public Exception {
+public:
+    explicit IncompatibleProtocolException(const std::string& message);
+};
+
+[[noreturn]] void ThrowIncompatibleProtocol(MessageStream stream);
+
+// The runtime's fault text of the context's current error, or
+// "Unknown SOAP error." when it has none.
+std::string GetSoapErrorText(struct soap* context);
+
+// Returns only for code 0. Connection failures (end of input, TCP errors,
+// HTTP 408/502/504) give NoConnectionException 206; answers outside the
+// protocol IncompatibleProtocolException 211; anything else Exception 101,
+// with the TLS library's detail for a TLS failure. The calling thread's
+// TLS error queue is emptied either way, so no stale entry reaches a
+// later call.
+void ThrowSoapError(struct soap* context, int code);
+
+// Returns only for code 0. A Server fault whose detail carries an operation
+// result throws Exception with the service's code and message; every other
+// failure goes to ThrowSoapError.
+void CheckSoapResult(int code, struct soap* context);

@@ -1,0 +1,122 @@
+#include "service/soap/SoapManagementServiceSession.h"
+
+#include <openssl/err.h>
+
+#include "core/logging/LogRecord.h"
+#include "core/util/IClock.h"
+#include "service/soap/SoapErrors.h"
+#include "service/soap/SoapTlsRuntime.h"
+#include "service/soap/generated/Namespaces.h"
+
+SoapManagementServiceSession::SoapManagementServiceSession(
+    std::string serviceUrl, std::string partnerName, std::string userName, std::string password,
+    std::string applicationName, LoginListener loginListener, int32_t loginMode, const BrandingIdentityPair& identity,
+    const SessionOptions& sessionOptions, uint64_t retryCount, bool ignoreNamespaces)
+    : m_serviceUrl(std::move(serviceUrl)),
+      m_sessionOptions(sessionOptions),
+      m_retryCount(retryCount),
+      m_loginListener(std::move(loginListener)),
+      m_loginMode(loginMode),
+      m_partnerName(std::move(partnerName)),
+      m_userName(std::move(userName)),
+      m_password(std::move(password)),
+      m_applicationName(std::move(applicationName)),
+      m_identity(identity),
+      m_ignoreNamespaces(ignoreNamespaces) {}
+
+SoapManagementServiceSession::SoapManagementServiceSession(std::string serviceUrl, std::string applicationName,
+                                                           LoginListener loginListener, int32_t loginMode,
+                                                           const BrandingIdentityPair& identity,
+                                                           const SessionOptions& sessionOptions, uint64_t retryCount,
+                                                           bool ignoreNamespaces)
+    : SoapManagementServiceSession(std::move(serviceUrl), "", "", "", std::move(applicationName),
+                                   std::move(loginListener), loginMode, identity, sessionOptions, retryCount,
+                                   ignoreNamespaces) {}
+
+SoapManagementServiceSession::SoapManagementServiceSession(WithVisa, std::string serviceUrl, std::string visa,
+                                                           std::string applicationName, LoginListener loginListener,
+                                                           int32_t loginMode, const BrandingIdentityPair& identity,
+                                                           const SessionOptions& sessionOptions, uint64_t retryCount)
+    : SoapManagementServiceSession(std::move(serviceUrl), "", "", "", std::move(applicationName),
+                                   std::move(loginListener), loginMode, identity, sessionOptions, retryCount, false) {
+    m_visa = std::move(visa);
+    m_proxy = CreateProxy();
+}
+
+SoapManagementServiceSession::~SoapManagementServiceSession() = default;
+
+std::unique_ptr<ManagementServiceProxy> SoapManagementServiceSession::CreateProxy() const {
+    InitializeSoapTlsRuntime();
+    soap_mode mode = SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE;
+    if (m_ignoreNamespaces) mode |= SOAP_XML_IGNORENS;
+    auto proxy = std::make_unique<ManagementServiceProxy>(mode, mode);
+    // The proxy keeps only the pointer: the text is the session's member,
+    // which outlives every proxy the session owns.
+    proxy->soap_endpoint = m_serviceUrl.c_str();
+    ApplySoapProxySettings(proxy->soap, m_sessionOptions);
+    ConfigureSoapTls(proxy->soap, m_identity);
+    ApplySoapTimeouts(proxy->soap, m_timeouts);
+    return proxy;
+}
+
+ManagementServiceProxy& SoapManagementServiceSession::GetManagementService() {
+    if (!m_proxy) {
+        throw SpecificException<106>("SoapManagementServiceSession::GetManagementService: Session is not connected.");
+    }
+    return *m_proxy;
+}
+
+std::unique_ptr<SoapClientContext> SoapManagementServiceSession::CreateResultContext() {
+    return std::make_unique<SoapClientContext>(ManagementServiceNamespaces);
+}
+
+void SoapManagementServiceSession::BeginAttempt(ManagementServiceProxy& proxy) {
+    // An entry left by earlier work of this thread would be read as this
+    // call's TLS detail.
+    ERR_clear_error();
+    SoapClientContext::SetVisa(proxy.soap, m_visa);
+}
+
+void SoapManagementServiceSession::EndAttempt(int code, ManagementServiceProxy& proxy) {
+    const std::string visa = SoapClientContext::GetVisa(proxy.soap);
+    SoapClientContext::ClearHeader(proxy.soap);
+    StoreResult(code, visa, proxy);
+}
+
+bool SoapManagementServiceSession::HandleLostConnection(const char* operationName, SoapCallKind kind,
+                                                        uint64_t /*attempt*/, bool last) {
+    if (last || m_userName.empty()) return false;
+    // Only a failed connect proves that the request never left.
+    const bool neverSent = m_proxy && m_proxy->soap->error == SOAP_TCP_ERROR;
+    if (kind == SoapCallKind::Changing && !neverSent) {
+        throw NoConnectionException(std::string("SoapManagementServiceSession::") + operationName +
+                                        ": the connection was lost after the request may have been sent; "
+                                        "it is not sent again.",
+                                    206);
+    }
+    std::unique_ptr<ManagementServiceProxy> fresh = CreateProxy();
+    m_proxy = std::move(fresh);
+    GetClock().SleepFor(5000);
+    LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession::MakeSoapCall] Reconnected";
+    return true;
+}
+
+bool SoapManagementServiceSession::HandleFailure(const Exception& failure, bool last) {
+    const bool reloginWanted = !last && !m_userName.empty() && failure.Code() == 1701;
+    if (!reloginWanted && m_proxy) return false;
+    // Not connected, and nothing to log in with: the 106 stands.
+    if (m_userName.empty()) return false;
+    if (m_doubleCheckPending) {
+        m_pendingLoginHandler();
+        return false;
+    }
+    UserInfo user;
+    std::string authId;
+    if (LoginWithStoredCredentials(user, authId) != 0) return false;
+    LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession::MakeSoapCall] Reauthenticated";
+    return true;
+}
+
+void SoapManagementServiceSession::MoveResponse(SoapClientContext& result) {
+    soap_delegate_deletion(GetManagementService().soap, &result);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The call template of SoapManagementServiceSession; included by its header.
+
+#include "app/base/Exception.h"
+#include "core/logging/MethodExecutionTrace.h"
+#include "core/util/RetryableActionException.h"
+#include "soapManagementServiceProxy.h"
+
+template <typename Request, typename Response, typename Operation>
+void SoapManagementServiceSession::MakeSoapCall(SoapClientContext& result, Operation operation,
+                                                const char* operationName, SoapCallKind kind, Request* request,
+                                                Response& response) {
+    uint64_t lastAttempt = m_retryCount;
+    bool extraAttemptGiven = false;
+    for (uint64_t attempt = 0; attempt <= lastAttempt; ++attempt) {
+        const bool last = attempt == lastAttempt;
+        try {
+            ManagementServiceProxy& proxy = GetManagementService();
+            BeginAttempt(proxy);
+            {
+                MethodExecutionTrace trace(operationName, "Soap", "ManagementService");
+                const int code = operation(proxy, request, response);
+                EndAttempt(code, proxy);
+            }
+            m_postCallHandler();
+            MoveResponse(result);
+            return;
+        } catch (const NoConnectionException&) {
+            if (!HandleLostConnection(operationName, kind, attempt, last)) throw;
+        } catch (const Exception& failure) {
+            const bool wasConnected = m_proxy != nullptr;
+            if (!HandleFailure(failure, last)) throw;
+            // A session that was not connected logs in even on its last
+            // attempt; the call is then still to be made, once.
+            if (last && !wasConnected && !extraAttemptGiven && lastAttempt < UINT64_MAX) {
+                extraAttemptGiven = true;
+                ++lastAttempt;
+            }
+        }
+    }
+}

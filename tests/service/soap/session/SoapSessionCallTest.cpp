@@ -1,0 +1,174 @@
+// The call every operation goes through: visa renewal, re-login after an
+// unknown visa, reconnection after a lost connection, and the mapping of
+// every kind of failure to its status.
+#include <gtest/gtest.h>
+#include <openssl/err.h>
+
+#include "core/util/FakeClock.h"
+#include "tests/service/soap/session/SoapSessionTestSupport.h"
+
+namespace {
+
+class SoapSessionCallTest : public SoapSessionFixture {
+protected:
+    std::unique_ptr<SoapManagementServiceSession> LoggedIn(uint64_t retryCount, const std::string& url = "") {
+        auto session = NewSession(retryCount, 0, url);
+        std::string authId;
+        UserInfo user;
+        EXPECT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
+        return session;
+    }
+
+    size_t StorageCount(SoapManagementServiceSession& session) {
+        return SoapSessionReadAll(*session.EnumerateStorages(12)).size();
+    }
+};
+
+TEST_F(SoapSessionCallTest, UnknownVisaLogsInAgainWhileAttemptsRemain) {
+    auto session = LoggedIn(1);
+    m_server->Cloud().ExpireVisas();
+    EXPECT_EQ(1u, StorageCount(*session));
+    EXPECT_EQ(2, m_logins);
+
+    auto single = LoggedIn(0);
+    m_server->Cloud().ExpireVisas();
+    const auto failure = SoapSessionFailure([&] { StorageCount(*single); });
+    EXPECT_EQ(1701, failure.first);
+    EXPECT_EQ("Visa is expired or unknown.", failure.second);
+}
+
+TEST_F(SoapSessionCallTest, SessionMadeWithAVisaSendsItAndNeverLogsIn) {
+    const std::string visa = LoggedIn(0)->GetCurrentVisa();
+    SoapManagementServiceSession good(SoapManagementServiceSession::WithVisa(), TlsUrl(), visa, "Quindle", [] {}, 0,
+                                      m_identity, SessionOptions(), 5);
+    EXPECT_TRUE(good.IsConnected());
+    EXPECT_EQ(1u, StorageCount(good));
+    EXPECT_NE(visa, good.GetCurrentVisa());
+
+    SoapManagementServiceSession stale(SoapManagementServiceSession::WithVisa(), TlsUrl(), "12-3-2-0-1-a-b-c-d-e",
+                                       "Quindle", [] {}, 0, m_identity, SessionOptions(), 5);
+    EXPECT_EQ(1701, SoapSessionFailure([&] { StorageCount(stale); }).first);
+    EXPECT_EQ(1, m_logins);
+}
+
+TEST_F(SoapSessionCallTest, NotConnectedSessionLogsInFirstEvenWithoutRetries) {
+    auto session = NewSession(0);
+    EXPECT_FALSE(session->IsConnected());
+    EXPECT_EQ(1u, StorageCount(*session));
+    EXPECT_EQ(1, m_logins);
+
+    SoapManagementServiceSession anonymous(TlsUrl(), "Quindle", [] {}, 0, m_identity, SessionOptions(), 5, false);
+    const auto failure = SoapSessionFailure([&] { StorageCount(anonymous); });
+    EXPECT_EQ(106, failure.first);
+    EXPECT_EQ("SoapManagementServiceSession::GetManagementService: Session is not connected.", failure.second);
+}
+
+TEST_F(SoapSessionCallTest, LostConnectionReconnectsAfterAPause) {
+    ScopedFakeClock clock;
+    auto session = LoggedIn(2);
+    AddRule("EnumerateStorages*2=drop");
+    EXPECT_EQ(1u, StorageCount(*session));
+    EXPECT_EQ((std::vector<int64_t>{5000, 5000}), clock.Sleeps());
+    EXPECT_EQ(1, m_logins);
+    // The same visa went out with each attempt.
+    const std::string sent = session->GetCurrentVisa();
+    const std::vector<std::string> requests = Requests();
+    ASSERT_EQ(4u, requests.size());
+    const auto visaOf = [](const std::string& request) {
+        const size_t start = request.find("visa>") + 5;
+        return request.substr(start, request.find('<', start) - start);
+    };
+    EXPECT_EQ(visaOf(requests[1]), visaOf(requests[2]));
+    EXPECT_EQ(visaOf(requests[1]), visaOf(requests[3]));
+    EXPECT_NE(sent, visaOf(requests[3]));
+}
+
+TEST_F(SoapSessionCallTest, ChangingCallIsNotSentAgainAfterALostConnection) {
+    ScopedFakeClock clock;
+    auto session = LoggedIn(2);
+    AddRule("AddStorage*1=drop");
+    StorageInfo storage;
+    storage.Name = OptionalNonEmptyString("Second");
+    storage.PartnerId = 12;
+    storage.LocationId = 1;
+    const auto failure = SoapSessionFailure([&] { session->AddStorage(storage); });
+    EXPECT_EQ(206, failure.first);
+    EXPECT_NE(std::string::npos, failure.second.find("SoapManagementServiceSession::AddStorage")) << failure.second;
+    EXPECT_TRUE(clock.Sleeps().empty());
+    // Without the drop it goes through once, and its record is refused
+    // before anything is sent when it lacks a member.
+    EXPECT_GT(session->AddStorage(storage), 0);
+    storage.LocationId = OptionalValue<int32_t>();
+    const auto refused = SoapSessionFailure([&] { session->AddStorage(storage); });
+    EXPECT_EQ(105, refused.first);
+    EXPECT_EQ("AddStorage: the storage has no LocationId.", refused.second);
+    EXPECT_EQ(2u, CountWith(Requests(), "<name>Second</name>"));
+}
+
+TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
+    struct Case {
+        const char* rule;
+        int32_t code;
+        const char* text;  // nullptr: not checked
+    };
+    const Case cases[] = {
+        {"server-fault:6305:Node is switching", 6305, "Node is switching"},
+        {"server-fault:101:Unique Key Error", 101, "Unique Key Error"},
+        {"client-fault:Malformed request", 101, "Malformed request"},
+        {"http:503", 101, nullptr},
+        {"http:408", 206, nullptr},
+        {"http:502", 206, nullptr},
+        {"http:504", 206, nullptr},
+        {"drop", 206, nullptr},
+        {"slow:3000", 206, nullptr},
+        {"wrong-namespace", 211, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        // Plain HTTP: the fake writes its scripted HTTP statuses on plain
+        // ports only.
+        auto session = NewSession(0, 0, PlainUrl());
+        session->SetCallTimeouts(SoapCallTimeouts{5, 1, 1});
+        EXPECT_EQ(1u, StorageCount(*session));
+        const std::string visa = session->GetCurrentVisa();
+        AddRule(std::string("EnumerateStorages*1=") + c.rule);
+        const auto failure = SoapSessionFailure([&] { StorageCount(*session); });
+        EXPECT_EQ(c.code, failure.first) << failure.second;
+        if (c.text != nullptr) {
+            EXPECT_EQ(c.text, failure.second);
+        }
+        EXPECT_EQ(visa, session->GetCurrentVisa());
+        EXPECT_EQ(std::string::npos, failure.second.find("secret"));
+    }
+}
+
+TEST_F(SoapSessionCallTest, ReplyWithoutAVisaKeepsTheCurrentOne) {
+    auto session = LoggedIn(0);
+    const std::string visa = session->GetCurrentVisa();
+    AddRule("EnumerateStorages*1=no-visa");
+    EXPECT_EQ(1u, StorageCount(*session));
+    EXPECT_EQ(visa, session->GetCurrentVisa());
+    // And it still opens the service's doors.
+    EXPECT_EQ(1u, StorageCount(*session));
+}
+
+TEST_F(SoapSessionCallTest, ForeignNamespacesPassOnlyOnConnectionsMadeAfterTheSwitch) {
+    auto session = LoggedIn(0);
+    session->IgnoreNamespaces();
+    AddRule("EnumerateStorages*1=wrong-namespace");
+    EXPECT_EQ(211, SoapSessionFailure([&] { StorageCount(*session); }).first);
+
+    auto tolerant = NewSession(0);
+    tolerant->IgnoreNamespaces();
+    AddRule("EnumerateStorages*1=wrong-namespace");
+    EXPECT_EQ(1u, StorageCount(*tolerant));
+}
+
+TEST_F(SoapSessionCallTest, StaleTlsErrorsDoNotReachTheNextCall) {
+    auto session = LoggedIn(0);
+    ERR_raise(ERR_LIB_SSL, SSL_R_UNEXPECTED_EOF_WHILE_READING);
+    EXPECT_EQ(1u, StorageCount(*session));
+    EXPECT_EQ(0ul, ERR_peek_error());
+}
+
+}  // namespace
