@@ -9,9 +9,6 @@
 #include "core/util/IPairForwardIterator.h"
 #include "model/CustomColumnInfo.h"
 
-// An account's custom-column values: column Id to value text.
-using CustomColumnValues = std::map<int32_t, std::string>;
-
 // Partners' custom columns and the accounts' values in them.
 class ICustomColumnPersistency {
 public:

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/base/Exception.h"
+#include "model/StatisticsEnumerations.h"
 #include "service/soap/SoapClientContext.h"
 
 CustomColumnInfo CustomColumnInfoFromSoap(const mansvc__CustomColumnInfo& wire) {
@@ -18,7 +19,7 @@ CustomColumnInfo CustomColumnInfoFromSoap(const mansvc__CustomColumnInfo& wire) 
         if (type < 1 || type > static_cast<decltype(type)>(StatisticsFieldType::ColorBar)) {
             ThrowSpecificException105(MessageStream() << "Cannot convert custom column value type " << type << ".");
         }
-        column.ValueType = static_cast<StatisticsFieldType::Enum>(type);
+        column.ValueType = static_cast<int32_t>(type);
     }
     if (wire.name != nullptr && !wire.name->empty()) column.Name = OptionalNonEmptyString(*wire.name);
     return column;

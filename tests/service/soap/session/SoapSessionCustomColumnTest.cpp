@@ -22,7 +22,7 @@ TEST_F(SoapSessionCustomColumnTest, EachOperationOnce) {
     const CustomColumnInfo read = session->GetCustomColumnInfoById(9);
     EXPECT_EQ(9, read.Id.Value());
     EXPECT_EQ(12, read.PartnerId.Value());
-    EXPECT_EQ(StatisticsFieldType::Size, read.ValueType.Value());
+    EXPECT_EQ(static_cast<int32_t>(StatisticsFieldType::Size), read.ValueType.Value());
     EXPECT_TRUE(read.Name.Value() == std::string("Rack"));
 
     CannedReply("AddCustomColumn",
@@ -88,7 +88,7 @@ TEST(SoapCustomColumnConverterTest, ValueTypesOutsideTheDomainAreRefused) {
         const bool inRange = type >= 1 && type <= 8;
         EXPECT_EQ(inRange ? 0 : 105, SoapSessionFailure([&] { CustomColumnInfoFromSoap(wire); }).first);
         CustomColumnInfo column;
-        column.ValueType = static_cast<StatisticsFieldType::Enum>(type);
+        column.ValueType = static_cast<int32_t>(type);
         EXPECT_EQ(inRange ? 0 : 105, SoapSessionFailure([&] { CustomColumnInfoToSoap(column, &context); }).first);
     }
     soap_destroy(&context);
