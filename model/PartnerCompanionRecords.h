@@ -18,6 +18,16 @@ struct RemovedPartnerInfo {
     friend bool operator==(const RemovedPartnerInfo&, const RemovedPartnerInfo&) = default;
 };
 
+// One allowed change of a partner's state: the state before, the action
+// that changes it and the state after.
+struct ServiceRecordC {
+    OptionalValue<int32_t> OldState;
+    OptionalValue<int32_t> Action;
+    OptionalValue<int32_t> NewState;
+
+    friend bool operator==(const ServiceRecordC&, const ServiceRecordC&) = default;
+};
+
 // One change of a partner's state.
 struct PartnerStateChangeRecord {
     // Seconds since 1970-01-01 UTC.

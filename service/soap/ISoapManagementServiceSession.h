@@ -11,6 +11,8 @@
 #include "model/CustomColumnInfo.h"
 #include "model/DoubleCheckAuthenticationStatus.h"
 #include "model/EnvironmentRecords.h"
+#include "model/PartnerCompanionRecords.h"
+#include "model/PartnerInfo.h"
 #include "model/ProductInfo.h"
 #include "model/ShortLinkInfo.h"
 #include "model/StorageInfo.h"
@@ -93,6 +95,21 @@ public:
         const AccountStatisticsQuery& query, Settings& totals) = 0;
 };
 
+// Partners: their states and the changes between them (so far). Times are
+// seconds since 1970-01-01 UTC.
+class IPartnerService {
+public:
+    // Returns the state the service reports, also one outside the known ones.
+    virtual int32_t ChangePartnerState(int32_t partnerId, PartnerAction::Enum action, const std::string& reason) = 0;
+    virtual std::unique_ptr<IForwardIterator<ServiceRecordC>> EnumeratePartnerStateTransitions() = 0;
+    virtual std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumeratePartnerStatesByPeriod(
+        UnixTime startTime, UnixTime endTime) = 0;
+    virtual std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumerateUniquePartnerStatesByPeriod(
+        UnixTime startTime, UnixTime endTime) = 0;
+    virtual std::unique_ptr<IForwardIterator<PartnerInfo>> EnumerateAncestorPartners(int32_t partnerId) = 0;
+    virtual ~IPartnerService() = default;
+};
+
 // Storages and storage nodes (the account-node and statistics operations
 // of this group are still to come).
 class IStorageService {
@@ -115,12 +132,14 @@ class ISoapManagementServiceSession : public ISessionLogin,
                                       public IAccountService,
                                       public ICustomColumnService,
                                       public ILocationService,
+                                      public IPartnerService,
                                       public IStatisticsService,
                                       public IStorageService {
 public:
     virtual IAccountService* GetAccountService() = 0;
     virtual ICustomColumnService* GetCustomColumnService() = 0;
     virtual ILocationService* GetLocationService() = 0;
+    virtual IPartnerService* GetPartnerService() = 0;
     virtual IStorageService* GetStorageService() = 0;
     virtual IStatisticsService* GetStatisticsService() = 0;
     virtual std::string GetCurrentVisa() = 0;

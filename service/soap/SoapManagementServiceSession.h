@@ -102,10 +102,20 @@ public:
     void UpdateStorageNodeState(int32_t storageNodeId, const StorageNodeStateInfo& storageNodeStateInfo) override;
     void UpdateStorageNodeMode(int32_t storageNodeId, const StorageNodeModeInfo& storageNodeModeInfo) override;
 
+    // IPartnerService
+    int32_t ChangePartnerState(int32_t partnerId, PartnerAction::Enum action, const std::string& reason) override;
+    std::unique_ptr<IForwardIterator<ServiceRecordC>> EnumeratePartnerStateTransitions() override;
+    std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumeratePartnerStatesByPeriod(
+        UnixTime startTime, UnixTime endTime) override;
+    std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumerateUniquePartnerStatesByPeriod(
+        UnixTime startTime, UnixTime endTime) override;
+    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumerateAncestorPartners(int32_t partnerId) override;
+
     // ISoapManagementServiceSession
     IAccountService* GetAccountService() override { return this; }
     ICustomColumnService* GetCustomColumnService() override { return this; }
     ILocationService* GetLocationService() override { return this; }
+    IPartnerService* GetPartnerService() override { return this; }
     IStorageService* GetStorageService() override { return this; }
     IStatisticsService* GetStatisticsService() override { return this; }
     std::string GetCurrentVisa() override { return m_visa; }

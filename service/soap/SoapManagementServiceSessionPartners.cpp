@@ -1,0 +1,95 @@
+#include "core/config/NotImplementedException.h"
+#include "service/soap/SoapManagementServiceSession.h"
+#include "service/soap/SoapPartnerConverters.h"
+#include "service/soap/SoapResultIterator.h"
+
+int32_t SoapManagementServiceSession::ChangePartnerState(int32_t partnerId, PartnerAction::Enum action,
+                                                         const std::string& reason) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__ChangePartnerStateRequest request;
+    request.partnerId = partnerId;
+    request.action = PartnerActionToSoap(action);
+    request.reason = reason;
+    mansvc__ChangePartnerStateResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__ChangePartnerStateRequest* r,
+           mansvc__ChangePartnerStateResponse& s) { return proxy.ChangePartnerState(r, s); },
+        "ChangePartnerState", SoapCallKind::Changing, &request, response);
+    return PartnerStateNumberFromSoap(response.newPartnerState);
+}
+
+std::unique_ptr<IForwardIterator<ServiceRecordC>> SoapManagementServiceSession::EnumeratePartnerStateTransitions() {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__EmptyRequest request;
+    auto response = std::make_unique<mansvc__EnumeratePartnerStateTransitionsResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__EmptyRequest* r,
+           mansvc__EnumeratePartnerStateTransitionsResponse& s) { return proxy.EnumeratePartnerStateTransitions(r, s); },
+        "EnumeratePartnerStateTransitions", SoapCallKind::Reading, &request, *response);
+    return std::make_unique<SoapResultIterator<ServiceRecordC, mansvc__EnumeratePartnerStateTransitionsResponse,
+                                               mansvc__PartnerStateTransitionInfo>>(
+        std::move(context), std::move(response),
+        [](const mansvc__EnumeratePartnerStateTransitionsResponse& r)
+            -> const std::vector<mansvc__PartnerStateTransitionInfo>& {
+            return r.partnerStateTransitions.stateTransitionInfo;
+        },
+        &PartnerStateTransitionFromSoap);
+}
+
+namespace {
+
+// Both period listings answer with the same record list.
+template <typename Response>
+std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> PartnerStatesIterator(
+    std::unique_ptr<SoapClientContext> context, std::unique_ptr<Response> response) {
+    return std::make_unique<
+        SoapResultIterator<PartnerStateChangeRecord, Response, mansvc_13_2_0__partnerStateChangeRecord>>(
+        std::move(context), std::move(response),
+        [](const Response& r) -> const std::vector<mansvc_13_2_0__partnerStateChangeRecord>& {
+            return r.partnersStates.stateRecord;
+        },
+        &PartnerStateChangeFromSoap);
+}
+
+}  // namespace
+
+std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> SoapManagementServiceSession::EnumeratePartnerStatesByPeriod(
+    UnixTime startTime, UnixTime endTime) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_2_0__EnumeratePartnerStatesByPeriodRequest request;
+    request.startTime = static_cast<common__DateTime>(startTime.Seconds());
+    request.endTime = static_cast<common__DateTime>(endTime.Seconds());
+    auto response = std::make_unique<mansvc_13_2_0__EnumeratePartnerStatesByPeriodResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_13_2_0__EnumeratePartnerStatesByPeriodRequest* r,
+           mansvc_13_2_0__EnumeratePartnerStatesByPeriodResponse& s) {
+            return proxy.EnumeratePartnerStatesByPeriod(r, s);
+        },
+        "EnumeratePartnerStatesByPeriod", SoapCallKind::Reading, &request, *response);
+    return PartnerStatesIterator(std::move(context), std::move(response));
+}
+
+std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
+SoapManagementServiceSession::EnumerateUniquePartnerStatesByPeriod(UnixTime startTime, UnixTime endTime) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_5_0__EnumerateUniquePartnerStatesByPeriodRequest request;
+    request.startTime = static_cast<common__DateTime>(startTime.Seconds());
+    request.endTime = static_cast<common__DateTime>(endTime.Seconds());
+    auto response = std::make_unique<mansvc_13_5_0__EnumerateUniquePartnerStatesByPeriodResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_13_5_0__EnumerateUniquePartnerStatesByPeriodRequest* r,
+           mansvc_13_5_0__EnumerateUniquePartnerStatesByPeriodResponse& s) {
+            return proxy.EnumerateUniquePartnerStatesByPeriod(r, s);
+        },
+        "EnumerateUniquePartnerStatesByPeriod", SoapCallKind::Reading, &request, *response);
+    return PartnerStatesIterator(std::move(context), std::move(response));
+}
+
+std::unique_ptr<IForwardIterator<PartnerInfo>> SoapManagementServiceSession::EnumerateAncestorPartners(
+    int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateAncestorPartners");
+}
