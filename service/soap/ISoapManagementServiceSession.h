@@ -95,7 +95,7 @@ public:
         const AccountStatisticsQuery& query, Settings& totals) = 0;
 };
 
-// Partners: their states and the changes between them (so far). Times are
+// Partners: listings, their states and the changes between them (so far). Times are
 // seconds since 1970-01-01 UTC.
 class IPartnerService {
 public:
@@ -106,7 +106,17 @@ public:
         UnixTime startTime, UnixTime endTime) = 0;
     virtual std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumerateUniquePartnerStatesByPeriod(
         UnixTime startTime, UnixTime endTime) = 0;
+    // Only the selected fields of each partner are filled.
+    virtual std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartners(int32_t parentPartnerId,
+                                                                             bool fetchRecursively,
+                                                                             const PartnerFieldSet& fields) = 0;
     virtual std::unique_ptr<IForwardIterator<PartnerInfo>> EnumerateAncestorPartners(int32_t partnerId) = 0;
+    virtual std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartnersAtTime(int32_t parentPartnerId,
+                                                                                   bool fetchRecursively,
+                                                                                   UnixTime time) = 0;
+    virtual std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> EnumerateRemovedPartners(int32_t parentPartnerId,
+                                                                                           UnixTime startTime,
+                                                                                           UnixTime endTime) = 0;
     virtual ~IPartnerService() = default;
 };
 

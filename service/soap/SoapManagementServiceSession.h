@@ -109,7 +109,15 @@ public:
         UnixTime startTime, UnixTime endTime) override;
     std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumerateUniquePartnerStatesByPeriod(
         UnixTime startTime, UnixTime endTime) override;
+    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartners(int32_t parentPartnerId, bool fetchRecursively,
+                                                                     const PartnerFieldSet& fields) override;
     std::unique_ptr<IForwardIterator<PartnerInfo>> EnumerateAncestorPartners(int32_t partnerId) override;
+    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartnersAtTime(int32_t parentPartnerId,
+                                                                           bool fetchRecursively,
+                                                                           UnixTime time) override;
+    std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> EnumerateRemovedPartners(int32_t parentPartnerId,
+                                                                                   UnixTime startTime,
+                                                                                   UnixTime endTime) override;
 
     // ISoapManagementServiceSession
     IAccountService* GetAccountService() override { return this; }

@@ -1,6 +1,7 @@
 #include "core/config/NotImplementedException.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapPartnerConverters.h"
+#include "service/soap/SoapPartnerInfoConverters.h"
 #include "service/soap/SoapResultIterator.h"
 
 int32_t SoapManagementServiceSession::ChangePartnerState(int32_t partnerId, PartnerAction::Enum action,
@@ -92,4 +93,68 @@ SoapManagementServiceSession::EnumerateUniquePartnerStatesByPeriod(UnixTime star
 std::unique_ptr<IForwardIterator<PartnerInfo>> SoapManagementServiceSession::EnumerateAncestorPartners(
     int32_t /*partnerId*/) {
     throw NotImplementedException("SoapManagementServiceSession::EnumerateAncestorPartners");
+}
+
+std::unique_ptr<IForwardIterator<PartnerInfo>> SoapManagementServiceSession::EnumeratePartners(
+    int32_t parentPartnerId, bool fetchRecursively, const PartnerFieldSet& fields) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_2_0__EnumeratePartnersRequest request;
+    request.parentPartnerId = parentPartnerId;
+    request.fetchRecursively = fetchRecursively;
+    request.fields = PartnerFieldsToSoap(fields, *context);
+    auto response = std::make_unique<mansvc_16_9_0__EnumeratePartnersResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_13_2_0__EnumeratePartnersRequest* r,
+           mansvc_16_9_0__EnumeratePartnersResponse& s) { return proxy.EnumeratePartners(r, s); },
+        "EnumeratePartners", SoapCallKind::Reading, &request, *response);
+    return std::make_unique<
+        SoapResultIterator<PartnerInfo, mansvc_16_9_0__EnumeratePartnersResponse, mansvc_16_9_0__PartnerInfo>>(
+        std::move(context), std::move(response),
+        [](const mansvc_16_9_0__EnumeratePartnersResponse& r) -> const std::vector<mansvc_16_9_0__PartnerInfo>& {
+            return r.partners.partnerInfo;
+        },
+        &PartnerInfoFromSoap);
+}
+
+std::unique_ptr<IForwardIterator<PartnerInfo>> SoapManagementServiceSession::EnumeratePartnersAtTime(
+    int32_t parentPartnerId, bool fetchRecursively, UnixTime time) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_2_0__EnumeratePartnersAtTimeRequest request;
+    request.parentPartnerId = parentPartnerId;
+    request.fetchRecursively = fetchRecursively;
+    request.time = static_cast<common__DateTime>(time.Seconds());
+    auto response = std::make_unique<mansvc_16_9_0__EnumeratePartnersAtTimeResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_13_2_0__EnumeratePartnersAtTimeRequest* r,
+           mansvc_16_9_0__EnumeratePartnersAtTimeResponse& s) { return proxy.EnumeratePartnersAtTime(r, s); },
+        "EnumeratePartnersAtTime", SoapCallKind::Reading, &request, *response);
+    return std::make_unique<
+        SoapResultIterator<PartnerInfo, mansvc_16_9_0__EnumeratePartnersAtTimeResponse, mansvc_16_9_0__PartnerInfo>>(
+        std::move(context), std::move(response),
+        [](const mansvc_16_9_0__EnumeratePartnersAtTimeResponse& r)
+            -> const std::vector<mansvc_16_9_0__PartnerInfo>& { return r.partners.partnerInfo; },
+        &PartnerInfoFromSoap);
+}
+
+std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> SoapManagementServiceSession::EnumerateRemovedPartners(
+    int32_t parentPartnerId, UnixTime startTime, UnixTime endTime) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_15_12_0__EnumerateRemovedPartnersRequest request;
+    request.parentPartnerId = parentPartnerId;
+    request.startTime = static_cast<common__DateTime>(startTime.Seconds());
+    request.endTime = static_cast<common__DateTime>(endTime.Seconds());
+    auto response = std::make_unique<mansvc_16_9_0__EnumerateRemovedPartnersResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_15_12_0__EnumerateRemovedPartnersRequest* r,
+           mansvc_16_9_0__EnumerateRemovedPartnersResponse& s) { return proxy.EnumerateRemovedPartners(r, s); },
+        "EnumerateRemovedPartners", SoapCallKind::Reading, &request, *response);
+    return std::make_unique<SoapResultIterator<RemovedPartnerInfo, mansvc_16_9_0__EnumerateRemovedPartnersResponse,
+                                               mansvc_16_9_0__RemovedPartnerInfo>>(
+        std::move(context), std::move(response),
+        [](const mansvc_16_9_0__EnumerateRemovedPartnersResponse& r)
+            -> const std::vector<mansvc_16_9_0__RemovedPartnerInfo>& { return r.partners.partnerInfo; },
+        &RemovedPartnerInfoFromSoap);
 }
