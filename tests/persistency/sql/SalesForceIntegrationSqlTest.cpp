@@ -3,7 +3,9 @@
 
 #include <json/value.h>
 
+#include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "SqlPersistencyFixture.h"
@@ -27,6 +29,17 @@ std::string SalesForceFailure(const std::function<void()>& call) {
         return failure.what();
     }
     return "(no failure)";
+}
+
+std::string RunSalesForceShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[256];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    pclose(pipe);
+    return output;
 }
 
 SalesForceInfo FullSalesForceRecord(int32_t partnerId) {
@@ -69,6 +82,18 @@ protected:
         Json::Value json;
         if (rows->Next()) db::ReadJson(0, json, *rows);
         return json;
+    }
+
+    // The query's tab-separated rows as the back-end's own client prints them.
+    std::string PeerClientRows(const std::string& sql) {
+        const std::string& uri = m_database->Uri();
+        if (!IsMySql()) return RunSalesForceShell("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+        std::smatch parts;
+        const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
+        if (!std::regex_match(uri, parts, form)) return "unexpected uri";
+        return RunSalesForceShell("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
+                                  parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql +
+                                  "\"");
     }
 
     int64_t RowCount() { return QueryInt("SELECT COUNT(*) FROM SalesForceIntegration"); }
@@ -209,6 +234,18 @@ TEST_P(SalesForceIntegrationSqlTest, DamagedStoredDataIsReportedNotGuessed) {
     Run("UPDATE SalesForceIntegration SET LastIntegratedData = 'not json'");
     EXPECT_EQ(SalesForceFailure<db::CorruptDatabaseException>([&] { integrations.GetSalesForceIntegration(12, read); }),
               "Value 'not json' isn't Json value");
+}
+
+// The back-ends' own clients find the members by key in the stored object.
+TEST_P(SalesForceIntegrationSqlTest, PeerClientsReadTheStoredMembers) {
+    SalesForceIntegrationPersistencySql integrations(*m_connection);
+    integrations.AddSalesForceIntegration(FullSalesForceRecord(12));
+    const std::string extract = IsMySql() ? "JSON_VALUE" : "json_extract";
+    auto member = [&](const char* key) { return extract + "(LastIntegratedData, '$." + key + "')"; };
+    EXPECT_EQ(PeerClientRows("SELECT PartnerId, " + member("BackupStatus") + ", " + member("Tier") + ", " +
+                             member("BackupEndDate") + ", " + member("BackupGBQuantitySelected") +
+                             " FROM SalesForceIntegration"),
+              "12\tExpired\tRoot\t4102444800\t-1\n");
 }
 
 QUINDLE_SQL_BACKENDS(SalesForceIntegrationSqlTest);
