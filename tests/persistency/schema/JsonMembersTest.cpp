@@ -31,20 +31,31 @@ TEST(JsonMembersTest, ReadersNameTheKeyOfAWrongShape) {
         std::function<void(const Json::Value&)> read;
         const char* failure;
     };
+    const auto readInt = [](const Json::Value& j) {
+        OptionalValue<int32_t> v;
+        JsonSerialization::ReadOptionalIntMember(j, "N", v);
+    };
+    const auto readTime = [](const Json::Value& j) {
+        OptionalValue<UnixTime> v;
+        JsonOptional::Read(j, "T", v);
+    };
+    const auto readFlag = [](const Json::Value& j) {
+        OptionalValue<bool> v;
+        JsonOptional::Read(j, "B", v);
+    };
+    const auto readState = [](const Json::Value& j) {
+        OptionalValue<int32_t> v;
+        JsonOptional::Read(j, "S", PartnerStateNames(), v);
+    };
+    const auto requireArray = [](const Json::Value& j) { JsonSerialization::RequireArray(j); };
     const Case cases[] = {
-        {"[1]", [](const Json::Value& j) { OptionalValue<int32_t> v; JsonSerialization::ReadOptionalIntMember(j, "N", v); },
-         "JsonRpc: Key \"N\" was not parsed: json is not an object"},
-        {"{\"N\": \"5\"}", [](const Json::Value& j) { OptionalValue<int32_t> v; JsonSerialization::ReadOptionalIntMember(j, "N", v); },
-         "JsonRpc: Key \"N\" was not parsed: value is not a 32-bit integer"},
-        {"{\"N\": 4294967296}", [](const Json::Value& j) { OptionalValue<int32_t> v; JsonSerialization::ReadOptionalIntMember(j, "N", v); },
-         "JsonRpc: Key \"N\" was not parsed: value is not a 32-bit integer"},
-        {"{\"T\": -1}", [](const Json::Value& j) { OptionalValue<UnixTime> v; JsonOptional::Read(j, "T", v); },
-         "JsonRpc: Key \"T\" was not parsed: value is not an unsigned 64-bit integer"},
-        {"{\"B\": 1}", [](const Json::Value& j) { OptionalValue<bool> v; JsonOptional::Read(j, "B", v); },
-         "JsonRpc: Key \"B\" was not parsed: value is not a boolean"},
-        {"{\"S\": 2}", [](const Json::Value& j) { OptionalValue<int32_t> v; JsonOptional::Read(j, "S", PartnerStateNames(), v); },
-         "JsonRpc: Key \"S\" was not parsed: value is not a text"},
-        {"{}", [](const Json::Value& j) { JsonSerialization::RequireArray(j); }, "JsonRpc: Array value is expected."},
+        {"[1]", readInt, "JsonRpc: Key \"N\" was not parsed: json is not an object"},
+        {"{\"N\": \"5\"}", readInt, "JsonRpc: Key \"N\" was not parsed: value is not a 32-bit integer"},
+        {"{\"N\": 4294967296}", readInt, "JsonRpc: Key \"N\" was not parsed: value is not a 32-bit integer"},
+        {"{\"T\": -1}", readTime, "JsonRpc: Key \"T\" was not parsed: value is not an unsigned 64-bit integer"},
+        {"{\"B\": 1}", readFlag, "JsonRpc: Key \"B\" was not parsed: value is not a boolean"},
+        {"{\"S\": 2}", readState, "JsonRpc: Key \"S\" was not parsed: value is not a text"},
+        {"{}", requireArray, "JsonRpc: Array value is expected."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
