@@ -117,7 +117,8 @@ int32_t SalesForceIntegrationPersistencySql::AddSalesForceIntegration(const Sale
         if (!key) return std::nullopt;
         return key->Id.Value();
     };
-    return static_cast<int32_t>(RunInsert(*m_connection, statements.Insert, info, InsertedRowProbe<SalesForceInfo>(probe)));
+    return static_cast<int32_t>(
+        RunInsert(*m_connection, statements.Insert, info, InsertedRowProbe<SalesForceInfo>(probe)));
 }
 
 bool SalesForceIntegrationPersistencySql::FindSalesForceIntegration(int32_t partnerId, SalesForceInfo& info) {
