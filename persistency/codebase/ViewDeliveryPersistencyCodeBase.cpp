@@ -12,6 +12,7 @@
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"
 #include "persistency/codebase/JsonText.h"
 #include "persistency/codebase/PersistencyFrame.h"
+#include "persistency/schema/JsonMembers.h"
 
 namespace {
 
@@ -139,9 +140,7 @@ OptionalValue<std::set<int32_t>> ReadRecipientsMemo(const std::string& text, int
         throw Exception(message.GetText(), 101);
     }
     const Json::Value& ids = memo.isObject() ? memo["user_ids"] : Json::Value::nullSingleton();
-    if (!ids.isNull() && !ids.isArray()) {
-        throw SpecificException<105>("JsonRpc: Array value is expected.");
-    }
+    JsonSerialization::RequireArray(ids);
     std::set<int32_t> recipients;
     for (const Json::Value& id : ids) {
         if (!id.isInt()) {

@@ -10,6 +10,7 @@
 
 #include "app/base/Exception.h"
 #include "core/logging/AssertionHook.h"
+#include "persistency/schema/JsonMembers.h"
 
 namespace {
 
@@ -82,19 +83,6 @@ const NameTable kProfileLanguageNames(-1, {"en", "nl", "ru", "de", "es", "fr", "
 
 [[noreturn]] void ThrowInvalid(const std::string& text) { throw SpecificException<105>("JsonRpc: " + text); }
 
-// The value that should hold `key` must be an object or null.
-void RequireObject(const Json::Value& json, const char* key) {
-    if (!json.isNull() && !json.isObject()) {
-        ThrowInvalid(std::string("Key \"") + key + "\" was not parsed: json is not an object");
-    }
-}
-
-void RequireProfileArray(const Json::Value& json) {
-    if (!json.isNull() && !json.isArray()) {
-        ThrowInvalid("Array value is expected.");
-    }
-}
-
 const Json::Value* FindKey(const Json::Value& json, const char* key) {
     return json.isObject() ? json.find(key, key + std::char_traits<char>::length(key)) : nullptr;
 }
@@ -102,7 +90,7 @@ const Json::Value* FindKey(const Json::Value& json, const char* key) {
 // Reads the key's value when the key is there; every failure on the way is
 // prefixed with the key.
 void ReadMember(const Json::Value& json, const char* key, const std::function<void(const Json::Value&)>& read) {
-    RequireObject(json, key);
+    JsonSerialization::RequireObject(json, key);
     const Json::Value* member = FindKey(json, key);
     if (member == nullptr) {
         return;
@@ -117,7 +105,7 @@ void ReadMember(const Json::Value& json, const char* key, const std::function<vo
 template <typename T>
 void ReadOptionalMember(const Json::Value& json, const char* key, OptionalValue<T>& member,
                         const std::function<void(const Json::Value&, T&)>& read) {
-    RequireObject(json, key);
+    JsonSerialization::RequireObject(json, key);
     if (FindKey(json, key) == nullptr) {
         if (member.IsPresent()) {
             QUINDLE_ASSERT_TEXT("!native.IsSpecified()");
@@ -190,7 +178,7 @@ void WriteEnum(E value, const NameTable& table, Json::Value& json) {
 
 template <typename E, std::size_t N>
 void ReadFlagSet(const Json::Value& json, const NameTable& table, EnumBitSet<E, N>& set) {
-    RequireProfileArray(json);
+    JsonSerialization::RequireArray(json);
     for (const Json::Value& element : json) {
         const int32_t value = table.FromString(ReadText(element));
         if (value == table.Undefined()) {
@@ -213,7 +201,7 @@ void WriteFlagSet(const EnumBitSet<E, N>& set, const NameTable& table, Json::Val
 template <typename T>
 void ReadList(const Json::Value& json, std::vector<T>& list, void (*read)(const Json::Value&, T&)) {
     list.reserve(list.size() + (json.isArray() || json.isObject() ? json.size() : 0));
-    RequireProfileArray(json);
+    JsonSerialization::RequireArray(json);
     std::size_t position = 0;
     for (const Json::Value& element : json) {
         T item{};

@@ -4,19 +4,14 @@
 
 #include "app/base/Exception.h"
 #include "db/Binders.h"
+#include "persistency/schema/JsonMembers.h"
 
 namespace {
 
 [[noreturn]] void ThrowShapeError(const std::string& text) { throw SpecificException<105>("JsonRpc: " + text); }
 
-void RequireArray(const Json::Value& json) {
-    if (!json.isNull() && !json.isArray()) {
-        ThrowShapeError("Array value is expected.");
-    }
-}
-
 void RequireArraySize(const Json::Value& json, Json::ArrayIndex size) {
-    RequireArray(json);
+    JsonSerialization::RequireArray(json);
     if (json.size() != size) {
         ThrowShapeError("Wrong array size");
     }
@@ -164,7 +159,7 @@ void ExternalPropertiesFromJson(const Json::Value& json, ExternalPartnerProperti
     ReadInt(json, "ChannelPartnerId", properties.ChannelPartnerId);
     ReadText(json, "SearchTerm", properties.SearchTerm);
     if (const Json::Value* pairs = Member(json, "PartnerProperties")) {
-        RequireArray(*pairs);
+        JsonSerialization::RequireArray(*pairs);
         PropertyMap map;
         for (const Json::Value& pair : *pairs) {
             RequireArraySize(pair, 2);
@@ -194,7 +189,7 @@ void FeatureMapToJson(const FeatureMap& features, Json::Value& json) {
 }
 
 void FeatureMapFromJson(const Json::Value& json, FeatureMap& features) {
-    RequireArray(json);
+    JsonSerialization::RequireArray(json);
     for (const Json::Value& pair : json) {
         RequireArraySize(pair, 2);
         const ProductFeature::Enum feature = ProductFeatureFromString(ReadText(pair[0], "feature name"));

@@ -6,6 +6,7 @@
 
 #include "app/base/Exception.h"
 #include "core/logging/AssertionHook.h"
+#include "persistency/schema/JsonMembers.h"
 
 namespace {
 
@@ -69,12 +70,6 @@ void ReadViewSettingsKey(const Json::Value& json, const char* key, const std::fu
     }
 }
 
-void RequireViewSettingsArray(const Json::Value& json) {
-    if (!json.isNull() && !json.isArray()) {
-        throw SpecificException<105>("JsonRpc: Array value is expected.");
-    }
-}
-
 void ReadViewColumn(const Json::Value& json, SortColumn& column) {
     ReadViewSettingsKey(json, "Name", [&](const Json::Value& v) { column.Name = ViewSettingsText(v); });
     ReadViewSettingsKey(json, "SortOrder", [&](const Json::Value& v) {
@@ -88,7 +83,7 @@ namespace ViewSettingsJson {
 
 void Read(const Json::Value& json, UserSettingsView& view) {
     ReadViewSettingsKey(json, "SortColumns", [&](const Json::Value& v) {
-        RequireViewSettingsArray(v);
+        JsonSerialization::RequireArray(v);
         std::vector<SortColumn> columns;
         for (const Json::Value& element : v) {
             if (!element.isObject()) {
@@ -101,7 +96,7 @@ void Read(const Json::Value& json, UserSettingsView& view) {
         view.SortColumns = columns;
     });
     ReadViewSettingsKey(json, "Columns", [&](const Json::Value& v) {
-        RequireViewSettingsArray(v);
+        JsonSerialization::RequireArray(v);
         std::vector<std::string> columns;
         for (const Json::Value& element : v) {
             columns.push_back(ViewSettingsText(element));
