@@ -7,6 +7,7 @@
 #include "core/util/HexUtil.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/MySqlSchema.h"
+#include "persistency/sql/PartnerPersistencySql.h"
 
 namespace dbcommandtest {
 
@@ -49,6 +50,24 @@ std::string DatabaseCommandTest::QueryText(const std::string& sql) {
 int64_t DatabaseCommandTest::QueryInt(const std::string& sql) {
     auto rows = db::PrepareSqlText(*m_connection, sql)->Execute();
     return rows->Next() ? rows->GetInt64(0).Value() : -1;
+}
+
+int32_t DatabaseCommandTest::AddPartner(const std::string& name, PartnerLevel::Enum level,
+                                        PartnerRegistrationOrigin::Enum origin, OptionalValue<int32_t> billingContact) {
+    if (QueryInt("SELECT COUNT(*) FROM LocationInfo") == 0) {
+        dbtest::RunSql(*m_connection, "INSERT INTO LocationInfo(Name) VALUES ('Default')");
+    }
+    PartnerInfo partner;
+    partner.Name = OptionalNonEmptyString(name);
+    partner.Level = level;
+    partner.ServiceType = PartnerServiceType::AllInclusive;
+    partner.State = PartnerState::InProduction;
+    partner.RegistrationOrigin = origin;
+    partner.Uid = "tok-" + name;
+    partner.CreationTime = UnixTime::FromSeconds(1000);
+    partner.LocationId = 1;
+    partner.Company.BillingContactPersonId = billingContact;
+    return PartnerPersistencySql(*m_connection).AddPartner(partner, UnixTime::FromSeconds(1000));
 }
 
 }  // namespace dbcommandtest

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/Connection.h"
+#include "model/PartnerInfo.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace dbcommandtest {
@@ -23,6 +24,8 @@ protected:
     void WriteSecureConfig(bool withKey);
     std::string QueryText(const std::string& sql);
     int64_t QueryInt(const std::string& sql);
+    int32_t AddPartner(const std::string& name, PartnerLevel::Enum level, PartnerRegistrationOrigin::Enum origin,
+                       OptionalValue<int32_t> billingContact);
 
     dbtest::TempFolder m_folder;
     std::unique_ptr<dbtest::TestDatabase> m_database;

@@ -10,7 +10,6 @@
 #include "commands/database/MigrateContactPersonsCommand.h"
 #include "core/logging/StoredSecrets.h"
 #include "persistency/codebase/ContactPersonPersistencyCodeBase.h"
-#include "persistency/sql/PartnerPersistencySql.h"
 
 namespace dbcommandtest {
 namespace {
@@ -54,22 +53,6 @@ TEST(ContactAddressTest, ValidAddresses) {
 
 class MigrateContactPersonsTest : public DatabaseCommandTest {
 protected:
-    int32_t AddPartner(const std::string& name, OptionalValue<int32_t> billingContact) {
-        if (QueryInt("SELECT COUNT(*) FROM LocationInfo") == 0) {
-            dbtest::RunSql(*m_connection, "INSERT INTO LocationInfo(Name) VALUES ('Default')");
-        }
-        PartnerInfo partner;
-        partner.Name = OptionalNonEmptyString(name);
-        partner.Level = PartnerLevel::Reseller;
-        partner.ServiceType = PartnerServiceType::AllInclusive;
-        partner.State = PartnerState::InProduction;
-        partner.RegistrationOrigin = PartnerRegistrationOrigin::Domestic;
-        partner.Uid = "tok-" + name;
-        partner.CreationTime = UnixTime::FromSeconds(1000);
-        partner.LocationId = 1;
-        partner.Company.BillingContactPersonId = billingContact;
-        return PartnerPersistencySql(*m_connection).AddPartner(partner, UnixTime::FromSeconds(1000));
-    }
     void AddContact(int32_t partnerId, const std::string& email, uint32_t types, const std::string& first) {
         ContactPersonInfo person;
         person.PartnerId = partnerId;
@@ -110,8 +93,8 @@ protected:
 };
 
 TEST_F(MigrateContactPersonsTest, ContactsBecomeUsersAndASecondRunAddsNone) {
-    const int32_t billed = AddPartner("Billed", 2);
-    const int32_t unbilled = AddPartner("Unbilled", {});
+    const int32_t billed = AddPartner("Billed", PartnerLevel::Reseller, PartnerRegistrationOrigin::Domestic, 2);
+    const int32_t unbilled = AddPartner("Unbilled", PartnerLevel::Reseller, PartnerRegistrationOrigin::Domestic, {});
     AddContact(billed, "one@a.com", 0b00110, "One");            // id 1: AuthorizedSigner, Administrative
     AddContact(billed, "two@a.com; three@a.com", 0, "Two");     // id 2: the billing contact, two addresses
     AddContact(unbilled, "four@b.com;", 0b10000, "Four");       // id 3: Sales; two pieces, so no names
@@ -139,7 +122,7 @@ TEST_F(MigrateContactPersonsTest, ContactsBecomeUsersAndASecondRunAddsNone) {
 }
 
 TEST_F(MigrateContactPersonsTest, ExistingUserIsCompletedNotReplaced) {
-    const int32_t partner = AddPartner("P", {});
+    const int32_t partner = AddPartner("P", PartnerLevel::Reseller, PartnerRegistrationOrigin::Domestic, {});
     AddContact(partner, "old@a.com", 0b01000, "New");
     dbtest::RunSql(*m_connection, "INSERT INTO User(PartnerId, Name, Password, PasswordHash, RoleId, FirstName, "
                                   "RemovalTime) VALUES (" +
