@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/cli/Command.h"
 
@@ -13,6 +14,13 @@ struct MigrateContactPersonsCommandArguments {
 
 // "cloud.contact-persons.migrate": moves every partner's contact persons
 // from the CodeBase table into the SQL user table.
+// The addresses of a contact's e-mail field: trimmed, split at every run of
+// blanks, commas and semicolons (a separator at either end gives an empty
+// piece); none for a blank field.
+std::vector<std::string> SplitContactAddresses(const std::string& field);
+// At most 50 characters and of the accepted e-mail form.
+bool IsValidContactAddress(const std::string& address);
+
 class MigrateContactPersonsCommand
     : public CommandLine::Command<MigrateContactPersonsCommandArguments> {
 public:

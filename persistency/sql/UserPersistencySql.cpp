@@ -99,6 +99,12 @@ struct UserPasswordRow {
 
 void VisitUserPassword(EntityColumnVisitor& visitor, UserPasswordRow& row) { visitor.Visit("Password", row.Password); }
 
+void VisitStoredPassword(EntityColumnVisitor& visitor, StoredPasswordInfo& row) {
+    visitor.Visit("Password", row.Password);
+    visitor.Visit("PasswordHash", row.PasswordHash);
+    visitor.Visit("Id", row.Id);
+}
+
 struct UserRemovalRow {
     OptionalValue<UnixTime> RemovalTime;
 };
@@ -347,6 +353,15 @@ void UserPersistencySql::SetUserPassword(int32_t userId, const std::string& plai
     }();
     RunUpdate(*m_connection, statement, *MakeIntValueNode(userId),
               UserPasswordRow{EncryptSecret(plainPassword, m_keyText)});
+}
+
+std::unique_ptr<IForwardIterator<StoredPasswordInfo>> UserPersistencySql::EnumerateStoredPasswords() {
+    static const auto statement = [] {
+        SelectStatement<StoredPasswordInfo> s(VisitStoredPassword, UserTableName());
+        SetOrderByItems(*s.Query, {{UserTableName(), "Id", 0}});
+        return s;
+    }();
+    return RunSelect(*m_connection, statement, *MakeNoValueNode());
 }
 
 IUserPersistency::UserIterator UserPersistencySql::EnumerateUsersByNameOrEmail(const OptionalIntMatch& filter) {

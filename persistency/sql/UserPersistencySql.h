@@ -16,6 +16,14 @@ struct StoredUserInfo {
     OptionalValue<int64_t> RemovalTime;
 };
 
+// A user row's password columns as stored; NULL reads as the empty text,
+// so a row without a password can still be named by its id.
+struct StoredPasswordInfo {
+    int32_t Id = 0;
+    std::string Password;
+    std::string PasswordHash;
+};
+
 // Every user with whether it is removed.
 class IRemovableUserIterator {
 public:
@@ -58,6 +66,10 @@ public:
     // the other side must decipher before writing them there.
     std::unique_ptr<IRemovableUserIterator> EnumerateAllUsersWithRemovalState();
     void SetUserPassword(int32_t userId, const std::string& plainPassword);
+    // Every row by Id, removed ones included, with the password as stored
+    // and its digest, so a caller can tell a plain password from an
+    // enciphered one before it enciphers it.
+    std::unique_ptr<IForwardIterator<StoredPasswordInfo>> EnumerateStoredPasswords();
 
 private:
     StoredUserInfo PrepareForStorage(const UserInfo& user, int64_t removalTime) const;
