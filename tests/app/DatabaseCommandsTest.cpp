@@ -61,8 +61,11 @@ TEST(DatabaseCommandsTest, MandatoryAndRepeatableArguments) {
         {{"cloud.contact-persons.migrate", "-path", "db"}, 1,
          "Error: Argument `-server-uri' for command `cloud.contact-persons.migrate' is "
          "mandatory but not present.\n"},
+        // Without key material the command stops before it reaches the server.
         {{"cloud.security-officers.migrate", "-server-uri", "mysql://h/d"}, 1,
-         NotAvailable("cloud.security-officers.migrate")},
+         "Error: Command `cloud.security-officers.migrate' failed: Mandatory option "
+         "'UserPasswordEncryptionKey' is missing\n",
+         "[SecurityOfficers] Migration started.\n"},
         {{"cloud.user.password.encrypt"}, 1,
          "Error: Argument `-server-uri' for command `cloud.user.password.encrypt' is mandatory "
          "but not present.\n"},
