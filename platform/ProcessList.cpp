@@ -72,8 +72,14 @@ int ListProcesses(std::vector<ProcessEntry>& entries, const std::string& procRoo
         return errno;
     }
     entries.clear();
-    errno = 0;
-    while (const dirent* item = ::readdir(folder.get())) {
+    for (;;) {
+        // readdir reports failure only through errno, and reading a process
+        // that ended meanwhile leaves ENOENT behind, so clear it every time.
+        errno = 0;
+        const dirent* item = ::readdir(folder.get());
+        if (item == nullptr) {
+            return errno;
+        }
         if (!IsProcessFolderName(item->d_name)) {
             continue;
         }
@@ -91,9 +97,7 @@ int ListProcesses(std::vector<ProcessEntry>& entries, const std::string& procRoo
             std::getline(comm, entry.executableName);
         }
         entries.push_back(std::move(entry));
-        errno = 0;
     }
-    return errno;
 }
 
 int ProcessExecutablePath(pid_t processId, std::string& path) {
