@@ -23,10 +23,39 @@ const std::regex& RevisionPattern() {
     return pattern;
 }
 
-const std::regex& ChunkPattern() {
-    static const std::regex pattern("log_([0-9a-f]{16})_([0-9a-f]{16})_([0-9a-f]{8})\\.(bin(?:\\.g?z)?)",
-                                    std::regex::ECMAScript);
-    return pattern;
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Reads exactly `width` lowercase hex digits at `position`.
+bool ReadLowerHex(const std::string& text, size_t position, size_t width, uint64_t& value) {
+    if (position + width > text.size()) {
+        return false;
+    }
+    value = 0;
+    for (size_t i = position; i < position + width; ++i) {
+        if (!IsLowerHex(text[i])) {
+            return false;
+        }
+        value = (value << 4) | static_cast<uint64_t>(text[i] <= '9' ? text[i] - '0' : text[i] - 'a' + 10);
+    }
+    return true;
+}
+
+// The whole text against "log_([0-9a-f]{16})_([0-9a-f]{16})_([0-9a-f]{8})\.(bin(?:\.g?z)?)",
+// without a regular expression: readers match every name of every group
+// folder once per chunk they hand out.
+bool MatchChunkName(const std::string& text, uint64_t& first, uint64_t& last, uint64_t& discriminator,
+                    std::string& extension) {
+    constexpr size_t kExtensionAt = 4 + 16 + 1 + 16 + 1 + 8 + 1;
+    if (text.size() < kExtensionAt || text.compare(0, 4, "log_") != 0 || text[20] != '_' || text[37] != '_' ||
+        text[46] != '.') {
+        return false;
+    }
+    if (!ReadLowerHex(text, 4, 16, first) || !ReadLowerHex(text, 21, 16, last) ||
+        !ReadLowerHex(text, 38, 8, discriminator)) {
+        return false;
+    }
+    extension = text.substr(kExtensionAt);
+    return extension == "bin" || extension == "bin.z" || extension == "bin.gz";
 }
 
 }  // namespace
@@ -95,24 +124,23 @@ std::string ChunkFileName(const ChunkInfo& chunk) {
 }
 
 std::optional<ChunkInfo> ParseChunkFileName(const std::string& text) {
-    std::smatch match;
-    if (!std::regex_match(text, match, ChunkPattern())) {
+    uint64_t firstBits = 0;
+    uint64_t lastBits = 0;
+    uint64_t discriminator = 0;
+    std::string extension;
+    if (!MatchChunkName(text, firstBits, lastBits, discriminator, extension)) {
         return std::nullopt;
     }
-    const auto first = static_cast<int64_t>(std::stoull(match[1].str(), nullptr, 16));
-    const auto last = static_cast<int64_t>(std::stoull(match[2].str(), nullptr, 16));
+    const auto first = static_cast<int64_t>(firstBits);
+    const auto last = static_cast<int64_t>(lastBits);
     // A last id of MaxValue would make the exclusive bound overflow.
     if (first <= 0 || last < first || last == RowIdType::MaxValue) {
         return std::nullopt;
     }
     ChunkInfo chunk;
     chunk.ChangeIdRange = ChangeIdRange(first, last, BoundKind::Inclusive);
-    const int32_t type = CompressionTypeOfExtension(match[4].str());
-    if (type < 0) {
-        QUINDLE_ASSERT_TEXT("!\"Unknown chunk file extension\"");
-    }
-    chunk.CompressionType = type < 0 ? 0 : type;
-    chunk.Discriminator = static_cast<uint32_t>(std::stoul(match[3].str(), nullptr, 16));
+    chunk.CompressionType = CompressionTypeOfExtension(extension);
+    chunk.Discriminator = static_cast<uint32_t>(discriminator);
     return chunk;
 }
 
