@@ -2,6 +2,7 @@
 
 #include "app/base/MessageStream.h"
 #include "core/logging/AssertionHook.h"
+#include "core/logging/LogRecord.h"
 #include "storage/backupregister/changelog/ChangeLogExceptions.h"
 #include "storage/backupregister/changelog/RemoteLogNames.h"
 
@@ -17,6 +18,8 @@ void ComputeMissingRanges(const SortingCatalogLister& lister, const SharedPath& 
         }
         const std::optional<ChunkInfo> chunk = ParseChunkFileName(entry.Name);
         if (!chunk) {
+            LogRecordStart(LogLevel::Debug) << "Skipping \"" << entry.Name << "\" in change group "
+                                            << groupPath.String() << ": not a chunk file name";
             continue;
         }
         if (foundChunks != nullptr) {
