@@ -17,7 +17,7 @@ int32_t ClusterAwareSoapManagementServiceSession::AddCustomColumn(const CustomCo
 }
 
 void ClusterAwareSoapManagementServiceSession::ModifyCustomColumn(const CustomColumnInfo& customColumn) {
-    return CallOnNodes("ClusterAwareSoapManagementServiceSession::ModifyCustomColumn", SoapCallKind::Reading,
+    return CallOnNodes("ClusterAwareSoapManagementServiceSession::ModifyCustomColumn", SoapCallKind::Changing,
                        [&](ISoapManagementServiceSession& node) {
                            return static_cast<ICustomColumnService&>(node).ModifyCustomColumn(customColumn);
                        });
@@ -48,7 +48,7 @@ CustomColumnValues ClusterAwareSoapManagementServiceSession::GetAccountCustomCol
 void ClusterAwareSoapManagementServiceSession::UpdateAccountCustomColumnValues(int32_t accountId,
                                                                                const CustomColumnValues& values) {
     return CallOnNodes("ClusterAwareSoapManagementServiceSession::UpdateAccountCustomColumnValues",
-                       SoapCallKind::Reading, [&](ISoapManagementServiceSession& node) {
+                       SoapCallKind::Changing, [&](ISoapManagementServiceSession& node) {
                            return static_cast<ICustomColumnService&>(node).UpdateAccountCustomColumnValues(accountId,
                                                                                                            values);
                        });

@@ -3,14 +3,14 @@
 // IDoubleCheckService: every operation forwarded to the current node.
 
 void ClusterAwareSoapManagementServiceSession::PushDoubleCheckNotification(const std::string& task) {
-    return CallOnNodes("ClusterAwareSoapManagementServiceSession::PushDoubleCheckNotification", SoapCallKind::Reading,
+    return CallOnNodes("ClusterAwareSoapManagementServiceSession::PushDoubleCheckNotification", SoapCallKind::Changing,
                        [&](ISoapManagementServiceSession& node) {
                            return static_cast<IDoubleCheckService&>(node).PushDoubleCheckNotification(task);
                        });
 }
 
 void ClusterAwareSoapManagementServiceSession::CancelAuthentication(const std::string& task) {
-    return CallOnNodes("ClusterAwareSoapManagementServiceSession::CancelAuthentication", SoapCallKind::Reading,
+    return CallOnNodes("ClusterAwareSoapManagementServiceSession::CancelAuthentication", SoapCallKind::Changing,
                        [&](ISoapManagementServiceSession& node) {
                            return static_cast<IDoubleCheckService&>(node).CancelAuthentication(task);
                        });
