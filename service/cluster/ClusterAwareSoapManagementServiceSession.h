@@ -385,7 +385,8 @@ private:
 
     // Runs the call on the node that served last, then on the provider's
     // nodes in turn, until one answers or fails with a failure that does not
-    // switch node.
+    // switch node. A Changing call is not sent to another node after a lost
+    // connection: the lost node may have carried it out.
     template <typename Call>
     auto CallOnNodes(const char* operationName, SoapCallKind kind, Call call)
         -> decltype(call(std::declval<ISoapManagementServiceSession&>()));

@@ -131,3 +131,16 @@ TEST_F(ClusterFakeServiceTest, SessionWithAVisaSendsItOnEveryNodeAndNeverLogsIn)
     EXPECT_EQ(m_services.Operations(first), (Strings{"Login", "EnumerateStorages"}));
 }
 
+
+TEST_F(ClusterFakeServiceTest, NodeListMeasuresTheServicesAndPutsTheDeadOneLast) {
+    const size_t first = m_services.Start();
+    const size_t second = m_services.Start();
+    const std::string dead = m_services.DeadAddress();
+    ManagementNodeList list(dead + "," + m_services.Address(first) + ";https://" + m_services.Address(second) +
+                                "/manserv," + m_services.Address(first),
+                            "user", "pw", ProxySettings());
+    ASSERT_EQ(list.Nodes().size(), 3u);
+    EXPECT_EQ(list.Nodes().back().location.Address.ToString(), dead);
+    EXPECT_EQ(list.Nodes().back().responseTime, kUnmeasuredNodeSeconds);
+    for (size_t index = 0; index < 2; ++index) EXPECT_LT(list.Nodes()[index].responseTime, 10.0);
+}
