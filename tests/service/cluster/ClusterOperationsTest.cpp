@@ -91,3 +91,21 @@ TEST(ClusterOperationsTest, VisaOfANewSessionComesFromItsFirstNodeWithoutAReques
               "https://127.0.0.1:2/manserv");
     EXPECT_TRUE(clock.Sleeps().empty());
 }
+
+TEST(ClusterOperationsTest, FailedLoginKeepsTheCredentialsAndAVisaSessionKeepsItsVisa) {
+    RecordingNodeProvider provider({});
+    const ManagementNodeLocation node = RecordingNodeProvider::Location("127.0.0.1:1");
+    std::string authId;
+    UserInfo user;
+
+    ClusterAwareSoapManagementServiceSession plain(&provider, "Quindle", [] {}, 1, nullptr, SessionOptions(), 5);
+    EXPECT_EQ(ClusterFailure([&] { plain.Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    // A per-node session made now holds the credentials: it logs in by itself.
+    auto perNode = plain.CreateSession(node);
+    EXPECT_TRUE(perNode->GetCurrentVisa().empty());
+
+    ClusterAwareSoapManagementServiceSession withVisa(&provider, std::string("12-3-2-0-stored"), "Quindle", [] {},
+                                                      1, nullptr, SessionOptions(), 5);
+    EXPECT_EQ(ClusterFailure([&] { withVisa.Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(withVisa.CreateSession(node)->GetCurrentVisa(), "12-3-2-0-stored");
+}
