@@ -105,6 +105,8 @@ TEST_F(ManagementSessionOpenerTest, BadRecordOrProtocolFailsClearly) {
         {"", 0, 101, "No management server address is set"},
         {m_services.Address(service), 1, 101, "\"Json\" is not available"},
         {m_services.Address(service), 7, 105, "ManagementProtocol::ToString: invalid ManagementProtocol::Enum value."},
+        {m_services.DeadAddress() + "," + m_services.DeadAddress(), 0, 1704,
+         "Management service unavailable. Error: "},
     };
     for (const Case& c : cases) {
         SetRecord(c.server, nullptr);
