@@ -39,9 +39,12 @@ std::vector<std::string> SplitNodeAddressText(const std::string& text) {
     return pieces;
 }
 
-// Scheme, user information, path and query are dropped.
+// Scheme, user information, path and query are dropped. Blanks around a
+// piece ("a, b") would otherwise make a host that never resolves.
 std::string ReduceToHostAndPort(const std::string& piece) {
-    const Uri uri = Uri::Parse(piece);
+    const size_t first = piece.find_first_not_of(" \t");
+    const size_t last = piece.find_last_not_of(" \t");
+    const Uri uri = Uri::Parse(first == std::string::npos ? std::string() : piece.substr(first, last - first + 1));
     return uri.Port.empty() ? uri.Host : uri.Host + ":" + uri.Port;
 }
 

@@ -53,6 +53,8 @@ TEST(ManagementNodeListTest, AddressTextGivesTheDistinctNodesInAddressOrderWhenN
         {"b.example,,a.example", {"", "a.example", "b.example"}},
         {"", {""}},
         {"b.example,a.example,b.example", {"a.example", "b.example"}},
+        {" b.example , a.example;\tb.example", {"a.example", "b.example"}},
+        {"  ", {""}},
         {"a.example:443,a.example", {"a.example", "a.example:443"}},
         {"https://u:p@a.example:8443/manserv?x=1;a.example:8443", {"a.example:8443"}},
         // Case counts: two different nodes.
