@@ -1,7 +1,11 @@
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <functional>
 
 #include "core/config/NotImplementedException.h"
 #include "core/util/RetryableActionException.h"
+#include "service/reporting/ReportingSessionFactory.h"
 #include "service/soap/SoapErrors.h"
 #include "soapReportingServiceProxy.h"
 #include "tests/service/reporting/ReportingSessionTestSupport.h"
@@ -89,8 +93,10 @@ TEST_F(ReportingSessionCallTest, OperationsNotOfferedNameThemselves) {
 }
 
 TEST_F(ReportingSessionCallTest, CommandReachesTheServiceWithoutHeader) {
-    auto session = NewSession();
-    session->SendAccountCommand("backup-01", m_token, "force commit backup register", "");
+    // As the cabinet validation sends it: through the factory's sender.
+    const std::shared_ptr<IAccountCommandSender> sender =
+        CreateAccountCommandSender(HostList(), m_identity, Fraction(10, 1));
+    sender->SendAccountCommand("backup-01", m_token, "force commit backup register", "");
     EXPECT_EQ(m_server->Cloud().AccountCommands(),
               std::vector<std::string>{"backup-01 force commit backup register "});
     const std::vector<std::string> requests = Requests();
