@@ -84,6 +84,9 @@ int FakeReportingService::EnumerateAccountBackupFiles(repsvc__EnumerateAccountBa
     } else if (request->sessionId == 7) {
         response.files.backupFileInfo = {FakeReportingFile("/home/a/report.txt", 4096, 1700000000),
                                          FakeReportingFile("/home/a/big.iso", 5000000000LL, -1)};
+    } else if (request->sessionId == 45) {
+        // Outside the size type's range: the client's reader refuses it.
+        response.files.backupFileInfo = {FakeReportingFile("/home/a/negative", -1, 1700000000)};
     }
     return SOAP_OK;
 }

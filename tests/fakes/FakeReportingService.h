@@ -9,7 +9,8 @@
 // the .cpp). No log-in and no visa: each request names the account and its
 // token, and a wrong pair gets Server fault 3001. A refusal inside the
 // reply's body (operation result 3002) answers an unknown command and a
-// negative session id.
+// negative session id. Session 45's file has a negative size, which no
+// client reads.
 class FakeReportingService : public ReportingServiceService {
 public:
     FakeReportingService(struct soap* context, FakeCloud& cloud, const FakeExchange& exchange);

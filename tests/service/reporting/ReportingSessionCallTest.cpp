@@ -178,6 +178,16 @@ TEST_F(ReportingSessionCallTest, WrongNamespaceIsRetriedOnceThenIgnoredForGood) 
     EXPECT_EQ(Requests().size(), 3u);
 }
 
+// A value outside its type fails in any namespace: retried once, then the
+// failure stands, and later calls no longer retry it.
+TEST_F(ReportingSessionCallTest, ReplyOutsideItsTypesFailsAfterOneRetry) {
+    auto session = NewSession();
+    EXPECT_THROW(session->EnumerateAccountBackupFiles("backup-01", m_token, 45), IncompatibleProtocolException);
+    EXPECT_THROW(session->EnumerateAccountBackupFiles("backup-01", m_token, 45), IncompatibleProtocolException);
+    EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountBackupFiles("backup-01", m_token, 7)).size(), 2u);
+    EXPECT_EQ(Requests().size(), 4u);
+}
+
 TEST_F(ReportingSessionCallTest, LostAndSilentConnectionsFailAfterOneRequest) {
     auto session = NewSession();
     session->SetTransferTimeouts(1, 1);
