@@ -61,7 +61,6 @@ CREATE_REPLY = """<createCustomerResponse>
 class Handler(http.server.BaseHTTPRequestHandler):
     folder = "."
     lock = threading.Lock()
-    count = 0
 
     def log_message(self, *args):
         pass
@@ -84,14 +83,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length).decode("utf-8")
         with Handler.lock:
-            Handler.count += 1
-            number = Handler.count
             with open(os.path.join(self.folder, "bodies.jsonl"), "a", encoding="utf-8") as log:
                 log.write(json.dumps({"path": self.path,
                                       "contentType": self.headers.get("Content-Type", ""),
                                       "body": body}) + "\n")
-            with open(os.path.join(self.folder, "body-%d.xml" % number), "w", encoding="utf-8") as copy:
-                copy.write(body)
             queue = os.path.join(self.folder, "queue")
             names = sorted(os.listdir(queue)) if os.path.isdir(queue) else []
             canned = None

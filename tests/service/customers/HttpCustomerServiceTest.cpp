@@ -13,33 +13,55 @@ namespace {
 using namespace Tessarine;
 
 // tests/fakes/customer_records_responder.py over TLS with a certificate of
-// a test CA, for user "clerk".
+// a test CA, for user "clerk"; one stand-in for the suite, its body log and
+// reply queue emptied before each case.
 class HttpCustomerServiceTest : public ::testing::Test {
 protected:
-    HttpCustomerServiceTest() {
-        nettest::EnsureCurl();
-        KeyPointer caKey = NewKey();
-        X509Pointer ca = NewCertificate({"Quindle Test CA", "", true}, caKey.get());
-        KeyPointer serverKey = NewKey();
-        X509Pointer server = NewCertificate({"127.0.0.1", "IP:127.0.0.1"}, serverKey.get(), ca.get(), caKey.get());
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
-        std::ofstream(m_folder.File("password")) << m_password;
-        m_trusted.first = CertificatePem(ca.get());
-        const std::string portFile = m_folder.File("ports");
-        m_peer = std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"python3",
-                                     std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/customer_records_responder.py",
-                                     m_folder.File("")},
-            m_folder.File("responder.log"));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    struct Peer {
+        Peer() {
+            nettest::EnsureCurl();
+            KeyPointer caKey = NewKey();
+            X509Pointer ca = NewCertificate({"Quindle Test CA", "", true}, caKey.get());
+            KeyPointer serverKey = NewKey();
+            X509Pointer server =
+                NewCertificate({"127.0.0.1", "IP:127.0.0.1"}, serverKey.get(), ca.get(), caKey.get());
+            std::ofstream(folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+            std::ofstream(folder.File("password")) << password;
+            trusted.first = CertificatePem(ca.get());
+            const std::string portFile = folder.File("ports");
+            process = std::make_unique<nettest::PeerProcess>(
+                std::vector<std::string>{
+                    "python3", std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/customer_records_responder.py",
+                    folder.File("")},
+                folder.File("responder.log"));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::ifstream ports(portFile);
+            std::string role;
+            int port = 0;
+            ports >> role >> port;
+            url = "https://127.0.0.1:" + std::to_string(port) + "/xmlrpc.ashx";
         }
-        std::ifstream ports(portFile);
-        std::string role;
-        int port = 0;
-        ports >> role >> port;
-        m_url = "https://127.0.0.1:" + std::to_string(port) + "/xmlrpc.ashx";
+
+        TemporaryFolder folder;
+        std::string password = "pa55:w\xc3\xb6rd";
+        BrandingIdentityPair trusted;
+        std::unique_ptr<nettest::PeerProcess> process;
+        std::string url;
+    };
+
+    static void SetUpTestSuite() { s_peer = new Peer(); }
+    static void TearDownTestSuite() {
+        delete s_peer;
+        s_peer = nullptr;
+    }
+
+    HttpCustomerServiceTest()
+        : m_folder(s_peer->folder), m_password(s_peer->password), m_trusted(s_peer->trusted), m_url(s_peer->url) {
+        std::filesystem::remove_all(m_folder.File("queue"));
+        std::filesystem::remove(m_folder.File("bodies.jsonl"));
     }
 
     std::unique_ptr<ICustomerService> Service(const std::string& password) const {
@@ -71,13 +93,15 @@ protected:
         return bodies;
     }
 
-    TemporaryFolder m_folder;
-    std::string m_password = "pa55:w\xc3\xb6rd";
-    BrandingIdentityPair m_trusted;
-    std::unique_ptr<nettest::PeerProcess> m_peer;
-    std::string m_url;
+    static Peer* s_peer;
+    const TemporaryFolder& m_folder;
+    const std::string& m_password;
+    const BrandingIdentityPair& m_trusted;
+    const std::string& m_url;
     int m_queued = 0;
 };
+
+HttpCustomerServiceTest::Peer* HttpCustomerServiceTest::s_peer = nullptr;
 
 TEST_F(HttpCustomerServiceTest, SearchAndCreateAgainstTheService) {
     auto service = Service(m_password);
@@ -102,9 +126,10 @@ TEST_F(HttpCustomerServiceTest, SearchAndCreateAgainstTheService) {
     EXPECT_EQ(bodies[0]["path"].asString(), "/xmlrpc.ashx");
     EXPECT_EQ(bodies[0]["body"].asString(), CustomerTestData("search-command.xml"));
     EXPECT_EQ(bodies[1]["body"].asString(), CustomerTestData("create-command.xml"));
-    for (int number = 1; number <= 2; ++number) {
-        const std::string command =
-            "xmllint --noout " + m_folder.File("body-" + std::to_string(number) + ".xml") + " 2>&1";
+    for (const Json::Value& body : bodies) {
+        const std::string file = m_folder.File("sent.xml");
+        std::ofstream(file) << body["body"].asString();
+        const std::string command = "xmllint --noout " + file + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 }
