@@ -14,7 +14,12 @@ namespace {
 // The host name stays in the URL: TLS checks the certificate against it.
 std::string ReportingServiceUrl(const std::string& hostList, bool available) {
     std::unique_ptr<IAddressPicker> picker = CreateAddressPicker(available, FirstAvailable, ProxySettings());
-    return "https://" + PickServerAddress(*picker, hostList, false) + "/repserv";
+    NetworkAddress picked = picker->Pick(hostList);
+    // An IPv6 literal needs its brackets in a URL.
+    if (picked.Host.find(':') != std::string::npos && picked.Host.front() != '[') {
+        picked.Host = "[" + picked.Host + "]";
+    }
+    return "https://" + picked.ToString() + "/repserv";
 }
 
 int ReportingConnectSeconds(const Fraction& timeout) {

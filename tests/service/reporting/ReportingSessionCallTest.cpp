@@ -22,6 +22,7 @@ TEST(ReportingSessionUrlTest, OneHostOfTheListWithItsNameKept) {
         {"reports.example.test:8443", "https://reports.example.test:8443/repserv"},
         {"reports.example.test", "https://reports.example.test/repserv"},
         {"192.0.2.7:443", "https://192.0.2.7:443/repserv"},
+        {"[2001:db8::7]:8443", "https://[2001:db8::7]:8443/repserv"},
     };
     for (const Case& c : cases) {
         SoapReportingServiceSession session(c.hostList, BrandingIdentityPair(), Fraction(10, 1), true,
