@@ -45,8 +45,13 @@ void FeatureIdToJson(ProductFeature::Enum feature, Json::Value& json) {
 
 namespace FeatureMapJson {
 
+// A present key replaces the map: a reused record must not keep features
+// the JSON does not hold.
 void ReadMember(const Json::Value& json, const std::string& key, FeatureMap& features) {
-    ReadMemberWith(json, key, [&](const Json::Value& member) { FeatureMapFromJson(member, features); });
+    ReadMemberWith(json, key, [&](const Json::Value& member) {
+        features.clear();
+        FeatureMapFromJson(member, features);
+    });
 }
 
 void WriteMember(const FeatureMap& features, const std::string& key, Json::Value& json) {
@@ -57,7 +62,10 @@ void WriteMember(const FeatureMap& features, const std::string& key, Json::Value
 
 void ReadOptionalMember(const Json::Value& json, const std::string& key, OptionalValue<FeatureMap>& features) {
     ReadOptionalMemberWith(json, key, features,
-                           [](const Json::Value& member, FeatureMap& map) { FeatureMapFromJson(member, map); });
+                           [](const Json::Value& member, FeatureMap& map) {
+                               map.clear();
+                               FeatureMapFromJson(member, map);
+                           });
 }
 
 void WriteOptionalMember(const OptionalValue<FeatureMap>& features, const std::string& key, Json::Value& json) {
