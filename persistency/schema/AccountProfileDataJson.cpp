@@ -10,55 +10,22 @@
 
 #include "app/base/Exception.h"
 #include "core/logging/AssertionHook.h"
+#include "persistency/schema/JsonEnums.h"
 #include "persistency/schema/JsonMembers.h"
 
 namespace {
 
-// Names of one enumeration in both directions; "Undefined" and "Count" are
-// ordinary rows.
-class NameTable {
+// A name table whose values follow one another from the undefined value
+// on, with "Count" closing it unless told otherwise.
+class NameTable : public EnumNameMap {
 public:
     NameTable(int32_t undefined, std::initializer_list<const char*> names, bool withCount = true)
-        : m_undefined(undefined) {
-        Add("Undefined", undefined);
+        : EnumNameMap(undefined) {
+        Add(undefined, "Undefined");
         int32_t value = undefined + 1;
-        for (const char* name : names) {
-            Add(name, value++);
-        }
-        if (withCount) {
-            Add("Count", value);
-        }
+        for (const char* name : names) Add(value++, name);
+        if (withCount) Add(value, "Count");
     }
-
-    int32_t Undefined() const { return m_undefined; }
-
-    int32_t FromString(const std::string& name) const {
-        const auto found = m_values.find(name);
-        if (found == m_values.end()) {
-            QUINDLE_ASSERT_TEXT("false");
-            return m_undefined;
-        }
-        return found->second;
-    }
-
-    std::string ToString(int32_t value) const {
-        const auto found = m_names.find(value);
-        if (found == m_names.end()) {
-            QUINDLE_ASSERT_TEXT("false");
-            return "Undefined";
-        }
-        return found->second;
-    }
-
-private:
-    void Add(const char* name, int32_t value) {
-        m_names[value] = name;
-        m_values[name] = value;
-    }
-
-    int32_t m_undefined;
-    std::map<int32_t, std::string> m_names;
-    std::map<std::string, int32_t> m_values;
 };
 
 const NameTable kAutoUpdatePolicyNames(0, {"Default", "NextSaturdayAfter6AM", "AfterSystemRestart"});
@@ -81,150 +48,70 @@ const NameTable kDayOfWeekNames(-1, {"Sunday", "Monday", "Tuesday", "Wednesday",
 const NameTable kProfileLanguageNames(-1, {"en", "nl", "ru", "de", "es", "fr", "hu", "it", "sv", "ja", "pt", "ko",
                                            "pl", "da", "no", "nb", "fi", "zhTW", "zhCN"});
 
-[[noreturn]] void ThrowInvalid(const std::string& text) { throw SpecificException<105>("JsonRpc: " + text); }
-
-const Json::Value* FindKey(const Json::Value& json, const char* key) {
-    return json.isObject() ? json.find(key, key + std::char_traits<char>::length(key)) : nullptr;
-}
-
-// Reads the key's value when the key is there; every failure on the way is
-// prefixed with the key.
 void ReadMember(const Json::Value& json, const char* key, const std::function<void(const Json::Value&)>& read) {
-    JsonSerialization::RequireObject(json, key);
-    const Json::Value* member = FindKey(json, key);
-    if (member == nullptr) {
-        return;
-    }
-    try {
-        read(*member);
-    } catch (const std::exception& failure) {
-        ThrowInvalid(std::string("Key \"") + key + "\" was not parsed: " + failure.what());
-    }
+    JsonSerialization::ReadMemberWith(json, key, read);
 }
 
 template <typename T>
 void ReadOptionalMember(const Json::Value& json, const char* key, OptionalValue<T>& member,
                         const std::function<void(const Json::Value&, T&)>& read) {
-    JsonSerialization::RequireObject(json, key);
-    if (FindKey(json, key) == nullptr) {
-        if (member.IsPresent()) {
-            QUINDLE_ASSERT_TEXT("!native.IsSpecified()");
-        }
-        member.Reset();
-        return;
-    }
-    if (!member.IsPresent()) {
-        member = T(member.Value());
-    }
-    ReadMember(json, key, [&](const Json::Value& value) { read(value, member.Value()); });
+    JsonSerialization::ReadOptionalMemberWith(json, key, member, read);
 }
 
-// Texts come from strings, null (empty) and booleans; numbers, arrays and
-// objects are refused.
-std::string ReadText(const Json::Value& json) {
-    if (json.isNull()) return std::string();
-    if (json.isString()) return json.asString();
-    if (json.isBool()) return json.asBool() ? "true" : "false";
-    throw std::runtime_error("Value is not convertible to string.");
+int32_t ReadInt(const Json::Value& json) {
+    int32_t value = 0;
+    JsonSerialization::ReadInt(json, value);
+    return value;
 }
-
-// jsoncpp's own conversion: null 0, booleans 0 or 1, reals truncated, range
-// checked; strings, arrays and objects refused.
-int32_t ReadInt(const Json::Value& json) { return json.asInt(); }
 
 bool ReadBool(const Json::Value& json) {
-    if (json.isBool()) return json.asBool();
-    if (json.isNumeric()) return json.asDouble() != 0.0;
-    if (json.isString()) {
-        std::string text = json.asString();
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (text == "true") return true;
-        if (text == "false") return false;
-    }
-    ThrowInvalid("Bool value is expected");
+    bool value = false;
+    JsonSerialization::ReadBool(json, value);
+    return value;
 }
 
-void ReadText(const Json::Value& json, OptionalNonEmptyString& text) {
-    const std::string value = ReadText(json);
-    text = value.empty() ? OptionalNonEmptyString() : OptionalNonEmptyString(value);
-}
+void ReadText(const Json::Value& json, OptionalNonEmptyString& text) { JsonSerialization::ReadNonEmptyString(json, text); }
 
-void ReadText(const Json::Value& json, NameText& text) {
-    const std::string value = ReadText(json);
-    if (value.empty()) {
-        text.Reset();
-    } else {
-        text = OptionalNonEmptyString(value);
-    }
-}
+void ReadText(const Json::Value& json, NameText& text) { JsonSerialization::ReadOptionalNonEmptyString(json, text); }
 
-void WriteText(const OptionalNonEmptyString& text, Json::Value& json) {
-    json = text.IsSpecified() ? Json::Value(text.Get()) : Json::Value();
-}
+void WriteText(const OptionalNonEmptyString& text, Json::Value& json) { JsonSerialization::WriteNonEmptyString(text, json); }
 
-void WriteText(const NameText& text, Json::Value& json) {
-    json = text.IsPresent() ? Json::Value(text.Value().Get()) : Json::Value();
-}
+void WriteText(const NameText& text, Json::Value& json) { JsonSerialization::WriteOptionalNonEmptyString(text, json); }
 
 template <typename E>
 E ReadEnum(const Json::Value& json, const NameTable& table) {
-    return static_cast<E>(table.FromString(ReadText(json)));
+    return static_cast<E>(JsonSerialization::ReadEnum(json, table));
 }
 
 template <typename E>
 void WriteEnum(E value, const NameTable& table, Json::Value& json) {
-    json = table.ToString(static_cast<int32_t>(value));
+    JsonSerialization::WriteEnum(static_cast<int32_t>(value), table, json);
 }
 
 template <typename E, std::size_t N>
 void ReadFlagSet(const Json::Value& json, const NameTable& table, EnumBitSet<E, N>& set) {
-    JsonSerialization::RequireArray(json);
-    for (const Json::Value& element : json) {
-        const int32_t value = table.FromString(ReadText(element));
-        if (value == table.Undefined()) {
-            QUINDLE_ASSERT_TEXT("!\"Can't set Undefined(-1) to bitset\"");
-            continue;
-        }
-        set.Set(static_cast<E>(value));
-    }
+    JsonSerialization::ReadFlagSet(json, table, set);
 }
 
 template <typename E, std::size_t N>
 void WriteFlagSet(const EnumBitSet<E, N>& set, const NameTable& table, Json::Value& json) {
-    for (std::size_t bit = 0; bit < N; ++bit) {
-        if (set.Test(static_cast<E>(bit))) {
-            json.append(table.ToString(static_cast<int32_t>(bit)));
-        }
-    }
+    JsonSerialization::WriteFlagSet(set, table, json);
 }
 
 template <typename T>
 void ReadList(const Json::Value& json, std::vector<T>& list, void (*read)(const Json::Value&, T&)) {
-    list.reserve(list.size() + (json.isArray() || json.isObject() ? json.size() : 0));
-    JsonSerialization::RequireArray(json);
-    std::size_t position = 0;
-    for (const Json::Value& element : json) {
-        T item{};
-        read(element, item);
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(position++), std::move(item));
-    }
+    JsonSerialization::ReadListWith(json, list, read);
 }
 
 template <typename T>
 void WriteList(const std::vector<T>& list, Json::Value& json, void (*write)(const T&, Json::Value&)) {
-    for (const T& item : list) {
-        Json::Value element;
-        write(item, element);
-        json.append(std::move(element));
-    }
+    JsonSerialization::WriteListWith(list, json, write);
 }
 
 // Spans travel as whole seconds in the signed 32-bit form.
-void ReadSpan(const Json::Value& json, Fraction& span) { span = Fraction(ReadInt(json), 1); }
+void ReadSpan(const Json::Value& json, Fraction& span) { JsonSerialization::ReadIntFraction(json, span); }
 
-void WriteSpan(const Fraction& span, Json::Value& json) {
-    json = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(span.Whole())));
-}
+void WriteSpan(const Fraction& span, Json::Value& json) { JsonSerialization::WriteFractionInt(span, json); }
 
 void ReadTimeOfDay(const Json::Value& json, TimeOfDay& time) {
     ReadMember(json, "Hour", [&](const Json::Value& v) { time.Hour = ReadInt(v); });
@@ -466,3 +353,31 @@ void WriteAccountProfileDataToJson(const AccountProfileData& data, Json::Value& 
         WriteHighFrequentSchedule(data.HighFrequentBackupSchedule.Value(), json["HighFrequentBackupSchedule"]);
     }
 }
+
+const EnumNameMap& AutoUpdatePolicyNames() { return kAutoUpdatePolicyNames; }
+const EnumNameMap& AutomaticSelectionNames() { return kAutomaticSelectionNames; }
+const EnumNameMap& DataSourceSelectionPolicyNames() { return kDataSourceSelectionPolicyNames; }
+const EnumNameMap& DataThroughputLimitTypeNames() { return kDataThroughputLimitTypeNames; }
+const EnumNameMap& DataThroughputUnitNames() { return kDataThroughputUnitNames; }
+const EnumNameMap& LocalMirraneModeNames() { return kLocalMirraneModeNames; }
+const EnumNameMap& SelectionModificationNames() { return kSelectionModificationNames; }
+const EnumNameMap& HighFrequentBackupFrequencyNames() { return kHighFrequentBackupFrequencyNames; }
+const EnumNameMap& ProfileDataSourceNames() { return kProfileDataSourceNames; }
+const EnumNameMap& DayOfWeekNames() { return kDayOfWeekNames; }
+const EnumNameMap& ProfileLanguageNames() { return kProfileLanguageNames; }
+
+namespace AccountProfileJson {
+
+void Write(const AccountProfileInfo& info, Json::Value& json) {
+    JsonSerialization::WriteOptionalMember(info.Id, "Id", json);
+    JsonSerialization::WriteOptionalMember(info.PartnerId, "PartnerId", json);
+    WriteText(info.Name, json["Name"]);
+    if (info.ProfileData.IsPresent()) {
+        Json::Value& data = json["ProfileData"];
+        data = Json::Value();
+        WriteAccountProfileDataToJson(info.ProfileData.Value(), data);
+    }
+    JsonSerialization::WriteOptionalMember(info.Version, "Version", json);
+}
+
+}  // namespace AccountProfileJson

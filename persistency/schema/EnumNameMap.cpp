@@ -2,12 +2,16 @@
 
 #include "core/logging/AssertionHook.h"
 
+EnumNameMap::EnumNameMap(int32_t undefined) : m_undefined(undefined) {}
+
 EnumNameMap::EnumNameMap(int32_t undefined, std::initializer_list<std::pair<int32_t, const char*>> entries)
     : m_undefined(undefined) {
-    for (const auto& [value, name] : entries) {
-        m_names[value] = name;
-        m_values[name] = value;
-    }
+    for (const auto& [value, name] : entries) Add(value, name);
+}
+
+void EnumNameMap::Add(int32_t value, const std::string& name) {
+    m_names.emplace(value, name);
+    m_values[name] = value;
 }
 
 std::string EnumNameMap::ToString(int32_t value) const {

@@ -1,57 +1,115 @@
 #include "persistency/schema/JsonMembers.h"
 
-#include <string>
-
 #include "app/base/Exception.h"
-
-namespace {
-
-[[noreturn]] void ThrowJsonMemberInvalid(const char* key, const char* reason) {
-    throw SpecificException<105>(std::string("JsonRpc: Key \"") + key + "\" was not parsed: " + reason);
-}
-
-// The member's value, or nullptr when the key is absent.
-const Json::Value* FindJsonMember(const Json::Value& json, const char* key) {
-    JsonSerialization::RequireObject(json, key);
-    if (!json.isObject()) return nullptr;
-    return json.find(key, key + std::char_traits<char>::length(key));
-}
-
-}  // namespace
+#include "persistency/schema/JsonEnums.h"
 
 namespace JsonSerialization {
 
-void RequireObject(const Json::Value& json, const char* key) {
-    if (!json.isNull() && !json.isObject()) ThrowJsonMemberInvalid(key, "json is not an object");
+void RequireObject(const Json::Value& json, const std::string& key) {
+    if (!json.isNull() && !json.isObject()) ThrowKeyNotParsed(key, "json is not an object");
 }
 
 void RequireArray(const Json::Value& json) {
     if (!json.isNull() && !json.isArray()) throw SpecificException<105>("JsonRpc: Array value is expected.");
 }
 
-void ReadOptionalIntMember(const Json::Value& json, const char* key, OptionalValue<int32_t>& value) {
-    const Json::Value* member = FindJsonMember(json, key);
-    if (member == nullptr) {
-        value.Reset();
-        return;
-    }
-    if (!member->isInt()) ThrowJsonMemberInvalid(key, "value is not a 32-bit integer");
-    value = member->asInt();
+void RequireArraySize(const Json::Value& json, uint64_t size) {
+    RequireArray(json);
+    if (json.size() != size) throw SpecificException<105>("JsonRpc: Wrong array size");
 }
 
-void ReadBoolMember(const Json::Value& json, const char* key, bool& value) {
-    const Json::Value* member = FindJsonMember(json, key);
-    if (member == nullptr) return;
-    if (!member->isBool()) ThrowJsonMemberInvalid(key, "value is not a boolean");
-    value = member->asBool();
+const Json::Value* FindMember(const Json::Value& json, const std::string& key) {
+    if (!json.isObject()) return nullptr;
+    return json.find(key.data(), key.data() + key.size());
 }
 
-void WriteOptionalIntMember(Json::Value& json, const char* key, const OptionalValue<int32_t>& value) {
-    if (value.IsPresent()) json[key] = Json::Int(value.Value());
+void ThrowKeyNotParsed(const std::string& key, const std::string& reason) {
+    throw SpecificException<105>("JsonRpc: Key \"" + key + "\" was not parsed: " + reason);
 }
 
-void WriteOptionalUInt64Member(Json::Value& json, const char* key, const OptionalValue<UnixTime>& value) {
-    if (value.IsPresent()) json[key] = Json::UInt64(static_cast<uint64_t>(value.Value().Seconds()));
+void ReadIntMember(const Json::Value& json, const std::string& key, int32_t& value) { ReadMember(json, key, value); }
+
+void ReadUInt32Member(const Json::Value& json, const std::string& key, uint32_t& value) {
+    ReadMember(json, key, value);
+}
+
+void ReadInt64Member(const Json::Value& json, const std::string& key, int64_t& value) { ReadMember(json, key, value); }
+
+void ReadUInt64Member(const Json::Value& json, const std::string& key, uint64_t& value) {
+    ReadMember(json, key, value);
+}
+
+void ReadBoolMember(const Json::Value& json, const std::string& key, bool& value) { ReadMember(json, key, value); }
+
+void ReadStringMember(const Json::Value& json, const std::string& key, std::string& value) {
+    ReadMember(json, key, value);
+}
+
+void ReadOptionalNonEmptyStringMember(const Json::Value& json, const std::string& key,
+                                      OptionalValue<OptionalNonEmptyString>& value) {
+    ReadMember(json, key, value);
+}
+
+void ReadBase64StringMember(const Json::Value& json, const std::string& key, std::string& value) {
+    ReadMemberWith(json, key, [&](const Json::Value& member) { ReadBase64String(member, value); });
+}
+
+void ReadOptionalIntMember(const Json::Value& json, const std::string& key, OptionalValue<int32_t>& value) {
+    ReadOptionalMember(json, key, value);
+}
+
+void ReadOptionalStringMember(const Json::Value& json, const std::string& key, OptionalValue<std::string>& value) {
+    ReadOptionalMember(json, key, value);
+}
+
+void ReadOptionalBase64StringMember(const Json::Value& json, const std::string& key,
+                                    OptionalValue<std::string>& value) {
+    ReadOptionalMemberWith(json, key, value, [](const Json::Value& member, std::string& text) {
+        ReadBase64String(member, text);
+    });
+}
+
+void WriteIntMember(int32_t value, const std::string& key, Json::Value& json) { WriteMember(value, key, json); }
+
+void WriteInt64Member(int64_t value, const std::string& key, Json::Value& json) { WriteMember(value, key, json); }
+
+void WriteBoolMember(bool value, const std::string& key, Json::Value& json) { WriteMember(value, key, json); }
+
+void WriteStringMember(const std::string& value, const std::string& key, Json::Value& json) {
+    WriteMember(value, key, json);
+}
+
+void WriteBase64StringMember(const std::string& value, const std::string& key, Json::Value& json) {
+    WriteBase64String(value, json[key]);
+}
+
+void WriteUInt64Member(const UnixTime& value, const std::string& key, Json::Value& json) {
+    WriteMember(value, key, json);
+}
+
+void WriteOptionalIntMember(const OptionalValue<int32_t>& value, const std::string& key, Json::Value& json) {
+    WriteOptionalMember(value, key, json);
+}
+
+void WriteOptionalStringMember(const OptionalValue<std::string>& value, const std::string& key, Json::Value& json) {
+    WriteOptionalMember(value, key, json);
+}
+
+void WriteOptionalUInt64Member(const OptionalValue<UnixTime>& value, const std::string& key, Json::Value& json) {
+    WriteOptionalMember(value, key, json);
+}
+
+void WriteOptionalNonEmptyStringMember(const OptionalValue<OptionalNonEmptyString>& value, const std::string& key,
+                                       Json::Value& json) {
+    WriteMember(value, key, json);
+}
+
+OptionalValue<std::string> GetOptionalString(const Json::Value& json, const std::string& key) {
+    const Json::Value* member = FindMember(json, key);
+    if (member == nullptr) return {};
+    std::string text;
+    ReadString(*member, text);
+    return text;
 }
 
 }  // namespace JsonSerialization
@@ -59,41 +117,25 @@ void WriteOptionalUInt64Member(Json::Value& json, const char* key, const Optiona
 namespace JsonOptional {
 
 void Read(const Json::Value& json, const char* key, OptionalValue<UnixTime>& value) {
-    const Json::Value* member = FindJsonMember(json, key);
-    if (member == nullptr) {
-        value.Reset();
-        return;
-    }
-    if (!member->isUInt64()) ThrowJsonMemberInvalid(key, "value is not an unsigned 64-bit integer");
-    value = UnixTime::FromSeconds(static_cast<int64_t>(member->asUInt64()));
+    JsonSerialization::ReadOptionalMember(json, key, value);
 }
 
 void Read(const Json::Value& json, const char* key, OptionalValue<bool>& value) {
-    if (FindJsonMember(json, key) == nullptr) {
-        value.Reset();
-        return;
-    }
-    bool flag = false;
-    JsonSerialization::ReadBoolMember(json, key, flag);
-    value = flag;
+    JsonSerialization::ReadOptionalMember(json, key, value);
 }
 
 void Read(const Json::Value& json, const char* key, const EnumNameMap& names, OptionalValue<int32_t>& value) {
-    const Json::Value* member = FindJsonMember(json, key);
-    if (member == nullptr) {
-        value.Reset();
-        return;
-    }
-    if (!member->isString()) ThrowJsonMemberInvalid(key, "value is not a text");
-    value = names.FromString(member->asString());
+    JsonSerialization::ReadOptionalMemberWith(json, key, value, [&](const Json::Value& member, int32_t& target) {
+        target = JsonSerialization::ReadEnum(member, names);
+    });
 }
 
 void Write(Json::Value& json, const char* key, const OptionalValue<bool>& value) {
-    if (value.IsPresent()) json[key] = value.Value();
+    JsonSerialization::WriteOptionalMember(value, key, json);
 }
 
 void Write(Json::Value& json, const char* key, const EnumNameMap& names, const OptionalValue<int32_t>& value) {
-    if (value.IsPresent()) json[key] = names.ToString(value.Value());
+    if (value.IsPresent()) JsonSerialization::WriteEnum(value.Value(), names, json[key]);
 }
 
 }  // namespace JsonOptional

@@ -1,70 +1,51 @@
 #include "persistency/schema/PartnerJsonColumns.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "app/base/Exception.h"
 #include "db/Binders.h"
 #include "persistency/schema/JsonMembers.h"
+#include "persistency/schema/ProductFeatureNames.h"
 
 namespace {
 
-[[noreturn]] void ThrowShapeError(const std::string& text) { throw SpecificException<105>("JsonRpc: " + text); }
-
-void RequireArraySize(const Json::Value& json, Json::ArrayIndex size) {
-    JsonSerialization::RequireArray(json);
-    if (json.size() != size) {
-        ThrowShapeError("Wrong array size");
+// A text of a [name, text] pair, which has no key of its own to name.
+std::string ReadPairText(const Json::Value& json) {
+    std::string text;
+    try {
+        JsonSerialization::ReadString(json, text);
+    } catch (const std::runtime_error& failure) {
+        throw SpecificException<105>(std::string("JsonRpc: ") + failure.what());
     }
-}
-
-// Null, strings and booleans, as the service's JSON readers take texts.
-std::string ReadText(const Json::Value& json, const char* what) {
-    if (json.isNull()) return std::string();
-    if (json.isString()) return json.asString();
-    if (json.isBool()) return json.asBool() ? "true" : "false";
-    ThrowShapeError(std::string("Value of \"") + what + "\" is not a text.");
-}
-
-int32_t ReadInt(const Json::Value& json, const char* what) {
-    if (json.isString() || json.isArray() || json.isObject() || !json.isConvertibleTo(Json::intValue)) {
-        ThrowShapeError(std::string("Value of \"") + what + "\" is not a 32-bit integer.");
-    }
-    return json.asInt();
+    return text;
 }
 
 void WriteText(Json::Value& json, const char* key, const OptionalValue<std::string>& value) {
-    if (value.IsPresent()) {
-        json[key] = value.Value();
-    }
+    JsonSerialization::WriteOptionalMember(value, key, json);
 }
 
 void WriteInt(Json::Value& json, const char* key, const OptionalValue<int32_t>& value) {
-    if (value.IsPresent()) {
-        json[key] = value.Value();
-    }
+    JsonSerialization::WriteOptionalMember(value, key, json);
 }
 
-const Json::Value* Member(const Json::Value& json, const char* key) {
-    const Json::Value* member = json.find(key, key + std::char_traits<char>::length(key));
-    return member == nullptr || member->isNull() ? nullptr : member;
+// A null member, like an absent one, leaves the value unset.
+template <typename T>
+void ReadUnlessNull(const Json::Value& json, const char* key, OptionalValue<T>& value) {
+    JsonSerialization::ReadMemberWith(json, key, [&](const Json::Value& member) {
+        if (member.isNull()) return;
+        T read{};
+        JsonSerialization::ReadValue(member, read);
+        value = read;
+    });
 }
 
 void ReadText(const Json::Value& json, const char* key, OptionalValue<std::string>& value) {
-    if (const Json::Value* member = Member(json, key)) {
-        value = ReadText(*member, key);
-    }
+    ReadUnlessNull(json, key, value);
 }
 
 void ReadInt(const Json::Value& json, const char* key, OptionalValue<int32_t>& value) {
-    if (const Json::Value* member = Member(json, key)) {
-        value = ReadInt(*member, key);
-    }
-}
-
-void RequirePartnerObject(const Json::Value& json, const char* form) {
-    if (!json.isObject()) {
-        ThrowShapeError(std::string("The ") + form + " value is not an object.");
-    }
+    ReadUnlessNull(json, key, value);
 }
 
 // Reads a JSON column; NULL and JSON null give a null value.
@@ -101,7 +82,6 @@ void CompanyFromJson(const Json::Value& json, PartnerCompanyInfo& company) {
     if (json.isNull()) {
         return;
     }
-    RequirePartnerObject(json, "company");
     PostAddressInfo& address = company.PostAddress;
     ReadText(json, "Country", address.Country);
     ReadText(json, "State", address.State);
@@ -152,21 +132,21 @@ void ExternalPropertiesFromJson(const Json::Value& json, ExternalPartnerProperti
     if (json.isNull()) {
         return;
     }
-    RequirePartnerObject(json, "external properties");
     ReadInt(json, "GreatPlainsId", properties.GreatPlainsId);
     ReadText(json, "AdvCode", properties.AdvCode);
     ReadText(json, "LocCode", properties.LocCode);
     ReadInt(json, "ChannelPartnerId", properties.ChannelPartnerId);
     ReadText(json, "SearchTerm", properties.SearchTerm);
-    if (const Json::Value* pairs = Member(json, "PartnerProperties")) {
-        JsonSerialization::RequireArray(*pairs);
+    JsonSerialization::ReadMemberWith(json, "PartnerProperties", [&](const Json::Value& pairs) {
+        if (pairs.isNull()) return;
+        JsonSerialization::RequireArray(pairs);
         PropertyMap map;
-        for (const Json::Value& pair : *pairs) {
-            RequireArraySize(pair, 2);
-            map.emplace(ReadText(pair[0], "PartnerProperties"), ReadText(pair[1], "PartnerProperties"));
+        for (const Json::Value& pair : pairs) {
+            JsonSerialization::RequireArraySize(pair, 2);
+            map.emplace(ReadPairText(pair[0]), ReadPairText(pair[1]));
         }
         properties.Properties = std::move(map);
-    }
+    });
 }
 
 void BindExternalPropertiesJson(int32_t number, const ExternalPartnerPropertiesInfo& properties,
@@ -182,7 +162,7 @@ void ReadExternalPropertiesJson(int32_t column, ExternalPartnerPropertiesInfo& p
 void FeatureMapToJson(const FeatureMap& features, Json::Value& json) {
     for (const auto& [feature, value] : features) {
         Json::Value pair;
-        pair.append(ProductFeatureToString(feature));
+        pair.append(ProductFeatureNames().ToString(feature));
         pair.append(value);
         json.append(std::move(pair));
     }
@@ -191,9 +171,9 @@ void FeatureMapToJson(const FeatureMap& features, Json::Value& json) {
 void FeatureMapFromJson(const Json::Value& json, FeatureMap& features) {
     JsonSerialization::RequireArray(json);
     for (const Json::Value& pair : json) {
-        RequireArraySize(pair, 2);
-        const ProductFeature::Enum feature = ProductFeatureFromString(ReadText(pair[0], "feature name"));
-        std::string value = ReadText(pair[1], "feature value");
+        JsonSerialization::RequireArraySize(pair, 2);
+        const auto feature = static_cast<ProductFeature::Enum>(ProductFeatureNames().FromString(ReadPairText(pair[0])));
+        std::string value = ReadPairText(pair[1]);
         features.emplace(feature, std::move(value));
     }
 }

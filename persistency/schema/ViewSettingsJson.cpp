@@ -1,170 +1,89 @@
 #include "persistency/schema/ViewSettingsJson.h"
 
-#include <exception>
-#include <functional>
-#include <string>
-
-#include "app/base/Exception.h"
-#include "core/logging/AssertionHook.h"
+#include "persistency/schema/JsonEnums.h"
 #include "persistency/schema/JsonMembers.h"
 
-namespace {
-
-const char* const kViewSortOrderNames[] = {"Undefined", "Ascending", "Descending", "Count"};
-const char* const kViewModeNames[] = {"Undefined", "Compact", "Standard", "Count"};
-
-int32_t ViewSettingsValueOfName(const char* const (&names)[4], const std::string& name) {
-    for (int32_t value = 0; value < 4; ++value) {
-        if (name == names[value]) {
-            return value;
-        }
-    }
-    QUINDLE_ASSERT_TEXT("false");
-    return 0;
+const EnumNameMap& UserViewTypeNames() {
+    static const EnumNameMap names(0, {{0, "Undefined"}, {1, "Predefined"}, {2, "Custom"}, {3, "Count"}});
+    return names;
 }
 
-std::string ViewSettingsNameOfValue(const char* const (&names)[4], int32_t value) {
-    if (value < 0 || value >= 4) {
-        QUINDLE_ASSERT_TEXT("false");
-        return "Undefined";
-    }
-    return names[value];
+const EnumNameMap& ViewSortOrderNames() {
+    static const EnumNameMap names(0, {{0, "Undefined"}, {1, "Ascending"}, {2, "Descending"}, {3, "Count"}});
+    return names;
 }
 
-[[noreturn]] void ThrowViewSettingsInvalid(const std::string& text) {
-    throw SpecificException<105>("JsonRpc: " + text);
+const EnumNameMap& ViewModeNames() {
+    static const EnumNameMap names(0, {{0, "Undefined"}, {1, "Compact"}, {2, "Standard"}, {3, "Count"}});
+    return names;
 }
 
-std::string ViewSettingsText(const Json::Value& json) {
-    if (!json.isString()) {
-        throw std::runtime_error("Type is not convertible to string");
-    }
-    return json.asString();
+namespace ViewColumnJson {
+
+void Read(const Json::Value& json, SortColumn& column) {
+    JsonSerialization::ReadMember(json, "Name", column.Name);
+    JsonSerialization::ReadEnumMember(json, "SortOrder", ViewSortOrderNames(), column.SortOrder);
 }
 
-int32_t ViewSettingsInt(const Json::Value& json) {
-    if (!json.isNumeric() || json.isBool()) {
-        throw std::runtime_error("Value is not convertible to Int.");
-    }
-    return json.asInt();
+void Write(const SortColumn& column, Json::Value& json) {
+    JsonSerialization::WriteMember(column.Name, "Name", json);
+    JsonSerialization::WriteEnumMember(column.SortOrder, "SortOrder", ViewSortOrderNames(), json);
 }
 
-// Reads the key's value when the object has the key; a failure on the way
-// is prefixed with the key.
-void ReadViewSettingsKey(const Json::Value& json, const char* key, const std::function<void(const Json::Value&)>& read) {
-    if (!json.isNull() && !json.isObject()) {
-        ThrowViewSettingsInvalid(std::string("Key \"") + key + "\" was not parsed: json is not an object");
-    }
-    if (!json.isObject() || !json.isMember(key)) {
-        return;
-    }
-    try {
-        read(json[key]);
-    } catch (const std::exception& failure) {
-        std::string text = failure.what();
-        const std::string prefix = "JsonRpc: ";
-        if (text.compare(0, prefix.size(), prefix) == 0) {
-            text = text.substr(prefix.size());
-        }
-        ThrowViewSettingsInvalid(std::string("Key \"") + key + "\" was not parsed: " + text);
-    }
-}
-
-void ReadViewColumn(const Json::Value& json, SortColumn& column) {
-    ReadViewSettingsKey(json, "Name", [&](const Json::Value& v) { column.Name = ViewSettingsText(v); });
-    ReadViewSettingsKey(json, "SortOrder", [&](const Json::Value& v) {
-        column.SortOrder = static_cast<SortOrder::Enum>(ViewSettingsValueOfName(kViewSortOrderNames, ViewSettingsText(v)));
-    });
-}
-
-}  // namespace
+}  // namespace ViewColumnJson
 
 namespace ViewSettingsJson {
 
 void Read(const Json::Value& json, UserSettingsView& view) {
-    ReadViewSettingsKey(json, "SortColumns", [&](const Json::Value& v) {
-        JsonSerialization::RequireArray(v);
-        std::vector<SortColumn> columns;
-        for (const Json::Value& element : v) {
-            if (!element.isObject()) {
-                throw SpecificException<105>("JsonRpc: Key \"Name\" was not parsed: json is not an object");
-            }
-            SortColumn column;
-            ReadViewColumn(element, column);
-            columns.push_back(column);
-        }
-        view.SortColumns = columns;
+    using namespace JsonSerialization;
+    ReadOptionalMemberWith(json, "SortColumns", view.SortColumns,
+                           [](const Json::Value& member, std::vector<SortColumn>& columns) {
+                               ReadListWith(member, columns, &ViewColumnJson::Read);
+                           });
+    ReadOptionalMemberWith(json, "Columns", view.Columns, [](const Json::Value& member, std::vector<std::string>& names) {
+        ReadList(member, names);
     });
-    ReadViewSettingsKey(json, "Columns", [&](const Json::Value& v) {
-        JsonSerialization::RequireArray(v);
-        std::vector<std::string> columns;
-        for (const Json::Value& element : v) {
-            columns.push_back(ViewSettingsText(element));
-        }
-        view.Columns = columns;
-    });
-    ReadViewSettingsKey(json, "StatisticsFilter", [&](const Json::Value& v) {
-        if (!v.isNull()) view.StatisticsFilter = ViewSettingsText(v);
-    });
-    ReadViewSettingsKey(json, "NormalStatisticsFilter", [&](const Json::Value& v) {
-        if (!v.isNull()) view.NormalStatisticsFilter = ViewSettingsText(v);
-    });
-    ReadViewSettingsKey(json, "RecordCount", [&](const Json::Value& v) {
-        if (!v.isNull()) view.RecordCount = ViewSettingsInt(v);
-    });
-    ReadViewSettingsKey(json, "PartnerId", [&](const Json::Value& v) {
-        if (!v.isNull()) view.PartnerId = ViewSettingsInt(v);
-    });
-    ReadViewSettingsKey(json, "Mode", [&](const Json::Value& v) {
-        if (!v.isNull()) {
-            view.Mode = static_cast<UserViewMode::Enum>(ViewSettingsValueOfName(kViewModeNames, ViewSettingsText(v)));
-        }
+    ReadOptionalMember(json, "StatisticsFilter", view.StatisticsFilter);
+    ReadOptionalMember(json, "NormalStatisticsFilter", view.NormalStatisticsFilter);
+    ReadOptionalMember(json, "RecordCount", view.RecordCount);
+    ReadOptionalMember(json, "PartnerId", view.PartnerId);
+    ReadOptionalMemberWith(json, "Mode", view.Mode, [](const Json::Value& member, UserViewMode::Enum& mode) {
+        ReadEnumValue(member, ViewModeNames(), mode);
     });
 }
 
 void Write(const UserSettingsView& view, Json::Value& json) {
-    if (view.SortColumns.IsPresent()) {
-        Json::Value& columns = json["SortColumns"];
-        for (const SortColumn& column : view.SortColumns.Value()) {
-            Json::Value element;
-            element["Name"] = column.Name;
-            element["SortOrder"] = ViewSettingsNameOfValue(kViewSortOrderNames, column.SortOrder);
-            columns.append(element);
-        }
-    }
-    if (view.Columns.IsPresent()) {
-        Json::Value& columns = json["Columns"];
-        for (const std::string& column : view.Columns.Value()) {
-            columns.append(column);
-        }
-    }
-    if (view.StatisticsFilter.IsPresent()) json["StatisticsFilter"] = view.StatisticsFilter.Value();
-    if (view.NormalStatisticsFilter.IsPresent()) json["NormalStatisticsFilter"] = view.NormalStatisticsFilter.Value();
-    if (view.RecordCount.IsPresent()) json["RecordCount"] = view.RecordCount.Value();
-    if (view.PartnerId.IsPresent()) json["PartnerId"] = view.PartnerId.Value();
-    if (view.Mode.IsPresent()) json["Mode"] = ViewSettingsNameOfValue(kViewModeNames, view.Mode.Value());
+    using namespace JsonSerialization;
+    if (view.SortColumns.IsPresent()) WriteListWith(view.SortColumns.Value(), json["SortColumns"], &ViewColumnJson::Write);
+    if (view.Columns.IsPresent()) WriteList(view.Columns.Value(), json["Columns"]);
+    WriteOptionalMember(view.StatisticsFilter, "StatisticsFilter", json);
+    WriteOptionalMember(view.NormalStatisticsFilter, "NormalStatisticsFilter", json);
+    WriteOptionalMember(view.RecordCount, "RecordCount", json);
+    WriteOptionalMember(view.PartnerId, "PartnerId", json);
+    if (view.Mode.IsPresent()) WriteEnumMember(view.Mode.Value(), "Mode", ViewModeNames(), json);
 }
 
 }  // namespace ViewSettingsJson
 
 namespace UserSettingsJson {
 
-namespace {
-const char* const kUserViewTypeNames[] = {"Undefined", "Predefined", "Custom", "Count"};
-}  // namespace
-
 void Write(const UserSettingsInfo& settings, Json::Value& json) {
-    if (settings.Id.IsPresent()) json["Id"] = settings.Id.Value();
-    if (settings.UserId.IsPresent()) json["UserId"] = settings.UserId.Value();
-    json["Name"] = settings.Name.IsPresent() ? Json::Value(settings.Name.Value().Get()) : Json::Value();
-    if (settings.Type.IsPresent()) {
-        json["Type"] = ViewSettingsNameOfValue(kUserViewTypeNames, settings.Type.Value());
-    }
-    if (settings.Current.IsPresent()) json["Current"] = settings.Current.Value();
-    if (settings.View.IsPresent()) {
-        Json::Value& view = json["View"];
-        ViewSettingsJson::Write(settings.View.Value(), view);
-    }
+    using namespace JsonSerialization;
+    WriteOptionalMember(settings.Id, "Id", json);
+    WriteOptionalMember(settings.UserId, "UserId", json);
+    WriteMember(settings.Name, "Name", json);
+    if (settings.Type.IsPresent()) WriteEnumMember(settings.Type.Value(), "Type", UserViewTypeNames(), json);
+    WriteOptionalMember(settings.Current, "Current", json);
+    if (settings.View.IsPresent()) ViewSettingsJson::Write(settings.View.Value(), json["View"]);
 }
 
 }  // namespace UserSettingsJson
+
+namespace CurrentUserSettingsJson {
+
+void Write(const CurrentUserSettingsInfo& current, Json::Value& json) {
+    JsonSerialization::WriteMember(current.UserId, "UserId", json);
+    JsonSerialization::WriteMember(current.UserSettingsId, "UserSettingsId", json);
+}
+
+}  // namespace CurrentUserSettingsJson

@@ -3,6 +3,20 @@
 #include <json/value.h>
 
 #include "model/UserSettingsInfo.h"
+#include "persistency/schema/EnumNameMap.h"
+
+// Names of the view enumerations: 0 "Undefined" ... 3 "Count".
+const EnumNameMap& UserViewTypeNames();
+const EnumNameMap& ViewSortOrderNames();
+const EnumNameMap& ViewModeNames();
+
+// One sort column: "Name" and "SortOrder", both always written.
+namespace ViewColumnJson {
+
+void Read(const Json::Value& json, SortColumn& column);
+void Write(const SortColumn& column, Json::Value& json);
+
+}  // namespace ViewColumnJson
 
 // The stored JSON form of a user view's settings: an object with the keys
 // "SortColumns" ([{"Name", "SortOrder"}...]), "Columns" ([texts]),
@@ -28,3 +42,10 @@ namespace UserSettingsJson {
 void Write(const UserSettingsInfo& settings, Json::Value& json);
 
 }  // namespace UserSettingsJson
+
+// A user's current view: "UserId" and "UserSettingsId", always written.
+namespace CurrentUserSettingsJson {
+
+void Write(const CurrentUserSettingsInfo& current, Json::Value& json);
+
+}  // namespace CurrentUserSettingsJson

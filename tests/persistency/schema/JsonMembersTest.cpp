@@ -50,11 +50,11 @@ TEST(JsonMembersTest, ReadersNameTheKeyOfAWrongShape) {
     const auto requireArray = [](const Json::Value& j) { JsonSerialization::RequireArray(j); };
     const Case cases[] = {
         {"[1]", readInt, "JsonRpc: Key \"N\" was not parsed: json is not an object"},
-        {"{\"N\": \"5\"}", readInt, "JsonRpc: Key \"N\" was not parsed: value is not a 32-bit integer"},
-        {"{\"N\": 4294967296}", readInt, "JsonRpc: Key \"N\" was not parsed: value is not a 32-bit integer"},
-        {"{\"T\": -1}", readTime, "JsonRpc: Key \"T\" was not parsed: value is not an unsigned 64-bit integer"},
-        {"{\"B\": 1}", readFlag, "JsonRpc: Key \"B\" was not parsed: value is not a boolean"},
-        {"{\"S\": 2}", readState, "JsonRpc: Key \"S\" was not parsed: value is not a text"},
+        {"{\"N\": \"5\"}", readInt, "JsonRpc: Key \"N\" was not parsed: Type is not convertible to int"},
+        {"{\"N\": 4294967296}", readInt, "JsonRpc: Key \"N\" was not parsed: Value is out of int range"},
+        {"{\"T\": -1}", readTime, "JsonRpc: Key \"T\" was not parsed: Value is out of time range"},
+        {"{\"B\": \"yes\"}", readFlag, "JsonRpc: Key \"B\" was not parsed: JsonRpc: Bool value is expected"},
+        {"{\"S\": 2}", readState, "JsonRpc: Key \"S\" was not parsed: Type is not convertible to string"},
         {"{}", requireArray, "JsonRpc: Array value is expected."},
     };
     for (const Case& c : cases) {

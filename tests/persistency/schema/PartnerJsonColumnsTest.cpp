@@ -172,15 +172,15 @@ TEST(PartnerJsonFormsTest, WrongShapesAreRefusedByName) {
         FeatureMapFromJson(json, value);
     };
     const Case cases[] = {
-        {R"([1])", company, "JsonRpc: The company value is not an object."},
-        {R"({"City":5})", company, "JsonRpc: Value of \"City\" is not a text."},
-        {R"({"BillingContactPersonId":"7"})", company, "JsonRpc: Value of \"BillingContactPersonId\" is not a 32-bit integer."},
+        {R"([1])", company, "JsonRpc: Key \"Country\" was not parsed: json is not an object"},
+        {R"({"City":5})", company, "JsonRpc: Key \"City\" was not parsed: Type is not convertible to string"},
+        {R"({"BillingContactPersonId":"7"})", company, "JsonRpc: Key \"BillingContactPersonId\" was not parsed: Type is not convertible to int"},
         {R"({"BillingContactPersonId":4294967296})", company,
-         "JsonRpc: Value of \"BillingContactPersonId\" is not a 32-bit integer."},
-        {R"({"PartnerProperties":{}})", external, "JsonRpc: Array value is expected."},
-        {R"({"PartnerProperties":[["a"]]})", external, "JsonRpc: Wrong array size"},
-        {R"({"PartnerProperties":[["a","b","c"]]})", external, "JsonRpc: Wrong array size"},
-        {R"({"PartnerProperties":[["a",{}]]})", external, "JsonRpc: Value of \"PartnerProperties\" is not a text."},
+         "JsonRpc: Key \"BillingContactPersonId\" was not parsed: Value is out of int range"},
+        {R"({"PartnerProperties":{}})", external, "JsonRpc: Key \"PartnerProperties\" was not parsed: JsonRpc: Array value is expected."},
+        {R"({"PartnerProperties":[["a"]]})", external, "JsonRpc: Key \"PartnerProperties\" was not parsed: JsonRpc: Wrong array size"},
+        {R"({"PartnerProperties":[["a","b","c"]]})", external, "JsonRpc: Key \"PartnerProperties\" was not parsed: JsonRpc: Wrong array size"},
+        {R"({"PartnerProperties":[["a",{}]]})", external, "JsonRpc: Key \"PartnerProperties\" was not parsed: JsonRpc: Type is not convertible to string"},
         {R"({"x":1})", features, "JsonRpc: Array value is expected."},
         {R"([["Backup"]])", features, "JsonRpc: Wrong array size"},
         {R"([null])", features, "JsonRpc: Wrong array size"},

@@ -3,6 +3,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <functional>
+
 #include "app/base/Exception.h"
 #include "persistency/schema/ViewSettingsJson.h"
 
@@ -62,7 +64,7 @@ TEST(ViewSettingsJsonTest, ReadsLooseNumbersAndRefusesWrongShapesNamingTheKey) {
     };
     for (const Case& c : {Case{R"({"RecordCount": "12"})", "Key \"RecordCount\" was not parsed"},
                           Case{R"({"Columns": [1]})", "Key \"Columns\" was not parsed"},
-                          Case{R"({"SortColumns": ["x"]})", "Key \"SortColumns\" was not parsed: Key \"Name\""},
+                          Case{R"({"SortColumns": ["x"]})", "JsonRpc: Key \"SortColumns\" was not parsed: JsonRpc: Key \"Name\" was not parsed: json is not an object"},
                           Case{R"([1])", "json is not an object"}}) {
         UserSettingsView view;
         try {
@@ -72,6 +74,35 @@ TEST(ViewSettingsJsonTest, ReadsLooseNumbersAndRefusesWrongShapesNamingTheKey) {
             EXPECT_EQ(e.Code(), 105);
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(ViewSettingsJsonTest, UserViewFormsWriteTheirFixedKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(Json::Value&)> write;
+        const char* expected;
+    };
+    UserSettingsInfo full;
+    full.Id = 4;
+    full.Type = UserViewType::Custom;
+    full.Current = false;
+    full.Name = OptionalNonEmptyString("Mine");
+    full.View = UserSettingsView();
+    const Case cases[] = {
+        {"empty user view", [](Json::Value& j) { UserSettingsJson::Write(UserSettingsInfo(), j); }, "{\"Name\":null}"},
+        {"user view", [&](Json::Value& j) { UserSettingsJson::Write(full, j); },
+         "{\"Current\":false,\"Id\":4,\"Name\":\"Mine\",\"Type\":\"Custom\",\"View\":null}"},
+        {"current view", [](Json::Value& j) { CurrentUserSettingsJson::Write(CurrentUserSettingsInfo{7, 9}, j); },
+         "{\"UserId\":7,\"UserSettingsId\":9}"},
+        {"column", [](Json::Value& j) { ViewColumnJson::Write(SortColumn{"A", SortOrder::Ascending}, j); },
+         "{\"Name\":\"A\",\"SortOrder\":\"Ascending\"}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value json;
+        c.write(json);
+        EXPECT_EQ(CompactViewSettingsText(json), c.expected);
     }
 }
 

@@ -1,0 +1,78 @@
+#include "service/json/JsonRpcClient.h"
+
+#include <exception>
+#include <utility>
+
+#include "core/util/RetryableAction.h"
+#include "core/util/RetryableActionException.h"
+#include "net/http/CurlHttpClient.h"
+#include "service/json/JsonRpcWire.h"
+
+namespace {
+
+// Carries a failure out of the retry template unretried.
+struct JsonRpcNoRetry {
+    std::exception_ptr failure;
+};
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+bool IsRepeatableJsonRpcMethod(const std::string& method) {
+    for (const char* prefix : {"Get", "Enumerate", "Login", "Authenticate", "Is", "Check", "Find", "Search"}) {
+        if (StartsWith(method, prefix)) return true;
+    }
+    return false;
+}
+
+bool MayRetryJsonRpcCall(const std::string& method, const std::exception& failure) {
+    if (const auto* lost = dynamic_cast<const NoConnectionException*>(&failure)) {
+        // Name resolution and connection set-up (205, 207, 209) fail before
+        // a byte of the request is sent.
+        const int32_t code = lost->Code();
+        return code == 205 || code == 207 || code == 209 || IsRepeatableJsonRpcMethod(method);
+    }
+    return false;
+}
+
+JsonRpcClient::JsonRpcClient(std::string url, std::unique_ptr<IHttpRequest> requestObject, uint64_t attemptsLimit)
+    : m_url(std::move(url)), m_attemptsLimit(attemptsLimit), m_requestObject(std::move(requestObject)) {}
+
+void JsonRpcClient::Call(const std::string& method, const Json::Value& params, Json::Value& result) {
+    result = Exchange(std::string(), method, params)[JsonRpc::kResultKey];
+}
+
+void JsonRpcClient::CallWithVisa(const std::string& visa, const std::string& method, const Json::Value& params,
+                                 Json::Value& result, std::string& newVisa) {
+    Json::Value reply = Exchange(visa, method, params);
+    const Json::Value& replyVisa = reply[JsonRpc::kVisaKey];
+    newVisa = replyVisa.isString() ? replyVisa.asString() : std::string();
+    result = std::move(reply[JsonRpc::kResultKey]);
+}
+
+Json::Value JsonRpcClient::Exchange(const std::string& visa, const std::string& method, const Json::Value& params) {
+    const auto attempt = [&]() -> Json::Value {
+        try {
+            return SendJsonRpcRequest(BuildJsonRpcRequest(visa, method, params), *m_requestObject, m_headers, m_url);
+        } catch (const RetryableActionException& failure) {
+            if (MayRetryJsonRpcCall(method, failure)) throw;
+            throw JsonRpcNoRetry{std::current_exception()};
+        }
+    };
+    try {
+        return RunRetryable<RetryableActionException>(attempt, NoRetryHook{}, m_attemptsLimit);
+    } catch (const JsonRpcNoRetry& stop) {
+        std::rethrow_exception(stop.failure);
+    }
+}
+
+std::unique_ptr<JsonRpcClient> CreateCurlJsonRpcClient(const JsonRpcConnectionSettings& settings) {
+    auto connection = std::make_shared<HttpConnectionSettings>(settings.proxy, settings.trustedCertificates, false,
+                                                               ClientCertificateFiles{});
+    // Mode 0 still checks the chain and the host name in our client.
+    CurlHttpClient client(connection, {}, TlsVerificationMode::NoVerification);
+    return std::make_unique<JsonRpcClient>(
+        settings.url, client.CreateRequest(settings.httpUser, settings.httpPassword, settings.timeLimit, true),
+        settings.attemptsLimit);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/base/Exception.h"
+
+namespace JsonRpc {
+
+// A failure of the JSON-RPC layer itself (code 119): the standard text of
+// the JSON-RPC code, ": " and the server's message; either alone when the
+// other is empty.
+class JsonRpcException : public Exception {
+public:
+    JsonRpcException(const std::string& message, int32_t jsonRpcCode);
+    int32_t JsonRpcCode() const { return m_jsonRpcCode; }
+
+private:
+    int32_t m_jsonRpcCode;
+};
+
+// "Parse error" for -32700 ... "Internal error" for -32603; empty otherwise.
+std::string StandardErrorText(int32_t jsonRpcCode);
+
+}  // namespace JsonRpc

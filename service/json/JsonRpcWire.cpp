@@ -1,0 +1,133 @@
+#include "service/json/JsonRpcWire.h"
+
+#include <json/reader.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "app/base/Exception.h"
+#include "core/logging/AssertionHook.h"
+#include "core/logging/ILogger.h"
+#include "core/logging/LogLevel.h"
+#include "core/util/HttpBasics.h"
+#include "core/util/OtherExceptions.h"
+#include "net/http/TextRequests.h"
+#include "persistency/schema/JsonValues.h"
+#include "service/json/JsonRpcException.h"
+
+namespace JsonRpc {
+
+const char* const kProtocolKey = "jsonrpc";
+const char* const kProtocolVersion = "2.0";
+const char* const kMethodKey = "method";
+const char* const kParamsKey = "params";
+const char* const kIdKey = "id";
+const char* const kVisaKey = "visa";
+const char* const kResultKey = "result";
+const char* const kErrorKey = "error";
+const char* const kErrorCodeKey = "code";
+const char* const kErrorMessageKey = "message";
+const char* const kErrorDataKey = "data";
+
+}  // namespace JsonRpc
+
+namespace {
+
+bool IsSecretMemberName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"password", "token", "visa", "encryptionkey"}) {
+        if (name.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A member of the error object read leniently: a missing or mistyped
+// member reads as its default rather than hiding the server's failure.
+int32_t ReadErrorInt(const Json::Value& error, const char* key, int32_t fallback) {
+    const Json::Value* member = error.isObject() ? error.find(key, key + std::char_traits<char>::length(key)) : nullptr;
+    if (member == nullptr || !member->isInt()) return fallback;
+    return member->asInt();
+}
+
+std::string ReadErrorText(const Json::Value& error) {
+    const Json::Value* member = error.isObject() ? error.find("message", "message" + 7) : nullptr;
+    if (member == nullptr || !member->isString()) return std::string();
+    return member->asString();
+}
+
+[[noreturn]] void ThrowJsonRpcError(const Json::Value& error) {
+    const int32_t code = ReadErrorInt(error, JsonRpc::kErrorCodeKey, 0);
+    const std::string message = ReadErrorText(error);
+    switch (code) {
+        case -32700:
+        case -32600:
+        case -32601:
+        case -32602:
+            throw JsonRpc::JsonRpcException(message, code);
+        case -32603: {
+            const int32_t application = ReadErrorInt(error, JsonRpc::kErrorDataKey, 101);
+            if (application == 405) throw Security::AuthenticationHelper::FraudVisaException(message);
+            throw Exception(message, application);
+        }
+        default:
+            QUINDLE_ASSERT_TEXT("false");
+            throw Exception(message, 101);
+    }
+}
+
+}  // namespace
+
+Json::Value BuildJsonRpcRequest(const std::string& visa, const std::string& method, const Json::Value& params) {
+    Json::Value request(Json::objectValue);
+    request[JsonRpc::kProtocolKey] = JsonRpc::kProtocolVersion;
+    request[JsonRpc::kVisaKey] = visa;
+    request[JsonRpc::kMethodKey] = method;
+    request[JsonRpc::kParamsKey] = params;
+    request[JsonRpc::kIdKey] = 1;
+    return request;
+}
+
+Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& requestObject, const HttpHeaderMap& headers,
+                               const std::string& url) {
+    const std::string body = JsonSerialization::WriteCompactText(request);
+    ProtocolLogger().Log(LogLevel::Debug,
+                         "[JsonRpc] POST " + url + " " + JsonSerialization::WriteCompactText(RedactJsonRpcBody(request)));
+    std::string replyText;
+    HttpResponse response;
+    PostTextWithHeaders(requestObject, url, body, headers, replyText, response);
+    return ParseJsonRpcReply(response, replyText);
+}
+
+Json::Value ParseJsonRpcReply(const HttpResponse& response, const std::string& body) {
+    if (!IsHttpSuccess(response.m_statusCode)) {
+        throw Http::HttpException(response.m_reasonPhrase, response.m_statusCode);
+    }
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value reply;
+    std::string errors;
+    if (!reader->parse(body.data(), body.data() + body.size(), &reply, &errors)) {
+        throw JsonRpc::JsonRpcException("Unable to parse reply", -32700);
+    }
+    if (!reply.isObject()) throw SpecificException<106>("Malformed result");
+    if (reply.isMember(JsonRpc::kErrorKey)) ThrowJsonRpcError(reply[JsonRpc::kErrorKey]);
+    if (!reply.isMember(JsonRpc::kResultKey)) throw SpecificException<106>("Malformed result");
+    return reply;
+}
+
+Json::Value RedactJsonRpcBody(const Json::Value& body) {
+    if (body.isArray()) {
+        Json::Value redacted(Json::arrayValue);
+        for (const Json::Value& element : body) redacted.append(RedactJsonRpcBody(element));
+        return redacted;
+    }
+    if (!body.isObject()) return body;
+    Json::Value redacted(Json::objectValue);
+    for (const std::string& name : body.getMemberNames()) {
+        const Json::Value& member = body[name];
+        redacted[name] = IsSecretMemberName(name) && !member.isNull() ? Json::Value("***") : RedactJsonRpcBody(member);
+    }
+    return redacted;
+}

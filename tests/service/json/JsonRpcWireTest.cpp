@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "core/util/OtherExceptions.h"
+#include "persistency/schema/JsonValues.h"
+#include "service/json/JsonRpcException.h"
+#include "service/json/JsonRpcWire.h"
+#include "tests/model/AssertionRecorder.h"
+
+namespace {
+
+Json::Value ParseWireJson(const std::string& text) {
+    Json::Value json;
+    EXPECT_TRUE(Json::Reader().parse(text, json)) << text;
+    return json;
+}
+
+TEST(JsonRpcWireTest, RequestTextIsCompactSortedWithOneLineFeed) {
+    Json::Value params;
+    params["partner"] = "P";
+    EXPECT_EQ(JsonSerialization::WriteCompactText(BuildJsonRpcRequest("v-1", "Login", params)),
+              "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"Login\",\"params\":{\"partner\":\"P\"},\"visa\":\"v-1\"}\n");
+    EXPECT_EQ(JsonSerialization::WriteCompactText(BuildJsonRpcRequest("", "EnumerateAllStorageNodes", Json::Value())),
+              "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"EnumerateAllStorageNodes\",\"params\":null,\"visa\":\"\"}\n");
+}
+
+// jq and Python's json module read our bodies as we meant them.
+TEST(JsonRpcWireTest, IndependentReadersAgreeOnTheBody) {
+    Json::Value params;
+    params["name"] = "caf\xc3\xa9 \"quoted\" \\ tab\t";
+    params["size"] = Json::Int64(5000000000);
+    params["list"].append(-1);
+    params["none"] = Json::Value();
+    const std::string body = JsonSerialization::WriteCompactText(BuildJsonRpcRequest("a-b", "Echo", params));
+    const std::string path = testing::TempDir() + "/json_rpc_wire_body.json";
+    std::ofstream(path, std::ios::binary) << body;
+    const auto run = [](const std::string& command) {
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return output;
+        char buffer[512];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) != 0;) output.append(buffer, n);
+        pclose(pipe);
+        return output;
+    };
+    if (std::system("command -v jq >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(run("jq -c -S -a . " + path), body);
+    }
+    const std::string python = run("python3 -c 'import json,sys; v=json.load(open(sys.argv[1],encoding=\"utf-8\"));"
+                                   "print(json.dumps(v,sort_keys=True,separators=(\",\",\":\")))' " +
+                                   path);
+    if (!python.empty()) {
+        EXPECT_EQ(python, body);
+    }
+}
+
+struct ReplyOutcome {
+    std::string type;
+    int32_t code = 0;
+    std::string text;
+    int32_t extra = 0;
+};
+
+ReplyOutcome ParseOutcome(int32_t status, const std::string& body) {
+    HttpResponse response;
+    response.m_statusCode = status;
+    response.m_reasonPhrase = "Reason " + std::to_string(status);
+    try {
+        const Json::Value reply = ParseJsonRpcReply(response, body);
+        return {"reply", 0, JsonSerialization::WriteCompactText(reply["result"]), 0};
+    } catch (const Http::HttpException& e) {
+        return {"Http", e.Code(), e.what(), e.Status()};
+    } catch (const JsonRpc::JsonRpcException& e) {
+        return {"JsonRpc", e.Code(), e.what(), e.JsonRpcCode()};
+    } catch (const Security::AuthenticationHelper::FraudVisaException& e) {
+        return {"FraudVisa", e.Code(), e.what(), 0};
+    } catch (const Exception& e) {
+        return {"Exception", e.Code(), e.what(), 0};
+    }
+}
+
+TEST(JsonRpcWireTest, RepliesTurnIntoResultsOrTheirFailures) {
+    struct Case {
+        const char* name;
+        int32_t status;
+        const char* body;
+        ReplyOutcome expected;
+        std::vector<std::string> assertions;
+    };
+    const Case cases[] = {
+        {"result", 200, R"({"result":{"a":1},"visa":"v"})", {"reply", 0, "{\"a\":1}\n", 0}, {}},
+        {"null result", 200, R"({"result":null})", {"reply", 0, "null\n", 0}, {}},
+        {"comments accepted", 200, "// note\n{\"result\":2}", {"reply", 0, "2\n", 0}, {}},
+        {"HTTP 500 with error body", 500, R"({"error":{"code":-32601,"message":"m"}})", {"Http", 219, "Reason 500", 500}, {}},
+        {"HTTP 503", 503, "", {"Http", 219, "Reason 503", 503}, {}},
+        {"empty body", 200, "", {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
+        {"no JSON", 200, "<html>", {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
+        {"array reply", 200, "[1]", {"Exception", 106, "Malformed result", 0}, {}},
+        {"neither result nor error", 200, R"({"jsonrpc":"2.0","id":1})", {"Exception", 106, "Malformed result", 0}, {}},
+        {"parse error", 200, R"({"error":{"code":-32700,"message":"m"}})", {"JsonRpc", 119, "Parse error: m", -32700}, {}},
+        {"invalid request", 200, R"({"error":{"code":-32600,"message":"m"}})", {"JsonRpc", 119, "Invalid request: m", -32600}, {}},
+        {"method not found", 200, R"({"error":{"code":-32601,"message":"m"}})", {"JsonRpc", 119, "Method not found: m", -32601}, {}},
+        {"invalid params no message", 200, R"({"error":{"code":-32602}})", {"JsonRpc", 119, "Invalid params", -32602},
+         {"!message.empty()"}},
+        {"application code", 200, R"({"error":{"code":-32603,"message":"auth","data":1701}})", {"Exception", 1701, "auth", 0}, {}},
+        {"application code 0", 200, R"({"error":{"code":-32603,"message":"zero","data":0}})", {"Exception", 0, "zero", 0}, {}},
+        {"no data", 200, R"({"error":{"code":-32603,"message":"m"}})", {"Exception", 101, "m", 0}, {}},
+        {"fraud visa", 200, R"({"error":{"code":-32603,"message":"fraud","data":405}})", {"FraudVisa", 405, "fraud", 0}, {}},
+        {"other code", 200, R"({"error":{"code":-32000,"message":"m"}})", {"Exception", 101, "m", 0}, {"false"}},
+        {"error wins over result", 200, R"({"error":{"code":-32601,"message":"m"},"result":1})",
+         {"JsonRpc", 119, "Method not found: m", -32601}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssertionRecorder assertions;
+        const ReplyOutcome outcome = ParseOutcome(c.status, c.body);
+        EXPECT_EQ(outcome.type, c.expected.type);
+        EXPECT_EQ(outcome.code, c.expected.code);
+        EXPECT_EQ(outcome.text, c.expected.text);
+        EXPECT_EQ(outcome.extra, c.expected.extra);
+        EXPECT_EQ(assertions.Seen(), c.assertions);
+    }
+}
+
+TEST(JsonRpcWireTest, LoggedBodiesHideSecretsAtAnyDepth) {
+    const Json::Value body = ParseWireJson(
+        R"({"visa":"17-42","params":{"Password":"p","userName":"u","Nested":[{"EncryptionKey":"k","accessToken":"t"}],
+            "passwordHint":null}})");
+    EXPECT_EQ(JsonSerialization::WriteCompactText(RedactJsonRpcBody(body)),
+              "{\"params\":{\"Nested\":[{\"EncryptionKey\":\"***\",\"accessToken\":\"***\"}],\"Password\":\"***\","
+              "\"passwordHint\":null,\"userName\":\"u\"},\"visa\":\"***\"}\n");
+}
+
+}  // namespace
