@@ -72,8 +72,8 @@ mansvc_15_7_1__AccountInfo AccountInfoToSoap(const AccountInfo& account, struct 
     wire.productId = AccountWireValue<common__Id>(account.ProductId, context);
     wire.locationId = AccountWireValue<common__Id>(account.LocationId, context);
     if (account.CreationTime.IsPresent()) {
-        wire.creationTime = AccountWireValue<common__DateTime>(
-            OptionalValue<int64_t>(account.CreationTime.Value().Seconds()), context);
+        wire.creationTime =
+            AccountWireValue<common__DateTime>(OptionalValue<int64_t>(account.CreationTime.Value().Seconds()), context);
     }
     if (account.ExpirationTime.IsPresent()) {
         wire.expirationTime = AccountWireValue<common__DateTime>(

@@ -83,7 +83,9 @@ void SoapManagementServiceSession::ModifyAccount(const AccountInfo& accountInfo,
     mansvc__EmptyResponse response;
     MakeSoapCall(
         *context,
-        [](ManagementServiceProxy& proxy, mansvc_15_7_1__ModifyAccountByIdRequest* r, mansvc__EmptyResponse& s) { return proxy.ModifyAccountById(r, s); },
+        [](ManagementServiceProxy& proxy, mansvc_15_7_1__ModifyAccountByIdRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.ModifyAccountById(r, s);
+        },
         "ModifyAccountById", SoapCallKind::Changing, &request, response);
 }
 
@@ -99,7 +101,9 @@ void SoapManagementServiceSession::RemoveAccount(int32_t accountId) {
     mansvc__EmptyResponse response;
     MakeSoapCall(
         *context,
-        [](ManagementServiceProxy& proxy, mansvc__RemoveAccountByIdRequest* r, mansvc__EmptyResponse& s) { return proxy.RemoveAccountById(r, s); },
+        [](ManagementServiceProxy& proxy, mansvc__RemoveAccountByIdRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.RemoveAccountById(r, s);
+        },
         "RemoveAccountById", SoapCallKind::Changing, &request, response);
 }
 
@@ -128,7 +132,8 @@ void SoapManagementServiceSession::GetAccountFeatures(int32_t accountId, Feature
     mansvc__GetAccountFeaturesByIdResponse response;
     MakeSoapCall(
         *context,
-        [](ManagementServiceProxy& proxy, mansvc__GetAccountFeaturesByIdRequest* r, mansvc__GetAccountFeaturesByIdResponse& s) { return proxy.GetAccountFeaturesById(r, s); },
+        [](ManagementServiceProxy& proxy, mansvc__GetAccountFeaturesByIdRequest* r,
+           mansvc__GetAccountFeaturesByIdResponse& s) { return proxy.GetAccountFeaturesById(r, s); },
         "GetAccountFeaturesById", SoapCallKind::Reading, &request, response);
     features = FeaturesFromSoapFirstWins(response.features);
 }
@@ -141,7 +146,9 @@ void SoapManagementServiceSession::SetAccountFeatures(int32_t accountId, const F
     mansvc__EmptyResponse response;
     MakeSoapCall(
         *context,
-        [](ManagementServiceProxy& proxy, mansvc__SetAccountFeaturesByIdRequest* r, mansvc__EmptyResponse& s) { return proxy.SetAccountFeaturesById(r, s); },
+        [](ManagementServiceProxy& proxy, mansvc__SetAccountFeaturesByIdRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.SetAccountFeaturesById(r, s);
+        },
         "SetAccountFeaturesById", SoapCallKind::Changing, &request, response);
 }
 
@@ -156,7 +163,8 @@ void SoapManagementServiceSession::GetDownloadLinkVerb(int32_t accountId, const 
     mansvc__GetDownloadLinkVerbResponse response;
     MakeSoapCall(
         *context,
-        [](ManagementServiceProxy& proxy, mansvc__GetDownloadLinkVerbRequest* r, mansvc__GetDownloadLinkVerbResponse& s) { return proxy.GetDownloadLinkVerb(r, s); },
+        [](ManagementServiceProxy& proxy, mansvc__GetDownloadLinkVerbRequest* r,
+           mansvc__GetDownloadLinkVerbResponse& s) { return proxy.GetDownloadLinkVerb(r, s); },
         "GetDownloadLinkVerb", SoapCallKind::Reading, &request, response);
     verb = response.verb;
     verbPin = response.verbPin;
@@ -169,7 +177,10 @@ std::string SoapManagementServiceSession::GetRemoteClientConnectionLocator(int32
     mansvc__GetRemoteClientConnectionLocatorResponse response;
     MakeSoapCall(
         *context,
-        [](ManagementServiceProxy& proxy, mansvc__GetRemoteClientConnectionLocatorRequest* r, mansvc__GetRemoteClientConnectionLocatorResponse& s) { return proxy.GetRemoteClientConnectionLocator(r, s); },
+        [](ManagementServiceProxy& proxy, mansvc__GetRemoteClientConnectionLocatorRequest* r,
+           mansvc__GetRemoteClientConnectionLocatorResponse& s) {
+            return proxy.GetRemoteClientConnectionLocator(r, s);
+        },
         "GetRemoteClientConnectionLocator", SoapCallKind::Reading, &request, response);
     return response.locator;
 }
