@@ -3,6 +3,7 @@
 // record that came back.
 #include <gtest/gtest.h>
 
+#include "core/util/FakeClock.h"
 #include "service/soap/SoapAccountGroupConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
 
@@ -170,6 +171,52 @@ TEST(SoapAccountGroupConverterTest, EmptyNameReceivedIsRefused) {
     std::string empty;
     wire.name = &empty;
     EXPECT_THROW(AccountGroupInfoFromSoap(wire), std::system_error);
+}
+
+class SoapSessionChangingCallTest : public SoapSessionFixture {};
+
+// A call that adds, removes or controls something is sent once: after a
+// connection loss that may have followed the sending it fails naming
+// itself, though attempts remain.
+TEST_F(SoapSessionChangingCallTest, ChangesAreNotSentAgainAfterALostConnection) {
+    ScopedFakeClock clock;
+    auto session = NewSession(2, 0, PlainUrl());
+    std::string authId;
+    UserInfo user;
+    ASSERT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
+    AccountGroupInfo group;
+    group.Name = OptionalNonEmptyString("Servers");
+    AccountNodeInfo node;
+    node.AccountId = 7;
+    node.StorageNodeId = 3;
+    ProductInfo product;
+    product.Name = OptionalNonEmptyString("Gold");
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"ModifyAccountById", [&] { session->ModifyAccount(AccountInfo(), false); }},
+        {"RemoveAccountById", [&] { session->RemoveAccount(7); }},
+        {"SetAccountFeaturesById", [&] { session->SetAccountFeatures(7, {}); }},
+        {"AddAccountGroup", [&] { session->AddAccountGroup(group); }},
+        {"RemoveAccountGroup", [&] { session->RemoveAccountGroup(4); }},
+        {"AddAccountNode", [&] { session->AddAccountNode(node); }},
+        {"RelocateAccountNode", [&] { session->RelocateAccountNode(7, 3, 4); }},
+        {"AddRootJob", [&] { session->AddRootJob(12, JobSpecification(), 4); }},
+        {"ControlJob", [&] { session->ControlJob(70, JobControlAction::Approve); }},
+        {"AddProduct", [&] { session->AddProduct(product); }},
+        {"RemoveProduct", [&] { session->RemoveProduct(5); }},
+        {"SetPartnerWebBranding", [&] { session->SetPartnerWebBranding(12, ArchiveInfo()); }},
+    };
+    for (const auto& [operation, change] : changes) {
+        AddRule(operation + "*1=drop");
+        const auto failure = SoapSessionFailure(change);
+        EXPECT_EQ(206, failure.first) << operation;
+        EXPECT_NE(std::string::npos, failure.second.find("SoapManagementServiceSession::" + operation))
+            << failure.second;
+    }
+    EXPECT_TRUE(clock.Sleeps().empty());
+    const std::vector<std::string> requests = Requests();
+    for (const auto& [operation, change] : changes) {
+        EXPECT_EQ(1u, CountWith(requests, ":" + operation + ">")) << operation;
+    }
 }
 
 }  // namespace
