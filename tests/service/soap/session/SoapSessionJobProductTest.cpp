@@ -4,6 +4,7 @@
 
 #include "service/soap/SoapJobConverters.h"
 #include "service/soap/SoapProductConverters.h"
+#include "service/soap/SoapValueHelpers.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
 
 namespace {
@@ -166,6 +167,42 @@ TEST(SoapJobConverterTest, WireRecordsToJobs) {
         EXPECT_EQ(c.failure, SoapSessionFailure([&] { job = JobInfoFromSoap(wire); }).first);
         if (c.failure == 0) c.check(job);
     }
+}
+
+JobState::Enum JobStateMinusOne(const std::string&) { return static_cast<JobState::Enum>(-1); }
+JobState::Enum JobStateTwelve(const std::string&) { return static_cast<JobState::Enum>(12); }
+
+TEST(SoapValueHelperTest, EnumerationsAreCheckedAgainstTheirLastValue) {
+    const std::string text = "x";
+    struct Case {
+        const std::string* field;
+        JobState::Enum (*fromString)(const std::string&);
+        int32_t code;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{&text, &JobStateMinusOne, 105, "EntityFieldSoapConverter::EnumFromSoap: invalid enum value \"-1\""},
+             Case{&text, &JobStateTwelve, 105, "EntityFieldSoapConverter::EnumFromSoap: invalid enum value \"12\""},
+             Case{nullptr, &JobState::FromString, 105, "EntityFieldSoapConverter::EnumFromSoap: no value"},
+         }) {
+        const auto failure = SoapSessionFailure([&] { EnumFromSoap(c.field, c.fromString, JobState::Cancelled); });
+        EXPECT_EQ(c.code, failure.first);
+        EXPECT_EQ(c.message, failure.second);
+    }
+    const std::string cancelled = "Cancelled";
+    EXPECT_EQ(JobState::Cancelled, EnumFromSoap(&cancelled, &JobState::FromString, JobState::Cancelled));
+
+    // The sentinel leaves the member absent.
+    soap context;
+    soap_init(&context);
+    int* member = nullptr;
+    OptionalIntToSoap(0, &member, &context, 0);
+    EXPECT_EQ(nullptr, member);
+    OptionalIntToSoap(5, &member, &context, 0);
+    ASSERT_NE(nullptr, member);
+    EXPECT_EQ(5, *member);
+    soap_end(&context);
+    soap_done(&context);
 }
 
 }  // namespace
