@@ -17,6 +17,10 @@ int32_t SoapManagementServiceSession::AddAccountGroup(const AccountGroupInfo& ac
 }
 
 void SoapManagementServiceSession::ModifyAccountGroup(const AccountGroupInfo& accountGroup) {
+    // The service finds the group by its id: without one the change has no target.
+    if (!accountGroup.Id.IsPresent()) {
+        ThrowSpecificException105(MessageStream() << "ModifyAccountGroup: the account group has no Id.");
+    }
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
     mansvc_13_5_1__ModifyAccountGroupRequest request;
     request.accountGroupInfo = AccountGroupInfoToSoap(accountGroup, context.get());

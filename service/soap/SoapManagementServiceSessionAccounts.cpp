@@ -76,6 +76,9 @@ std::string SoapManagementServiceSession::GetAutoDeployCommandLine(int32_t /*par
 
 void SoapManagementServiceSession::ModifyAccount(const AccountInfo& accountInfo,
                                                  bool forceRemoveCustomColumnValuesInOldScope) {
+    // The service finds the account by its id: without one the change has no target.
+    if (!accountInfo.Id.IsPresent())
+        ThrowSpecificException105(MessageStream() << "ModifyAccount: the account has no Id.");
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
     mansvc_15_7_1__ModifyAccountByIdRequest request;
     request.accountInfo = AccountInfoToSoap(accountInfo, context.get());

@@ -42,6 +42,7 @@ TEST_F(SoapSessionAccountGroupTest, AccountGroupsEachOnce) {
     session->ModifyAccountGroup(read);
     CannedReply("RemoveAccountGroup", "<mansvc:EmptyResponse/>");
     session->RemoveAccountGroup(4);
+    EXPECT_EQ(105, SoapSessionFailure([&] { session->ModifyAccountGroup(added); }).first);
 
     CannedReply("EnumerateAccountGroups",
                 Versioned("13-5-1", "EnumerateAccountGroupsResponse",
@@ -81,6 +82,11 @@ TEST_F(SoapSessionAccountGroupTest, AccountChangesAndFeaturesEachOnce) {
 
     CannedReply("RemoveAccountById", "<mansvc:EmptyResponse/>");
     session->RemoveAccount(7);
+
+    // Without an id a change has no target: refused before sending.
+    const auto refused = SoapSessionFailure([&] { session->ModifyAccount(AccountInfo(), false); });
+    EXPECT_EQ(105, refused.first);
+    EXPECT_EQ("ModifyAccount: the account has no Id.", refused.second);
 
     // The first pair of a feature wins; the caller's map is replaced.
     CannedReply("GetAccountFeaturesById",
@@ -186,13 +192,15 @@ TEST_F(SoapSessionChangingCallTest, ChangesAreNotSentAgainAfterALostConnection) 
     ASSERT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
     AccountGroupInfo group;
     group.Name = OptionalNonEmptyString("Servers");
+    AccountInfo account;
+    account.Id = 7;
     AccountNodeInfo node;
     node.AccountId = 7;
     node.StorageNodeId = 3;
     ProductInfo product;
     product.Name = OptionalNonEmptyString("Gold");
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
-        {"ModifyAccountById", [&] { session->ModifyAccount(AccountInfo(), false); }},
+        {"ModifyAccountById", [&] { session->ModifyAccount(account, false); }},
         {"RemoveAccountById", [&] { session->RemoveAccount(7); }},
         {"SetAccountFeaturesById", [&] { session->SetAccountFeatures(7, {}); }},
         {"AddAccountGroup", [&] { session->AddAccountGroup(group); }},
