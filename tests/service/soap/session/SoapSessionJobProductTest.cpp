@@ -102,6 +102,7 @@ TEST_F(SoapSessionJobProductTest, ProductsEachOnce) {
 
     // An unnamed product is refused before anything is sent.
     EXPECT_THROW(session->AddProduct(ProductInfo()), std::system_error);
+    EXPECT_EQ(105, SoapSessionFailure([&] { session->ModifyProduct(added); }).first);
 
     const std::vector<std::string> requests = Requests();
     for (const char* expected : {
