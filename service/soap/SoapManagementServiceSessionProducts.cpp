@@ -20,7 +20,8 @@ int32_t SoapManagementServiceSession::AddProduct(const ProductInfo& productInfo)
 
 void SoapManagementServiceSession::ModifyProduct(const ProductInfo& productInfo) {
     // The service finds the product by its id: without one the change has no target.
-    if (!productInfo.Id.IsPresent()) ThrowSpecificException105(MessageStream() << "ModifyProduct: the product has no Id.");
+    if (!productInfo.Id.IsPresent())
+        ThrowSpecificException105(MessageStream() << "ModifyProduct: the product has no Id.");
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
     mansvc__ModifyProductRequest request;
     request.productInfo = ProductInfoToSoap(productInfo);
