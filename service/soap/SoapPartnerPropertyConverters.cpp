@@ -94,3 +94,31 @@ AggregatedStatisticsHistoryInfoPerPartner PartnerAggregatedStatisticsFromSoap(
     info.Point.DataPoint = static_cast<int64_t>(wire.timeSeriesPoint.dataPoint);
     return info;
 }
+
+mansvc__AdvancedPartnerPropertiesInfo AdvancedPartnerPropertiesToSoap(const AdvancedPartnerPropertiesInfo& properties) {
+    mansvc__AdvancedPartnerPropertiesInfo wire;
+    wire.regionId = properties.RegionId.IsPresent() ? properties.RegionId.Value() : 0;
+    wire.responsibleUserId = properties.ResponsibleUserId.IsPresent() ? properties.ResponsibleUserId.Value() : 0;
+    return wire;
+}
+
+mansvc__EndCustomerPriceInfo EndCustomerPriceToSoap(const EndCustomerPriceInfo& price) {
+    mansvc__EndCustomerPriceInfo wire;
+    wire.customerSize = SoapWireEnumToSoap<mansvc__EndCustomerSize>(price.CustomerSize, EndCustomerSize::Undefined,
+                                                                    EndCustomerSize::Large, "end customer size");
+    wire.lowThresholdInGb = price.LowThresholdInGb;
+    wire.highThresholdInGb = price.HighThresholdInGb;
+    wire.pricePerGb = price.PricePerGb;
+    return wire;
+}
+
+PartnerUsersLoginInfo PartnerUsersLoginFromSoap(const mansvc_15_11_0__PartnerUsersLoginInfo& wire) {
+    PartnerUsersLoginInfo login;
+    if (wire.firstLoginTime != nullptr) {
+        login.FirstLoginTime = UnixTime::FromSeconds(static_cast<int64_t>(*wire.firstLoginTime));
+    }
+    if (wire.lastLoginTime != nullptr) {
+        login.LastLoginTime = UnixTime::FromSeconds(static_cast<int64_t>(*wire.lastLoginTime));
+    }
+    return login;
+}

@@ -30,6 +30,13 @@ FeatureInfo FeatureInfoFromSoap(const mansvc__FeatureInfo& wire);
 
 // Login times of -1 read as 0.
 PartnerUsersLoginInfo PartnerUsersLoginFromSoap(const mansvc_16_3_0__PartnerUsersLoginInfo& wire);
+// One partner's login times, each as the service sends it (-1 included).
+PartnerUsersLoginInfo PartnerUsersLoginFromSoap(const mansvc_15_11_0__PartnerUsersLoginInfo& wire);
+
+// An unset identifier goes out as 0.
+mansvc__AdvancedPartnerPropertiesInfo AdvancedPartnerPropertiesToSoap(const AdvancedPartnerPropertiesInfo& properties);
+// A size outside the service's throws SpecificException<105>.
+mansvc__EndCustomerPriceInfo EndCustomerPriceToSoap(const EndCustomerPriceInfo& price);
 
 AggregatedStatisticsHistoryInfoPerPartner PartnerAggregatedStatisticsFromSoap(
     const mansvc_14_0_0__AggregatedStatisticsHistoryInfoPerPartner& wire);

@@ -33,13 +33,12 @@ UserInfo UserInfoFromSoap(const mansvc_15_0_0__UserInfo& wire) {
     return user;
 }
 
-mansvc_15_0_0__UserInfo UserInfoToSoap(const UserInfo& user, struct soap* context) {
-    if (!user.PartnerId.IsPresent()) {
-        ThrowSpecificException105(MessageStream() << "AddUser: the user has no PartnerId.");
-    }
-    mansvc_15_0_0__UserInfo wire;
+namespace {
+
+// Both wire versions carry the same members apart from the partner.
+template <typename Wire>
+void UserInfoOptionalMembersToSoap(const UserInfo& user, struct soap* context, Wire& wire) {
     wire.id = SoapWireOptional<common__Id>(context, user.Id);
-    wire.partnerId = user.PartnerId.Value();
     wire.name = UserWireNameText(context, user.Name);
     wire.password = UserWireNameText(context, user.Password);
     wire.roleId = SoapWireOptional<common__Id>(context, user.RoleId);
@@ -49,6 +48,24 @@ mansvc_15_0_0__UserInfo UserInfoToSoap(const UserInfo& user, struct soap* contex
     wire.doubleCheckedUserName = SoapWireOptionalText(context, user.DoubleCheckedUserGuid);
     wire.emailAddress = SoapWireOptionalText(context, user.EmailAddress);
     wire.fullname = SoapWireOptionalText(context, user.FullName);
+}
+
+}  // namespace
+
+mansvc_15_0_0__UserInfo UserInfoToSoap(const UserInfo& user, struct soap* context) {
+    if (!user.PartnerId.IsPresent()) {
+        ThrowSpecificException105(MessageStream() << "AddUser: the user has no PartnerId.");
+    }
+    mansvc_15_0_0__UserInfo wire;
+    wire.partnerId = user.PartnerId.Value();
+    UserInfoOptionalMembersToSoap(user, context, wire);
+    return wire;
+}
+
+mansvc_16_4_1__UserInfo UserChangeToSoap(const UserInfo& user, struct soap* context) {
+    mansvc_16_4_1__UserInfo wire;
+    wire.partnerId = SoapWireOptional<common__Id>(context, user.PartnerId);
+    UserInfoOptionalMembersToSoap(user, context, wire);
     return wire;
 }
 

@@ -15,6 +15,9 @@ UserInfo UserInfoFromSoap(const mansvc_15_0_0__UserInfo& wire);
 // state other than Undefined goes out as its flag.
 mansvc_15_0_0__UserInfo UserInfoToSoap(const UserInfo& user, struct soap* context);
 
+// A user to change: every member present goes out, the partner too.
+mansvc_16_4_1__UserInfo UserChangeToSoap(const UserInfo& user, struct soap* context);
+
 // Read 0, Create 1, Write 2 and Delete 3 become the mask bits 1, 2, 4 and
 // 8; other rights add nothing. The target is taken as its number.
 ActionPermission ActionPermissionFromSoap(const mansvc__ActionPermission& wire);

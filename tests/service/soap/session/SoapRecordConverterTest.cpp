@@ -176,6 +176,10 @@ TEST_F(RecordConverterTest, UsersBothWays) {
     UserInfo noPartner = user;
     noPartner.PartnerId.Reset();
     EXPECT_EQ(105, SoapSessionFailure([&] { UserInfoToSoap(noPartner, &m_context); }).first);
+    // A change may leave the partner out.
+    const mansvc_16_4_1__UserInfo change = UserChangeToSoap(noPartner, &m_context);
+    EXPECT_EQ(nullptr, change.partnerId);
+    EXPECT_EQ("anna", *change.name);
 }
 
 TEST(RecordConverterPermissionTest, RightsBecomeTheMask) {
@@ -257,6 +261,17 @@ TEST(RecordConverterPropertyTest, PartnerPropertyRecords) {
     EXPECT_EQ(0, logins.FirstLoginTime.Seconds());
     EXPECT_EQ(1700000000, logins.LastLoginTime.Seconds());
     EXPECT_EQ(12, logins.PartnerId);
+
+    // One partner's login times keep -1.
+    mansvc_15_11_0__PartnerUsersLoginInfo single{};
+    common__DateTime never = -1;
+    single.firstLoginTime = &never;
+    EXPECT_EQ(-1, PartnerUsersLoginFromSoap(single).FirstLoginTime.Seconds());
+
+    const EndCustomerPriceInfo sent{EndCustomerSize::Small, 1, 2, 3.5};
+    EXPECT_EQ(sent, EndCustomerPriceFromSoap(EndCustomerPriceToSoap(sent)));
+    const EndCustomerPriceInfo unknownSize{static_cast<EndCustomerSize::Enum>(5), 1, 2, 3.5};
+    EXPECT_EQ(105, SoapSessionFailure([&] { EndCustomerPriceToSoap(unknownSize); }).first);
 
     // Zero identifiers are still present.
     mansvc__AdvancedPartnerPropertiesInfo advanced{};
