@@ -1,3 +1,4 @@
+#include "core/config/NotImplementedException.h"
 #include "service/soap/SoapAccountConverters.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapManagementServiceSession.h"
@@ -65,4 +66,67 @@ AccountInfo SoapManagementServiceSession::GetAccountInfoById(int32_t accountId, 
     AccountInfoFromSoap(response.accountInfo, account);
     if (homeNodeInfo != nullptr) *homeNodeInfo = home;
     return account;
+}
+
+std::string SoapManagementServiceSession::GetAutoDeployCommandLine(int32_t /*partnerId*/,
+                                                                   const OptionalNonEmptyString& /*profileName*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetAutoDeployCommandLine");
+}
+
+void SoapManagementServiceSession::ModifyAccount(const AccountInfo& /*accountInfo*/,
+                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
+    throw NotImplementedException("SoapManagementServiceSession::ModifyAccount");
+}
+
+ModifyAccountsBatchResult SoapManagementServiceSession::ModifyAccountsBatch(const std::set<int32_t>& /*accountIds*/,
+                                                                            const AccountInfo& /*accountInfo*/) {
+    throw NotImplementedException("SoapManagementServiceSession::ModifyAccountsBatch");
+}
+
+void SoapManagementServiceSession::RemoveAccount(int32_t /*accountId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::RemoveAccount");
+}
+
+int32_t SoapManagementServiceSession::ReturnAccountToHomeLocation(int32_t /*accountId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::ReturnAccountToHomeLocation");
+}
+
+AccountInfo SoapManagementServiceSession::GetAccountInfoByIdWithRemoved(int32_t /*accountId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetAccountInfoByIdWithRemoved");
+}
+
+AccountInfo SoapManagementServiceSession::GetAccountInfoByToken(const std::string& /*token*/,
+                                                                AccountStorageInfo& /*accountStorageInfo*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetAccountInfoByToken");
+}
+
+int32_t SoapManagementServiceSession::GetAccountId(const std::string& /*accountName*/,
+                                                   const std::string& /*accountPassword*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetAccountId");
+}
+
+void SoapManagementServiceSession::GetAccountFeatures(int32_t /*accountId*/, FeatureMap& /*features*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetAccountFeatures");
+}
+
+void SoapManagementServiceSession::SetAccountFeatures(int32_t /*accountId*/, const FeatureMap& /*features*/) {
+    throw NotImplementedException("SoapManagementServiceSession::SetAccountFeatures");
+}
+
+void SoapManagementServiceSession::GetDownloadLinkVerb(int32_t /*accountId*/, const ShortLinkInfo& /*downloadLinkInfo*/,
+                                                       OptionalValue<std::string>& /*verb*/,
+                                                       OptionalValue<int32_t>& /*verbPin*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetDownloadLinkVerb");
+}
+
+std::string SoapManagementServiceSession::GetRemoteClientConnectionLocator(int32_t /*accountId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetRemoteClientConnectionLocator");
+}
+
+std::unique_ptr<IForwardIterator<AccountInfo>> SoapManagementServiceSession::EnumerateAccounts(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateAccounts");
+}
+
+std::string SoapManagementServiceSession::GenerateReinstallationPassphrase(int32_t /*accountId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GenerateReinstallationPassphrase");
 }

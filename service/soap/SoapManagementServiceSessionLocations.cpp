@@ -85,3 +85,8 @@ std::unique_ptr<IForwardIterator<RegionInfo>> SoapManagementServiceSession::Enum
         },
         &RegionInfoFromSoap);
 }
+
+std::unique_ptr<IForwardIterator<RemoteInstallationLocationInfo>>
+SoapManagementServiceSession::EnumerateRemoteInstallationLocations(const std::set<int32_t>& /*puppetDeviceId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateRemoteInstallationLocations");
+}

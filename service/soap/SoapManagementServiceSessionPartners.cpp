@@ -158,3 +158,80 @@ std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> SoapManagementServiceSessi
             -> const std::vector<mansvc_16_9_0__RemovedPartnerInfo>& { return r.partners.partnerInfo; },
         &RemovedPartnerInfoFromSoap);
 }
+
+std::string SoapManagementServiceSession::GetRootPartnerName() {
+    throw NotImplementedException("SoapManagementServiceSession::GetRootPartnerName");
+}
+
+PartnerInfo SoapManagementServiceSession::GetPartnerInfo(const std::string& /*name*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfo");
+}
+
+PartnerInfo SoapManagementServiceSession::GetPartnerInfoById(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoById");
+}
+
+PartnerInfo SoapManagementServiceSession::GetPartnerInfoByUid(const std::string& /*partnerUid*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoByUid");
+}
+
+int32_t SoapManagementServiceSession::AddPartner(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/) {
+    throw NotImplementedException("SoapManagementServiceSession::AddPartner");
+}
+
+int32_t SoapManagementServiceSession::AddPartnerEx(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/,
+                                                   std::string& /*resetPasswordUrl*/) {
+    throw NotImplementedException("SoapManagementServiceSession::AddPartnerEx");
+}
+
+void SoapManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/,
+                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
+    throw NotImplementedException("SoapManagementServiceSession::ModifyPartner");
+}
+
+void SoapManagementServiceSession::RemovePartner(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::RemovePartner");
+}
+
+PartnerTreeNode SoapManagementServiceSession::GetPartnerTree(int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/,
+                                                             const std::string& /*filter*/, int32_t /*childrenLimit*/,
+                                                             const PartnerFilter& /*partnerFilter*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetPartnerTree");
+}
+
+PartnerTreeNode SoapManagementServiceSession::EnumerateChildPartners(int32_t /*partnerId*/,
+                                                                     const PartnerFieldSet& /*fields*/,
+                                                                     const ListRange& /*range*/,
+                                                                     const PartnerFilter& /*partnerFilter*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateChildPartners");
+}
+
+std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> SoapManagementServiceSession::GetPartnerInfoHistory(
+    int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoHistory");
+}
+
+void SoapManagementServiceSession::ResetFeaturesRestrictions(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::ResetFeaturesRestrictions");
+}
+
+void SoapManagementServiceSession::RegisterExternalPartnerProperty(const RegisterPartnerProperty& /*partnerProperty*/) {
+    throw NotImplementedException("SoapManagementServiceSession::RegisterExternalPartnerProperty");
+}
+
+std::string SoapManagementServiceSession::RegeneratePartnerUid(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::RegeneratePartnerUid");
+}
+
+bool SoapManagementServiceSession::IsDoubleCheckAvailable(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::IsDoubleCheckAvailable");
+}
+
+bool SoapManagementServiceSession::IsDirectDebtorPartner(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::IsDirectDebtorPartner");
+}
+
+std::unique_ptr<IForwardIterator<DetailedPartnerInfo>> SoapManagementServiceSession::EnumerateDetailedPartnerInfo(
+    int32_t /*partnerId*/, UnixTime /*date*/, bool /*withDetailedStatistics*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateDetailedPartnerInfo");
+}

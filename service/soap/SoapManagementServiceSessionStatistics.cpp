@@ -1,3 +1,4 @@
+#include "core/config/NotImplementedException.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapResultIterator.h"
 #include "service/soap/SoapStatisticsConverters.h"
@@ -50,4 +51,58 @@ SoapManagementServiceSession::EnumerateAccountHistoryStatistics(const AccountSta
         "EnumerateAccountHistoryStatistics", SoapCallKind::Reading, &request, *response);
     StatisticsTotalsFromSoap(response->totalStatistics, totals);
     return StatisticsIterator(std::move(context), std::move(response));
+}
+
+std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>>
+SoapManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors() {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors");
+}
+
+std::unique_ptr<IForwardIterator<ColumnInfo>> SoapManagementServiceSession::EnumerateColumns(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateColumns");
+}
+
+std::unique_ptr<IAggregatedStatisticsHistory> SoapManagementServiceSession::EnumerateAggregatedStatisticsHistory(
+    const AggregatedStatisticsHistoryQuery& /*query*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateAggregatedStatisticsHistory");
+}
+
+std::unique_ptr<IForwardIterator<RecentAggregatedStatisticsHistoryInfo>>
+SoapManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory(
+    const RecentAggregatedStatisticsHistoryQuery& /*query*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory");
+}
+
+std::unique_ptr<IForwardIterator<TrialActivityIndicators>>
+SoapManagementServiceSession::EnumerateTrialActivityIndicators(const std::vector<int32_t>& /*query*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateTrialActivityIndicators");
+}
+
+void SoapManagementServiceSession::AddStatisticsHistoryAggregate(const StatisticsAggregateDescriptor& /*aggregate*/) {
+    throw NotImplementedException("SoapManagementServiceSession::AddStatisticsHistoryAggregate");
+}
+
+void SoapManagementServiceSession::DeleteStatisticsHistoryAggregate(int32_t /*aggregateId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::DeleteStatisticsHistoryAggregate");
+}
+
+void SoapManagementServiceSession::UpdateStatistics(const std::string& /*token*/, const std::string& /*installationId*/,
+                                                    const CommonStatisticsEntry& /*commonStatisticsEntry*/,
+                                                    const StatisticsValues& /*commonStatistics*/,
+                                                    const PluginStatisticsEntry& /*backupPluginStatisticsEntry*/,
+                                                    const PluginStatisticsMap& /*backupPluginStatisticsMap*/,
+                                                    const PluginStatisticsEntry& /*restorePluginStatisticsEntry*/,
+                                                    const PluginStatisticsMap& /*restorePluginStatisticsMap*/) {
+    throw NotImplementedException("SoapManagementServiceSession::UpdateStatistics");
+}
+
+bool SoapManagementServiceSession::GetCommonStatisticsByToken(const std::string& /*token*/,
+                                                              CommonStatisticsEntry& /*commonStatisticsEntry*/,
+                                                              StatisticsValues* /*statistics*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetCommonStatisticsByToken");
+}
+
+std::unique_ptr<IForwardIterator<IndicativeInfo>> SoapManagementServiceSession::EnumerateIndicativeInfos(
+    const std::vector<int32_t>& /*parentPartners*/, const std::string& /*monthDate*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateIndicativeInfos");
 }

@@ -42,3 +42,21 @@ std::unique_ptr<IForwardIterator<StorageInfo>> SoapManagementServiceSession::Enu
         },
         &StorageInfoFromSoap);
 }
+
+void SoapManagementServiceSession::ModifyStorage(int32_t /*storageId*/, const StorageInfo& /*storageInfo*/) {
+    throw NotImplementedException("SoapManagementServiceSession::ModifyStorage");
+}
+
+StorageInfo SoapManagementServiceSession::GetStorageInfoByName(int32_t /*partnerId*/, const std::string& /*name*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetStorageInfoByName");
+}
+
+std::unique_ptr<IForwardIterator<StorageInfo>>
+SoapManagementServiceSession::EnumerateSoftwareOnlyAncestralPartnersStorages(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateSoftwareOnlyAncestralPartnersStorages");
+}
+
+std::unique_ptr<IForwardIterator<StorageStatisticsInfo>> SoapManagementServiceSession::EnumerateStorageStatistics(
+    int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateStorageStatistics");
+}

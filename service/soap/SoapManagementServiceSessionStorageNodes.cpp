@@ -1,3 +1,4 @@
+#include "core/config/NotImplementedException.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapResultIterator.h"
 #include "service/soap/SoapStorageNodeConverters.h"
@@ -91,4 +92,31 @@ void SoapManagementServiceSession::UpdateStorageNodeMode(int32_t storageNodeId,
             return proxy.UpdateStorageNodeMode(r, s);
         },
         "UpdateStorageNodeMode", SoapCallKind::Changing, &request, response);
+}
+
+void SoapManagementServiceSession::RemoveStorageNode(int32_t /*storageNodeId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::RemoveStorageNode");
+}
+
+std::unique_ptr<IForwardIterator<AccountStorageNodeInfo>>
+SoapManagementServiceSession::EnumerateStorageNodesByAccountId(const std::set<int32_t>& /*accounts*/) {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateStorageNodesByAccountId");
+}
+
+std::unique_ptr<IForwardIterator<StorageNodeInfo>> SoapManagementServiceSession::EnumerateAllStorageNodes() {
+    throw NotImplementedException("SoapManagementServiceSession::EnumerateAllStorageNodes");
+}
+
+StorageNodeInfo SoapManagementServiceSession::GetStorageNodeInfoByName(int32_t /*storageId*/,
+                                                                       const std::string& /*name*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetStorageNodeInfoByName");
+}
+
+StorageNodeUpdateInfo SoapManagementServiceSession::GetStorageNodeUpdateInfo(int32_t /*partnerId*/) {
+    throw NotImplementedException("SoapManagementServiceSession::GetStorageNodeUpdateInfo");
+}
+
+void SoapManagementServiceSession::ReportStorageNodeEnvironment(
+    const StorageNodeEnvironmentInfo& /*storageNodeEnvironmentInfo*/) {
+    throw NotImplementedException("SoapManagementServiceSession::ReportStorageNodeEnvironment");
 }
