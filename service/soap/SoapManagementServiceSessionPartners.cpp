@@ -2,6 +2,7 @@
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapPartnerConverters.h"
 #include "service/soap/SoapPartnerInfoConverters.h"
+#include "service/soap/SoapPartnerWriteConverters.h"
 #include "service/soap/SoapResultIterator.h"
 
 int32_t SoapManagementServiceSession::ChangePartnerState(int32_t partnerId, PartnerAction::Enum action,
@@ -175,13 +176,31 @@ PartnerInfo SoapManagementServiceSession::GetPartnerInfoByUid(const std::string&
     throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoByUid");
 }
 
-int32_t SoapManagementServiceSession::AddPartner(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/) {
-    throw NotImplementedException("SoapManagementServiceSession::AddPartner");
+// Adding a partner; the request is the same for both operations.
+int32_t SoapManagementServiceSession::AddPartner(const PartnerInfo& partnerInfo, bool createDefaultAccount) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_9_0__AddPartnerRequest request;
+    request.partnerInfo = PartnerInfoToSoap(partnerInfo, context.get());
+    request.createDefaultAccount = createDefaultAccount;
+    mansvc__AddPartnerResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.AddPartner(r, s); },
+        "AddPartner", SoapCallKind::Changing, &request, response);
+    return response.partnerId;
 }
 
-int32_t SoapManagementServiceSession::AddPartnerEx(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/,
-                                                   std::string& /*resetPasswordUrl*/) {
-    throw NotImplementedException("SoapManagementServiceSession::AddPartnerEx");
+int32_t SoapManagementServiceSession::AddPartnerEx(const PartnerInfo& partnerInfo, bool createDefaultAccount,
+                                                   std::string& resetPasswordUrl) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_9_0__AddPartnerRequest request;
+    request.partnerInfo = PartnerInfoToSoap(partnerInfo, context.get());
+    request.createDefaultAccount = createDefaultAccount;
+    mansvc_17_5_0__AddPartnerExResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.AddPartnerEx(r, s); },
+        "AddPartnerEx", SoapCallKind::Changing, &request, response);
+    resetPasswordUrl = response.resetPasswordUrl;
+    return response.partnerId;
 }
 
 void SoapManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/,

@@ -78,3 +78,10 @@ ActionPermission ActionPermissionFromSoap(const mansvc__ActionPermission& wire) 
     }
     return permission;
 }
+
+UserRoleInfo UserRoleFromSoap(const mansvc__UserRoleInfo& wire) {
+    UserRoleInfo role;
+    role.Id = wire.id;
+    role.Name = wire.name;
+    return role;
+}

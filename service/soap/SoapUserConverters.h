@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EnvironmentRecords.h"
+#include "model/ManagementSessionRecords.h"
 #include "model/UserInfo.h"
 #include "soapH.h"
 
@@ -21,3 +22,5 @@ mansvc_16_4_1__UserInfo UserChangeToSoap(const UserInfo& user, struct soap* cont
 // Read 0, Create 1, Write 2 and Delete 3 become the mask bits 1, 2, 4 and
 // 8; other rights add nothing. The target is taken as its number.
 ActionPermission ActionPermissionFromSoap(const mansvc__ActionPermission& wire);
+
+UserRoleInfo UserRoleFromSoap(const mansvc__UserRoleInfo& wire);
