@@ -1,5 +1,7 @@
 #include "core/config/NotImplementedException.h"
 #include "service/soap/SoapManagementServiceSession.h"
+#include "service/soap/SoapPartnerPropertyConverters.h"
+#include "service/soap/SoapSessionListSupport.h"
 
 std::string SoapManagementServiceSession::GetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/) {
     throw NotImplementedException("SoapManagementServiceSession::GetPartnerUrl");
@@ -11,8 +13,15 @@ void SoapManagementServiceSession::SetPartnerUrl(int32_t /*partnerId*/, PartnerU
 }
 
 std::unique_ptr<IForwardIterator<PartnerUrlInfo>> SoapManagementServiceSession::EnumeratePartnerUrls(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumeratePartnerUrls");
+    int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__EnumeratePartnerUrlsRequest request;
+    request.partnerId = partnerId;
+    return SoapSessionList<PartnerUrlInfo, mansvc__EnumeratePartnerUrlsResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.EnumeratePartnerUrls(r, s); },
+        "EnumeratePartnerUrls",
+        [](const mansvc__EnumeratePartnerUrlsResponse& r) -> const auto& { return r.urls.url; }, &PartnerUrlFromSoap);
 }
 
 std::string SoapManagementServiceSession::GetPartnerPriceCurrency(int32_t /*partnerId*/) {
@@ -29,12 +38,28 @@ void SoapManagementServiceSession::SetEndCustomerPrice(int32_t /*partnerId*/,
 }
 
 std::unique_ptr<IForwardIterator<EndCustomerPriceInfo>> SoapManagementServiceSession::EnumerateEndCustomerPrices(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateEndCustomerPrices");
+    int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__EnumerateEndCustomerPricesRequest request;
+    request.partnerId = partnerId;
+    return SoapSessionList<EndCustomerPriceInfo, mansvc__EnumerateEndCustomerPricesResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.EnumerateEndCustomerPrices(r, s); },
+        "EnumerateEndCustomerPrices",
+        [](const mansvc__EnumerateEndCustomerPricesResponse& r) -> const auto& { return r.prices.endCustomerPrice; },
+        &EndCustomerPriceFromSoap);
 }
 
-AdvancedPartnerPropertiesInfo SoapManagementServiceSession::GetAdvancedPartnerProperties(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetAdvancedPartnerProperties");
+AdvancedPartnerPropertiesInfo SoapManagementServiceSession::GetAdvancedPartnerProperties(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetAdvancedPartnerPropertiesRequest request;
+    request.partnerId = partnerId;
+    mansvc__GetAdvancedPartnerPropertiesResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetAdvancedPartnerProperties(r, s); },
+        "GetAdvancedPartnerProperties", SoapCallKind::Reading, &request, response);
+    return AdvancedPartnerPropertiesFromSoap(response.advancedPartnerPropertiesInfo);
 }
 
 void SoapManagementServiceSession::SetAdvancedPartnerProperties(
@@ -43,20 +68,56 @@ void SoapManagementServiceSession::SetAdvancedPartnerProperties(
 }
 
 std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
-SoapManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos(int32_t /*parentPartnerId*/,
-                                                                      bool /*fetchRecursively*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos");
+SoapManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos(int32_t parentPartnerId, bool fetchRecursively) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__EnumerateAdvancedPartnerPropertiesRequest request;
+    request.parentPartnerId = parentPartnerId;
+    request.fetchRecursively = fetchRecursively;
+    return SoapSessionList<AdvancedPartnerPropertiesInfoWithId, mansvc__EnumerateAdvancedPartnerPropertiesResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.EnumerateAdvancedPartnerProperties(r, s); },
+        "EnumerateAdvancedPartnerProperties",
+        [](const mansvc__EnumerateAdvancedPartnerPropertiesResponse& r) -> const auto& {
+            return r.advancedPartnerProperties.AdvancedPartnerPropertiesInfo;
+        },
+        &AdvancedPartnerPropertiesWithIdFromSoap);
 }
 
 std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
-SoapManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds");
+SoapManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(const std::set<int32_t>& partnerIds) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_2_0__EnumerateAdvancedPartnerPropertiesByPartnerIdsRequest request;
+    request.partnerIds.insert(partnerIds.begin(), partnerIds.end());
+    return SoapSessionList<AdvancedPartnerPropertiesInfoWithId,
+                           mansvc_13_2_0__EnumerateAdvancedPartnerPropertiesByPartnerIdsResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) {
+            return proxy.EnumerateAdvancedPartnerPropertiesByPartnerIds(r, s);
+        },
+        "EnumerateAdvancedPartnerPropertiesByPartnerIds",
+        [](const mansvc_13_2_0__EnumerateAdvancedPartnerPropertiesByPartnerIdsResponse& r) -> const auto& {
+            return r.advancedPartnerProperties.AdvancedPartnerPropertiesInfo;
+        },
+        &AdvancedPartnerPropertiesWithIdFromSoap);
 }
 
 std::unique_ptr<IForwardIterator<PartnerInfo>> SoapManagementServiceSession::EnumerateExternalPartnerProperties(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateExternalPartnerProperties");
+    const std::set<int32_t>& partnerIds) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_15_11_0__EnumerateExternalPartnerPropertiesRequest request;
+    request.partnerId.insert(partnerIds.begin(), partnerIds.end());
+    return SoapSessionList<PartnerInfo, mansvc_15_11_0__EnumerateExternalPartnerPropertiesResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.EnumerateExternalPartnerProperties(r, s); },
+        "EnumerateExternalPartnerProperties",
+        [](const mansvc_15_11_0__EnumerateExternalPartnerPropertiesResponse& r) -> const auto& {
+            return r.externalPartnerPropertiesArray.externalPartnerProperties;
+        },
+        [](const mansvc_15_11_0__ExternalPartnerPropertiesInfoWithPartnerId& wire) {
+            PartnerInfo partner;
+            ExternalPartnerPropertiesWithIdFromSoap(wire, partner);
+            return partner;
+        });
 }
 
 std::unique_ptr<IForwardIterator<PartnerProperty>>
@@ -69,22 +130,56 @@ PartnerUsersLoginInfo SoapManagementServiceSession::GetPartnerUsersLoginTimes(in
 }
 
 std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> SoapManagementServiceSession::EnumeratePartnerUsersLoginTimes(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumeratePartnerUsersLoginTimes");
+    const std::set<int32_t>& partnerIds) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_3_0__EnumeratePartnerUsersLoginTimesRequest request;
+    request.partnerId.insert(partnerIds.begin(), partnerIds.end());
+    return SoapSessionList<PartnerUsersLoginInfo, mansvc_16_3_0__EnumeratePartnerUsersLoginTimesResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.EnumeratePartnerUsersLoginTimes(r, s); },
+        "EnumeratePartnerUsersLoginTimes",
+        [](const mansvc_16_3_0__EnumeratePartnerUsersLoginTimesResponse& r) -> const auto& {
+            return r.partnerUsersLoginTimesCollection.partnerUsersLoginInfo;
+        },
+        &PartnerUsersLoginFromSoap);
 }
 
 std::unique_ptr<IForwardIterator<PartnerPropertyInfo>> SoapManagementServiceSession::EnumeratePartnerProperties() {
     throw NotImplementedException("SoapManagementServiceSession::EnumeratePartnerProperties");
 }
 
-std::unique_ptr<IForwardIterator<FeatureInfo>> SoapManagementServiceSession::EnumerateFeatures(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateFeatures");
+std::unique_ptr<IForwardIterator<FeatureInfo>> SoapManagementServiceSession::EnumerateFeatures(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__EnumeratePartnerFeaturesRequest request;
+    request.partnerId = partnerId;
+    return SoapSessionList<FeatureInfo, mansvc__EnumeratePartnerFeaturesResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.EnumeratePartnerFeatures(r, s); },
+        "EnumeratePartnerFeatures",
+        [](const mansvc__EnumeratePartnerFeaturesResponse& r) -> const auto& { return r.features.featureInfo; },
+        &FeatureInfoFromSoap);
 }
 
 std::unique_ptr<IForwardIterator<AggregatedStatisticsHistoryInfoPerPartner>>
 SoapManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory(
-    const PartnerRangeAggregatedStatisticsHistoryQuery& /*query*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory");
+    const PartnerRangeAggregatedStatisticsHistoryQuery& query) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_14_0_0__EnumeratePartnerRangeAggregatedStatisticsHistoryRequest request;
+    request.query.partners.assign(query.Partners.begin(), query.Partners.end());
+    request.query.from = static_cast<common__DateTime>(query.From.Seconds());
+    request.query.to = static_cast<common__DateTime>(query.To.Seconds());
+    request.query.aggregates.assign(query.Aggregates.begin(), query.Aggregates.end());
+    return SoapSessionList<AggregatedStatisticsHistoryInfoPerPartner,
+                           mansvc_14_0_0__EnumeratePartnerRangeAggregatedStatisticsHistoryResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) {
+            return proxy.EnumeratePartnerRangeAggregatedStatisticsHistory(r, s);
+        },
+        "EnumeratePartnerRangeAggregatedStatisticsHistory",
+        [](const mansvc_14_0_0__EnumeratePartnerRangeAggregatedStatisticsHistoryResponse& r) -> const auto& {
+            return r.partnerRangeAggregatedStatistics.partnerRangeAggregatedStatistics;
+        },
+        &PartnerAggregatedStatisticsFromSoap);
 }
 
 std::unique_ptr<IForwardIterator<PartnerStatistics>> SoapManagementServiceSession::ReportPartnerStatistics(

@@ -112,7 +112,7 @@ mansvc__EndCustomerPriceInfo EndCustomerPriceToSoap(const EndCustomerPriceInfo& 
     return wire;
 }
 
-PartnerUsersLoginInfo PartnerUsersLoginFromSoap(const mansvc_15_11_0__PartnerUsersLoginInfo& wire) {
+PartnerUsersLoginInfo PartnerUsersLoginTimesFromSoap(const mansvc_15_11_0__PartnerUsersLoginInfo& wire) {
     PartnerUsersLoginInfo login;
     if (wire.firstLoginTime != nullptr) {
         login.FirstLoginTime = UnixTime::FromSeconds(static_cast<int64_t>(*wire.firstLoginTime));

@@ -31,7 +31,7 @@ FeatureInfo FeatureInfoFromSoap(const mansvc__FeatureInfo& wire);
 // Login times of -1 read as 0.
 PartnerUsersLoginInfo PartnerUsersLoginFromSoap(const mansvc_16_3_0__PartnerUsersLoginInfo& wire);
 // One partner's login times, each as the service sends it (-1 included).
-PartnerUsersLoginInfo PartnerUsersLoginFromSoap(const mansvc_15_11_0__PartnerUsersLoginInfo& wire);
+PartnerUsersLoginInfo PartnerUsersLoginTimesFromSoap(const mansvc_15_11_0__PartnerUsersLoginInfo& wire);
 
 // An unset identifier goes out as 0.
 mansvc__AdvancedPartnerPropertiesInfo AdvancedPartnerPropertiesToSoap(const AdvancedPartnerPropertiesInfo& properties);

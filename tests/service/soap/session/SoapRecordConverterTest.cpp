@@ -266,7 +266,7 @@ TEST(RecordConverterPropertyTest, PartnerPropertyRecords) {
     mansvc_15_11_0__PartnerUsersLoginInfo single{};
     common__DateTime never = -1;
     single.firstLoginTime = &never;
-    EXPECT_EQ(-1, PartnerUsersLoginFromSoap(single).FirstLoginTime.Seconds());
+    EXPECT_EQ(-1, PartnerUsersLoginTimesFromSoap(single).FirstLoginTime.Seconds());
 
     const EndCustomerPriceInfo sent{EndCustomerSize::Small, 1, 2, 3.5};
     EXPECT_EQ(sent, EndCustomerPriceFromSoap(EndCustomerPriceToSoap(sent)));
