@@ -37,7 +37,9 @@ mansvc__ContactNoteInfo ContactNoteInfoToSoap(const ContactNoteInfo& note, struc
     mansvc__ContactNoteInfo wire;
     wire.id = SoapWireOptional<common__Id>(context, note.Id);
     wire.partnerId = SoapWireOptional<common__Id>(context, note.PartnerId);
-    if (note.UserId.IsPresent() && note.UserId.Value() > 0) wire.userId = SoapWireNew<common__Id>(context, note.UserId.Value());
+    if (note.UserId.IsPresent() && note.UserId.Value() > 0) {
+        wire.userId = SoapWireNew<common__Id>(context, note.UserId.Value());
+    }
     if (note.DateTime.IsPresent()) {
         wire.dateTime = SoapWireNew<common__DateTime>(context, note.DateTime.Value().Seconds());
     }

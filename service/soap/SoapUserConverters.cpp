@@ -43,7 +43,8 @@ void UserInfoOptionalMembersToSoap(const UserInfo& user, struct soap* context, W
     wire.password = UserWireNameText(context, user.Password);
     wire.roleId = SoapWireOptional<common__Id>(context, user.RoleId);
     if (user.DoubleCheckStatus.IsPresent() && user.DoubleCheckStatus.Value() != DoubleCheckState::Undefined) {
-        wire.doubleCheckedEnabled = SoapWireNew<bool>(context, user.DoubleCheckStatus.Value() != DoubleCheckState::Disabled);
+        const bool enabled = user.DoubleCheckStatus.Value() != DoubleCheckState::Disabled;
+        wire.doubleCheckedEnabled = SoapWireNew<bool>(context, enabled);
     }
     wire.doubleCheckedUserName = SoapWireOptionalText(context, user.DoubleCheckedUserGuid);
     wire.emailAddress = SoapWireOptionalText(context, user.EmailAddress);

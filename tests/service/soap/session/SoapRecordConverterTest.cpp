@@ -60,7 +60,8 @@ TEST_F(RecordConverterTest, PartnerToAddSendsPresentMembersAndTheFixedOnes) {
     partner.ParentId = 1;
     partner.Level = PartnerLevel::EndCustomer;
     partner.State = PartnerState::InTrial;
-    partner.ChildServiceTypes = PartnerServiceTypeSet().Set(PartnerServiceType::SoftwareOnly).Set(PartnerServiceType::Undefined);
+    partner.ChildServiceTypes =
+        PartnerServiceTypeSet().Set(PartnerServiceType::SoftwareOnly).Set(PartnerServiceType::Undefined);
     partner.Flags = PartnerFlagSet().Set(PartnerFlag::CanInvoiceOthers).Set(PartnerFlag::HasCustomBranding);
     partner.Company.PostAddress.City = std::string("Bern");
     partner.FeaturesRestrictions = FeatureMap{{ProductFeature::AdvancedScheduling, "1"}};

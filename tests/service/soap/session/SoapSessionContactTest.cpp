@@ -48,7 +48,8 @@ TEST_F(SoapSessionContactTest, ContactPersonsEachOnce) {
     EXPECT_EQ(expected, session->GetContactPersonInfoById(4));
 
     CannedReply("AddContactPerson",
-                "<mansvc:AddContactPersonResponse><contactPersonId>5</contactPersonId></mansvc:AddContactPersonResponse>");
+                "<mansvc:AddContactPersonResponse><contactPersonId>5</contactPersonId>"
+                "</mansvc:AddContactPersonResponse>");
     ContactPersonInfo added = expected;
     added.Id.Reset();
     added.Types = ContactPersonTypeSet().Set(ContactPersonTypes::Sales).Set(ContactPersonTypes::AuthorizedSigner);

@@ -112,7 +112,8 @@ TEST_F(SoapSessionPartnerPropertyTest, EachOperationOnce) {
     query.From = UnixTime::FromSeconds(0);
     query.To = UnixTime::FromSeconds(1700000000);
     query.Aggregates = {4, 1};
-    const AggregatedStatisticsHistoryInfoPerPartner expectedPoint{12, 4, {UnixTime::FromSeconds(1700000000), 5000000000}};
+    const AggregatedStatisticsHistoryInfoPerPartner expectedPoint{
+        12, 4, {UnixTime::FromSeconds(1700000000), 5000000000}};
     EXPECT_EQ(std::vector<AggregatedStatisticsHistoryInfoPerPartner>{expectedPoint},
               ReadPropertyRecords(session->EnumeratePartnerRangeAggregatedStatisticsHistory(query)));
 
