@@ -1,4 +1,3 @@
-#include "core/config/NotImplementedException.h"
 #include "service/soap/SoapContactConverters.h"
 #include "service/soap/SoapContactNoteConverters.h"
 #include "service/soap/SoapManagementServiceSession.h"
@@ -27,12 +26,24 @@ int32_t SoapManagementServiceSession::AddContactPerson(const ContactPersonInfo& 
     return response.contactPersonId;
 }
 
-void SoapManagementServiceSession::ModifyContactPerson(const ContactPersonInfo& /*contactPersonInfo*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ModifyContactPerson");
+void SoapManagementServiceSession::ModifyContactPerson(const ContactPersonInfo& contactPersonInfo) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_2_0__ModifyContactPersonRequest request;
+    request.contactPersonInfo = ContactPersonInfoToSoap(contactPersonInfo, context.get());
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ModifyContactPerson(r, s); },
+        "ModifyContactPerson", SoapCallKind::Changing, &request, response);
 }
 
-void SoapManagementServiceSession::RemoveContactPerson(int32_t /*contactPersonId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::RemoveContactPerson");
+void SoapManagementServiceSession::RemoveContactPerson(int32_t contactPersonId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__RemoveContactPersonRequest request;
+    request.contactPersonId = contactPersonId;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.RemoveContactPerson(r, s); },
+        "RemoveContactPerson", SoapCallKind::Changing, &request, response);
 }
 
 namespace {
@@ -107,12 +118,24 @@ int32_t SoapManagementServiceSession::AddContactNote(const ContactNoteInfo& cont
     return response.contactNoteId;
 }
 
-void SoapManagementServiceSession::ModifyContactNote(const ContactNoteInfo& /*contactNoteInfo*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ModifyContactNote");
+void SoapManagementServiceSession::ModifyContactNote(const ContactNoteInfo& contactNoteInfo) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__ModifyContactNoteRequest request;
+    request.contactNoteInfo = ContactNoteInfoToSoap(contactNoteInfo, context.get());
+    mansvc__ModifyContactNoteResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ModifyContactNote(r, s); },
+        "ModifyContactNote", SoapCallKind::Changing, &request, response);
 }
 
-void SoapManagementServiceSession::RemoveContactNote(int32_t /*contactNoteId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::RemoveContactNote");
+void SoapManagementServiceSession::RemoveContactNote(int32_t contactNoteId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__RemoveContactNoteRequest request;
+    request.contactNoteId = contactNoteId;
+    mansvc__RemoveContactNoteResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.RemoveContactNote(r, s); },
+        "RemoveContactNote", SoapCallKind::Changing, &request, response);
 }
 
 std::unique_ptr<IForwardIterator<DetailedContactNoteInfo>> SoapManagementServiceSession::EnumerateContactNotes(

@@ -1,15 +1,34 @@
 #include "core/config/NotImplementedException.h"
 #include "service/soap/SoapManagementServiceSession.h"
+#include "service/soap/SoapWireValueSupport.h"
 #include "service/soap/SoapPartnerPropertyConverters.h"
 #include "service/soap/SoapSessionListSupport.h"
 
-std::string SoapManagementServiceSession::GetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerUrl");
+std::string SoapManagementServiceSession::GetPartnerUrl(int32_t partnerId, PartnerUrlType::Enum urlType) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetPartnerUrlRequest request;
+    request.partnerId = partnerId;
+    request.urlType = SoapWireEnumToSoap<mansvc__PartnerUrlType>(urlType, PartnerUrlType::Undefined,
+                                                                 PartnerUrlType::SharedQuoteModel, "partner URL type");
+    mansvc__GetPartnerUrlResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerUrl(r, s); },
+        "GetPartnerUrl", SoapCallKind::Reading, &request, response);
+    return response.url;
 }
 
-void SoapManagementServiceSession::SetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/,
-                                                 const std::string& /*url*/) {
-    throw NotImplementedException("SoapManagementServiceSession::SetPartnerUrl");
+void SoapManagementServiceSession::SetPartnerUrl(int32_t partnerId, PartnerUrlType::Enum urlType,
+                                                 const std::string& url) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__SetPartnerUrlRequest request;
+    request.partnerId = partnerId;
+    request.urlType = SoapWireEnumToSoap<mansvc__PartnerUrlType>(urlType, PartnerUrlType::Undefined,
+                                                                 PartnerUrlType::SharedQuoteModel, "partner URL type");
+    request.url = url;
+    mansvc__SetPartnerUrlResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.SetPartnerUrl(r, s); },
+        "SetPartnerUrl", SoapCallKind::Changing, &request, response);
 }
 
 std::unique_ptr<IForwardIterator<PartnerUrlInfo>> SoapManagementServiceSession::EnumeratePartnerUrls(
@@ -24,17 +43,38 @@ std::unique_ptr<IForwardIterator<PartnerUrlInfo>> SoapManagementServiceSession::
         [](const mansvc__EnumeratePartnerUrlsResponse& r) -> const auto& { return r.urls.url; }, &PartnerUrlFromSoap);
 }
 
-std::string SoapManagementServiceSession::GetPartnerPriceCurrency(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerPriceCurrency");
+std::string SoapManagementServiceSession::GetPartnerPriceCurrency(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetPartnerPriceCurrencyRequest request;
+    request.partnerId = partnerId;
+    mansvc__GetPartnerPriceCurrencyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerPriceCurrency(r, s); },
+        "GetPartnerPriceCurrency", SoapCallKind::Reading, &request, response);
+    return response.currency;
 }
 
-void SoapManagementServiceSession::SetPartnerPriceCurrency(int32_t /*partnerId*/, const std::string& /*currency*/) {
-    throw NotImplementedException("SoapManagementServiceSession::SetPartnerPriceCurrency");
+void SoapManagementServiceSession::SetPartnerPriceCurrency(int32_t partnerId, const std::string& currency) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__SetPartnerPriceCurrencyRequest request;
+    request.partnerId = partnerId;
+    request.currency = currency;
+    mansvc__SetPartnerPriceCurrencyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.SetPartnerPriceCurrency(r, s); },
+        "SetPartnerPriceCurrency", SoapCallKind::Changing, &request, response);
 }
 
-void SoapManagementServiceSession::SetEndCustomerPrice(int32_t /*partnerId*/,
-                                                       const EndCustomerPriceInfo& /*endCustomerPrice*/) {
-    throw NotImplementedException("SoapManagementServiceSession::SetEndCustomerPrice");
+void SoapManagementServiceSession::SetEndCustomerPrice(int32_t partnerId,
+                                                       const EndCustomerPriceInfo& endCustomerPrice) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__SetEndCustomerPriceRequest request;
+    request.partnerId = partnerId;
+    request.priceInfo = EndCustomerPriceToSoap(endCustomerPrice);
+    mansvc__SetEndCustomerPriceResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.SetEndCustomerPrice(r, s); },
+        "SetEndCustomerPrice", SoapCallKind::Changing, &request, response);
 }
 
 std::unique_ptr<IForwardIterator<EndCustomerPriceInfo>> SoapManagementServiceSession::EnumerateEndCustomerPrices(
@@ -63,8 +103,16 @@ AdvancedPartnerPropertiesInfo SoapManagementServiceSession::GetAdvancedPartnerPr
 }
 
 void SoapManagementServiceSession::SetAdvancedPartnerProperties(
-    int32_t /*partnerId*/, const AdvancedPartnerPropertiesInfo& /*advancedPartnerPropertiesInfo*/) {
-    throw NotImplementedException("SoapManagementServiceSession::SetAdvancedPartnerProperties");
+    int32_t partnerId, const AdvancedPartnerPropertiesInfo& advancedPartnerPropertiesInfo) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__SetAdvancedPartnerPropertiesRequest request;
+    request.partnerId = partnerId;
+    request.advancedPartnerPropertiesInfo = AdvancedPartnerPropertiesToSoap(advancedPartnerPropertiesInfo);
+    mansvc__SetAdvancedPartnerPropertiesResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.SetAdvancedPartnerProperties(r, s); },
+        "SetAdvancedPartnerProperties", SoapCallKind::Changing, &request, response);
 }
 
 std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
@@ -125,8 +173,16 @@ SoapManagementServiceSession::EnumerateInheritedExternalPartnerProperties(int32_
     throw NotImplementedException("SoapManagementServiceSession::EnumerateInheritedExternalPartnerProperties");
 }
 
-PartnerUsersLoginInfo SoapManagementServiceSession::GetPartnerUsersLoginTimes(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerUsersLoginTimes");
+PartnerUsersLoginInfo SoapManagementServiceSession::GetPartnerUsersLoginTimes(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_15_11_0__GetPartnerUsersLoginTimesRequest request;
+    request.partnerId = partnerId;
+    mansvc_15_11_0__GetPartnerUsersLoginTimesResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerUsersLoginTimes(r, s); },
+        "GetPartnerUsersLoginTimes", SoapCallKind::Reading, &request, response);
+    return PartnerUsersLoginTimesFromSoap(response.partnerUsersLoginInfo);
 }
 
 std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> SoapManagementServiceSession::EnumeratePartnerUsersLoginTimes(

@@ -161,15 +161,35 @@ std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> SoapManagementServiceSessi
 }
 
 std::string SoapManagementServiceSession::GetRootPartnerName() {
-    throw NotImplementedException("SoapManagementServiceSession::GetRootPartnerName");
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetRootPartnerNameRequest request;
+    mansvc__GetRootPartnerNameResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetRootPartnerName(r, s); },
+        "GetRootPartnerName", SoapCallKind::Reading, &request, response);
+    return response.rootPartnerName;
 }
 
-PartnerInfo SoapManagementServiceSession::GetPartnerInfo(const std::string& /*name*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfo");
+PartnerInfo SoapManagementServiceSession::GetPartnerInfo(const std::string& name) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetPartnerInfoRequest request;
+    request.name = name;
+    mansvc_16_9_0__GetPartnerInfoResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerInfo(r, s); },
+        "GetPartnerInfo", SoapCallKind::Reading, &request, response);
+    return PartnerInfoFromSoap(response.partnerInfo);
 }
 
-PartnerInfo SoapManagementServiceSession::GetPartnerInfoById(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoById");
+PartnerInfo SoapManagementServiceSession::GetPartnerInfoById(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetPartnerInfoByIdRequest request;
+    request.id = partnerId;
+    mansvc_16_9_0__GetPartnerInfoByIdResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerInfoById(r, s); },
+        "GetPartnerInfoById", SoapCallKind::Reading, &request, response);
+    return PartnerInfoFromSoap(response.partnerInfo);
 }
 
 PartnerInfo SoapManagementServiceSession::GetPartnerInfoByUid(const std::string& /*partnerUid*/) {
@@ -203,13 +223,26 @@ int32_t SoapManagementServiceSession::AddPartnerEx(const PartnerInfo& partnerInf
     return response.partnerId;
 }
 
-void SoapManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/,
-                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ModifyPartner");
+void SoapManagementServiceSession::ModifyPartner(const PartnerInfo& partnerInfo,
+                                                 bool forceRemoveCustomColumnValuesInOldScope) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_9_0__ModifyPartnerRequest request;
+    request.partnerInfo = PartnerInfoToSoap(partnerInfo, context.get());
+    request.forceRemoveCustomColumnValuesInOldScope = forceRemoveCustomColumnValuesInOldScope;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ModifyPartner(r, s); },
+        "ModifyPartner", SoapCallKind::Changing, &request, response);
 }
 
-void SoapManagementServiceSession::RemovePartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::RemovePartner");
+void SoapManagementServiceSession::RemovePartner(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__RemovePartnerRequest request;
+    request.partnerId = partnerId;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.RemovePartner(r, s); },
+        "RemovePartner", SoapCallKind::Changing, &request, response);
 }
 
 PartnerTreeNode SoapManagementServiceSession::GetPartnerTree(int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/,
@@ -230,8 +263,15 @@ std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> SoapManagementServiceSess
     throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoHistory");
 }
 
-void SoapManagementServiceSession::ResetFeaturesRestrictions(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ResetFeaturesRestrictions");
+void SoapManagementServiceSession::ResetFeaturesRestrictions(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_5_0__ResetFeaturesRestrictionsRequest request;
+    request.partnerId = partnerId;
+    mansvc_13_5_0__ResetFeaturesRestrictionsResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ResetFeaturesRestrictions(r, s); },
+        "ResetFeaturesRestrictions", SoapCallKind::Changing, &request, response);
 }
 
 void SoapManagementServiceSession::RegisterExternalPartnerProperty(const RegisterPartnerProperty& /*partnerProperty*/) {

@@ -8,9 +8,18 @@ std::string SoapManagementServiceSession::GetClientSoftwareShortLink(const std::
     ThrowSpecificException105(MessageStream() << "Method should not be called outside service");
 }
 
-UserInfo SoapManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/,
-                                                   const std::string& /*password*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetUserInfo");
+UserInfo SoapManagementServiceSession::GetUserInfo(int32_t partnerId, const std::string& nameOrEmail,
+                                                   const std::string& password) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetUserInfoRequest request;
+    request.partnerId = partnerId;
+    request.name = nameOrEmail;
+    request.password = password;
+    mansvc_15_0_0__GetUserInfoResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetUserInfo(r, s); },
+        "GetUserInfo", SoapCallKind::Reading, &request, response);
+    return UserInfoFromSoap(response.userInfo);
 }
 
 int32_t SoapManagementServiceSession::AddUser(const UserInfo& userInfo) {
@@ -24,12 +33,24 @@ int32_t SoapManagementServiceSession::AddUser(const UserInfo& userInfo) {
     return response.id;
 }
 
-void SoapManagementServiceSession::ModifyUser(const UserInfo& /*userInfo*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ModifyUser");
+void SoapManagementServiceSession::ModifyUser(const UserInfo& userInfo) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_4_1__ModifyUserRequest request;
+    request.userInfo = UserChangeToSoap(userInfo, context.get());
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ModifyUser(r, s); },
+        "ModifyUser", SoapCallKind::Changing, &request, response);
 }
 
-void SoapManagementServiceSession::RemoveUser(int32_t /*userId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::RemoveUser");
+void SoapManagementServiceSession::RemoveUser(int32_t userId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__RemoveUserRequest request;
+    request.id = userId;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.RemoveUser(r, s); },
+        "RemoveUser", SoapCallKind::Changing, &request, response);
 }
 
 std::unique_ptr<IForwardIterator<UserInfo>> SoapManagementServiceSession::EnumerateUsers(
@@ -60,8 +81,15 @@ std::unique_ptr<IForwardIterator<UserRoleInfo>> SoapManagementServiceSession::En
         &UserRoleFromSoap);
 }
 
-UserInfo SoapManagementServiceSession::GetUserInfoById(int32_t /*userId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetUserInfoById");
+UserInfo SoapManagementServiceSession::GetUserInfoById(int32_t userId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_5_2__GetUserInfoByIdRequest request;
+    request.userId = userId;
+    mansvc_15_0_0__GetUserInfoByIdResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetUserInfoById(r, s); },
+        "GetUserInfoById", SoapCallKind::Reading, &request, response);
+    return UserInfoFromSoap(response.userInfo);
 }
 
 std::unique_ptr<IForwardIterator<UserInfo>> SoapManagementServiceSession::EnumerateUsersWithPassword(
