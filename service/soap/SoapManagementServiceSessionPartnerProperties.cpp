@@ -1,5 +1,6 @@
 #include "core/config/NotImplementedException.h"
 #include "service/soap/SoapManagementServiceSession.h"
+#include "model/Editions.h"
 #include "service/soap/SoapWireValueSupport.h"
 #include "service/soap/SoapPartnerPropertyConverters.h"
 #include "service/soap/SoapSessionListSupport.h"
@@ -239,12 +240,44 @@ SoapManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory(
 }
 
 std::unique_ptr<IForwardIterator<PartnerStatistics>> SoapManagementServiceSession::ReportPartnerStatistics(
-    const std::vector<int32_t>& /*partners*/, const std::vector<ReportStatisticsField::Enum>& /*fields*/,
-    UnixTime /*from*/, UnixTime /*to*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ReportPartnerStatistics");
+    const std::vector<int32_t>& partners, const std::vector<ReportStatisticsField::Enum>& fields, UnixTime from,
+    UnixTime to) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_14_0_0__ReportPartnerStatisticsRequest request;
+    request.query.partners.assign(partners.begin(), partners.end());
+    for (const ReportStatisticsField::Enum field : fields) {
+        // A column the service does not know would only come back as an
+        // error or an empty column.
+        if (field <= ReportStatisticsField::Undefined || field >= ReportStatisticsField::Count) {
+            ThrowSpecificException105(MessageStream() << "ReportPartnerStatistics: unknown report column " << field
+                                                      << ".");
+        }
+        request.query.fields.push_back(ReportStatisticsFieldToString(field));
+    }
+    request.query.from = static_cast<common__DateTime>(from.Seconds());
+    request.query.to = static_cast<common__DateTime>(to.Seconds());
+    return SoapSessionList<PartnerStatistics, mansvc_14_0_0__ReportPartnerStatisticsResponse>(
+        *this, std::move(context), request,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ReportPartnerStatistics(r, s); },
+        "ReportPartnerStatistics",
+        [](const mansvc_14_0_0__ReportPartnerStatisticsResponse& r) -> const auto& {
+            return r.partnerStatisticsReport.perPartnerStatistics;
+        },
+        &PartnerStatisticsFromSoap);
 }
 
-std::string SoapManagementServiceSession::GetPartnerDetalizationData(int32_t /*partnerId*/, UnixTime /*date*/,
-                                                                     bool /*withDetailedStatistics*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerDetalizationData");
+std::string SoapManagementServiceSession::GetPartnerDetalizationData(int32_t partnerId, UnixTime date,
+                                                                     bool withDetailedStatistics) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_15_0_1__GetPartnerDetalizationDataRequest request;
+    request.partnerId = partnerId;
+    request.date = static_cast<common__DateTime>(date.Seconds());
+    request.withDetailedStatistics = withDetailedStatistics;
+    mansvc_15_0_1__GetPartnerDetalizationDataResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerDetalizationData(r, s); },
+        "GetPartnerDetalizationData", SoapCallKind::Reading, &request, response);
+    // Handed on as the service sent it, not decoded.
+    return response.content;
 }

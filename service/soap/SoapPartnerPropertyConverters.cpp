@@ -122,3 +122,10 @@ PartnerUsersLoginInfo PartnerUsersLoginTimesFromSoap(const mansvc_15_11_0__Partn
     }
     return login;
 }
+
+PartnerStatistics PartnerStatisticsFromSoap(const mansvc_14_0_0__PartnerStatistics& wire) {
+    PartnerStatistics statistics;
+    statistics.PartnerId = wire.partnerId;
+    statistics.Values.assign(wire.values.begin(), wire.values.end());
+    return statistics;
+}

@@ -38,5 +38,8 @@ mansvc__AdvancedPartnerPropertiesInfo AdvancedPartnerPropertiesToSoap(const Adva
 // A size outside the service's throws SpecificException<105>.
 mansvc__EndCustomerPriceInfo EndCustomerPriceToSoap(const EndCustomerPriceInfo& price);
 
+// The partner and its report values in the order of the columns asked for.
+PartnerStatistics PartnerStatisticsFromSoap(const mansvc_14_0_0__PartnerStatistics& wire);
+
 AggregatedStatisticsHistoryInfoPerPartner PartnerAggregatedStatisticsFromSoap(
     const mansvc_14_0_0__AggregatedStatisticsHistoryInfoPerPartner& wire);

@@ -81,6 +81,8 @@ TEST_F(SoapSessionChangeTest, EachOperationOnce) {
     std::string rootName;
     PartnerInfo byName;
     PartnerInfo byId;
+    std::vector<PartnerStatistics> report;
+    std::string detalization;
 
     const std::vector<ChangeCase> cases = {
         {"GetUserInfo", ChangeReply("15-0-0", "GetUserInfoResponse", user),
@@ -182,6 +184,23 @@ TEST_F(SoapSessionChangeTest, EachOperationOnce) {
          "<forceRemoveCustomColumnValuesInOldScope>true</forceRemoveCustomColumnValuesInOldScope>"},
         {"RemovePartner", empty, [&](auto& s) { s.RemovePartner(12); },
          "RemovePartner><request><partnerId>12</partnerId></request>"},
+        {"ReportPartnerStatistics",
+         ChangeReply("14-0-0", "ReportPartnerStatisticsResponse",
+                     "<partnerStatisticsReport><perPartnerStatistics><partnerId>12</partnerId><values>Acme</values>"
+                     "<values>12</values></perPartnerStatistics></partnerStatisticsReport>"),
+         [&](auto& s) {
+             auto rows = s.ReportPartnerStatistics({12, 3},
+                                                   {ReportStatisticsField::PartnerName, ReportStatisticsField::PartnerId},
+                                                   UnixTime::FromSeconds(0), UnixTime::FromSeconds(1700000000));
+             PartnerStatistics row;
+             while (rows->Next(row)) report.push_back(row);
+         },
+         "<query><partners>12</partners><partners>3</partners><fields>Partner name</fields><fields>Partner ID"
+         "</fields><from>1970-01-01T00:00:00Z</from><to>2023-11-14T22:13:20Z</to></query>"},
+        {"GetPartnerDetalizationData",
+         ChangeReply("15-0-1", "GetPartnerDetalizationDataResponse", "<content>UEsDBA==</content>"),
+         [&](auto& s) { detalization = s.GetPartnerDetalizationData(12, UnixTime::FromSeconds(1700000000), true); },
+         "<partnerId>12</partnerId><date>2023-11-14T22:13:20Z</date><withDetailedStatistics>true"},
         {"ResetFeaturesRestrictions", ChangeReply("13-5-0", "ResetFeaturesRestrictionsResponse", ""),
          [&](auto& s) { s.ResetFeaturesRestrictions(12); },
          "ResetFeaturesRestrictions><request><partnerId>12</partnerId></request>"},
@@ -210,6 +229,9 @@ TEST_F(SoapSessionChangeTest, EachOperationOnce) {
     EXPECT_EQ("Root", rootName);
     EXPECT_EQ(12, byName.Id.Value());
     EXPECT_EQ(byName, byId);
+    EXPECT_EQ((std::vector<PartnerStatistics>{{12, {"Acme", "12"}}}), report);
+    // Handed on as received, not decoded.
+    EXPECT_EQ("UEsDBA==", detalization);
 
     const std::vector<std::string> requests = Requests();
     for (const ChangeCase& c : cases) {
@@ -220,6 +242,13 @@ TEST_F(SoapSessionChangeTest, EachOperationOnce) {
 TEST_F(SoapSessionChangeTest, RefusalsSendNothing) {
     auto session = NewSession(5, 0, PlainUrl());
     EXPECT_EQ(1200, SoapSessionFailure([&] { session->GetPartnersRuleInactiveFor(5); }).first);
+    for (const ReportStatisticsField::Enum field : {ReportStatisticsField::Undefined, ReportStatisticsField::Count}) {
+        EXPECT_EQ(105, SoapSessionFailure([&] {
+                           session->ReportPartnerStatistics({12}, {ReportStatisticsField::PartnerId, field},
+                                                            UnixTime::FromSeconds(0), UnixTime::FromSeconds(1));
+                       }).first)
+            << field;
+    }
     EXPECT_EQ(105, SoapSessionFailure([&] {
                        session->GetPartnerUrl(12, static_cast<PartnerUrlType::Enum>(PartnerUrlType::Count));
                    }).first);
