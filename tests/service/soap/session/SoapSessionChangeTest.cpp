@@ -189,9 +189,10 @@ TEST_F(SoapSessionChangeTest, EachOperationOnce) {
                      "<partnerStatisticsReport><perPartnerStatistics><partnerId>12</partnerId><values>Acme</values>"
                      "<values>12</values></perPartnerStatistics></partnerStatisticsReport>"),
          [&](auto& s) {
-             auto rows = s.ReportPartnerStatistics({12, 3},
-                                                   {ReportStatisticsField::PartnerName, ReportStatisticsField::PartnerId},
-                                                   UnixTime::FromSeconds(0), UnixTime::FromSeconds(1700000000));
+             const std::vector<ReportStatisticsField::Enum> columns = {ReportStatisticsField::PartnerName,
+                                                                       ReportStatisticsField::PartnerId};
+             auto rows = s.ReportPartnerStatistics({12, 3}, columns, UnixTime::FromSeconds(0),
+                                                   UnixTime::FromSeconds(1700000000));
              PartnerStatistics row;
              while (rows->Next(row)) report.push_back(row);
          },
