@@ -256,6 +256,13 @@ struct AuditActionInfo {
     AuditActionResult::Enum Result = AuditActionResult::Undefined;
     int32_t ErrorCode = 0;
     std::string Details;
+    // The names the management service reports with an action; the local
+    // audit store does not keep them.
+    std::string EntityPartnerName;
+    std::string UserName;
+    std::string EntityName;
+    std::string OperationName;
+    std::string ResultName;
 
     friend bool operator==(const AuditActionInfo&, const AuditActionInfo&) = default;
 };

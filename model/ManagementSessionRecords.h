@@ -45,7 +45,7 @@ enum Enum : int32_t { Undefined = 0, Planned = 1, Done = 2, Count = 3 };
 }  // namespace PlanningStatus
 
 namespace ArchiveType {
-enum Enum : int32_t { Undefined = 0 };
+enum Enum : int32_t { Undefined = 0, Zip = 1, Count = 2 };
 }  // namespace ArchiveType
 
 // One report of a partner's account statistics; the content is decoded.

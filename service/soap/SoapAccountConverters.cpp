@@ -61,6 +61,30 @@ void AccountInfoFromSoap(const mansvc_15_7_1__AccountInfo& wire, AccountInfo& ac
     if (wire.storageId != nullptr) account.StorageId = *wire.storageId;
 }
 
+mansvc_15_7_1__AccountInfo AccountInfoToSoap(const AccountInfo& account, struct soap* context) {
+    mansvc_15_7_1__AccountInfo wire;
+    wire.id = AccountWireValue<common__Id>(account.Id, context);
+    wire.name = AccountWireText(account.Name, context);
+    wire.nameAlias = AccountWireText(account.NameAlias, context);
+    wire.password = AccountWireText(account.Password, context);
+    wire.token = AccountWireText(account.Token, context);
+    wire.partnerId = AccountWireValue<common__Id>(account.PartnerId, context);
+    wire.productId = AccountWireValue<common__Id>(account.ProductId, context);
+    wire.locationId = AccountWireValue<common__Id>(account.LocationId, context);
+    if (account.CreationTime.IsPresent()) {
+        wire.creationTime =
+            AccountWireValue<common__DateTime>(OptionalValue<int64_t>(account.CreationTime.Value().Seconds()), context);
+    }
+    if (account.ExpirationTime.IsPresent()) {
+        wire.expirationTime = AccountWireValue<common__DateTime>(
+            OptionalValue<int64_t>(account.ExpirationTime.Value().Seconds()), context);
+    }
+    wire.expectedBackupSize = AccountWireValue<common__Size>(account.ExpectedBackupSize, context);
+    wire.accountGroupId = AccountWireValue<int>(account.AccountGroupId, context);
+    wire.storageId = AccountWireValue<int>(account.StorageId, context);
+    return wire;
+}
+
 mansvc_15_7_1__AddAccountRequest AddAccountRequestToSoap(const AccountInfo& account, const ShortLinkInfo* downloadLink,
                                                          struct soap* context) {
     mansvc_15_7_1__AddAccountRequest request;

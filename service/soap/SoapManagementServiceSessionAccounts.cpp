@@ -3,6 +3,7 @@
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapStorageNodeConverters.h"
+#include "service/soap/SoapFeatureConverters.h"
 
 AddAccountInfo SoapManagementServiceSession::AddAccount(const AccountInfo& accountInfo,
                                                         const StorageNodeInfo* /*homeNodeInfo*/,
@@ -73,9 +74,19 @@ std::string SoapManagementServiceSession::GetAutoDeployCommandLine(int32_t /*par
     throw NotImplementedException("SoapManagementServiceSession::GetAutoDeployCommandLine");
 }
 
-void SoapManagementServiceSession::ModifyAccount(const AccountInfo& /*accountInfo*/,
-                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ModifyAccount");
+void SoapManagementServiceSession::ModifyAccount(const AccountInfo& accountInfo,
+                                                 bool forceRemoveCustomColumnValuesInOldScope) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_15_7_1__ModifyAccountByIdRequest request;
+    request.accountInfo = AccountInfoToSoap(accountInfo, context.get());
+    request.forceRemoveCustomColumnValuesInOldScope = forceRemoveCustomColumnValuesInOldScope;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_15_7_1__ModifyAccountByIdRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.ModifyAccountById(r, s);
+        },
+        "ModifyAccountById", SoapCallKind::Changing, &request, response);
 }
 
 ModifyAccountsBatchResult SoapManagementServiceSession::ModifyAccountsBatch(const std::set<int32_t>& /*accountIds*/,
@@ -83,8 +94,17 @@ ModifyAccountsBatchResult SoapManagementServiceSession::ModifyAccountsBatch(cons
     throw NotImplementedException("SoapManagementServiceSession::ModifyAccountsBatch");
 }
 
-void SoapManagementServiceSession::RemoveAccount(int32_t /*accountId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::RemoveAccount");
+void SoapManagementServiceSession::RemoveAccount(int32_t accountId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__RemoveAccountByIdRequest request;
+    request.accountId = accountId;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__RemoveAccountByIdRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.RemoveAccountById(r, s);
+        },
+        "RemoveAccountById", SoapCallKind::Changing, &request, response);
 }
 
 int32_t SoapManagementServiceSession::ReturnAccountToHomeLocation(int32_t /*accountId*/) {
@@ -105,22 +125,64 @@ int32_t SoapManagementServiceSession::GetAccountId(const std::string& /*accountN
     throw NotImplementedException("SoapManagementServiceSession::GetAccountId");
 }
 
-void SoapManagementServiceSession::GetAccountFeatures(int32_t /*accountId*/, FeatureMap& /*features*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetAccountFeatures");
+void SoapManagementServiceSession::GetAccountFeatures(int32_t accountId, FeatureMap& features) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetAccountFeaturesByIdRequest request;
+    request.accountId = accountId;
+    mansvc__GetAccountFeaturesByIdResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__GetAccountFeaturesByIdRequest* r,
+           mansvc__GetAccountFeaturesByIdResponse& s) { return proxy.GetAccountFeaturesById(r, s); },
+        "GetAccountFeaturesById", SoapCallKind::Reading, &request, response);
+    features = FeaturesFromSoapFirstWins(response.features);
 }
 
-void SoapManagementServiceSession::SetAccountFeatures(int32_t /*accountId*/, const FeatureMap& /*features*/) {
-    throw NotImplementedException("SoapManagementServiceSession::SetAccountFeatures");
+void SoapManagementServiceSession::SetAccountFeatures(int32_t accountId, const FeatureMap& features) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__SetAccountFeaturesByIdRequest request;
+    request.accountId = accountId;
+    request.features = FeaturesToSoap(features);
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__SetAccountFeaturesByIdRequest* r, mansvc__EmptyResponse& s) {
+            return proxy.SetAccountFeaturesById(r, s);
+        },
+        "SetAccountFeaturesById", SoapCallKind::Changing, &request, response);
 }
 
-void SoapManagementServiceSession::GetDownloadLinkVerb(int32_t /*accountId*/, const ShortLinkInfo& /*downloadLinkInfo*/,
-                                                       OptionalValue<std::string>& /*verb*/,
-                                                       OptionalValue<int32_t>& /*verbPin*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetDownloadLinkVerb");
+void SoapManagementServiceSession::GetDownloadLinkVerb(int32_t accountId, const ShortLinkInfo& downloadLinkInfo,
+                                                       OptionalValue<std::string>& verb,
+                                                       OptionalValue<int32_t>& verbPin) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetDownloadLinkVerbRequest request;
+    request.accountId = accountId;
+    if (downloadLinkInfo.OsName.IsPresent()) request.downloadLinkInfo.osName = downloadLinkInfo.OsName.Value();
+    if (downloadLinkInfo.OsType.IsPresent()) request.downloadLinkInfo.osType = downloadLinkInfo.OsType.Value();
+    mansvc__GetDownloadLinkVerbResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__GetDownloadLinkVerbRequest* r,
+           mansvc__GetDownloadLinkVerbResponse& s) { return proxy.GetDownloadLinkVerb(r, s); },
+        "GetDownloadLinkVerb", SoapCallKind::Reading, &request, response);
+    verb = response.verb;
+    verbPin = response.verbPin;
 }
 
-std::string SoapManagementServiceSession::GetRemoteClientConnectionLocator(int32_t /*accountId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetRemoteClientConnectionLocator");
+std::string SoapManagementServiceSession::GetRemoteClientConnectionLocator(int32_t accountId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetRemoteClientConnectionLocatorRequest request;
+    request.accountId = accountId;
+    mansvc__GetRemoteClientConnectionLocatorResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__GetRemoteClientConnectionLocatorRequest* r,
+           mansvc__GetRemoteClientConnectionLocatorResponse& s) {
+            return proxy.GetRemoteClientConnectionLocator(r, s);
+        },
+        "GetRemoteClientConnectionLocator", SoapCallKind::Reading, &request, response);
+    return response.locator;
 }
 
 std::unique_ptr<IForwardIterator<AccountInfo>> SoapManagementServiceSession::EnumerateAccounts(int32_t /*partnerId*/) {

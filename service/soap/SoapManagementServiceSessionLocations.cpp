@@ -2,6 +2,7 @@
 #include "service/soap/SoapLocationConverters.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapResultIterator.h"
+#include "service/soap/SoapStorageTopologyConverters.h"
 
 int32_t SoapManagementServiceSession::AddLocation(const LocationInfo& locationInfo) {
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
@@ -87,6 +88,26 @@ std::unique_ptr<IForwardIterator<RegionInfo>> SoapManagementServiceSession::Enum
 }
 
 std::unique_ptr<IForwardIterator<RemoteInstallationLocationInfo>>
-SoapManagementServiceSession::EnumerateRemoteInstallationLocations(const std::set<int32_t>& /*puppetDeviceId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateRemoteInstallationLocations");
+SoapManagementServiceSession::EnumerateRemoteInstallationLocations(const std::set<int32_t>& puppetDeviceId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_14_0_0__EnumerateRemoteInstallationLocationsRequest request;
+    request.puppetDeviceId.insert(puppetDeviceId.begin(), puppetDeviceId.end());
+    auto response = std::make_unique<mansvc_14_0_0__EnumerateRemoteInstallationLocationsResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_14_0_0__EnumerateRemoteInstallationLocationsRequest* r,
+           mansvc_14_0_0__EnumerateRemoteInstallationLocationsResponse& s) {
+            return proxy.EnumerateRemoteInstallationLocations(r, s);
+        },
+        "EnumerateRemoteInstallationLocations", SoapCallKind::Reading, &request, *response);
+    using Iterator =
+        SoapResultIterator<RemoteInstallationLocationInfo, mansvc_14_0_0__EnumerateRemoteInstallationLocationsResponse,
+                           mansvc_14_0_0__RemoteInstallationLocationInfo>;
+    return std::make_unique<Iterator>(
+        std::move(context), std::move(response),
+        [](const mansvc_14_0_0__EnumerateRemoteInstallationLocationsResponse& r)
+            -> const std::vector<mansvc_14_0_0__RemoteInstallationLocationInfo>& {
+            return r.remoteInstallationLocations.item;
+        },
+        &RemoteInstallationLocationInfoFromSoap);
 }

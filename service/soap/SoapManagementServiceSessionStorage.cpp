@@ -2,6 +2,7 @@
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapResultIterator.h"
 #include "service/soap/SoapStorageConverters.h"
+#include "service/soap/SoapStorageTopologyConverters.h"
 
 int32_t SoapManagementServiceSession::AddStorage(const StorageInfo& storageInfo) {
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
@@ -57,6 +58,22 @@ SoapManagementServiceSession::EnumerateSoftwareOnlyAncestralPartnersStorages(int
 }
 
 std::unique_ptr<IForwardIterator<StorageStatisticsInfo>> SoapManagementServiceSession::EnumerateStorageStatistics(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateStorageStatistics");
+    int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__EnumerateStorageStatisticsRequest request;
+    request.partnerId = partnerId;
+    auto response = std::make_unique<mansvc__EnumerateStorageStatisticsResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc__EnumerateStorageStatisticsRequest* r,
+           mansvc__EnumerateStorageStatisticsResponse& s) { return proxy.EnumerateStorageStatistics(r, s); },
+        "EnumerateStorageStatistics", SoapCallKind::Reading, &request, *response);
+    using Iterator = SoapResultIterator<StorageStatisticsInfo, mansvc__EnumerateStorageStatisticsResponse,
+                                        mansvc__StorageStatisticsInfo>;
+    return std::make_unique<Iterator>(
+        std::move(context), std::move(response),
+        [](const mansvc__EnumerateStorageStatisticsResponse& r) -> const std::vector<mansvc__StorageStatisticsInfo>& {
+            return r.storageStatistics.storageStatisticsInfo;
+        },
+        &StorageStatisticsInfoFromSoap);
 }

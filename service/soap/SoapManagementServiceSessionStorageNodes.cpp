@@ -2,6 +2,7 @@
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapResultIterator.h"
 #include "service/soap/SoapStorageNodeConverters.h"
+#include "service/soap/SoapStorageTopologyConverters.h"
 
 int32_t SoapManagementServiceSession::AddStorageNode(const StorageNodeAccessInfo& storageNodeInfo) {
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
@@ -99,8 +100,27 @@ void SoapManagementServiceSession::RemoveStorageNode(int32_t /*storageNodeId*/) 
 }
 
 std::unique_ptr<IForwardIterator<AccountStorageNodeInfo>>
-SoapManagementServiceSession::EnumerateStorageNodesByAccountId(const std::set<int32_t>& /*accounts*/) {
-    throw NotImplementedException("SoapManagementServiceSession::EnumerateStorageNodesByAccountId");
+SoapManagementServiceSession::EnumerateStorageNodesByAccountId(const std::set<int32_t>& accounts) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_5_2__EnumerateStorageNodesByAccountIdRequest request;
+    request.accounts.insert(accounts.begin(), accounts.end());
+    auto response = std::make_unique<mansvc_15_7_0__EnumerateStorageNodesByAccountIdResponse>();
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, mansvc_13_5_2__EnumerateStorageNodesByAccountIdRequest* r,
+           mansvc_15_7_0__EnumerateStorageNodesByAccountIdResponse& s) {
+            return proxy.EnumerateStorageNodesByAccountId(r, s);
+        },
+        "EnumerateStorageNodesByAccountId", SoapCallKind::Reading, &request, *response);
+    using Iterator = SoapResultIterator<AccountStorageNodeInfo, mansvc_15_7_0__EnumerateStorageNodesByAccountIdResponse,
+                                        mansvc_15_7_0__AccountStorageNodeInfo>;
+    return std::make_unique<Iterator>(
+        std::move(context), std::move(response),
+        [](const mansvc_15_7_0__EnumerateStorageNodesByAccountIdResponse& r)
+            -> const std::vector<mansvc_15_7_0__AccountStorageNodeInfo>& {
+            return r.accountStorageNodes.accountStorageNodeInfo;
+        },
+        &AccountStorageNodeInfoFromSoap);
 }
 
 std::unique_ptr<IForwardIterator<StorageNodeInfo>> SoapManagementServiceSession::EnumerateAllStorageNodes() {
