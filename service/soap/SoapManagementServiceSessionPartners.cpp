@@ -2,6 +2,7 @@
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapPartnerConverters.h"
 #include "service/soap/SoapPartnerInfoConverters.h"
+#include "service/soap/SoapPartnerWriteConverters.h"
 #include "service/soap/SoapResultIterator.h"
 
 int32_t SoapManagementServiceSession::ChangePartnerState(int32_t partnerId, PartnerAction::Enum action,
@@ -160,37 +161,88 @@ std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> SoapManagementServiceSessi
 }
 
 std::string SoapManagementServiceSession::GetRootPartnerName() {
-    throw NotImplementedException("SoapManagementServiceSession::GetRootPartnerName");
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetRootPartnerNameRequest request;
+    mansvc__GetRootPartnerNameResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetRootPartnerName(r, s); },
+        "GetRootPartnerName", SoapCallKind::Reading, &request, response);
+    return response.rootPartnerName;
 }
 
-PartnerInfo SoapManagementServiceSession::GetPartnerInfo(const std::string& /*name*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfo");
+PartnerInfo SoapManagementServiceSession::GetPartnerInfo(const std::string& name) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetPartnerInfoRequest request;
+    request.name = name;
+    mansvc_16_9_0__GetPartnerInfoResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerInfo(r, s); },
+        "GetPartnerInfo", SoapCallKind::Reading, &request, response);
+    return PartnerInfoFromSoap(response.partnerInfo);
 }
 
-PartnerInfo SoapManagementServiceSession::GetPartnerInfoById(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoById");
+PartnerInfo SoapManagementServiceSession::GetPartnerInfoById(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__GetPartnerInfoByIdRequest request;
+    request.id = partnerId;
+    mansvc_16_9_0__GetPartnerInfoByIdResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.GetPartnerInfoById(r, s); },
+        "GetPartnerInfoById", SoapCallKind::Reading, &request, response);
+    return PartnerInfoFromSoap(response.partnerInfo);
 }
 
 PartnerInfo SoapManagementServiceSession::GetPartnerInfoByUid(const std::string& /*partnerUid*/) {
     throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoByUid");
 }
 
-int32_t SoapManagementServiceSession::AddPartner(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/) {
-    throw NotImplementedException("SoapManagementServiceSession::AddPartner");
+// Adding a partner; the request is the same for both operations.
+int32_t SoapManagementServiceSession::AddPartner(const PartnerInfo& partnerInfo, bool createDefaultAccount) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_9_0__AddPartnerRequest request;
+    request.partnerInfo = PartnerInfoToSoap(partnerInfo, context.get());
+    request.createDefaultAccount = createDefaultAccount;
+    mansvc__AddPartnerResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.AddPartner(r, s); },
+        "AddPartner", SoapCallKind::Changing, &request, response);
+    return response.partnerId;
 }
 
-int32_t SoapManagementServiceSession::AddPartnerEx(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/,
-                                                   std::string& /*resetPasswordUrl*/) {
-    throw NotImplementedException("SoapManagementServiceSession::AddPartnerEx");
+int32_t SoapManagementServiceSession::AddPartnerEx(const PartnerInfo& partnerInfo, bool createDefaultAccount,
+                                                   std::string& resetPasswordUrl) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_9_0__AddPartnerRequest request;
+    request.partnerInfo = PartnerInfoToSoap(partnerInfo, context.get());
+    request.createDefaultAccount = createDefaultAccount;
+    mansvc_17_5_0__AddPartnerExResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.AddPartnerEx(r, s); },
+        "AddPartnerEx", SoapCallKind::Changing, &request, response);
+    resetPasswordUrl = response.resetPasswordUrl;
+    return response.partnerId;
 }
 
-void SoapManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/,
-                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ModifyPartner");
+void SoapManagementServiceSession::ModifyPartner(const PartnerInfo& partnerInfo,
+                                                 bool forceRemoveCustomColumnValuesInOldScope) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_16_9_0__ModifyPartnerRequest request;
+    request.partnerInfo = PartnerInfoToSoap(partnerInfo, context.get());
+    request.forceRemoveCustomColumnValuesInOldScope = forceRemoveCustomColumnValuesInOldScope;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ModifyPartner(r, s); },
+        "ModifyPartner", SoapCallKind::Changing, &request, response);
 }
 
-void SoapManagementServiceSession::RemovePartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::RemovePartner");
+void SoapManagementServiceSession::RemovePartner(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc__RemovePartnerRequest request;
+    request.partnerId = partnerId;
+    mansvc__EmptyResponse response;
+    MakeSoapCall(
+        *context, [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.RemovePartner(r, s); },
+        "RemovePartner", SoapCallKind::Changing, &request, response);
 }
 
 PartnerTreeNode SoapManagementServiceSession::GetPartnerTree(int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/,
@@ -211,8 +263,15 @@ std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> SoapManagementServiceSess
     throw NotImplementedException("SoapManagementServiceSession::GetPartnerInfoHistory");
 }
 
-void SoapManagementServiceSession::ResetFeaturesRestrictions(int32_t /*partnerId*/) {
-    throw NotImplementedException("SoapManagementServiceSession::ResetFeaturesRestrictions");
+void SoapManagementServiceSession::ResetFeaturesRestrictions(int32_t partnerId) {
+    std::unique_ptr<SoapClientContext> context = CreateResultContext();
+    mansvc_13_5_0__ResetFeaturesRestrictionsRequest request;
+    request.partnerId = partnerId;
+    mansvc_13_5_0__ResetFeaturesRestrictionsResponse response;
+    MakeSoapCall(
+        *context,
+        [](ManagementServiceProxy& proxy, auto* r, auto& s) { return proxy.ResetFeaturesRestrictions(r, s); },
+        "ResetFeaturesRestrictions", SoapCallKind::Changing, &request, response);
 }
 
 void SoapManagementServiceSession::RegisterExternalPartnerProperty(const RegisterPartnerProperty& /*partnerProperty*/) {

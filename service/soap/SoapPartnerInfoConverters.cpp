@@ -62,6 +62,21 @@ PartnerCompanyInfo PartnerCompanyFromSoap(const mansvc__PartnerCompanyInfo& wire
     return company;
 }
 
+constexpr std::array<const char*, PartnerFieldType::Count> kPartnerFieldNames = {
+    "Name",          "Level",
+    "Privilege",     "ChildServiceTypes",
+    "ServiceType",   "State",
+    "Weight",        "Discount",
+    "LocationId",    "Flags",
+    "Company",       "TrialRegistrationTime",
+    "TrialExpirationTime", "MinimalBillAmount",
+    "PaymentDays",   "PrivateFlags",
+    "AdvancedPartnerProperties", "ExternalPartnerProperties",
+    "Memo",          "MailingOption",
+    "CreationTime",  "Uid"};
+
+}  // namespace
+
 ExternalPartnerPropertiesInfo PartnerExternalPropertiesFromSoap(const mansvc_15_11_0__ExternalPartnerPropertiesInfo& wire) {
     ExternalPartnerPropertiesInfo external;
     if (wire.greatPlainsId != nullptr) external.GreatPlainsId = *wire.greatPlainsId;
@@ -79,21 +94,6 @@ ExternalPartnerPropertiesInfo PartnerExternalPropertiesFromSoap(const mansvc_15_
     }
     return external;
 }
-
-constexpr std::array<const char*, PartnerFieldType::Count> kPartnerFieldNames = {
-    "Name",          "Level",
-    "Privilege",     "ChildServiceTypes",
-    "ServiceType",   "State",
-    "Weight",        "Discount",
-    "LocationId",    "Flags",
-    "Company",       "TrialRegistrationTime",
-    "TrialExpirationTime", "MinimalBillAmount",
-    "PaymentDays",   "PrivateFlags",
-    "AdvancedPartnerProperties", "ExternalPartnerProperties",
-    "Memo",          "MailingOption",
-    "CreationTime",  "Uid"};
-
-}  // namespace
 
 PartnerInfo PartnerInfoFromSoap(const mansvc_16_9_0__PartnerInfo& wire) {
     PartnerInfo partner;
