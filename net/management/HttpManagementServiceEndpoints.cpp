@@ -111,10 +111,10 @@ void HttpManagementService::HandOutEndpoint(NodeType type, CommunicationEndpoint
     if (m_endpoints->m_requestedFlags[flag]) RefreshCommunicationNodes();
     CommunicationEndpoint copy = m_endpoints->m_communicationNodes.at(type);
     if (type == NodeType::Home || type == NodeType::Cabs) AppendAccountFolder(copy);
-    // The flag is set only once the endpoint is whole: a failed pick leaves
-    // it set, so the next call fetches afresh.
-    PickEndpointAddress(copy);
+    // Set before the pick: an endpoint the picker refuses is fetched afresh
+    // by the next call.
     m_endpoints->m_requestedFlags[flag] = true;
+    PickEndpointAddress(copy);
     endpoint = std::move(copy);
 }
 
