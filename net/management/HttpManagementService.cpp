@@ -1,6 +1,8 @@
 #include "net/management/HttpManagementService.h"
 
 #include "app/base/Exception.h"
+#include "model/StatisticsFields.h"
+#include "net/http/HttpTraceMasking.h"
 #include "net/management/RunOnManagementNodes.h"
 
 namespace {
@@ -10,6 +12,20 @@ std::string TrimNodeToken(const std::string& text) {
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// Statistics go into query strings under their short names; those that
+// carry passwords must stay out of the protocol trace.
+void HideSecretStatisticsInTrace() {
+    static const bool done = [] {
+        for (int32_t field = 0; field < 967; ++field) {
+            if (IsValidStatisticsField(field) && IsSecretStatisticsField(field)) {
+                AddSecretTraceParameterName(StatisticsFieldShortName(field));
+            }
+        }
+        return true;
+    }();
+    (void)done;
 }
 
 }  // namespace
@@ -35,7 +51,9 @@ HttpManagementService::HttpManagementService(IManagementNodeProvider& nodeProvid
       m_accountConfiguration(std::make_unique<AccountConfigurationCache>()),
       m_endpoints(std::make_unique<CommunicationNodesCache>()),
       m_profile(std::make_unique<CachedReplyText>()),
-      m_antiCryptoOptions(std::make_unique<CachedReplyText>()) {}
+      m_antiCryptoOptions(std::make_unique<CachedReplyText>()) {
+    HideSecretStatisticsInTrace();
+}
 
 HttpManagementService::~HttpManagementService() = default;
 

@@ -92,6 +92,20 @@ TEST_F(NodeStatisticsTest, StatisticsGoAsSignedQueryParametersThatPythonReadsBac
     EXPECT_NE(std::find(python.begin(), python.end(), PythonRepr(second) + "='-42'"), python.end());
 }
 
+TEST_F(NodeStatisticsTest, APasswordStatisticStaysOutOfTheProtocolTrace) {
+    nettest::LoggerCapture trace(ProtocolLogger());
+    StatisticsValues statistics;
+    statistics.Set(3, Variant("pw-in-stat"));  // the password field
+    ASSERT_TRUE(IsSecretStatisticsField(3));
+    Service()->SendStatistics(statistics, {});
+    const auto sent = Node().Requests("stat");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(QueryValue(sent[0].query, StatisticsFieldShortName(3)), "pw-in-stat");
+    const std::string text = trace.Joined();
+    EXPECT_NE(text.find("GET /stat?"), std::string::npos) << text;
+    EXPECT_EQ(text.find("pw-in-stat"), std::string::npos) << text;
+}
+
 TEST_F(NodeStatisticsTest, NothingIsSentWithoutAStatisticsValue) {
     auto service = Service();
     service->SendStatistics(StatisticsValues(), {{"A", "1"}});
