@@ -12,7 +12,8 @@ protected:
 };
 
 TEST_F(NodeConfigurationTest, OneReplyServesEachValueOnce) {
-    const int64_t ahead = GetCurrentUnixTime().Seconds() + 100;
+    const int64_t before = GetCurrentUnixTime().Seconds();
+    const int64_t ahead = before + 100;
     Reply("config", R"({"AccountInfo": {"b": [1, 2], "a": "x"}, "CloudUtcTime": )" +
                         std::to_string(ahead) + "}");
     auto service = Service();
@@ -25,7 +26,10 @@ TEST_F(NodeConfigurationTest, OneReplyServesEachValueOnce) {
     EXPECT_EQ(info, "{\"a\":\"x\",\"b\":[1,2]}\n");
     EXPECT_EQ(features, "null\n");
     EXPECT_EQ(difference.Denominator(), 1);
-    EXPECT_NEAR(static_cast<double>(difference.Numerator()), 100.0, 2.0);
+    // The reply was read at some moment between `before` and now.
+    const int64_t elapsed = GetCurrentUnixTime().Seconds() - before;
+    EXPECT_LE(difference.Numerator(), 100);
+    EXPECT_GE(difference.Numerator(), 100 - elapsed);
     service->GetAccountInfo(info);
     EXPECT_EQ(Configs(), 2u);
 }
