@@ -93,11 +93,12 @@ void SendManagementNodePost(IHttpClient& client, const Uri& uri, const std::stri
             }
         },
         NoRetryHook{}, kManagementNodeAttemptsLimit);
+    // 503: the node did not take the report, the next node may.
     if (reply.m_statusCode == 503) CheckManagementNodeReply(reply, kind);
     try {
         CheckManagementNodeReply(reply, kind);
     } catch (const NoConnectionException& failure) {
-        // 408, 502 and 504 may come after the node took the report.
+        // 408, 502 and 504 may come after the report was taken.
         throw Exception(std::string(kManagementServicePrefix) +
                             "The report may have reached the management node and is not sent "
                             "again: " +

@@ -135,6 +135,27 @@ TEST_F(NodeClientTransportTest, AReportThatMayHaveArrivedIsNotSentAgain) {
     EXPECT_TRUE(provider.failed.empty());
 }
 
+TEST_F(NodeClientTransportTest, AReportAnsweredByAGatewayErrorIsNotSentAgainButOneRefusedWith503Is) {
+    Fail("remote_installation_status", 502, "", "", Port(0), 1);
+    Fail("remote_installation_status", 503, "", "", Port(0), 1);
+    Reply("remote_installation_status", "");
+    auto service = Service();
+    std::map<std::string, ManagementNodeHelper::Error> status{{"host-a", {5, "denied"}}};
+    try {
+        service->ReportRemoteInstallationStatus(status);
+        FAIL() << "no failure";
+    } catch (const NoConnectionException&) {
+        FAIL() << "a retryable failure";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 206);
+    }
+    EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
+    service->ReportRemoteInstallationStatus(status);
+    const auto sent = Node().Requests("remote_installation_status");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[2].port, Port(0));
+}
+
 TEST_F(NodeClientTransportTest, AReportRefusedBeforeSendingGoesToTheNextNode) {
     provider.nodes.insert(provider.nodes.begin(), nodetest::LocalNode(nodetest::ClosedPort()));
     Reply("remote_installation_status", "");
