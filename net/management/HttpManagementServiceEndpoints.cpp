@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "core/util/NumberTexts.h"
 #include "core/util/SmallTextParsers.h"

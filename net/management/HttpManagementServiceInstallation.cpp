@@ -1,3 +1,4 @@
+#include "app/base/Exception.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/Scrambler.h"
 #include "model/StatisticsFields.h"

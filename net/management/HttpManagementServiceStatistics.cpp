@@ -1,3 +1,4 @@
+#include "app/base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "model/StatisticsFields.h"
 #include "net/management/HttpManagementService.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/base/Exception.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/management/ManagementNodeExceptions.h"

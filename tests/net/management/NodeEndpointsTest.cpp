@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/base/Exception.h"
 #include "core/util/FakeClock.h"
 #include "core/util/RetryableAction.h"
 #include "tests/net/management/ManagementNodeTestSupport.h"

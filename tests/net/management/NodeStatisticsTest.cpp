@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/base/Exception.h"
 #include "core/util/Uri.h"
 #include "model/StatisticsFields.h"
 #include "net/management/StatisticsQuery.h"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "app/base/Exception.h"
 #include "core/util/RetryableActionException.h"
 #include "net/management/ManagementNodeExceptions.h"
 #include "net/management/RunOnManagementNodes.h"
