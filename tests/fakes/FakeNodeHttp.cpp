@@ -2,6 +2,62 @@
 
 #include <set>
 #include <sstream>
+#include <stdexcept>
+
+namespace {
+
+int FakeNodeRuleNumber(const std::string& text, const std::string& what, const std::string& rule) {
+    try {
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size()) return value;
+    } catch (const std::exception&) {
+    }
+    throw std::invalid_argument("fake node reply \"" + rule + "\": " + what + " \"" + text + "\" is no number");
+}
+
+}  // namespace
+
+FakeNodeRule ParseFakeNodeRule(const std::string& text) {
+    const size_t lineEnd = text.find('\n');
+    const std::string head = text.substr(0, lineEnd);
+    const size_t equals = head.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw std::invalid_argument("fake node reply \"" + head + "\": expected PATH=STATUS");
+    }
+    FakeNodeRule rule;
+    std::string target = head.substr(0, equals);
+    const size_t star = target.find('*', 1);
+    if (star != std::string::npos) {
+        rule.count = FakeNodeRuleNumber(target.substr(star + 1), "count", head);
+        target.erase(star);
+    }
+    const size_t at = target.find('@');
+    if (at != std::string::npos) {
+        rule.port = FakeNodeRuleNumber(target.substr(at + 1), "port", head);
+        target.erase(at);
+    }
+    rule.path = target;
+    if (target != "*" && !FakeNodeHttp::IsNodePath(target)) {
+        throw std::invalid_argument("fake node reply \"" + head + "\": \"" + target + "\" is no node path");
+    }
+    const std::string answer = head.substr(equals + 1);
+    if (answer == "drop") {
+        rule.reply.drop = true;
+    } else {
+        const size_t colon = answer.find(':');
+        rule.reply.status = FakeNodeRuleNumber(answer.substr(0, colon), "HTTP status", head);
+        if (colon != std::string::npos) {
+            const std::string error = answer.substr(colon + 1);
+            const size_t split = error.find(':');
+            rule.reply.errorCode = error.substr(0, split);
+            FakeNodeRuleNumber(rule.reply.errorCode, "error code", head);
+            if (split != std::string::npos) rule.reply.errorMessage = error.substr(split + 1);
+        }
+    }
+    if (lineEnd != std::string::npos) rule.reply.body = text.substr(lineEnd + 1);
+    return rule;
+}
 
 bool FakeNodeHttp::IsNodePath(const std::string& path) {
     static const std::set<std::string> paths = {

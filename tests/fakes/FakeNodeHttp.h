@@ -53,6 +53,18 @@ private:
     std::vector<FakeNodeRequest> m_requests;
 };
 
+// A scripted node reply as text, for the process and its control port:
+// "PATH[@PORT][*COUNT]=STATUS[:ERRORCODE[:MESSAGE]]" or "PATH...=drop",
+// then optionally a line feed and the body. Throws std::invalid_argument
+// naming what is wrong.
+struct FakeNodeRule {
+    std::string path;
+    int port = 0;
+    int count = -1;
+    FakeNodeReply reply;
+};
+FakeNodeRule ParseFakeNodeRule(const std::string& text);
+
 // The HTTP reply bytes, always ending the connection.
 std::string FakeNodeReplyBytes(const FakeNodeReply& reply);
 // Reads the request line and the "Authorization" header of raw request bytes.

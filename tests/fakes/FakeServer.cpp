@@ -247,8 +247,12 @@ bool FakeServer::ServeControl(struct soap* connection, const std::string& comman
     try {
         if (command == "rule") {
             m_rules.Add(ParseFakeRule(std::string(body != nullptr ? body : "", length)));
+        } else if (command == "node-reply") {
+            const FakeNodeRule rule = ParseFakeNodeRule(std::string(body != nullptr ? body : "", length));
+            m_nodeHttp.AddReply(rule.path, rule.reply, rule.port, rule.count);
         } else if (command == "clear") {
             m_rules.Clear();
+            m_nodeHttp.Clear();
         } else if (command == "expire-visas") {
             m_cloud.ExpireVisas();
         } else {

@@ -45,8 +45,9 @@ private:
     void ServeConnection(struct soap* connection, int port);
     // One request on the connection; false when the connection is to end.
     bool ServeRequest(struct soap* connection, int port);
-    // POST /control/rule (a rule's text as body), /control/clear and
-    // /control/expire-visas, on any plain port.
+    // POST /control/rule (a rule's text as body), /control/node-reply (a
+    // node reply's text), /control/clear and /control/expire-visas, on any
+    // plain port.
     bool ServeControl(struct soap* connection, const std::string& command);
     // One request to a management node's HTTP path; always ends the connection.
     bool ServeNodeRequest(struct soap* connection, int port, int received);
