@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/base/Exception.h"
+#include "core/util/FakeClock.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/management/ManagementNodeExceptions.h"
@@ -110,6 +111,33 @@ TEST_F(NodeClientTransportTest, AnUnreachableNodeIsRetriedThenLeftForTheNext) {
         if (text.rfind("Connection to management node (localhost:", 0) == 0) ++switches;
     }
     EXPECT_EQ(switches, 1u);
+}
+
+// A lost connection is retried on the same node three times, then the
+// next node is asked; the waits in between pass on the test clock.
+TEST_F(NodeClientTransportTest, ALostConnectionIsRetriedThreeTimesOnTheSameNode) {
+    ScopedFakeClock clock;
+    FakeNodeReply dropped;
+    dropped.drop = true;
+    Node().AddReply("certificates", dropped, Port(0), 3);
+    Node().AddReply("certificates", dropped, Port(1), 4);
+    Reply("certificates", "CERTS");
+    std::string certificates;
+    auto service = Service();
+    service->GetCertificates(certificates);  // the fourth attempt on the first node answers
+    EXPECT_EQ(certificates, "CERTS");
+    EXPECT_TRUE(provider.failed.empty());
+    EXPECT_EQ(clock.Sleeps(), (std::vector<int64_t>{2, 4, 8}));
+
+    provider.nodes = {provider.nodes[1], provider.nodes[2]};
+    Node().Clear();
+    Node().AddReply("certificates", dropped, Port(1), 4);
+    Reply("certificates", "CERTS");
+    service->GetCertificates(certificates);  // four lost on the first node: the next one answers
+    std::vector<int> ports;
+    for (const auto& request : Node().Requests("certificates")) ports.push_back(request.port);
+    EXPECT_EQ(ports, (std::vector<int>{Port(1), Port(1), Port(1), Port(1), Port(2)}));
+    EXPECT_EQ(provider.failed.size(), 1u);
 }
 
 TEST_F(NodeClientTransportTest, EveryNodeDeadIsManagementServiceUnavailable) {
