@@ -140,6 +140,19 @@ TEST_F(NodeClientTransportTest, ALostConnectionIsRetriedThreeTimesOnTheSameNode)
     EXPECT_EQ(provider.failed.size(), 1u);
 }
 
+// Endpoints and their pins come only from a node whose certificate checks out.
+TEST_F(NodeClientTransportTest, ANodeWithoutATrustedCertificateGetsNoRequest) {
+    Reply("certificates", "CERTS");
+    auto settings = std::make_shared<HttpConnectionSettings>(ProxySettings(), BrandingIdentityPair(), false,
+                                                             ClientCertificateFiles());
+    CurlHttpClient untrusting(settings, {}, TlsVerificationMode::NoVerification);
+    HttpManagementService service(provider, "device1", "pw", untrusting, picker, "");
+    std::string certificates;
+    EXPECT_THROW(service.GetCertificates(certificates), Exception);
+    EXPECT_EQ(certificates, "");
+    EXPECT_TRUE(Node().Requests().empty());
+}
+
 TEST_F(NodeClientTransportTest, EveryNodeDeadIsManagementServiceUnavailable) {
     provider.nodes = {nodetest::LocalNode(nodetest::ClosedPort()), nodetest::LocalNode(nodetest::ClosedPort())};
     std::string certificates;
