@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/util/Uri.h"
 #include "net/addressing/AddressPickers.h"
 #include "net/http/CurlHttpClient.h"
@@ -102,22 +104,36 @@ inline std::string QueryValue(const std::string& query, const std::string& name)
     return "<absent>";
 }
 
-// Three TLS ports of one fake service with certificates of a test CA, a
-// verifying HTTP client, and a node list over the ports.
-class ManagementNodeFixture {
+// Three TLS ports of one fake service with certificates of a test CA and a
+// verifying HTTP client, shared by the cases of a suite (making them costs
+// more than most cases); each case gets a fresh node list and a fake with
+// no scripted reply and no recorded request.
+class ManagementNodeFixture : public ::testing::Test {
 public:
-    ManagementNodeFixture() {
+    static void SetUpTestSuite() {
         nettest::EnsureCurl();
-        m_pki.Write("fake.pem", PrivateKeyPem(m_pki.serverKey.get()) + CertificatePem(m_pki.server.get()));
+        s_pki = new nettest::TestPki();
+        s_pki->Write("fake.pem", PrivateKeyPem(s_pki->serverKey.get()) + CertificatePem(s_pki->server.get()));
         FakeServerOptions options;
         options.plainPorts = 0;
         options.tlsPorts = 3;
-        options.keyFile = m_pki.File("fake.pem");
-        server = std::make_unique<FakeServer>(options);
+        options.keyFile = s_pki->File("fake.pem");
+        s_server = new FakeServer(options);
         auto settings = std::make_shared<HttpConnectionSettings>(
-            ProxySettings(), BrandingIdentityPair{m_pki.CaPem(), ""}, false, ClientCertificateFiles());
-        client = std::make_unique<CurlHttpClient>(settings, std::set<std::string>(),
-                                                  TlsVerificationMode::TrustedCertificates);
+            ProxySettings(), BrandingIdentityPair{s_pki->CaPem(), ""}, false, ClientCertificateFiles());
+        s_client = new CurlHttpClient(settings, std::set<std::string>(), TlsVerificationMode::TrustedCertificates);
+    }
+    static void TearDownTestSuite() {
+        delete s_client;
+        delete s_server;
+        delete s_pki;
+        s_client = nullptr;
+        s_server = nullptr;
+        s_pki = nullptr;
+    }
+
+    ManagementNodeFixture() : server(s_server), client(s_client) {
+        server->NodeHttp().Clear();
         for (int port : server->TlsPorts()) provider.nodes.push_back(LocalNode(port, "httpuser", "httppass"));
     }
 
@@ -143,9 +159,12 @@ public:
                                                        picker, installationId);
     }
 
-    nettest::TestPki m_pki;
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<CurlHttpClient> client;
+    inline static nettest::TestPki* s_pki = nullptr;
+    inline static FakeServer* s_server = nullptr;
+    inline static CurlHttpClient* s_client = nullptr;
+
+    FakeServer* server;
+    CurlHttpClient* client;
     TestNodeProvider provider;
     FormalAddressPicker picker{1};
 };

@@ -13,7 +13,7 @@ namespace {
 using nodetest::QueryNames;
 using nodetest::QueryValue;
 
-class NodeClientTransportTest : public ::testing::Test, public nodetest::ManagementNodeFixture {};
+class NodeClientTransportTest : public nodetest::ManagementNodeFixture {};
 
 TEST_F(NodeClientTransportTest, TheTokenIsFetchedOnceTrimmedAndSentWithTheNodeCredentials) {
     Reply("auth", "tok-1\r\n");

@@ -6,7 +6,7 @@
 
 namespace {
 
-class NodeConfigurationTest : public ::testing::Test, public nodetest::ManagementNodeFixture {
+class NodeConfigurationTest : public nodetest::ManagementNodeFixture {
 protected:
     NodeConfigurationTest() { Reply("auth", "tok"); }
     size_t Configs() { return Node().Requests("config").size(); }

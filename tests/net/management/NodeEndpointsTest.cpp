@@ -19,7 +19,7 @@ const char kStorageBatch[] = R"({
   "options": {"is_custom_branding_enabled": false}
 })";
 
-class NodeEndpointsTest : public ::testing::Test, public nodetest::ManagementNodeFixture {
+class NodeEndpointsTest : public nodetest::ManagementNodeFixture {
 protected:
     NodeEndpointsTest() { Reply("auth", "tok\n"); }
     size_t Batches() { return Node().Requests("storage_batch").size(); }

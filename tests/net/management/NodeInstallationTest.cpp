@@ -11,7 +11,7 @@ namespace {
 using nodetest::QueryNames;
 using nodetest::QueryValue;
 
-class NodeInstallationTest : public ::testing::Test, public nodetest::ManagementNodeFixture {
+class NodeInstallationTest : public nodetest::ManagementNodeFixture {
 protected:
     NodeInstallationTest() { Reply("auth", "tok"); }
 

@@ -15,7 +15,7 @@ namespace {
 using nodetest::QueryNames;
 using nodetest::QueryValue;
 
-class NodeStatisticsTest : public ::testing::Test, public nodetest::ManagementNodeFixture {
+class NodeStatisticsTest : public nodetest::ManagementNodeFixture {
 protected:
     NodeStatisticsTest() {
         Reply("auth", "tok");
