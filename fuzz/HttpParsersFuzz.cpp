@@ -1,18 +1,20 @@
 // Feeds arbitrary bytes to the parsers of what HTTP peers send: the proxy's
-// CONNECT reply, status and header lines, "content-range", and the trace
-// masking. None may crash, read outside its input or accept a reply that
+// CONNECT reply, status and header lines, "content-range", the trace
+// masking and the readers of management-node JSON replies. None may crash, read outside its input or accept a reply that
 // breaks its own rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "app/base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "net/addressing/ProxyReplyParser.h"
 #include "net/http/HttpResponse.h"
 #include "net/http/HttpTraceMasking.h"
 #include "net/http/IHttpClient.h"
 #include "net/http/ResponseHeaderParser.h"
+#include "net/management/NodeReplyJson.h"
 
 namespace {
 
@@ -49,7 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t last = 0;
     if (ParseContentRange(text, first, last) && (first < 0 || last < 0)) std::abort();
 
+    static const bool addedName = (AddSecretTraceParameterName("QW"), true);
+    (void)addedName;
     const auto masked = MaskTraceText(text);
     if (masked && masked->find_first_of("\r\n") != std::string::npos) std::abort();
+
+    // A node reply is refused with the program's own exception, never
+    // anything else.
+    try {
+        const Json::Value document = ParseNodeReplyObject(text, "fuzz");
+        for (const char* member : {"Host", "AddressList", "CloudUtcTime", "EncryptionKey", "Status"}) {
+            ReadNodeReplyText(document, member);
+        }
+        WriteCompactJson(document["AccountInfo"]);
+    } catch (const Exception&) {
+    }
     return 0;
 }

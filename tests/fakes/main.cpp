@@ -2,6 +2,10 @@
 // process, for tests that run the program itself.
 //
 //   quindle-fake-service [--plain N] [--tls N --key PEM] [--log FILE] [--rule RULE]...
+//                        [--node-reply REPLY]...
+//
+// A node reply is "PATH[@PORT][*COUNT]=STATUS[:ERRORCODE[:MESSAGE]]" or
+// "PATH=drop", then optionally a line feed and the body (FakeNodeHttp.h).
 //
 // Prints "plain PORT" and "tls PORT" lines once it listens (loopback only),
 // then serves until standard input closes or it is terminated.
@@ -17,6 +21,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     FakeServerOptions options;
     std::vector<std::string> rules;
+    std::vector<FakeNodeRule> nodeReplies;
     try {
         for (int index = 1; index < argc; ++index) {
             const std::string name = argv[index];
@@ -32,6 +37,8 @@ int main(int argc, char** argv) {
                 options.keyFile = value;
             } else if (name == "--log") {
                 options.requestLogFile = value;
+            } else if (name == "--node-reply") {
+                nodeReplies.push_back(ParseFakeNodeRule(value));
             } else if (name == "--rule") {
                 ParseFakeRule(value);
                 rules.push_back(value);
@@ -42,6 +49,9 @@ int main(int argc, char** argv) {
         FakeServer server(options);
         for (const std::string& rule : rules) {
             server.Rules().Add(ParseFakeRule(rule));
+        }
+        for (const FakeNodeRule& reply : nodeReplies) {
+            server.NodeHttp().AddReply(reply.path, reply.reply, reply.port, reply.count);
         }
         for (int port : server.PlainPorts()) {
             std::cout << "plain " << port << "\n";

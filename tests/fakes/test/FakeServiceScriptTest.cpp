@@ -187,6 +187,35 @@ TEST_F(FakeServiceScriptTest, ControlPortSetsRulesAndExpiresVisas) {
     EXPECT_EQ("HTTP/1.1 404 Not Found", FakeServiceScriptPost(port, "/elsewhere", ""));
 }
 
+TEST_F(FakeServiceScriptTest, ControlPortScriptsTheNodePaths) {
+    const int port = m_server.PlainPorts()[0];
+    EXPECT_EQ("HTTP/1.1 200 Control", FakeServiceScriptPost(port, "/control/node-reply", "auth*1=200\ntok"));
+    EXPECT_EQ("HTTP/1.1 200 Control",
+              FakeServiceScriptPost(port, "/control/node-reply", "auth=500:6305:busy node"));
+    EXPECT_EQ("HTTP/1.1 400 Control", FakeServiceScriptPost(port, "/control/node-reply", "nowhere=200"));
+    EXPECT_EQ("HTTP/1.1 200 Fake Node", FakeServiceScriptPost(port, "/auth?account=a", ""));
+    EXPECT_EQ("HTTP/1.1 500 Fake Node", FakeServiceScriptPost(port, "/auth?account=b", ""));
+    const auto requests = m_server.NodeHttp().Requests("auth");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].query, "account=b");
+    EXPECT_EQ(requests[1].method, "POST");
+}
+
+TEST(FakeNodeRuleTest, RepliesAreReadFromText) {
+    const FakeNodeRule rule = ParseFakeNodeRule("config@4431*2=500:105:bad thing\n{\"a\":1}\n");
+    EXPECT_EQ(rule.path, "config");
+    EXPECT_EQ(rule.port, 4431);
+    EXPECT_EQ(rule.count, 2);
+    EXPECT_EQ(rule.reply.status, 500);
+    EXPECT_EQ(rule.reply.errorCode, "105");
+    EXPECT_EQ(rule.reply.errorMessage, "bad thing");
+    EXPECT_EQ(rule.reply.body, "{\"a\":1}\n");
+    EXPECT_TRUE(ParseFakeNodeRule("*=drop").reply.drop);
+    for (const char* text : {"config", "=200", "config=ok", "config=500:x", "config@p=200", "nowhere=200"}) {
+        EXPECT_THROW(ParseFakeNodeRule(text), std::invalid_argument) << text;
+    }
+}
+
 TEST(FakeRuleTest, MalformedRulesAreNamed) {
     const char* const malformed[] = {"Login", "=drop", "Login=explode", "Login@x=drop", "Login*y=drop",
                                      "Login=slow:soon", "Login=server-fault:code:text"};
