@@ -1,0 +1,50 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+#include "model/AuditActionInfo.h"
+#include "model/AuditTypeRecords.h"
+#include "persistency/schema/EnumNameMap.h"
+
+// The JSON tables of the audit enumerations: the model's names with
+// "Undefined" (0) in front and "Count" after the last.
+const EnumNameMap& AuditActionEntityJsonNames();
+const EnumNameMap& AuditActionOperationJsonNames();
+const EnumNameMap& AuditActionResultJsonNames();
+
+// An audit action with the names the service adds for display.
+struct DetailedAuditActionInfo {
+    AuditActionInfo Info;
+    std::string PartnerName;
+    std::string UserName;
+    std::string EntityName;
+    std::string OperationName;
+    std::string ResultName;
+
+    friend bool operator==(const DetailedAuditActionInfo&, const DetailedAuditActionInfo&) = default;
+};
+
+// Nine keys, every one always written; an absent key leaves its member.
+namespace AuditActionInfoJson {
+void Read(const Json::Value& json, AuditActionInfo& info);
+void Write(const AuditActionInfo& info, Json::Value& json);
+}  // namespace AuditActionInfoJson
+
+namespace DetailedAuditActionInfoJson {
+void Read(const Json::Value& json, DetailedAuditActionInfo& info);
+}  // namespace DetailedAuditActionInfoJson
+
+namespace AuditActionEntityTypeInfoJson {
+void Read(const Json::Value& json, AuditActionEntityTypeInfo& info);
+}  // namespace AuditActionEntityTypeInfoJson
+
+namespace AuditActionOperationTypeInfoJson {
+void Read(const Json::Value& json, AuditActionOperationTypeInfo& info);
+}  // namespace AuditActionOperationTypeInfoJson
+
+// The only type item whose "Id" travels as a name ("Succeeded" gives 1).
+namespace AuditActionResultTypeInfoJson {
+void Read(const Json::Value& json, AuditActionResultTypeInfo& info);
+}  // namespace AuditActionResultTypeInfoJson
