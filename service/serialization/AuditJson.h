@@ -48,3 +48,25 @@ void Read(const Json::Value& json, AuditActionOperationTypeInfo& info);
 namespace AuditActionResultTypeInfoJson {
 void Read(const Json::Value& json, AuditActionResultTypeInfo& info);
 }  // namespace AuditActionResultTypeInfoJson
+
+// The same forms under the names of the JSON session's member helpers.
+namespace JsonSerialization {
+inline void ReadAuditActionInfo(const Json::Value& json, AuditActionInfo& info) {
+    AuditActionInfoJson::Read(json, info);
+}
+inline void WriteAuditActionInfo(const AuditActionInfo& info, Json::Value& json) {
+    AuditActionInfoJson::Write(info, json);
+}
+inline void ReadDetailedAuditActionInfo(const Json::Value& json, DetailedAuditActionInfo& info) {
+    DetailedAuditActionInfoJson::Read(json, info);
+}
+inline void ReadAuditActionEntityTypeInfo(const Json::Value& json, AuditActionEntityTypeInfo& info) {
+    AuditActionEntityTypeInfoJson::Read(json, info);
+}
+inline void ReadAuditActionOperationTypeInfo(const Json::Value& json, AuditActionOperationTypeInfo& info) {
+    AuditActionOperationTypeInfoJson::Read(json, info);
+}
+inline void ReadAuditActionResultTypeInfo(const Json::Value& json, AuditActionResultTypeInfo& info) {
+    AuditActionResultTypeInfoJson::Read(json, info);
+}
+}  // namespace JsonSerialization

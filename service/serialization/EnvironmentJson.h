@@ -31,3 +31,14 @@ void Read(const Json::Value& json, EffectiveEnvironmentInfo& environment);
 namespace ServerInfoJson {
 void Read(const Json::Value& json, std::string& version);
 }  // namespace ServerInfoJson
+
+// The same forms under the names of the JSON session's member helpers.
+namespace JsonSerialization {
+inline void ReadEffectiveEnvironmentInfo(const Json::Value& json, EffectiveEnvironmentInfo& environment) {
+    EffectiveEnvironmentInfoJson::Read(json, environment);
+}
+inline void ReadActionPermission(const Json::Value& json, ActionPermission& permission) {
+    ActionPermissionJson::Read(json, permission);
+}
+inline void ReadServerInfo(const Json::Value& json, std::string& version) { ServerInfoJson::Read(json, version); }
+}  // namespace JsonSerialization

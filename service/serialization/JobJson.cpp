@@ -130,6 +130,10 @@ void Read(const Json::Value& json, JobExecutionInfo& execution) {
 
 }  // namespace JobExecutionInfoJson
 
+namespace JsonSerialization {
+
 void WriteJobControlAction(JobControlAction::Enum action, Json::Value& json) {
     WriteEnum(action, JobControlActionNames(), json);
 }
+
+}  // namespace JsonSerialization

@@ -37,4 +37,24 @@ void Read(const Json::Value& json, JobExecutionInfo& execution);
 }  // namespace JobExecutionInfoJson
 
 // The action as a parameter: its name.
+namespace JsonSerialization {
 void WriteJobControlAction(JobControlAction::Enum action, Json::Value& json);
+}  // namespace JsonSerialization
+
+// The same forms under the names of the JSON session's member helpers.
+namespace JsonSerialization {
+inline void ReadJobInfo(const Json::Value& json, JobInfo& job) { JobInfoJson::Read(json, job); }
+inline void ReadJobDescriptor(const Json::Value& json, JobDescriptor& descriptor) {
+    JobDescriptorJson::Read(json, descriptor);
+}
+inline void ReadJobSpecification(const Json::Value& json, JobSpecification& specification) {
+    JobSpecificationJson::Read(json, specification);
+}
+inline void WriteJobSpecification(const JobSpecification& specification, Json::Value& json) {
+    JobSpecificationJson::Write(specification, json);
+}
+inline void ReadJobTimesInfo(const Json::Value& json, JobTimesInfo& times) { JobTimesInfoJson::Read(json, times); }
+inline void ReadJobExecutionInfo(const Json::Value& json, JobExecutionInfo& execution) {
+    JobExecutionInfoJson::Read(json, execution);
+}
+}  // namespace JsonSerialization

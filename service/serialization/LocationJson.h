@@ -27,3 +27,21 @@ namespace RegionInfoJson {
 void Read(const Json::Value& json, RegionInfo& region);
 void Write(const RegionInfo& region, Json::Value& json);
 }  // namespace RegionInfoJson
+
+// The same forms under the names of the JSON session's member helpers.
+namespace JsonSerialization {
+inline void ReadCustomColumnInfo(const Json::Value& json, CustomColumnInfo& column) {
+    CustomColumnInfoJson::Read(json, column);
+}
+inline void WriteCustomColumnInfo(const CustomColumnInfo& column, Json::Value& json) {
+    CustomColumnInfoJson::Write(column, json);
+}
+inline void ReadLocationInfo(const Json::Value& json, LocationInfo& location) {
+    LocationInfoJson::Read(json, location);
+}
+inline void WriteLocationInfo(const LocationInfo& location, Json::Value& json) {
+    LocationInfoJson::Write(location, json);
+}
+inline void ReadRegionInfo(const Json::Value& json, RegionInfo& region) { RegionInfoJson::Read(json, region); }
+inline void WriteRegionInfo(const RegionInfo& region, Json::Value& json) { RegionInfoJson::Write(region, json); }
+}  // namespace JsonSerialization

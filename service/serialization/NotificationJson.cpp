@@ -129,6 +129,10 @@ void Read(const Json::Value& json, NotificationInactiveRule& rule) {
 
 }  // namespace NotificationInactiveRuleJson
 
+namespace JsonSerialization {
+
 void WriteNotificationTransportType(NotificationTransportType::Enum type, Json::Value& json) {
     WriteEnum(type, NotificationTransportTypeNames(), json);
 }
+
+}  // namespace JsonSerialization

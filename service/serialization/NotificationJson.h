@@ -37,4 +37,31 @@ void Read(const Json::Value& json, NotificationInactiveRule& rule);
 }  // namespace NotificationInactiveRuleJson
 
 // The transport type as a parameter: its name.
+namespace JsonSerialization {
 void WriteNotificationTransportType(NotificationTransportType::Enum type, Json::Value& json);
+}  // namespace JsonSerialization
+
+// The same forms under the names of the JSON session's member helpers.
+namespace JsonSerialization {
+inline void ReadNotificationRule(const Json::Value& json, NotificationRule& rule) {
+    NotificationRuleJson::Read(json, rule);
+}
+inline void WriteNotificationRule(const NotificationRule& rule, Json::Value& json) {
+    NotificationRuleJson::Write(rule, json);
+}
+inline void ReadNotificationTemplate(const Json::Value& json, NotificationTemplate& notificationTemplate) {
+    NotificationTemplateJson::Read(json, notificationTemplate);
+}
+inline void WriteNotificationTemplate(const NotificationTemplate& notificationTemplate, Json::Value& json) {
+    NotificationTemplateJson::Write(notificationTemplate, json);
+}
+inline void ReadNotificationTransport(const Json::Value& json, NotificationTransport& transport) {
+    NotificationTransportJson::Read(json, transport);
+}
+inline void WriteNotificationTransport(const NotificationTransport& transport, Json::Value& json) {
+    NotificationTransportJson::Write(transport, json);
+}
+inline void ReadNotificationInactiveRule(const Json::Value& json, NotificationInactiveRule& rule) {
+    NotificationInactiveRuleJson::Read(json, rule);
+}
+}  // namespace JsonSerialization

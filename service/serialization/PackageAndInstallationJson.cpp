@@ -26,11 +26,15 @@ void Read(const Json::Value& json, Version& version) {
 
 }  // namespace UpdatePackageVersionJson
 
+namespace JsonSerialization {
+
 void WritePartnerFieldSet(const PartnerFieldSet& fields, Json::Value& json) {
     for (int32_t field = 0; field < PartnerFieldType::Count; ++field) {
         if (fields.Test(static_cast<PartnerFieldType::Enum>(field))) json.append(Json::UInt(field));
     }
 }
+
+}  // namespace JsonSerialization
 
 namespace RemoteInstallationLocationInfoJson {
 

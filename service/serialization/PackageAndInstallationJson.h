@@ -15,8 +15,20 @@ void Read(const Json::Value& json, Version& version);
 
 // The partner fields a listing should fill, as their numbers in ascending
 // order; an empty selection leaves the value null.
+namespace JsonSerialization {
 void WritePartnerFieldSet(const PartnerFieldSet& fields, Json::Value& json);
+}  // namespace JsonSerialization
 
 namespace RemoteInstallationLocationInfoJson {
 void Read(const Json::Value& json, RemoteInstallationLocationInfo& info);
 }  // namespace RemoteInstallationLocationInfoJson
+
+// The same forms under the names of the JSON session's member helpers.
+namespace JsonSerialization {
+inline void ReadUpdatePackageVersion(const Json::Value& json, Version& version) {
+    UpdatePackageVersionJson::Read(json, version);
+}
+inline void ReadRemoteInstallationLocationInfo(const Json::Value& json, RemoteInstallationLocationInfo& info) {
+    RemoteInstallationLocationInfoJson::Read(json, info);
+}
+}  // namespace JsonSerialization

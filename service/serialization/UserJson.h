@@ -63,3 +63,28 @@ void Read(const Json::Value& json, UserRoleInfo& role);
 namespace UserFilterJson {
 void Write(const UserFilter& filter, Json::Value& json);
 }  // namespace UserFilterJson
+
+// The same forms under the names of the JSON session's member helpers.
+namespace JsonSerialization {
+inline void ReadUserInfo(const Json::Value& json, UserInfo& user) { UserInfoJson::Read(json, user); }
+inline void WriteUserInfo(const UserInfo& user, Json::Value& json) { UserInfoJson::Write(user, json); }
+inline void ReadDoubleCheckAuthenticationStatus(const Json::Value& json, DoubleCheckAuthenticationStatus& status) {
+    DoubleCheckAuthenticationStatusJson::Read(json, status);
+}
+inline void ReadAuthenticateResult(const Json::Value& json, AuthenticateResult& result) {
+    AuthenticateResultJson::Read(json, result);
+}
+inline void WriteAuthenticationContext(const AuthenticationContext& context, Json::Value& json) {
+    AuthenticationContextJson::Write(context, json);
+}
+inline void WriteTaskId(const std::string& taskId, Json::Value& json) { TaskIdJson::Write(taskId, json); }
+inline void ReadTaskId(const Json::Value& json, std::string& taskId) { TaskIdJson::Read(json, taskId); }
+inline void ReadDoubleCheckRegistrationCode(const Json::Value& json, DoubleCheckRegistrationCode& code) {
+    DoubleCheckRegistrationCodeJson::Read(json, code);
+}
+inline void ReadDoubleCheckRegistrationStatus(const Json::Value& json, DoubleCheckRegistrationStatus& status) {
+    DoubleCheckRegistrationStatusJson::Read(json, status);
+}
+inline void ReadUserRoleInfo(const Json::Value& json, UserRoleInfo& role) { UserRoleInfoJson::Read(json, role); }
+inline void WriteUserFilter(const UserFilter& filter, Json::Value& json) { UserFilterJson::Write(filter, json); }
+}  // namespace JsonSerialization

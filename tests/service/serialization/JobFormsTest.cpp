@@ -97,7 +97,7 @@ TEST(JobFormsTest, SpecificationAndActionWritten) {
     EXPECT_EQ(back, specification);
 
     Json::Value action;
-    WriteJobControlAction(JobControlAction::Close, action);
+    JsonSerialization::WriteJobControlAction(JobControlAction::Close, action);
     EXPECT_EQ(action.asString(), "Close");
 }
 

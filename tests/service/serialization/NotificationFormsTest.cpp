@@ -122,7 +122,7 @@ TEST(NotificationFormsTest, TemplatesTransportsAndInactiveRules) {
     EXPECT_EQ(inactive, (NotificationInactiveRule{0, 8, 9}));
 
     Json::Value parameter;
-    WriteNotificationTransportType(NotificationTransportType::Smtp, parameter);
+    JsonSerialization::WriteNotificationTransportType(NotificationTransportType::Smtp, parameter);
     EXPECT_EQ(parameter.asString(), "Smtp");
 }
 

@@ -33,15 +33,15 @@ TEST(PackageAndInstallationFormsTest, UpdatePackageVersionsReplaceTheRecord) {
 }
 
 TEST(PackageAndInstallationFormsTest, PartnerFieldSelections) {
-    EXPECT_EQ(Written(PartnerFieldSet(), WritePartnerFieldSet), "null");
+    EXPECT_EQ(Written(PartnerFieldSet(), JsonSerialization::WritePartnerFieldSet), "null");
     EXPECT_EQ(Written(PartnerFieldSet().Set(PartnerFieldType::CreationTime).Set(PartnerFieldType::Level),
-                      WritePartnerFieldSet),
+                      JsonSerialization::WritePartnerFieldSet),
               "[1,20]");
     EXPECT_EQ(Written(PartnerFieldSet()
                           .Set(PartnerFieldType::Uid)
                           .Set(PartnerFieldType::Name)
                           .Set(PartnerFieldType::State),
-                      WritePartnerFieldSet),
+                      JsonSerialization::WritePartnerFieldSet),
               "[0,5,21]");
 }
 
