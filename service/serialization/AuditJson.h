@@ -2,10 +2,9 @@
 
 #include <json/value.h>
 
-#include <string>
-
 #include "model/AuditActionInfo.h"
 #include "model/AuditTypeRecords.h"
+#include "model/DetailedAuditActionInfo.h"
 #include "persistency/schema/EnumNameMap.h"
 
 // The JSON tables of the audit enumerations: the model's names with
@@ -13,18 +12,6 @@
 const EnumNameMap& AuditActionEntityJsonNames();
 const EnumNameMap& AuditActionOperationJsonNames();
 const EnumNameMap& AuditActionResultJsonNames();
-
-// An audit action with the names the service adds for display.
-struct DetailedAuditActionInfo {
-    AuditActionInfo Info;
-    std::string PartnerName;
-    std::string UserName;
-    std::string EntityName;
-    std::string OperationName;
-    std::string ResultName;
-
-    friend bool operator==(const DetailedAuditActionInfo&, const DetailedAuditActionInfo&) = default;
-};
 
 // Nine keys, every one always written; an absent key leaves its member.
 namespace AuditActionInfoJson {
