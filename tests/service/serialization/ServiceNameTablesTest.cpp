@@ -102,4 +102,27 @@ TEST(ServiceNameTablesTest, TablesMatchTheReviewedRows) {
     }
 }
 
+// Where the model has its own texts, the JSON names agree with them, save
+// the one the service spells differently.
+TEST(ServiceNameTablesTest, JsonNamesAgreeWithTheModelsTexts) {
+    AssertionRecorder recorder;
+    for (int32_t state = 1; state <= 7; ++state) {
+        EXPECT_EQ(DoubleCheckAuthenticationStateFromString(DoubleCheckAuthenticationStateNames().ToString(state)),
+                  state);
+    }
+    for (int32_t entity = 0; entity <= 5; ++entity) {
+        EXPECT_EQ(NotificationRuleEntityNames().ToString(entity),
+                  NotificationRuleEntityToString(static_cast<NotificationRuleEntity::Enum>(entity)));
+    }
+    for (int32_t predicate = 0; predicate <= 7; ++predicate) {
+        const std::string text =
+            NotificationRulePredicateToString(static_cast<NotificationRulePredicate::Enum>(predicate));
+        EXPECT_EQ(NotificationRulePredicateNames().ToString(predicate),
+                  predicate == NotificationRulePredicate::Deleted ? "Deleted_Deprecated" : text);
+    }
+    EXPECT_EQ(RuleFlagsNames().ToString(RuleFlags::SelectedForRegistration), RuleFlags::SelectedForRegistrationName);
+    EXPECT_EQ(RuleFlagsNames().ToString(RuleFlags::EventBased), RuleFlags::EventBasedName);
+    EXPECT_TRUE(recorder.Seen().empty());
+}
+
 }  // namespace
