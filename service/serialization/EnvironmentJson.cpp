@@ -42,7 +42,8 @@ const EnumNameMap& ActionPermissionTargetNames() {
 }
 
 const EnumNameMap& BillingTypeNames() {
-    static const EnumNameMap names(0, {{0, "Undefined"}, {1, "Internal"}, {2, "External"}, {3, "Nominal"}, {4, "Count"}});
+    static const EnumNameMap names(
+        0, {{0, "Undefined"}, {1, "Internal"}, {2, "External"}, {3, "Nominal"}, {4, "Count"}});
     return names;
 }
 
@@ -79,8 +80,9 @@ void Read(const Json::Value& json, EffectiveEnvironmentInfo& environment) {
                    [&](const Json::Value& member) { ReadListWith(member, environment.Regions, RegionInfoJson::Read); });
     ReadMemberWith(json, "RootPartnerInfo",
                    [&](const Json::Value& member) { PartnerInfoJson::Read(member, environment.RootPartnerInfo); });
-    ReadMemberWith(json, "RootParentPartnerInfo",
-                   [&](const Json::Value& member) { PartnerInfoJson::Read(member, environment.RootParentPartnerInfo); });
+    ReadMemberWith(json, "RootParentPartnerInfo", [&](const Json::Value& member) {
+        PartnerInfoJson::Read(member, environment.RootParentPartnerInfo);
+    });
     ReadMember(json, "IsDirectDebtorPartner", environment.IsDirectDebtorPartner);
     ReadEnumMember(json, "BillingType", BillingTypeNames(), environment.BillingType);
     ReadMemberWith(json, "CurrentUser",

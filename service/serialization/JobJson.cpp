@@ -73,7 +73,8 @@ void Read(const Json::Value& json, JobInfo& job) {
                    [&](const Json::Value& member) { JobDescriptorJson::Read(member, job.Descriptor); });
     ReadMemberWith(json, "Specification",
                    [&](const Json::Value& member) { JobSpecificationJson::Read(member, job.Specification); });
-    ReadMemberWith(json, "TimesInfo", [&](const Json::Value& member) { JobTimesInfoJson::Read(member, job.TimesInfo); });
+    ReadMemberWith(json, "TimesInfo",
+                   [&](const Json::Value& member) { JobTimesInfoJson::Read(member, job.TimesInfo); });
     ReadMemberWith(json, "ExecutionInfo",
                    [&](const Json::Value& member) { JobExecutionInfoJson::Read(member, job.ExecutionInfo); });
 }

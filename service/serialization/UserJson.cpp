@@ -113,10 +113,11 @@ void Read(const Json::Value& json, AuthenticateResult& result) {
                                TaskIdJson::Read(member, taskId);
                            });
     // A user of an earlier reply must not leak into this one: read into a fresh record.
-    ReadOptionalMemberWith(json, "LoggedInUserInfo", result.LoggedInUser, [](const Json::Value& member, UserInfo& user) {
-        user = UserInfo();
-        UserInfoJson::Read(member, user);
-    });
+    ReadOptionalMemberWith(json, "LoggedInUserInfo", result.LoggedInUser,
+                           [](const Json::Value& member, UserInfo& user) {
+                               user = UserInfo();
+                               UserInfoJson::Read(member, user);
+                           });
 }
 
 }  // namespace AuthenticateResultJson

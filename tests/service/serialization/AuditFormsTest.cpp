@@ -63,7 +63,8 @@ TEST(AuditFormsTest, DefaultActionWrittenAndReadBack) {
                            "denied"};
     const std::string text = Written(action, AuditActionInfoJson::Write);
     EXPECT_EQ(text,
-              R"({"Details":"denied","Entity":"Account","EntityPartnerId":3,"ErrorCode":"Management_AuthorizationError",)"
+              R"({"Details":"denied","Entity":"Account","EntityPartnerId":3,)"
+              R"("ErrorCode":"Management_AuthorizationError",)"
               R"("Operation":"ModifyById","PartnerId":4,"Result":"Restricted","Timestamp":1700000000,"UserId":5})");
     AuditActionInfo back;
     AuditActionInfoJson::Read(Parse(text), back);

@@ -92,9 +92,12 @@ TEST(EnvironmentFormsTest, FailuresNameTheEnclosingKey) {
         {R"({"Permissions":[{"Rights":"1"}]})", R"(JsonRpc: Key "Permissions" was not parsed: )"},
         {R"({"Permissions":[7]})", R"(JsonRpc: Key "Permissions" was not parsed: JsonRpc: )"},
         {R"({"Permissions":{}})", R"(JsonRpc: Key "Permissions" was not parsed: JsonRpc: Array value is expected.)"},
-        {R"({"FeaturesEnabled":["Count"]})", R"(JsonRpc: Key "FeaturesEnabled" was not parsed: invalid bitset<N> position)"},
-        {R"({"IsDirectDebtorPartner":null})", R"(JsonRpc: Key "IsDirectDebtorPartner" was not parsed: JsonRpc: Bool value is expected)"},
-        {R"({"CurrentUser":{"Flags":1}})", R"(JsonRpc: Key "CurrentUser" was not parsed: JsonRpc: Key "Flags" was not parsed: )"},
+        {R"({"FeaturesEnabled":["Count"]})",
+         R"(JsonRpc: Key "FeaturesEnabled" was not parsed: invalid bitset<N> position)"},
+        {R"({"IsDirectDebtorPartner":null})",
+         R"(JsonRpc: Key "IsDirectDebtorPartner" was not parsed: JsonRpc: Bool value is expected)"},
+        {R"({"CurrentUser":{"Flags":1}})",
+         R"(JsonRpc: Key "CurrentUser" was not parsed: JsonRpc: Key "Flags" was not parsed: )"},
         {"[]", R"(JsonRpc: Key "Permissions" was not parsed: json is not an object)"},
     };
     for (const Case& c : cases) {

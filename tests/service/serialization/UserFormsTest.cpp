@@ -192,8 +192,8 @@ TEST(DoubleCheckRegistrationFormsTest, CodeAndStatus) {
     for (const Case& c : cases) {
         DoubleCheckRegistrationStatus status;
         status.State = DoubleCheckState::Enabled;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { DoubleCheckRegistrationStatusJson::Read(Parse(c.text), status); }).size(),
-                  c.assertions)
+        const auto read = [&] { DoubleCheckRegistrationStatusJson::Read(Parse(c.text), status); };
+        EXPECT_EQ(AssertionsOf(recorder, read).size(), c.assertions)
             << c.text;
         EXPECT_EQ(status.State, c.state) << c.text;
         EXPECT_FALSE(status.DeviceInfo.IsPresent());
