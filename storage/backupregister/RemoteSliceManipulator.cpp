@@ -170,6 +170,7 @@ bool RemoteBackupRegisterSliceManipulator::HasNext() {
         }
         uint64_t expectedFirst = 0;
         uint64_t expectedEnd = 0;
+        bool incomplete = false;
         bool headerExpected = true;
         if (m_current) {
             const SliceHash& p = m_currentHash;
@@ -179,12 +180,7 @@ bool RemoteBackupRegisterSliceManipulator::HasNext() {
             } else {
                 RemoteLog(LogLevel::Warning) << "Incomplete slices found " << Quoted(m_currentName)
                                              << ". It will be used as is.";
-                // A download would rebuild the file without the missing records.
-                if (m_role == kDownloadRole) {
-                    m_current.reset();
-                    throw BackupRegisterSynchronizationException("Incomplete slice " + Quoted(m_currentName) +
-                                                                 " is followed by " + Quoted(entry.Name));
-                }
+                incomplete = true;
                 expectedFirst = uint64_t(p.first) + m_base;
             }
             expectedEnd = expectedFirst + m_base;
@@ -195,6 +191,13 @@ bool RemoteBackupRegisterSliceManipulator::HasNext() {
                                          << Quoted(entry.Name) << ". The last one is ignored.";
             MoveOn();
             continue;
+        }
+        // A download would rebuild the file without the records a short
+        // slice lacks before the next one.
+        if (incomplete && m_role == kDownloadRole) {
+            m_current.reset();
+            throw BackupRegisterSynchronizationException("Incomplete slice " + Quoted(m_currentName) +
+                                                         " is followed by " + Quoted(entry.Name));
         }
         const bool gap = headerExpected ? !parsed.IsHeader() : parsed.first >= expectedEnd;
         if (gap) {
