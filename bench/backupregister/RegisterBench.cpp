@@ -2,9 +2,11 @@
 // synchronizer into a local catalog, beside `gzip -c` of the same bytes,
 // the per-record CRC alone, and the sort of large remote listings.
 //
-//   bench_backupregister FOLDER [MIB] [NGINX_BASE_URL]
+//   bench_backupregister FOLDER [MIB] [WEBDAV_BASE_URL]
 //
-// FOLDER must be empty or missing; MIB defaults to 1024.
+// FOLDER must be empty or missing; MIB defaults to 1024. With a WebDAV base
+// URL (bench/backupregister/register_bench.py starts nginx for it) the
+// register goes there instead of into a local catalog.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,11 @@
 #include "storage/backupregister/ComponentSynchronizer.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "storage/backupregister/SortedFileList.h"
+#include "net/http/CurlHttpRequest.h"
+#include "net/http/CurlInitializer.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
+#include "storage/webdav/LegacyWebDavCatalog.h"
+#include "storage/webdav/WebDavCatalog.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +43,24 @@ public:
 
 private:
     std::string m_root;
+};
+
+class BenchWebDavSource : public ICatalogSource {
+public:
+    explicit BenchWebDavSource(std::string base) : m_base(std::move(base)) {}
+    SynchronizationLegacy::CatalogPtr GetCatalog() override {
+        auto settings = std::make_shared<HttpConnectionSettings>(ProxySettings(), BrandingIdentityPair(), false,
+                                                                 ClientCertificateFiles());
+        auto connection = std::make_shared<CurlHttpRequest>(settings, TlsVerificationMode::NoVerification,
+                                                            std::set<std::string>(), "", "", Fraction(0, 1), true);
+        auto catalog = std::make_shared<SynchronizationLegacy::WebDavCatalog>(
+            MakeWebDavLink(connection, {m_base}, settings));
+        catalog->Descend("reg", true);
+        return catalog;
+    }
+
+private:
+    std::string m_base;
 };
 
 class BenchTables : public ITableComponentEnumerator {
@@ -87,6 +111,14 @@ int main(int argc, char** argv) {
     const std::string local = root + "/local";
     const std::string remote = root + "/remote";
     const std::string restored = root + "/restored";
+    CurlInitializer curl;
+    std::shared_ptr<ICatalogSource> remoteSource;
+    if (argc > 3) {
+        remoteSource = std::make_shared<BenchWebDavSource>(argv[3]);
+    } else {
+        remoteSource = std::make_shared<BenchFolderSource>(remote);
+    }
+    const char* where = argc > 3 ? "nginx (WebDAV)" : "a local catalog";
     fs::create_directories(local);
     const uint64_t records = mib * 1048576 / 100;
     WriteTable(local + "/AB.d", records);
@@ -113,22 +145,22 @@ int main(int argc, char** argv) {
     start = Clock::now();
     {
         ComponentSynchronizer synchronizer(std::make_shared<BenchFolderSource>(local),
-                                           std::make_shared<BenchFolderSource>(remote));
+                                           remoteSource);
         BenchTables tables(local);
         synchronizer.SynchronizeComponents(tables, 0, nullptr, 3, true);
         synchronizer.CommitComponents(false);
     }
     const double commitSeconds = Seconds(start);
-    std::printf("commit to a local catalog: %.2f s (%.2fx gzip -c)\n", commitSeconds, commitSeconds / gzipSeconds);
+    std::printf("commit to %s: %.2f s (%.2fx gzip -c)\n", where, commitSeconds, commitSeconds / gzipSeconds);
 
     start = Clock::now();
     {
         ComponentSynchronizer synchronizer(std::make_shared<BenchFolderSource>(restored),
-                                           std::make_shared<BenchFolderSource>(remote));
+                                           remoteSource);
         BenchTables tables(restored);
         synchronizer.SynchronizeComponents(tables, 0, nullptr, 3, true);
     }
-    std::printf("restore into an empty folder: %.2f s\n", Seconds(start));
+    std::printf("restore from %s into an empty folder: %.2f s\n", where, Seconds(start));
     const std::string compare = "cmp -s '" + local + "/AB.d' '" + restored + "/AB.d'";
     std::printf("restored identical: %s\n", std::system(compare.c_str()) == 0 ? "yes" : "NO");
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/BufferReadStream.h"
 #include "storage/backupregister/SliceGzip.h"
