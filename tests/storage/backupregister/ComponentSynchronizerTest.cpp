@@ -221,3 +221,17 @@ TEST(Seals, TextAndParsing) {
         EXPECT_EQ(parsed.Committed, c.committed) << c.text;
     }
 }
+
+TEST(ComponentSynchronizer, UnsealedTransientTableIsRemovedAndSealedAsMissing) {
+    RegisterFixture f;
+    f.WriteLocal("TR.d", MakeTableBytes(10, 5));
+    auto synchronizer = f.Synchronizer(f.local);
+    TableList tables(f.local, {TableComponents("TR", 3, true, TableComponentDataFlag)});
+    synchronizer->SynchronizeComponents(tables, 0, nullptr, 3, true);
+    EXPECT_FALSE(std::filesystem::exists(f.local + "/TR.d"));
+    const ByteVector seal = ReadBytes(f.local + "/seal/TR.d.seal");
+    EXPECT_EQ(std::string(seal.begin(), seal.end()).substr(0, 2), "0 ");
+    // A transient table is never uploaded.
+    synchronizer->CommitComponents(false);
+    EXPECT_TRUE(FilesIn(f.remote).empty());
+}
