@@ -274,8 +274,9 @@ void RemoteBackupRegisterSliceManipulator::RemoveCurrent() {
 
 void RemoteBackupRegisterSliceManipulator::UploadSlice(const std::string& remoteName, IBackupRegisterSlice& slice) {
     RemoteLog(LogLevel::Debug) << "Uploading slice " << Quoted(remoteName) << " ...";
-    const ByteVector content = ReadSliceContent(slice);
-    const ByteVector compressed = GzipSliceBytes(content.data(), content.size());
+    SharedByteVector held = slice.HeldContent();
+    if (!held) held = std::make_shared<ByteVector>(ReadSliceContent(slice));
+    const ByteVector compressed = GzipSliceBytes(held->data(), held->size());
     auto source = std::make_shared<MemoryReadStream>(compressed.data(), compressed.data() + compressed.size());
     DataStreamPtr writer = SynchronizationLegacy::CreateFileWriterWithRetries(m_catalog, remoteName, m_attempts);
     try {
