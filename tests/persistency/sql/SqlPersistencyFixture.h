@@ -24,6 +24,11 @@ protected:
     bool IsMySql() const { return GetParam() == Target::MySql; }
     // The first column of the first row as an integer (-1 when there is none).
     int64_t QueryInt(const std::string& sql);
+    // The query's tab-separated rows as the back-end's own client (the
+    // sqlite3 shell, the mariadb client) prints them: an independent reader.
+    std::string PeerClientRows(const std::string& sql) const;
+    // Runs a literal statement.
+    void RunSqlText(const std::string& sql);
 
     std::unique_ptr<dbtest::TestDatabase> m_database;
     std::unique_ptr<db::Connection> m_connection;
