@@ -4,6 +4,7 @@
 #include "db/Binders.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"
+#include "persistency/sql/KitColumnKinds.h"
 #include "persistency/sql/RetriedStatements.h"
 #include "persistency/sql/SqlConditions.h"
 
@@ -22,7 +23,7 @@ void VisitProductFeatureSet(EntityColumnVisitor& visitor, FeatureMap& features) 
 }
 
 void VisitProductDataColumns(EntityColumnVisitor& visitor, ProductInfo& product) {
-    visitor.Visit("Name", product.Name);
+    VisitRequiredNonEmptyText(visitor, "Name", product.Name);
     visitor.Visit("PartnerId", product.PartnerId);
     VisitProductFeatureSet(visitor, product.Features);
 }
