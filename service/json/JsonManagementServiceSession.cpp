@@ -9,6 +9,7 @@
 #include "core/util/IClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
+#include "model/VisaInfo.h"
 #include "service/json/JsonRpcException.h"
 #include "service/json/JsonStubs.h"
 #include "service/serialization/UserInfoJson.h"
@@ -94,6 +95,11 @@ int32_t JsonManagementServiceSession::Login(const std::string& partnerName, cons
     m_userName = userName;
     m_password = password;
     user = CallLogin(partnerName, userName, password);
+    // Commands address their partner by the ids in the visa; a visa without
+    // them would quietly read as partner 0.
+    if (!HasVisaIdentity(m_visa)) {
+        throw SpecificException<106>("JsonManagementServiceSession::Login: the service's visa does not name a user.");
+    }
     if (m_observer != nullptr) m_observer->OnLogin();
     return 0;
 }

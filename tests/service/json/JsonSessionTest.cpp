@@ -72,7 +72,7 @@ TEST_F(JsonSessionTest, LoginSendsTheCredentialsAndKeepsTheVisa) {
     EXPECT_EQ(m_shared->urls.at(0), "https://mgmt.test/jsonapi");
 
     auto fresh = MakeSession();
-    Script({ServeJson(R"({"result":{},"visa":"v"})")});
+    Script({ServeJson(R"({"result":{},"visa":"7-8-1"})")});
     std::string authId;
     UserInfo user;
     fresh->Login("P", "U", "", authId, user);
@@ -80,6 +80,14 @@ TEST_F(JsonSessionTest, LoginSendsTheCredentialsAndKeepsTheVisa) {
               std::vector<std::string>{R"(Login  {"partner":"Acme","password":"secret","username":"admin"})"});
     EXPECT_EQ(Sent(), std::vector<std::string>{R"(Login  {"partner":"P","password":"","username":"U"})"});
     EXPECT_EQ(user, UserInfo());
+
+    // A visa without partner and user ids is refused, not read as partner 0.
+    for (const char* visa : {"", "garbage", "0-3-2-x"}) {
+        auto session = MakeSession();
+        Script({ServeJson(std::string(R"({"result":{},"visa":")") + visa + "\"}")});
+        EXPECT_THROW(session->Login("P", "U", "", authId, user), SpecificException<106>) << visa;
+    }
+    EXPECT_EQ(m_observer.logins, 2);
 }
 
 // The main road's requests, params byte for byte.
