@@ -12,7 +12,11 @@
 #include <memory>
 #include <string>
 
+#include <json/reader.h>
+
 #include "service/json/JsonManagementServiceSession.h"
+#include "service/json/JsonStubs.h"
+#include "service/serialization/StorageNodeJson.h"
 
 namespace {
 
@@ -74,10 +78,24 @@ int main(int argc, char** argv) {
     std::printf("session: %d nodes, %zu bytes, %.3f s, peak %ld KiB (%ld KiB before)\n", read, reply.size(), seconds,
                 NodeListingPeakKilobytes(), baseKilobytes);
 
+    // The JSON library's parse alone, for scale.
+    const auto parseStart = std::chrono::steady_clock::now();
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value parsed;
+    std::string errors;
+    reader->parse(reply.data(), reply.data() + reply.size(), &parsed, &errors);
+    std::printf("jsoncpp parse alone: %.3f s\n", NodeListingSeconds(parseStart));
+    const auto recordsStart = std::chrono::steady_clock::now();
+    auto again = JsonStub::ReadList<StorageNodeInfo>(parsed["result"], &StorageNodeInfoJson::Read);
+    std::printf("records from the parsed value alone: %.3f s\n", NodeListingSeconds(recordsStart));
+
     const std::string path = "/tmp/bench_json_storage_nodes.json";
     std::ofstream(path, std::ios::binary) << reply;
+    std::fflush(stdout);
     const auto jqStart = std::chrono::steady_clock::now();
     const int status = std::system(("/usr/bin/time -f 'jq -c .: peak %M KiB' jq -c . " + path + " > /dev/null").c_str());
+    std::fflush(stdout);
     std::printf("jq -c .: %.3f s (exit %d)\n", NodeListingSeconds(jqStart), status);
     std::remove(path.c_str());
     return read == nodes ? 0 : 1;
