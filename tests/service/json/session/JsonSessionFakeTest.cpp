@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,20 @@ TEST_F(JsonSessionFakeTest, VisasAreKeptRenewedAndRegained) {
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests[4].rfind("Login ", 0), 0u);
     EXPECT_EQ(requests[5].rfind("EnumerateStorages ", 0), 0u);
+}
+
+// A command that logged in over SOAP goes on over JSON with the same visa
+// at the same server address.
+TEST_F(JsonSessionFakeTest, AVisaFromTheSoapLogInServesJson) {
+    const std::optional<FakeUser> admin = m_server->Cloud().CheckLogin("Acme", "admin", "secret");
+    ASSERT_TRUE(admin);
+    const std::string soapVisa = m_server->Cloud().IssueVisa(*admin);
+    JsonManagementSessionFactory factory(MakeJsonApiUrl(TlsAddress()), m_trusted, nullptr);
+    auto session = factory.CreateSessionWithVisa(soapVisa);
+    StorageInfo storage;
+    EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    EXPECT_NE(session->GetCurrentVisa(), soapVisa);
+    EXPECT_EQ(JsonRequests(), std::vector<std::string>{R"(EnumerateStorages {"partnerId":12})"});
 }
 
 }  // namespace
