@@ -92,8 +92,9 @@ Json::Value BuildJsonRpcRequest(const std::string& visa, const std::string& meth
 Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& requestObject, const HttpHeaderMap& headers,
                                const std::string& url) {
     const std::string body = JsonSerialization::WriteCompactText(request);
-    ProtocolLogger().Log(LogLevel::Debug,
-                         "[JsonRpc] POST " + url + " " + JsonSerialization::WriteCompactText(RedactJsonRpcBody(request)));
+    std::string logged = JsonSerialization::WriteCompactText(RedactJsonRpcBody(request));
+    logged.pop_back();
+    ProtocolLogger().Log(LogLevel::Debug, "[JsonRpc] POST " + url + " " + logged);
     std::string replyText;
     HttpResponse response;
     PostTextWithHeaders(requestObject, url, body, headers, replyText, response);
