@@ -52,24 +52,29 @@ public:
     IDetalizationService* GetDetalizationService() override { return this; }
 
     // ISessionLogin
-    int32_t Login(const std::string& partnerName, const std::string& userName, const std::string& password, std::string& authId, UserInfo& user) override;
+    int32_t Login(const std::string& partnerName, const std::string& userName, const std::string& password,
+                  std::string& authId, UserInfo& user) override;
     int32_t LoginWithAuthId(const std::string& authId, UserInfo& user) override;
     void Logout() override;
 
     // IDoubleCheckService
     void PushDoubleCheckNotification(const std::string& task) override;
     void CancelAuthentication(const std::string& task) override;
-    DoubleCheckAuthenticationStatus GetDoubleCheckAuthenticationStatus(const std::string& task, UserInfo& user) override;
+    DoubleCheckAuthenticationStatus GetDoubleCheckAuthenticationStatus(const std::string& task,
+                                                                       UserInfo& user) override;
     void LoginAbort() override;
 
     // IAccountService
-    AddAccountInfo AddAccount(const AccountInfo& accountInfo, const StorageNodeInfo* homeNodeInfo, const ShortLinkInfo* downloadLinkInfo) override;
+    AddAccountInfo AddAccount(const AccountInfo& accountInfo, const StorageNodeInfo* homeNodeInfo,
+                              const ShortLinkInfo* downloadLinkInfo) override;
     std::string GetAutoDeployCommandLine(int32_t partnerId, const OptionalNonEmptyString& profileName) override;
     void ModifyAccount(const AccountInfo& accountInfo, bool forceRemoveCustomColumnValuesInOldScope) override;
-    ModifyAccountsBatchResult ModifyAccountsBatch(const std::set<int32_t>& accountIds, const AccountInfo& accountInfo) override;
+    ModifyAccountsBatchResult ModifyAccountsBatch(const std::set<int32_t>& accountIds,
+                                                  const AccountInfo& accountInfo) override;
     void RemoveAccount(int32_t accountId) override;
     int32_t ReturnAccountToHomeLocation(int32_t accountId) override;
-    AccountInfo GetAccountInfo(const std::string& name, const std::string& password, StorageNodeInfo* homeNodeInfo) override;
+    AccountInfo GetAccountInfo(const std::string& name, const std::string& password,
+                               StorageNodeInfo* homeNodeInfo) override;
     AccountInfo GetAccountInfoById(int32_t accountId, StorageNodeInfo* homeNodeInfo) override;
     AccountInfo GetAccountInfoByIdWithRemoved(int32_t accountId) override;
     AccountInfo GetAccountInfoByToken(const std::string& token, AccountStorageInfo& accountStorageInfo) override;
@@ -77,7 +82,8 @@ public:
     void GetAccountFeatures(int32_t accountId, FeatureMap& features) override;
     void SetAccountFeatures(int32_t accountId, const FeatureMap& features) override;
     std::string GetClientSoftwareShortLink(const std::string& verb, int32_t verbPin) override;
-    void GetDownloadLinkVerb(int32_t accountId, const ShortLinkInfo& downloadLinkInfo, OptionalValue<std::string>& verb, OptionalValue<int32_t>& verbPin) override;
+    void GetDownloadLinkVerb(int32_t accountId, const ShortLinkInfo& downloadLinkInfo, OptionalValue<std::string>& verb,
+                             OptionalValue<int32_t>& verbPin) override;
     std::string GetRemoteClientConnectionLocator(int32_t accountId) override;
     std::unique_ptr<IForwardIterator<AccountInfo>> EnumerateAccounts(int32_t partnerId) override;
     std::string GenerateReinstallationPassphrase(int32_t accountId) override;
@@ -105,22 +111,33 @@ public:
     PartnerInfo GetPartnerInfoById(int32_t partnerId) override;
     PartnerInfo GetPartnerInfoByUid(const std::string& partnerUid) override;
     int32_t AddPartner(const PartnerInfo& partnerInfo, bool createDefaultAccount) override;
-    int32_t AddPartnerEx(const PartnerInfo& partnerInfo, bool createDefaultAccount, std::string& resetPasswordUrl) override;
+    int32_t AddPartnerEx(const PartnerInfo& partnerInfo, bool createDefaultAccount,
+                         std::string& resetPasswordUrl) override;
     void ModifyPartner(const PartnerInfo& partnerInfo, bool forceRemoveCustomColumnValuesInOldScope) override;
     void RemovePartner(int32_t partnerId) override;
     int32_t ChangePartnerState(int32_t partnerId, PartnerAction::Enum action, const std::string& reason) override;
     std::unique_ptr<IForwardIterator<ServiceRecordC>> EnumeratePartnerStateTransitions() override;
-    PartnerTreeNode GetPartnerTree(int32_t partnerId, const PartnerFieldSet& fields, const std::string& filter, int32_t childrenLimit, const PartnerFilter& partnerFilter) override;
-    PartnerTreeNode EnumerateChildPartners(int32_t partnerId, const PartnerFieldSet& fields, const ListRange& range, const PartnerFilter& partnerFilter) override;
-    std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumeratePartnerStatesByPeriod( UnixTime startTime, UnixTime endTime) override;
-    std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumerateUniquePartnerStatesByPeriod( UnixTime startTime, UnixTime endTime) override;
-    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartners(int32_t parentPartnerId, bool fetchRecursively, const PartnerFieldSet& fields) override;
+    PartnerTreeNode GetPartnerTree(int32_t partnerId, const PartnerFieldSet& fields, const std::string& filter,
+                                   int32_t childrenLimit, const PartnerFilter& partnerFilter) override;
+    PartnerTreeNode EnumerateChildPartners(int32_t partnerId, const PartnerFieldSet& fields, const ListRange& range,
+                                           const PartnerFilter& partnerFilter) override;
+    std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumeratePartnerStatesByPeriod(
+        UnixTime startTime, UnixTime endTime) override;
+    std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> EnumerateUniquePartnerStatesByPeriod(
+        UnixTime startTime, UnixTime endTime) override;
+    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartners(int32_t parentPartnerId, bool fetchRecursively,
+                                                                     const PartnerFieldSet& fields) override;
     std::unique_ptr<IForwardIterator<PartnerInfo>> EnumerateAncestorPartners(int32_t partnerId) override;
-    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartnersAtTime(int32_t parentPartnerId, bool fetchRecursively, UnixTime time) override;
-    std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> GetPartnerInfoHistory( int32_t partnerId, const PartnerFieldSet& fields) override;
+    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumeratePartnersAtTime(int32_t parentPartnerId,
+                                                                           bool fetchRecursively,
+                                                                           UnixTime time) override;
+    std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> GetPartnerInfoHistory(
+        int32_t partnerId, const PartnerFieldSet& fields) override;
     void ResetFeaturesRestrictions(int32_t partnerId) override;
     void RegisterExternalPartnerProperty(const RegisterPartnerProperty& partnerProperty) override;
-    std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> EnumerateRemovedPartners(int32_t parentPartnerId, UnixTime startTime, UnixTime endTime) override;
+    std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> EnumerateRemovedPartners(int32_t parentPartnerId,
+                                                                                   UnixTime startTime,
+                                                                                   UnixTime endTime) override;
     std::string RegeneratePartnerUid(int32_t partnerId) override;
     bool IsDoubleCheckAvailable(int32_t partnerId) override;
     bool IsDirectDebtorPartner(int32_t partnerId) override;
@@ -130,9 +147,12 @@ public:
     int32_t AddContactPerson(const ContactPersonInfo& contactPersonInfo) override;
     void ModifyContactPerson(const ContactPersonInfo& contactPersonInfo) override;
     void RemoveContactPerson(int32_t contactPersonId) override;
-    std::unique_ptr<IForwardIterator<ContactPersonInfo>> EnumerateContactPersons( const std::set<int32_t>& partnerIds) override;
-    std::unique_ptr<IForwardIterator<ContactPersonInfo>> EnumerateBillingContactPersons( int32_t parentPartnerId, PartnerDepth::Enum depth) override;
-    std::unique_ptr<IForwardIterator<ContactPersonInfo>> EnumerateAllContactPersons( int32_t rootPartnerId, const ContactPersonTypeSet& contactPersonTypes, bool applyMailingOption) override;
+    std::unique_ptr<IForwardIterator<ContactPersonInfo>> EnumerateContactPersons(
+        const std::set<int32_t>& partnerIds) override;
+    std::unique_ptr<IForwardIterator<ContactPersonInfo>> EnumerateBillingContactPersons(
+        int32_t parentPartnerId, PartnerDepth::Enum depth) override;
+    std::unique_ptr<IForwardIterator<ContactPersonInfo>> EnumerateAllContactPersons(
+        int32_t rootPartnerId, const ContactPersonTypeSet& contactPersonTypes, bool applyMailingOption) override;
 
     // IPartnerBrandingService
     void GetPartnerBranding(int32_t partnerId, ArchiveInfo& brandingArchive) override;
@@ -152,13 +172,19 @@ public:
     void SetEndCustomerPrice(int32_t partnerId, const EndCustomerPriceInfo& endCustomerPrice) override;
     std::unique_ptr<IForwardIterator<EndCustomerPriceInfo>> EnumerateEndCustomerPrices(int32_t partnerId) override;
     AdvancedPartnerPropertiesInfo GetAdvancedPartnerProperties(int32_t partnerId) override;
-    void SetAdvancedPartnerProperties(int32_t partnerId, const AdvancedPartnerPropertiesInfo& advancedPartnerPropertiesInfo) override;
-    std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>> EnumerateAdvancedPartnerPropertiesInfos(int32_t parentPartnerId, bool fetchRecursively) override;
-    std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>> EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(const std::set<int32_t>& partnerIds) override;
-    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumerateExternalPartnerProperties( const std::set<int32_t>& partnerIds) override;
-    std::unique_ptr<IForwardIterator<PartnerProperty>> EnumerateInheritedExternalPartnerProperties( int32_t partnerId) override;
+    void SetAdvancedPartnerProperties(int32_t partnerId,
+                                      const AdvancedPartnerPropertiesInfo& advancedPartnerPropertiesInfo) override;
+    std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>> EnumerateAdvancedPartnerPropertiesInfos(
+        int32_t parentPartnerId, bool fetchRecursively) override;
+    std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
+    EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(const std::set<int32_t>& partnerIds) override;
+    std::unique_ptr<IForwardIterator<PartnerInfo>> EnumerateExternalPartnerProperties(
+        const std::set<int32_t>& partnerIds) override;
+    std::unique_ptr<IForwardIterator<PartnerProperty>> EnumerateInheritedExternalPartnerProperties(
+        int32_t partnerId) override;
     PartnerUsersLoginInfo GetPartnerUsersLoginTimes(int32_t partnerId) override;
-    std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> EnumeratePartnerUsersLoginTimes( const std::set<int32_t>& partnerIds) override;
+    std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> EnumeratePartnerUsersLoginTimes(
+        const std::set<int32_t>& partnerIds) override;
     std::unique_ptr<IForwardIterator<PartnerPropertyInfo>> EnumeratePartnerProperties() override;
 
     // IContactNoteService
@@ -180,7 +206,8 @@ public:
     ProductInfo GetProductInfo(int32_t productId, bool returnModifiedFeaturesOnly) override;
     ProductInfo GetProductInfoWithExtraFeatures(int32_t productId, bool returnModifiedFeaturesOnly) override;
     void RemoveProduct(int32_t productId) override;
-    std::unique_ptr<IForwardIterator<ProductInfo>> EnumerateProducts(int32_t partnerId, bool currentPartnerOnly, FeatureMap& restrictions) override;
+    std::unique_ptr<IForwardIterator<ProductInfo>> EnumerateProducts(int32_t partnerId, bool currentPartnerOnly,
+                                                                     FeatureMap& restrictions) override;
     bool FindProductByName(int32_t partnerId, const std::string& name, ProductInfo& product) override;
     std::unique_ptr<IForwardIterator<FeatureInfo>> EnumerateFeatures(int32_t partnerId) override;
 
@@ -198,18 +225,32 @@ public:
     std::string GetAutoLoginUrl(int32_t partnerId) override;
 
     // IStatisticsService
-    std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountHistoryStatistics( const AccountStatisticsQuery& query, UnixTime timeslice, Settings& totals) override;
-    std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>> EnumerateStatisticsHistoryAggregateDescriptors() override;
-    std::unique_ptr<IForwardIterator<AggregatedStatisticsHistoryInfoPerPartner>> EnumeratePartnerRangeAggregatedStatisticsHistory(const PartnerRangeAggregatedStatisticsHistoryQuery& query) override;
-    std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountStatistics( const AccountStatisticsQuery& query, Settings& totals) override;
+    std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountHistoryStatistics(
+        const AccountStatisticsQuery& query, UnixTime timeslice, Settings& totals) override;
+    std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>> EnumerateStatisticsHistoryAggregateDescriptors()
+        override;
+    std::unique_ptr<IForwardIterator<AggregatedStatisticsHistoryInfoPerPartner>>
+    EnumeratePartnerRangeAggregatedStatisticsHistory(
+        const PartnerRangeAggregatedStatisticsHistoryQuery& query) override;
+    std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> EnumerateAccountStatistics(
+        const AccountStatisticsQuery& query, Settings& totals) override;
     std::unique_ptr<IForwardIterator<ColumnInfo>> EnumerateColumns(int32_t partnerId) override;
-    std::unique_ptr<IAggregatedStatisticsHistory> EnumerateAggregatedStatisticsHistory( const AggregatedStatisticsHistoryQuery& query) override;
-    std::unique_ptr<IForwardIterator<RecentAggregatedStatisticsHistoryInfo>> EnumerateRecentAggregatedStatisticsHistory(const RecentAggregatedStatisticsHistoryQuery& query) override;
-    std::unique_ptr<IForwardIterator<TrialActivityIndicators>> EnumerateTrialActivityIndicators( const std::vector<int32_t>& query) override;
+    std::unique_ptr<IAggregatedStatisticsHistory> EnumerateAggregatedStatisticsHistory(
+        const AggregatedStatisticsHistoryQuery& query) override;
+    std::unique_ptr<IForwardIterator<RecentAggregatedStatisticsHistoryInfo>> EnumerateRecentAggregatedStatisticsHistory(
+        const RecentAggregatedStatisticsHistoryQuery& query) override;
+    std::unique_ptr<IForwardIterator<TrialActivityIndicators>> EnumerateTrialActivityIndicators(
+        const std::vector<int32_t>& query) override;
     void AddStatisticsHistoryAggregate(const StatisticsAggregateDescriptor& aggregate) override;
     void DeleteStatisticsHistoryAggregate(int32_t aggregateId) override;
-    void UpdateStatistics(const std::string& token, const std::string& installationId, const CommonStatisticsEntry& commonStatisticsEntry, const StatisticsValues& commonStatistics, const PluginStatisticsEntry& backupPluginStatisticsEntry, const PluginStatisticsMap& backupPluginStatisticsMap, const PluginStatisticsEntry& restorePluginStatisticsEntry, const PluginStatisticsMap& restorePluginStatisticsMap) override;
-    bool GetCommonStatisticsByToken(const std::string& token, CommonStatisticsEntry& commonStatisticsEntry, StatisticsValues* statistics) override;
+    void UpdateStatistics(const std::string& token, const std::string& installationId,
+                          const CommonStatisticsEntry& commonStatisticsEntry, const StatisticsValues& commonStatistics,
+                          const PluginStatisticsEntry& backupPluginStatisticsEntry,
+                          const PluginStatisticsMap& backupPluginStatisticsMap,
+                          const PluginStatisticsEntry& restorePluginStatisticsEntry,
+                          const PluginStatisticsMap& restorePluginStatisticsMap) override;
+    bool GetCommonStatisticsByToken(const std::string& token, CommonStatisticsEntry& commonStatisticsEntry,
+                                    StatisticsValues* statistics) override;
 
     // INotificationService
     int32_t AddNotificationTemplate(const NotificationTemplate& notificationTemplate) override;
@@ -217,7 +258,8 @@ public:
     void RemoveNotificationTemplate(int32_t id) override;
     NotificationTemplate GetNotificationTemplate(int32_t id) override;
     NotificationTemplate GetPartnerNotificationTemplate(int32_t templateId, int32_t partnerId) override;
-    std::unique_ptr<IForwardIterator<NotificationTemplate>> EnumerateTemplates(int32_t partnerId, bool partnerOnly) override;
+    std::unique_ptr<IForwardIterator<NotificationTemplate>> EnumerateTemplates(int32_t partnerId,
+                                                                               bool partnerOnly) override;
     int32_t AddNotificationRule(const NotificationRule& rule) override;
     void RemoveNotificationRule(int32_t id) override;
     void ModifyNotificationRule(const NotificationRule& rule) override;
@@ -233,7 +275,8 @@ public:
     void RemoveNotificationTransport(int32_t id) override;
     void ModifyNotificationTransport(const NotificationTransport& transport) override;
     NotificationTransport GetNotificationTransport(int32_t id) override;
-    std::unique_ptr<IForwardIterator<NotificationTransport>> EnumerateNotificationTransports( int32_t partnerId) override;
+    std::unique_ptr<IForwardIterator<NotificationTransport>> EnumerateNotificationTransports(
+        int32_t partnerId) override;
     std::unique_ptr<IForwardIterator<NotificationTransport>> EnumerateAllNotificationTransports() override;
     NotificationTransport LookupTransport(int32_t partnerId, int32_t transportType) override;
     std::string GetAmazonEndpointForEmail(const std::string& email) override;
@@ -247,11 +290,13 @@ public:
     StorageInfo GetStorageInfo(int32_t storageId) override;
     StorageInfo GetStorageInfoByName(int32_t partnerId, const std::string& name) override;
     std::unique_ptr<IForwardIterator<StorageInfo>> EnumerateStorages(int32_t partnerId) override;
-    std::unique_ptr<IForwardIterator<StorageInfo>> EnumerateSoftwareOnlyAncestralPartnersStorages( int32_t partnerId) override;
+    std::unique_ptr<IForwardIterator<StorageInfo>> EnumerateSoftwareOnlyAncestralPartnersStorages(
+        int32_t partnerId) override;
     int32_t AddStorageNode(const StorageNodeAccessInfo& storageNodeInfo) override;
     void RemoveStorageNode(int32_t storageNodeId) override;
     std::unique_ptr<IForwardIterator<StorageNodeInfo>> EnumerateStorageNodes(int32_t storageId) override;
-    std::unique_ptr<IForwardIterator<AccountStorageNodeInfo>> EnumerateStorageNodesByAccountId( const std::set<int32_t>& accounts) override;
+    std::unique_ptr<IForwardIterator<AccountStorageNodeInfo>> EnumerateStorageNodesByAccountId(
+        const std::set<int32_t>& accounts) override;
     std::unique_ptr<IForwardIterator<StorageNodeInfo>> EnumerateAllStorageNodes() override;
     StorageNodeInfo GetStorageNodeInfo(int32_t storageNodeId) override;
     StorageNodeInfo GetStorageNodeInfoByName(int32_t storageId, const std::string& name) override;
@@ -267,19 +312,24 @@ public:
     void UpdateStorageNodeMode(int32_t storageNodeId, const StorageNodeModeInfo& storageNodeModeInfo) override;
     std::unique_ptr<IForwardIterator<StorageStatisticsInfo>> EnumerateStorageStatistics(int32_t partnerId) override;
     void RelocateAccountNode(int32_t accountId, int32_t fromStorageNodeId, int32_t toStorageNodeId) override;
-    void RelocateAccountNodeByToken(const std::string& token, int32_t fromStorageNodeId, int32_t toStorageNodeId) override;
+    void RelocateAccountNodeByToken(const std::string& token, int32_t fromStorageNodeId,
+                                    int32_t toStorageNodeId) override;
     StorageNodeUpdateInfo GetStorageNodeUpdateInfo(int32_t partnerId) override;
     void ReportStorageNodeEnvironment(const StorageNodeEnvironmentInfo& storageNodeEnvironmentInfo) override;
 
     // IReportService
-    std::unique_ptr<IForwardIterator<PartnerAccountStatisticsReportPair>> EnumerateReports( const AccountStatisticsQuery& query, AccountStatisticsReportFormat::Enum format, AccountStatisticsReportGranularity::Enum granularity, UnixTime timestamp, AccountStatisticsReportSizeFormat::Enum sizeFormat) override;
+    std::unique_ptr<IForwardIterator<PartnerAccountStatisticsReportPair>> EnumerateReports(
+        const AccountStatisticsQuery& query, AccountStatisticsReportFormat::Enum format,
+        AccountStatisticsReportGranularity::Enum granularity, UnixTime timestamp,
+        AccountStatisticsReportSizeFormat::Enum sizeFormat) override;
 
     // IJobService
     int32_t AddRootJob(int32_t partnerId, const JobSpecification& specification, int32_t executorId) override;
     void ControlJob(int32_t jobId, JobControlAction::Enum action) override;
     std::unique_ptr<IForwardIterator<JobInfo>> EnumerateJobs(int32_t partnerId) override;
     JobInfo GetJobById(int32_t jobId) override;
-    std::unique_ptr<IForwardIterator<JobInfo>> EnumerateJobsByParentId(int32_t parentJobId, bool fetchRecursively) override;
+    std::unique_ptr<IForwardIterator<JobInfo>> EnumerateJobsByParentId(int32_t parentJobId,
+                                                                       bool fetchRecursively) override;
     std::unique_ptr<IForwardIterator<JobInfo>> EnumerateJobsByIds(const std::vector<int32_t>& ids) override;
 
     // IAccountGroupService
@@ -290,18 +340,27 @@ public:
     std::unique_ptr<IForwardIterator<AccountGroupInfo>> EnumerateAccountGroups(int32_t partnerId) override;
 
     // IAuditService
-    std::unique_ptr<IForwardIterator<AuditActionInfo>> EnumerateAuditActions( const AuditActionInfo& actionInfo, UnixTime from, UnixTime to, int32_t countLimit, bool includeAllSubPartners, bool reverseOrder) override;
+    std::unique_ptr<IForwardIterator<AuditActionInfo>> EnumerateAuditActions(const AuditActionInfo& actionInfo,
+                                                                             UnixTime from, UnixTime to,
+                                                                             int32_t countLimit,
+                                                                             bool includeAllSubPartners,
+                                                                             bool reverseOrder) override;
     std::unique_ptr<IForwardIterator<AuditActionEntityTypeInfo>> EnumerateAuditActionEntityTypes() override;
     std::unique_ptr<IForwardIterator<AuditActionOperationTypeInfo>> EnumerateAuditActionOperationTypes() override;
     std::unique_ptr<IForwardIterator<AuditActionResultTypeInfo>> EnumerateAuditActionResultTypes() override;
 
     // IRemoteInstallationService
-    std::unique_ptr<IForwardIterator<RemoteInstallationLocationInfo>> EnumerateRemoteInstallationLocations( const std::set<int32_t>& puppetDeviceId) override;
+    std::unique_ptr<IForwardIterator<RemoteInstallationLocationInfo>> EnumerateRemoteInstallationLocations(
+        const std::set<int32_t>& puppetDeviceId) override;
 
     // IPartnerStatisticsService
-    std::unique_ptr<IForwardIterator<PartnerStatistics>> ReportPartnerStatistics( const std::vector<int32_t>& partners, const std::vector<ReportStatisticsField::Enum>& fields, UnixTime from, UnixTime to) override;
-    std::unique_ptr<IForwardIterator<IndicativeInfo>> EnumerateIndicativeInfos( const std::vector<int32_t>& parentPartners, const std::string& monthDate) override;
-    std::unique_ptr<IForwardIterator<DetailedPartnerInfo>> EnumerateDetailedPartnerInfo( int32_t partnerId, UnixTime date, bool withDetailedStatistics) override;
+    std::unique_ptr<IForwardIterator<PartnerStatistics>> ReportPartnerStatistics(
+        const std::vector<int32_t>& partners, const std::vector<ReportStatisticsField::Enum>& fields, UnixTime from,
+        UnixTime to) override;
+    std::unique_ptr<IForwardIterator<IndicativeInfo>> EnumerateIndicativeInfos(
+        const std::vector<int32_t>& parentPartners, const std::string& monthDate) override;
+    std::unique_ptr<IForwardIterator<DetailedPartnerInfo>> EnumerateDetailedPartnerInfo(
+        int32_t partnerId, UnixTime date, bool withDetailedStatistics) override;
 
     // IDetalizationService
     std::string GetPartnerDetalizationData(int32_t partnerId, UnixTime date, bool withDetailedStatistics) override;

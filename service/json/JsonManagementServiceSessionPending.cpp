@@ -15,7 +15,8 @@ void JsonManagementServiceSession::CancelAuthentication(const std::string& /*tas
     throw NotImplementedException("JsonManagementServiceSession::CancelAuthentication");
 }
 
-DoubleCheckAuthenticationStatus JsonManagementServiceSession::GetDoubleCheckAuthenticationStatus(const std::string& /*task*/, UserInfo& /*user*/) {
+DoubleCheckAuthenticationStatus JsonManagementServiceSession::GetDoubleCheckAuthenticationStatus(
+    const std::string& /*task*/, UserInfo& /*user*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetDoubleCheckAuthenticationStatus");
 }
 
@@ -23,19 +24,24 @@ void JsonManagementServiceSession::LoginAbort() {
     throw NotImplementedException("JsonManagementServiceSession::LoginAbort");
 }
 
-AddAccountInfo JsonManagementServiceSession::AddAccount(const AccountInfo& /*accountInfo*/, const StorageNodeInfo* /*homeNodeInfo*/, const ShortLinkInfo* /*downloadLinkInfo*/) {
+AddAccountInfo JsonManagementServiceSession::AddAccount(const AccountInfo& /*accountInfo*/,
+                                                        const StorageNodeInfo* /*homeNodeInfo*/,
+                                                        const ShortLinkInfo* /*downloadLinkInfo*/) {
     throw NotImplementedException("JsonManagementServiceSession::AddAccount");
 }
 
-std::string JsonManagementServiceSession::GetAutoDeployCommandLine(int32_t /*partnerId*/, const OptionalNonEmptyString& /*profileName*/) {
+std::string JsonManagementServiceSession::GetAutoDeployCommandLine(int32_t /*partnerId*/,
+                                                                   const OptionalNonEmptyString& /*profileName*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetAutoDeployCommandLine");
 }
 
-void JsonManagementServiceSession::ModifyAccount(const AccountInfo& /*accountInfo*/, bool /*forceRemoveCustomColumnValuesInOldScope*/) {
+void JsonManagementServiceSession::ModifyAccount(const AccountInfo& /*accountInfo*/,
+                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
     throw NotImplementedException("JsonManagementServiceSession::ModifyAccount");
 }
 
-ModifyAccountsBatchResult JsonManagementServiceSession::ModifyAccountsBatch(const std::set<int32_t>& /*accountIds*/, const AccountInfo& /*accountInfo*/) {
+ModifyAccountsBatchResult JsonManagementServiceSession::ModifyAccountsBatch(const std::set<int32_t>& /*accountIds*/,
+                                                                            const AccountInfo& /*accountInfo*/) {
     throw NotImplementedException("JsonManagementServiceSession::ModifyAccountsBatch");
 }
 
@@ -47,7 +53,8 @@ int32_t JsonManagementServiceSession::ReturnAccountToHomeLocation(int32_t /*acco
     throw NotImplementedException("JsonManagementServiceSession::ReturnAccountToHomeLocation");
 }
 
-AccountInfo JsonManagementServiceSession::GetAccountInfo(const std::string& /*name*/, const std::string& /*password*/, StorageNodeInfo* /*homeNodeInfo*/) {
+AccountInfo JsonManagementServiceSession::GetAccountInfo(const std::string& /*name*/, const std::string& /*password*/,
+                                                         StorageNodeInfo* /*homeNodeInfo*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetAccountInfo");
 }
 
@@ -59,11 +66,13 @@ AccountInfo JsonManagementServiceSession::GetAccountInfoByIdWithRemoved(int32_t 
     throw NotImplementedException("JsonManagementServiceSession::GetAccountInfoByIdWithRemoved");
 }
 
-AccountInfo JsonManagementServiceSession::GetAccountInfoByToken(const std::string& /*token*/, AccountStorageInfo& /*accountStorageInfo*/) {
+AccountInfo JsonManagementServiceSession::GetAccountInfoByToken(const std::string& /*token*/,
+                                                                AccountStorageInfo& /*accountStorageInfo*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetAccountInfoByToken");
 }
 
-int32_t JsonManagementServiceSession::GetAccountId(const std::string& /*accountName*/, const std::string& /*accountPassword*/) {
+int32_t JsonManagementServiceSession::GetAccountId(const std::string& /*accountName*/,
+                                                   const std::string& /*accountPassword*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetAccountId");
 }
 
@@ -79,7 +88,9 @@ std::string JsonManagementServiceSession::GetClientSoftwareShortLink(const std::
     throw NotImplementedException("JsonManagementServiceSession::GetClientSoftwareShortLink");
 }
 
-void JsonManagementServiceSession::GetDownloadLinkVerb(int32_t /*accountId*/, const ShortLinkInfo& /*downloadLinkInfo*/, OptionalValue<std::string>& /*verb*/, OptionalValue<int32_t>& /*verbPin*/) {
+void JsonManagementServiceSession::GetDownloadLinkVerb(int32_t /*accountId*/, const ShortLinkInfo& /*downloadLinkInfo*/,
+                                                       OptionalValue<std::string>& /*verb*/,
+                                                       OptionalValue<int32_t>& /*verbPin*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetDownloadLinkVerb");
 }
 
@@ -111,7 +122,8 @@ void JsonManagementServiceSession::RemoveCustomColumn(int32_t /*customColumnId*/
     throw NotImplementedException("JsonManagementServiceSession::RemoveCustomColumn");
 }
 
-std::unique_ptr<IForwardIterator<CustomColumnInfo>> JsonManagementServiceSession::EnumerateCustomColumns(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<CustomColumnInfo>> JsonManagementServiceSession::EnumerateCustomColumns(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateCustomColumns");
 }
 
@@ -119,7 +131,8 @@ CustomColumnValues JsonManagementServiceSession::GetAccountCustomColumnValues(in
     throw NotImplementedException("JsonManagementServiceSession::GetAccountCustomColumnValues");
 }
 
-void JsonManagementServiceSession::UpdateAccountCustomColumnValues(int32_t /*accountId*/, const CustomColumnValues& /*values*/) {
+void JsonManagementServiceSession::UpdateAccountCustomColumnValues(int32_t /*accountId*/,
+                                                                   const CustomColumnValues& /*values*/) {
     throw NotImplementedException("JsonManagementServiceSession::UpdateAccountCustomColumnValues");
 }
 
@@ -167,11 +180,13 @@ int32_t JsonManagementServiceSession::AddPartner(const PartnerInfo& /*partnerInf
     throw NotImplementedException("JsonManagementServiceSession::AddPartner");
 }
 
-int32_t JsonManagementServiceSession::AddPartnerEx(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/, std::string& /*resetPasswordUrl*/) {
+int32_t JsonManagementServiceSession::AddPartnerEx(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/,
+                                                   std::string& /*resetPasswordUrl*/) {
     throw NotImplementedException("JsonManagementServiceSession::AddPartnerEx");
 }
 
-void JsonManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/, bool /*forceRemoveCustomColumnValuesInOldScope*/) {
+void JsonManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/,
+                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
     throw NotImplementedException("JsonManagementServiceSession::ModifyPartner");
 }
 
@@ -179,7 +194,8 @@ void JsonManagementServiceSession::RemovePartner(int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::RemovePartner");
 }
 
-int32_t JsonManagementServiceSession::ChangePartnerState(int32_t /*partnerId*/, PartnerAction::Enum /*action*/, const std::string& /*reason*/) {
+int32_t JsonManagementServiceSession::ChangePartnerState(int32_t /*partnerId*/, PartnerAction::Enum /*action*/,
+                                                         const std::string& /*reason*/) {
     throw NotImplementedException("JsonManagementServiceSession::ChangePartnerState");
 }
 
@@ -187,35 +203,46 @@ std::unique_ptr<IForwardIterator<ServiceRecordC>> JsonManagementServiceSession::
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStateTransitions");
 }
 
-PartnerTreeNode JsonManagementServiceSession::GetPartnerTree(int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/, const std::string& /*filter*/, int32_t /*childrenLimit*/, const PartnerFilter& /*partnerFilter*/) {
+PartnerTreeNode JsonManagementServiceSession::GetPartnerTree(int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/,
+                                                             const std::string& /*filter*/, int32_t /*childrenLimit*/,
+                                                             const PartnerFilter& /*partnerFilter*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerTree");
 }
 
-PartnerTreeNode JsonManagementServiceSession::EnumerateChildPartners(int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/, const ListRange& /*range*/, const PartnerFilter& /*partnerFilter*/) {
+PartnerTreeNode JsonManagementServiceSession::EnumerateChildPartners(int32_t /*partnerId*/,
+                                                                     const PartnerFieldSet& /*fields*/,
+                                                                     const ListRange& /*range*/,
+                                                                     const PartnerFilter& /*partnerFilter*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateChildPartners");
 }
 
-std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> JsonManagementServiceSession::EnumeratePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
+std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
+JsonManagementServiceSession::EnumeratePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStatesByPeriod");
 }
 
-std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> JsonManagementServiceSession::EnumerateUniquePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
+std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
+JsonManagementServiceSession::EnumerateUniquePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateUniquePartnerStatesByPeriod");
 }
 
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartners(int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, const PartnerFieldSet& /*fields*/) {
+std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartners(
+    int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, const PartnerFieldSet& /*fields*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartners");
 }
 
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateAncestorPartners(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateAncestorPartners(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAncestorPartners");
 }
 
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartnersAtTime(int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, UnixTime /*time*/) {
+std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartnersAtTime(
+    int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, UnixTime /*time*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnersAtTime");
 }
 
-std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> JsonManagementServiceSession::GetPartnerInfoHistory(int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/) {
+std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> JsonManagementServiceSession::GetPartnerInfoHistory(
+    int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoHistory");
 }
 
@@ -227,7 +254,8 @@ void JsonManagementServiceSession::RegisterExternalPartnerProperty(const Registe
     throw NotImplementedException("JsonManagementServiceSession::RegisterExternalPartnerProperty");
 }
 
-std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> JsonManagementServiceSession::EnumerateRemovedPartners(int32_t /*parentPartnerId*/, UnixTime /*startTime*/, UnixTime /*endTime*/) {
+std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> JsonManagementServiceSession::EnumerateRemovedPartners(
+    int32_t /*parentPartnerId*/, UnixTime /*startTime*/, UnixTime /*endTime*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateRemovedPartners");
 }
 
@@ -259,15 +287,18 @@ void JsonManagementServiceSession::RemoveContactPerson(int32_t /*contactPersonId
     throw NotImplementedException("JsonManagementServiceSession::RemoveContactPerson");
 }
 
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateContactPersons(const std::set<int32_t>& /*partnerIds*/) {
+std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateContactPersons(
+    const std::set<int32_t>& /*partnerIds*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateContactPersons");
 }
 
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateBillingContactPersons(int32_t /*parentPartnerId*/, PartnerDepth::Enum /*depth*/) {
+std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateBillingContactPersons(
+    int32_t /*parentPartnerId*/, PartnerDepth::Enum /*depth*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateBillingContactPersons");
 }
 
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateAllContactPersons(int32_t /*rootPartnerId*/, const ContactPersonTypeSet& /*contactPersonTypes*/, bool /*applyMailingOption*/) {
+std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateAllContactPersons(
+    int32_t /*rootPartnerId*/, const ContactPersonTypeSet& /*contactPersonTypes*/, bool /*applyMailingOption*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllContactPersons");
 }
 
@@ -283,7 +314,8 @@ void JsonManagementServiceSession::GetPartnerWebBranding(int32_t /*partnerId*/, 
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerWebBranding");
 }
 
-void JsonManagementServiceSession::SetPartnerWebBranding(int32_t /*partnerId*/, const ArchiveInfo& /*webBrandingArchive*/) {
+void JsonManagementServiceSession::SetPartnerWebBranding(int32_t /*partnerId*/,
+                                                         const ArchiveInfo& /*webBrandingArchive*/) {
     throw NotImplementedException("JsonManagementServiceSession::SetPartnerWebBranding");
 }
 
@@ -295,7 +327,8 @@ bool JsonManagementServiceSession::IsSimsPluginEnabledForAnyChild(int32_t /*part
     throw NotImplementedException("JsonManagementServiceSession::IsSimsPluginEnabledForAnyChild");
 }
 
-std::unique_ptr<IForwardIterator<Version>> JsonManagementServiceSession::EnumerateAllowedUpdatePackageVersions(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<Version>> JsonManagementServiceSession::EnumerateAllowedUpdatePackageVersions(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllowedUpdatePackageVersions");
 }
 
@@ -303,11 +336,13 @@ std::string JsonManagementServiceSession::GetPartnerUrl(int32_t /*partnerId*/, P
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerUrl");
 }
 
-void JsonManagementServiceSession::SetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/, const std::string& /*url*/) {
+void JsonManagementServiceSession::SetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/,
+                                                 const std::string& /*url*/) {
     throw NotImplementedException("JsonManagementServiceSession::SetPartnerUrl");
 }
 
-std::unique_ptr<IForwardIterator<PartnerUrlInfo>> JsonManagementServiceSession::EnumeratePartnerUrls(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<PartnerUrlInfo>> JsonManagementServiceSession::EnumeratePartnerUrls(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerUrls");
 }
 
@@ -319,11 +354,13 @@ void JsonManagementServiceSession::SetPartnerPriceCurrency(int32_t /*partnerId*/
     throw NotImplementedException("JsonManagementServiceSession::SetPartnerPriceCurrency");
 }
 
-void JsonManagementServiceSession::SetEndCustomerPrice(int32_t /*partnerId*/, const EndCustomerPriceInfo& /*endCustomerPrice*/) {
+void JsonManagementServiceSession::SetEndCustomerPrice(int32_t /*partnerId*/,
+                                                       const EndCustomerPriceInfo& /*endCustomerPrice*/) {
     throw NotImplementedException("JsonManagementServiceSession::SetEndCustomerPrice");
 }
 
-std::unique_ptr<IForwardIterator<EndCustomerPriceInfo>> JsonManagementServiceSession::EnumerateEndCustomerPrices(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<EndCustomerPriceInfo>> JsonManagementServiceSession::EnumerateEndCustomerPrices(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateEndCustomerPrices");
 }
 
@@ -331,23 +368,30 @@ AdvancedPartnerPropertiesInfo JsonManagementServiceSession::GetAdvancedPartnerPr
     throw NotImplementedException("JsonManagementServiceSession::GetAdvancedPartnerProperties");
 }
 
-void JsonManagementServiceSession::SetAdvancedPartnerProperties(int32_t /*partnerId*/, const AdvancedPartnerPropertiesInfo& /*advancedPartnerPropertiesInfo*/) {
+void JsonManagementServiceSession::SetAdvancedPartnerProperties(
+    int32_t /*partnerId*/, const AdvancedPartnerPropertiesInfo& /*advancedPartnerPropertiesInfo*/) {
     throw NotImplementedException("JsonManagementServiceSession::SetAdvancedPartnerProperties");
 }
 
-std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>> JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos(int32_t /*parentPartnerId*/, bool /*fetchRecursively*/) {
+std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
+JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos(int32_t /*parentPartnerId*/,
+                                                                      bool /*fetchRecursively*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos");
 }
 
-std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>> JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(const std::set<int32_t>& /*partnerIds*/) {
+std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
+JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(
+    const std::set<int32_t>& /*partnerIds*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds");
 }
 
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateExternalPartnerProperties(const std::set<int32_t>& /*partnerIds*/) {
+std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateExternalPartnerProperties(
+    const std::set<int32_t>& /*partnerIds*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateExternalPartnerProperties");
 }
 
-std::unique_ptr<IForwardIterator<PartnerProperty>> JsonManagementServiceSession::EnumerateInheritedExternalPartnerProperties(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<PartnerProperty>>
+JsonManagementServiceSession::EnumerateInheritedExternalPartnerProperties(int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateInheritedExternalPartnerProperties");
 }
 
@@ -355,7 +399,8 @@ PartnerUsersLoginInfo JsonManagementServiceSession::GetPartnerUsersLoginTimes(in
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerUsersLoginTimes");
 }
 
-std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> JsonManagementServiceSession::EnumeratePartnerUsersLoginTimes(const std::set<int32_t>& /*partnerIds*/) {
+std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> JsonManagementServiceSession::EnumeratePartnerUsersLoginTimes(
+    const std::set<int32_t>& /*partnerIds*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerUsersLoginTimes");
 }
 
@@ -379,7 +424,8 @@ void JsonManagementServiceSession::RemoveContactNote(int32_t /*contactNoteId*/) 
     throw NotImplementedException("JsonManagementServiceSession::RemoveContactNote");
 }
 
-std::unique_ptr<IForwardIterator<DetailedContactNoteInfo>> JsonManagementServiceSession::EnumerateContactNotes(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<DetailedContactNoteInfo>> JsonManagementServiceSession::EnumerateContactNotes(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateContactNotes");
 }
 
@@ -387,7 +433,8 @@ LastContactNotes JsonManagementServiceSession::EnumerateLastContactNotes(const s
     throw NotImplementedException("JsonManagementServiceSession::EnumerateLastContactNotes");
 }
 
-void JsonManagementServiceSession::ModifyAutoDeploymentPartnerState(int32_t /*partnerId*/, int32_t /*autoDeploymentState*/) {
+void JsonManagementServiceSession::ModifyAutoDeploymentPartnerState(int32_t /*partnerId*/,
+                                                                    int32_t /*autoDeploymentState*/) {
     throw NotImplementedException("JsonManagementServiceSession::ModifyAutoDeploymentPartnerState");
 }
 
@@ -411,7 +458,8 @@ ProductInfo JsonManagementServiceSession::GetProductInfo(int32_t /*productId*/, 
     throw NotImplementedException("JsonManagementServiceSession::GetProductInfo");
 }
 
-ProductInfo JsonManagementServiceSession::GetProductInfoWithExtraFeatures(int32_t /*productId*/, bool /*returnModifiedFeaturesOnly*/) {
+ProductInfo JsonManagementServiceSession::GetProductInfoWithExtraFeatures(int32_t /*productId*/,
+                                                                          bool /*returnModifiedFeaturesOnly*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetProductInfoWithExtraFeatures");
 }
 
@@ -419,11 +467,13 @@ void JsonManagementServiceSession::RemoveProduct(int32_t /*productId*/) {
     throw NotImplementedException("JsonManagementServiceSession::RemoveProduct");
 }
 
-std::unique_ptr<IForwardIterator<ProductInfo>> JsonManagementServiceSession::EnumerateProducts(int32_t /*partnerId*/, bool /*currentPartnerOnly*/, FeatureMap& /*restrictions*/) {
+std::unique_ptr<IForwardIterator<ProductInfo>> JsonManagementServiceSession::EnumerateProducts(
+    int32_t /*partnerId*/, bool /*currentPartnerOnly*/, FeatureMap& /*restrictions*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateProducts");
 }
 
-bool JsonManagementServiceSession::FindProductByName(int32_t /*partnerId*/, const std::string& /*name*/, ProductInfo& /*product*/) {
+bool JsonManagementServiceSession::FindProductByName(int32_t /*partnerId*/, const std::string& /*name*/,
+                                                     ProductInfo& /*product*/) {
     throw NotImplementedException("JsonManagementServiceSession::FindProductByName");
 }
 
@@ -431,7 +481,8 @@ std::unique_ptr<IForwardIterator<FeatureInfo>> JsonManagementServiceSession::Enu
     throw NotImplementedException("JsonManagementServiceSession::EnumerateFeatures");
 }
 
-UserInfo JsonManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/, const std::string& /*password*/) {
+UserInfo JsonManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/,
+                                                   const std::string& /*password*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetUserInfo");
 }
 
@@ -447,11 +498,13 @@ void JsonManagementServiceSession::RemoveUser(int32_t /*userId*/) {
     throw NotImplementedException("JsonManagementServiceSession::RemoveUser");
 }
 
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsers(const std::set<int32_t>& /*partnerIds*/) {
+std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsers(
+    const std::set<int32_t>& /*partnerIds*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateUsers");
 }
 
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersByFilter(const UserLookupKey& /*filter*/) {
+std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersByFilter(
+    const UserLookupKey& /*filter*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersByFilter");
 }
 
@@ -463,11 +516,13 @@ UserInfo JsonManagementServiceSession::GetUserInfoById(int32_t /*userId*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetUserInfoById");
 }
 
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithPassword(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithPassword(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersWithPassword");
 }
 
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithSecurityOfficerFlag(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithSecurityOfficerFlag(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersWithSecurityOfficerFlag");
 }
 
@@ -475,19 +530,25 @@ std::string JsonManagementServiceSession::GetAutoLoginUrl(int32_t /*partnerId*/)
     throw NotImplementedException("JsonManagementServiceSession::GetAutoLoginUrl");
 }
 
-std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> JsonManagementServiceSession::EnumerateAccountHistoryStatistics(const AccountStatisticsQuery& /*query*/, UnixTime /*timeslice*/, Settings& /*totals*/) {
+std::unique_ptr<IForwardIterator<AccountStatisticsInfo>>
+JsonManagementServiceSession::EnumerateAccountHistoryStatistics(const AccountStatisticsQuery& /*query*/,
+                                                                UnixTime /*timeslice*/, Settings& /*totals*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountHistoryStatistics");
 }
 
-std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>> JsonManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors() {
+std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>>
+JsonManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors");
 }
 
-std::unique_ptr<IForwardIterator<AggregatedStatisticsHistoryInfoPerPartner>> JsonManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory(const PartnerRangeAggregatedStatisticsHistoryQuery& /*query*/) {
+std::unique_ptr<IForwardIterator<AggregatedStatisticsHistoryInfoPerPartner>>
+JsonManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory(
+    const PartnerRangeAggregatedStatisticsHistoryQuery& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory");
 }
 
-std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> JsonManagementServiceSession::EnumerateAccountStatistics(const AccountStatisticsQuery& /*query*/, Settings& /*totals*/) {
+std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> JsonManagementServiceSession::EnumerateAccountStatistics(
+    const AccountStatisticsQuery& /*query*/, Settings& /*totals*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountStatistics");
 }
 
@@ -495,15 +556,19 @@ std::unique_ptr<IForwardIterator<ColumnInfo>> JsonManagementServiceSession::Enum
     throw NotImplementedException("JsonManagementServiceSession::EnumerateColumns");
 }
 
-std::unique_ptr<IAggregatedStatisticsHistory> JsonManagementServiceSession::EnumerateAggregatedStatisticsHistory(const AggregatedStatisticsHistoryQuery& /*query*/) {
+std::unique_ptr<IAggregatedStatisticsHistory> JsonManagementServiceSession::EnumerateAggregatedStatisticsHistory(
+    const AggregatedStatisticsHistoryQuery& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAggregatedStatisticsHistory");
 }
 
-std::unique_ptr<IForwardIterator<RecentAggregatedStatisticsHistoryInfo>> JsonManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory(const RecentAggregatedStatisticsHistoryQuery& /*query*/) {
+std::unique_ptr<IForwardIterator<RecentAggregatedStatisticsHistoryInfo>>
+JsonManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory(
+    const RecentAggregatedStatisticsHistoryQuery& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory");
 }
 
-std::unique_ptr<IForwardIterator<TrialActivityIndicators>> JsonManagementServiceSession::EnumerateTrialActivityIndicators(const std::vector<int32_t>& /*query*/) {
+std::unique_ptr<IForwardIterator<TrialActivityIndicators>>
+JsonManagementServiceSession::EnumerateTrialActivityIndicators(const std::vector<int32_t>& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateTrialActivityIndicators");
 }
 
@@ -515,11 +580,19 @@ void JsonManagementServiceSession::DeleteStatisticsHistoryAggregate(int32_t /*ag
     throw NotImplementedException("JsonManagementServiceSession::DeleteStatisticsHistoryAggregate");
 }
 
-void JsonManagementServiceSession::UpdateStatistics(const std::string& /*token*/, const std::string& /*installationId*/, const CommonStatisticsEntry& /*commonStatisticsEntry*/, const StatisticsValues& /*commonStatistics*/, const PluginStatisticsEntry& /*backupPluginStatisticsEntry*/, const PluginStatisticsMap& /*backupPluginStatisticsMap*/, const PluginStatisticsEntry& /*restorePluginStatisticsEntry*/, const PluginStatisticsMap& /*restorePluginStatisticsMap*/) {
+void JsonManagementServiceSession::UpdateStatistics(const std::string& /*token*/, const std::string& /*installationId*/,
+                                                    const CommonStatisticsEntry& /*commonStatisticsEntry*/,
+                                                    const StatisticsValues& /*commonStatistics*/,
+                                                    const PluginStatisticsEntry& /*backupPluginStatisticsEntry*/,
+                                                    const PluginStatisticsMap& /*backupPluginStatisticsMap*/,
+                                                    const PluginStatisticsEntry& /*restorePluginStatisticsEntry*/,
+                                                    const PluginStatisticsMap& /*restorePluginStatisticsMap*/) {
     throw NotImplementedException("JsonManagementServiceSession::UpdateStatistics");
 }
 
-bool JsonManagementServiceSession::GetCommonStatisticsByToken(const std::string& /*token*/, CommonStatisticsEntry& /*commonStatisticsEntry*/, StatisticsValues* /*statistics*/) {
+bool JsonManagementServiceSession::GetCommonStatisticsByToken(const std::string& /*token*/,
+                                                              CommonStatisticsEntry& /*commonStatisticsEntry*/,
+                                                              StatisticsValues* /*statistics*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetCommonStatisticsByToken");
 }
 
@@ -539,11 +612,13 @@ NotificationTemplate JsonManagementServiceSession::GetNotificationTemplate(int32
     throw NotImplementedException("JsonManagementServiceSession::GetNotificationTemplate");
 }
 
-NotificationTemplate JsonManagementServiceSession::GetPartnerNotificationTemplate(int32_t /*templateId*/, int32_t /*partnerId*/) {
+NotificationTemplate JsonManagementServiceSession::GetPartnerNotificationTemplate(int32_t /*templateId*/,
+                                                                                  int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerNotificationTemplate");
 }
 
-std::unique_ptr<IForwardIterator<NotificationTemplate>> JsonManagementServiceSession::EnumerateTemplates(int32_t /*partnerId*/, bool /*partnerOnly*/) {
+std::unique_ptr<IForwardIterator<NotificationTemplate>> JsonManagementServiceSession::EnumerateTemplates(
+    int32_t /*partnerId*/, bool /*partnerOnly*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateTemplates");
 }
 
@@ -575,7 +650,8 @@ std::set<int32_t> JsonManagementServiceSession::GetPartnersRuleInactiveFor(int32
     throw NotImplementedException("JsonManagementServiceSession::GetPartnersRuleInactiveFor");
 }
 
-std::unique_ptr<IForwardIterator<NotificationRule>> JsonManagementServiceSession::EnumerateNotificationRules(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<NotificationRule>> JsonManagementServiceSession::EnumerateNotificationRules(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateNotificationRules");
 }
 
@@ -583,11 +659,13 @@ std::unique_ptr<IForwardIterator<NotificationRule>> JsonManagementServiceSession
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllNotificationRules");
 }
 
-std::unique_ptr<IForwardIterator<NotificationRule>> JsonManagementServiceSession::EnumerateAllActiveNotificationRules() {
+std::unique_ptr<IForwardIterator<NotificationRule>>
+JsonManagementServiceSession::EnumerateAllActiveNotificationRules() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllActiveNotificationRules");
 }
 
-std::unique_ptr<IForwardIterator<NotificationInactiveRule>> JsonManagementServiceSession::EnumerateAllInactiveNotificationRules() {
+std::unique_ptr<IForwardIterator<NotificationInactiveRule>>
+JsonManagementServiceSession::EnumerateAllInactiveNotificationRules() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllInactiveNotificationRules");
 }
 
@@ -607,11 +685,13 @@ NotificationTransport JsonManagementServiceSession::GetNotificationTransport(int
     throw NotImplementedException("JsonManagementServiceSession::GetNotificationTransport");
 }
 
-std::unique_ptr<IForwardIterator<NotificationTransport>> JsonManagementServiceSession::EnumerateNotificationTransports(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<NotificationTransport>> JsonManagementServiceSession::EnumerateNotificationTransports(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateNotificationTransports");
 }
 
-std::unique_ptr<IForwardIterator<NotificationTransport>> JsonManagementServiceSession::EnumerateAllNotificationTransports() {
+std::unique_ptr<IForwardIterator<NotificationTransport>>
+JsonManagementServiceSession::EnumerateAllNotificationTransports() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllNotificationTransports");
 }
 
@@ -631,11 +711,15 @@ void JsonManagementServiceSession::UnregisterEmail(const std::string& /*email*/)
     throw NotImplementedException("JsonManagementServiceSession::UnregisterEmail");
 }
 
-std::unique_ptr<IForwardIterator<PartnerAccountStatisticsReportPair>> JsonManagementServiceSession::EnumerateReports(const AccountStatisticsQuery& /*query*/, AccountStatisticsReportFormat::Enum /*format*/, AccountStatisticsReportGranularity::Enum /*granularity*/, UnixTime /*timestamp*/, AccountStatisticsReportSizeFormat::Enum /*sizeFormat*/) {
+std::unique_ptr<IForwardIterator<PartnerAccountStatisticsReportPair>> JsonManagementServiceSession::EnumerateReports(
+    const AccountStatisticsQuery& /*query*/, AccountStatisticsReportFormat::Enum /*format*/,
+    AccountStatisticsReportGranularity::Enum /*granularity*/, UnixTime /*timestamp*/,
+    AccountStatisticsReportSizeFormat::Enum /*sizeFormat*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateReports");
 }
 
-int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*specification*/, int32_t /*executorId*/) {
+int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*specification*/,
+                                                 int32_t /*executorId*/) {
     throw NotImplementedException("JsonManagementServiceSession::AddRootJob");
 }
 
@@ -651,11 +735,13 @@ JobInfo JsonManagementServiceSession::GetJobById(int32_t /*jobId*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetJobById");
 }
 
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByParentId(int32_t /*parentJobId*/, bool /*fetchRecursively*/) {
+std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByParentId(
+    int32_t /*parentJobId*/, bool /*fetchRecursively*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByParentId");
 }
 
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByIds(const std::vector<int32_t>& /*ids*/) {
+std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByIds(
+    const std::vector<int32_t>& /*ids*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByIds");
 }
 
@@ -675,43 +761,55 @@ AccountGroupInfo JsonManagementServiceSession::GetAccountGroup(int32_t /*id*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetAccountGroup");
 }
 
-std::unique_ptr<IForwardIterator<AccountGroupInfo>> JsonManagementServiceSession::EnumerateAccountGroups(int32_t /*partnerId*/) {
+std::unique_ptr<IForwardIterator<AccountGroupInfo>> JsonManagementServiceSession::EnumerateAccountGroups(
+    int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountGroups");
 }
 
-std::unique_ptr<IForwardIterator<AuditActionInfo>> JsonManagementServiceSession::EnumerateAuditActions(const AuditActionInfo& /*actionInfo*/, UnixTime /*from*/, UnixTime /*to*/, int32_t /*countLimit*/, bool /*includeAllSubPartners*/, bool /*reverseOrder*/) {
+std::unique_ptr<IForwardIterator<AuditActionInfo>> JsonManagementServiceSession::EnumerateAuditActions(
+    const AuditActionInfo& /*actionInfo*/, UnixTime /*from*/, UnixTime /*to*/, int32_t /*countLimit*/,
+    bool /*includeAllSubPartners*/, bool /*reverseOrder*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAuditActions");
 }
 
-std::unique_ptr<IForwardIterator<AuditActionEntityTypeInfo>> JsonManagementServiceSession::EnumerateAuditActionEntityTypes() {
+std::unique_ptr<IForwardIterator<AuditActionEntityTypeInfo>>
+JsonManagementServiceSession::EnumerateAuditActionEntityTypes() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAuditActionEntityTypes");
 }
 
-std::unique_ptr<IForwardIterator<AuditActionOperationTypeInfo>> JsonManagementServiceSession::EnumerateAuditActionOperationTypes() {
+std::unique_ptr<IForwardIterator<AuditActionOperationTypeInfo>>
+JsonManagementServiceSession::EnumerateAuditActionOperationTypes() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAuditActionOperationTypes");
 }
 
-std::unique_ptr<IForwardIterator<AuditActionResultTypeInfo>> JsonManagementServiceSession::EnumerateAuditActionResultTypes() {
+std::unique_ptr<IForwardIterator<AuditActionResultTypeInfo>>
+JsonManagementServiceSession::EnumerateAuditActionResultTypes() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAuditActionResultTypes");
 }
 
-std::unique_ptr<IForwardIterator<RemoteInstallationLocationInfo>> JsonManagementServiceSession::EnumerateRemoteInstallationLocations(const std::set<int32_t>& /*puppetDeviceId*/) {
+std::unique_ptr<IForwardIterator<RemoteInstallationLocationInfo>>
+JsonManagementServiceSession::EnumerateRemoteInstallationLocations(const std::set<int32_t>& /*puppetDeviceId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateRemoteInstallationLocations");
 }
 
-std::unique_ptr<IForwardIterator<PartnerStatistics>> JsonManagementServiceSession::ReportPartnerStatistics(const std::vector<int32_t>& /*partners*/, const std::vector<ReportStatisticsField::Enum>& /*fields*/, UnixTime /*from*/, UnixTime /*to*/) {
+std::unique_ptr<IForwardIterator<PartnerStatistics>> JsonManagementServiceSession::ReportPartnerStatistics(
+    const std::vector<int32_t>& /*partners*/, const std::vector<ReportStatisticsField::Enum>& /*fields*/,
+    UnixTime /*from*/, UnixTime /*to*/) {
     throw NotImplementedException("JsonManagementServiceSession::ReportPartnerStatistics");
 }
 
-std::unique_ptr<IForwardIterator<IndicativeInfo>> JsonManagementServiceSession::EnumerateIndicativeInfos(const std::vector<int32_t>& /*parentPartners*/, const std::string& /*monthDate*/) {
+std::unique_ptr<IForwardIterator<IndicativeInfo>> JsonManagementServiceSession::EnumerateIndicativeInfos(
+    const std::vector<int32_t>& /*parentPartners*/, const std::string& /*monthDate*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateIndicativeInfos");
 }
 
-std::unique_ptr<IForwardIterator<DetailedPartnerInfo>> JsonManagementServiceSession::EnumerateDetailedPartnerInfo(int32_t /*partnerId*/, UnixTime /*date*/, bool /*withDetailedStatistics*/) {
+std::unique_ptr<IForwardIterator<DetailedPartnerInfo>> JsonManagementServiceSession::EnumerateDetailedPartnerInfo(
+    int32_t /*partnerId*/, UnixTime /*date*/, bool /*withDetailedStatistics*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateDetailedPartnerInfo");
 }
 
-std::string JsonManagementServiceSession::GetPartnerDetalizationData(int32_t /*partnerId*/, UnixTime /*date*/, bool /*withDetailedStatistics*/) {
+std::string JsonManagementServiceSession::GetPartnerDetalizationData(int32_t /*partnerId*/, UnixTime /*date*/,
+                                                                     bool /*withDetailedStatistics*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerDetalizationData");
 }
 

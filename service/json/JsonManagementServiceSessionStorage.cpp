@@ -63,8 +63,8 @@ std::unique_ptr<IForwardIterator<StorageInfo>> JsonManagementServiceSession::Enu
         JsonStub::Call(*this, "EnumerateStorages", StorageParams("partnerId", partnerId)), &StorageInfoJson::Read);
 }
 
-std::unique_ptr<IForwardIterator<StorageInfo>> JsonManagementServiceSession::EnumerateSoftwareOnlyAncestralPartnersStorages(
-    int32_t partnerId) {
+std::unique_ptr<IForwardIterator<StorageInfo>>
+JsonManagementServiceSession::EnumerateSoftwareOnlyAncestralPartnersStorages(int32_t partnerId) {
     return JsonStub::ReadList<StorageInfo>(
         JsonStub::Call(*this, "EnumerateSoftwareOnlyAncestralPartnersStorages", StorageParams("partnerId", partnerId)),
         &StorageInfoJson::Read);
@@ -87,13 +87,13 @@ std::unique_ptr<IForwardIterator<StorageNodeInfo>> JsonManagementServiceSession:
         &StorageNodeInfoJson::Read);
 }
 
-std::unique_ptr<IForwardIterator<AccountStorageNodeInfo>> JsonManagementServiceSession::EnumerateStorageNodesByAccountId(
-    const std::set<int32_t>& accounts) {
+std::unique_ptr<IForwardIterator<AccountStorageNodeInfo>>
+JsonManagementServiceSession::EnumerateStorageNodesByAccountId(const std::set<int32_t>& accounts) {
     Json::Value params;
     Json::Value& ids = params["accounts"];
     for (int32_t id : accounts) ids.append(id);
-    return JsonStub::ReadList<AccountStorageNodeInfo>(
-        JsonStub::Call(*this, "EnumerateStorageNodesByAccountId", params), &AccountStorageNodeInfoJson::Read);
+    return JsonStub::ReadList<AccountStorageNodeInfo>(JsonStub::Call(*this, "EnumerateStorageNodesByAccountId", params),
+                                                      &AccountStorageNodeInfoJson::Read);
 }
 
 std::unique_ptr<IForwardIterator<StorageNodeInfo>> JsonManagementServiceSession::EnumerateAllStorageNodes() {

@@ -50,8 +50,8 @@ const EnumNameMap& UserFlagNames() {
 }
 
 const EnumNameMap& DoubleCheckStatusNames() {
-    static const EnumNameMap names(-1,
-                                   {{-1, "Undefined"}, {0, "Disabled"}, {1, "Enabled"}, {2, "WaitingDevice"}, {3, "Count"}});
+    static const EnumNameMap names(
+        -1, {{-1, "Undefined"}, {0, "Disabled"}, {1, "Enabled"}, {2, "WaitingDevice"}, {3, "Count"}});
     return names;
 }
 
