@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ enum Enum : int32_t { Merged = 1, PerInstallation = 2 };
 struct AccountStatisticsQuery {
     int32_t PartnerId = 0;
     std::string Filter;
+    std::set<int32_t> ExcludedPartners;
     AccountStatisticsSelectionMode::Enum SelectionMode = AccountStatisticsSelectionMode::Merged;
+    std::set<int32_t> Labels;
     uint32_t StartRecordNumber = 0;
     uint32_t RecordsCount = 0;
     std::string OrderBy;

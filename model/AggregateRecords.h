@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/logging/UnixTime.h"
 
@@ -43,4 +44,10 @@ struct AggregatedStatisticsValue {
     TimeSeriesPoint Point;
     int32_t Count = 0;
     friend bool operator==(const AggregatedStatisticsValue&, const AggregatedStatisticsValue&) = default;
+};
+
+// The partners whose trial activity indicators are asked for.
+struct TrialActivityIndicatorsQuery {
+    std::vector<int32_t> Partners;
+    friend bool operator==(const TrialActivityIndicatorsQuery&, const TrialActivityIndicatorsQuery&) = default;
 };

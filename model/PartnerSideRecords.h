@@ -78,3 +78,12 @@ struct PartnerTreeNode {
 
     friend bool operator==(const PartnerTreeNode&, const PartnerTreeNode&) = default;
 };
+
+// One registered partner property: its id, display name and key.
+struct PartnerPropertyDefinition {
+    OptionalValue<int32_t> Id;
+    OptionalValue<std::string> Name;
+    OptionalValue<std::string> Key;
+
+    friend bool operator==(const PartnerPropertyDefinition&, const PartnerPropertyDefinition&) = default;
+};

@@ -353,3 +353,31 @@ void WriteAccountProfileDataToJson(const AccountProfileData& data, Json::Value& 
         WriteHighFrequentSchedule(data.HighFrequentBackupSchedule.Value(), json["HighFrequentBackupSchedule"]);
     }
 }
+
+const EnumNameMap& AutoUpdatePolicyNames() { return kAutoUpdatePolicyNames; }
+const EnumNameMap& AutomaticSelectionNames() { return kAutomaticSelectionNames; }
+const EnumNameMap& DataSourceSelectionPolicyNames() { return kDataSourceSelectionPolicyNames; }
+const EnumNameMap& DataThroughputLimitTypeNames() { return kDataThroughputLimitTypeNames; }
+const EnumNameMap& DataThroughputUnitNames() { return kDataThroughputUnitNames; }
+const EnumNameMap& LocalMirraneModeNames() { return kLocalMirraneModeNames; }
+const EnumNameMap& SelectionModificationNames() { return kSelectionModificationNames; }
+const EnumNameMap& HighFrequentBackupFrequencyNames() { return kHighFrequentBackupFrequencyNames; }
+const EnumNameMap& ProfileDataSourceNames() { return kProfileDataSourceNames; }
+const EnumNameMap& DayOfWeekNames() { return kDayOfWeekNames; }
+const EnumNameMap& ProfileLanguageNames() { return kProfileLanguageNames; }
+
+namespace AccountProfileJson {
+
+void Write(const AccountProfileInfo& info, Json::Value& json) {
+    JsonSerialization::WriteOptionalMember(info.Id, "Id", json);
+    JsonSerialization::WriteOptionalMember(info.PartnerId, "PartnerId", json);
+    WriteText(info.Name, json["Name"]);
+    if (info.ProfileData.IsPresent()) {
+        Json::Value& data = json["ProfileData"];
+        data = Json::Value();
+        WriteAccountProfileDataToJson(info.ProfileData.Value(), data);
+    }
+    JsonSerialization::WriteOptionalMember(info.Version, "Version", json);
+}
+
+}  // namespace AccountProfileJson

@@ -6,6 +6,7 @@
 #include "app/base/Exception.h"
 #include "db/Binders.h"
 #include "persistency/schema/JsonMembers.h"
+#include "persistency/schema/ProductFeatureNames.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void ReadExternalPropertiesJson(int32_t column, ExternalPartnerPropertiesInfo& p
 void FeatureMapToJson(const FeatureMap& features, Json::Value& json) {
     for (const auto& [feature, value] : features) {
         Json::Value pair;
-        pair.append(ProductFeatureToString(feature));
+        pair.append(ProductFeatureNames().ToString(feature));
         pair.append(value);
         json.append(std::move(pair));
     }
@@ -171,7 +172,7 @@ void FeatureMapFromJson(const Json::Value& json, FeatureMap& features) {
     JsonSerialization::RequireArray(json);
     for (const Json::Value& pair : json) {
         JsonSerialization::RequireArraySize(pair, 2);
-        const ProductFeature::Enum feature = ProductFeatureFromString(ReadPairText(pair[0]));
+        const auto feature = static_cast<ProductFeature::Enum>(ProductFeatureNames().FromString(ReadPairText(pair[0])));
         std::string value = ReadPairText(pair[1]);
         features.emplace(feature, std::move(value));
     }

@@ -7,7 +7,9 @@
 
 #include "HelpersTestSupport.h"
 #include "app/base/Exception.h"
+#include "core/logging/AssertionHook.h"
 #include "persistency/schema/AccountProfileDataJson.h"
+#include "persistency/schema/JsonValues.h"
 
 namespace {
 
@@ -200,3 +202,28 @@ TEST(AccountProfileDataJsonTest, SpansAreWrittenAsWholeSeconds) {
 }
 
 }  // namespace
+
+TEST(AccountProfileJsonTest, TheProfileFormCarriesItsDataWhenPresent) {
+    AccountProfileInfo profile;
+    profile.Id = 4;
+    Json::Value bare;
+    AccountProfileJson::Write(profile, bare);
+    EXPECT_EQ(JsonSerialization::WriteCompactText(bare), "{\"Id\":4,\"Name\":null}\n");
+    profile.ProfileData = AccountProfileData();
+    profile.Version = 2;
+    Json::Value full;
+    AccountProfileJson::Write(profile, full);
+    EXPECT_EQ(JsonSerialization::WriteCompactText(full),
+              "{\"Id\":4,\"Name\":null,\"ProfileData\":{\"TemporaryFolderPath\":null},\"Version\":2}\n");
+}
+
+TEST(AccountProfileJsonTest, TablesKeepTheirOwnUndefinedValuesAndCounts) {
+    EXPECT_EQ(DayOfWeekNames().FromString("Undefined"), -1);
+    EXPECT_EQ(DayOfWeekNames().FromString("Count"), 7);
+    EXPECT_EQ(ProfileLanguageNames().ToString(18), "zhCN");
+    EXPECT_EQ(ProfileDataSourceNames().FromString("MsSql"), 5);
+    EXPECT_EQ(DataSourceSelectionPolicyNames().FromString("Count"), 5);
+    EXPECT_EQ(HighFrequentBackupFrequencyNames().ToString(10), "Every24Hours");
+    AssertionsDisabledScope quiet;
+    EXPECT_EQ(HighFrequentBackupFrequencyNames().FromString("Count"), 0);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The fail-over loop of ClusterAwareSoapManagementServiceSession; included
+// by its header.
+
+#include <type_traits>
+#include <utility>
+
+#include "app/base/Exception.h"
+
+template <typename Call>
+auto ClusterAwareSoapManagementServiceSession::CallOnNodes(const char* operationName, SoapCallKind kind, Call call)
+    -> decltype(call(std::declval<ISoapManagementServiceSession&>())) {
+    std::string lastError;
+    // Refreshing and enumerating come first: when they fail, no node has
+    // been touched and the session keeps its per-node session.
+    NodeIteration iteration;
+    iteration.enumerator = RefreshNodes();
+    iteration.keptSession = std::move(m_session);
+    iteration.keptNode = m_node;
+    // Only the call itself is guarded: a failure to pick the next node or
+    // to make its session leaves unchanged.
+    while (NextNode(iteration)) {
+        try {
+            return call(*m_session);
+        } catch (const Exception& failure) {
+            lastError = failure.what();
+            LogNodeFailure(operationName, m_node, failure);
+            if (!IsNodeSwitchError(failure, kind)) throw;
+            m_nodeProvider->MarkFailed(m_node);
+        }
+    }
+    ThrowNoNodeLeft(lastError);
+}

@@ -1,0 +1,124 @@
+#include "service/cluster/ManagementNodeList.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "net/addressing/ConnectionTest.h"
+
+const double kUnmeasuredNodeSeconds = std::numeric_limits<double>::max();
+
+namespace {
+
+// Hands out its own copy of the nodes, so that MarkFailed and Refresh made
+// while it runs do not change what it yields.
+class ManagementNodeIterator : public IForwardIterator<ManagementNodeLocation> {
+public:
+    explicit ManagementNodeIterator(std::vector<ManagementNodeEntry> snapshot) : m_snapshot(std::move(snapshot)) {}
+
+    bool Next(ManagementNodeLocation& location) override {
+        if (m_position >= m_snapshot.size()) return false;
+        location = m_snapshot[m_position++].location;
+        return true;
+    }
+
+private:
+    std::vector<ManagementNodeEntry> m_snapshot;
+    size_t m_position = 0;
+};
+
+std::vector<std::string> SplitNodeAddressText(const std::string& text) {
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == ',' || c == ';') {
+            pieces.emplace_back();
+        } else {
+            pieces.back() += c;
+        }
+    }
+    return pieces;
+}
+
+// Scheme, user information, path and query are dropped. Blanks around a
+// piece ("a, b") would otherwise make a host that never resolves.
+std::string ReduceToHostAndPort(const std::string& piece) {
+    const size_t first = piece.find_first_not_of(" \t");
+    const size_t last = piece.find_last_not_of(" \t");
+    const Uri uri = Uri::Parse(first == std::string::npos ? std::string() : piece.substr(first, last - first + 1));
+    return uri.Port.empty() ? uri.Host : uri.Host + ":" + uri.Port;
+}
+
+}  // namespace
+
+ManagementNodeGroup BuildManagementNodeGroup(const std::string& addressText, const std::string& httpUserName,
+                                             const std::string& httpPassword) {
+    ManagementNodeGroup group;
+    group.httpUserName = httpUserName;
+    group.httpPassword = httpPassword;
+    for (const std::string& piece : SplitNodeAddressText(addressText)) {
+        ManagementNodeLocation location;
+        location.Address = NetworkAddress::Parse(ReduceToHostAndPort(piece));
+        location.HttpUserName = httpUserName;
+        location.HttpPassword = httpPassword;
+        group.entries.push_back({location, kUnmeasuredNodeSeconds});
+    }
+    return group;
+}
+
+double MeasureManagementNodeTime(const NetworkAddress& address, const ProxySettings& proxy) {
+    return MeasureConnectionTime(address, ConnectionMethod::Ssl, &proxy).seconds;
+}
+
+ManagementNodeList::ManagementNodeList(const std::string& addressText, const std::string& httpUserName,
+                                       const std::string& httpPassword, const ProxySettings& proxy)
+    : ManagementNodeList(addressText, httpUserName, httpPassword, proxy, &MeasureManagementNodeTime) {}
+
+ManagementNodeList::ManagementNodeList(const std::string& addressText, const std::string& httpUserName,
+                                       const std::string& httpPassword, const ProxySettings& proxy,
+                                       ManagementNodeTimer timer)
+    : m_timer(std::move(timer)) {
+    m_groups.push_back(BuildManagementNodeGroup(addressText, httpUserName, httpPassword));
+    Refresh(proxy);
+}
+
+ManagementNodeList::~ManagementNodeList() = default;
+
+std::unique_ptr<IForwardIterator<ManagementNodeLocation>> ManagementNodeList::EnumerateLocations() {
+    return std::make_unique<ManagementNodeIterator>(m_nodes);
+}
+
+void ManagementNodeList::Refresh(const ProxySettings& proxy) {
+    // Built aside and swapped in: a refresh that fails part-way keeps the
+    // previous order instead of leaving no node at all.
+    std::vector<ManagementNodeEntry> nodes;
+    for (const ManagementNodeGroup& group : m_groups) {
+        std::vector<ManagementNodeEntry> entries = group.entries;
+        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return NodeLocationLess(a.location, b.location);
+        });
+        entries.erase(std::unique(entries.begin(), entries.end(),
+                                  [](const auto& a, const auto& b) { return a.location == b.location; }),
+                      entries.end());
+        for (ManagementNodeEntry& entry : entries) {
+            NetworkAddress address = entry.location.Address;
+            if (address.Port.empty()) address.Port = "443";
+            try {
+                entry.responseTime = m_timer(address, proxy);
+            } catch (const std::exception&) {
+                // The test logs its own failure; the node is tried last.
+                entry.responseTime = kUnmeasuredNodeSeconds;
+            }
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.responseTime < b.responseTime; });
+        nodes.insert(nodes.end(), entries.begin(), entries.end());
+    }
+    m_nodes.swap(nodes);
+}
+
+void ManagementNodeList::MarkFailed(const ManagementNodeLocation& location) {
+    const auto found = std::find_if(m_nodes.begin(), m_nodes.end(),
+                                    [&](const ManagementNodeEntry& entry) { return entry.location == location; });
+    if (found == m_nodes.end()) return;
+    std::rotate(found, found + 1, m_nodes.end());
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/logging/LogLevel.h"
+#include "core/util/FakeClock.h"
+#include "service/cluster/ManagementNodeList.h"
+#include "service/cluster/ManagementSessionFactory.h"
+#include "tests/core/logging/LogTestSupport.h"
+#include "tests/service/cluster/ClusterFakeServiceSupport.h"
+#include "tests/service/cluster/ClusterTestSupport.h"
+
+namespace {
+
+// The cluster-aware session over real per-node SOAP sessions to several
+// fake services; the nodes in a fixed order, the per-node waits on a fake clock.
+class ClusterFakeServiceTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ClusterAwareSoapManagementServiceSession> NewSession(const std::vector<std::string>& nodes,
+                                                                         uint64_t retryCount) {
+        m_identity = m_services.Identity();
+        m_provider = std::make_unique<RecordingNodeProvider>(nodes);
+        auto session = std::make_unique<ClusterAwareSoapManagementServiceSession>(
+            m_provider.get(), "Quindle", [this] { ++m_logins; }, 0, &m_identity, SessionOptions(), retryCount);
+        session->SetCallTimeouts(SoapCallTimeouts{2, 2, 1});
+        return session;
+    }
+
+    static std::vector<std::string> StorageNames(ISoapManagementServiceSession& session) {
+        std::vector<std::string> names;
+        auto storages = session.EnumerateStorages(12);
+        StorageInfo item;
+        while (storages->Next(item)) names.push_back(item.Name.Value().Get());
+        return names;
+    }
+
+    size_t Warnings() const {
+        const auto records = m_log.Records();
+        return std::count_if(records.begin(), records.end(),
+                             [](const auto& record) { return record.first == LogLevel::Warning; });
+    }
+
+    ScopedFakeClock m_clock;
+    logtest::DefaultLoggerCapture m_log{LogLevel::Warning};
+    ClusterFakeServices m_services;
+    BrandingIdentityPair m_identity;
+    std::unique_ptr<RecordingNodeProvider> m_provider;
+    int m_logins = 0;
+};
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(ClusterFakeServiceTest, NodeStoppedMidRunAndNodeAnswering6305AreLeftForTheNextOne) {
+    const size_t stopped = m_services.Start();
+    const size_t mismatched = m_services.Start();
+    const size_t healthy = m_services.Start();
+    m_services.AddRule(mismatched, "*=server-fault:6305:Database revision does not fit");
+    auto session = NewSession({m_services.Address(stopped), m_services.Address(mismatched),
+                               m_services.Address(healthy)},
+                              1);
+    std::string authId;
+    UserInfo user;
+    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+
+    m_services.Server(stopped).Stop();
+    EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(healthy));
+    // The stopped node twice (its kept session, then a new one), the 6305 node once.
+    EXPECT_EQ(m_provider->failed, (Strings{m_services.Address(stopped), m_services.Address(stopped),
+                                           m_services.Address(mismatched)}));
+    EXPECT_EQ(Warnings(), 3u);
+    // The new per-node session on the healthy node logged in with the stored credentials.
+    EXPECT_EQ(m_services.Operations(healthy), (Strings{"Login", "EnumerateStorages"}));
+    EXPECT_EQ(m_services.Operations(mismatched), (Strings{"Login"}));
+    // Waits: only the per-node pauses on the stopped node (reconnecting the
+    // kept session, retrying the new one's log-in); the switches add none.
+    EXPECT_EQ(m_clock.Sleeps(), (std::vector<int64_t>{5000, 1000}));
+}
+
+TEST_F(ClusterFakeServiceTest, SilentNodeTimesOutAndTheNextNodeAnswers) {
+    const size_t silent = m_services.Start();
+    const size_t healthy = m_services.Start();
+    m_services.AddRule(silent, "*=slow:30000");
+    auto session = NewSession({m_services.Address(silent), m_services.Address(healthy)}, 0);
+    std::string authId;
+    UserInfo user;
+    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(healthy));
+    EXPECT_EQ(m_provider->failed, (Strings{m_services.Address(silent)}));
+    EXPECT_EQ(m_logins, 1);
+    EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+    EXPECT_EQ(m_services.Operations(healthy), (Strings{"Login", "EnumerateStorages"}));
+}
+
+TEST_F(ClusterFakeServiceTest, EveryNodeDeadGivesServiceUnavailable) {
+    auto session = NewSession({m_services.DeadAddress(), m_services.DeadAddress()}, 0);
+    std::string authId;
+    UserInfo user;
+    const auto failure = ClusterFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+    EXPECT_EQ(failure.first, 1704);
+    EXPECT_EQ(failure.second.rfind("Management service unavailable. Error: ", 0), 0u) << failure.second;
+    EXPECT_GT(failure.second.size(), std::string("Management service unavailable. Error: ").size());
+    EXPECT_EQ(Warnings(), 2u);
+}
+
+TEST_F(ClusterFakeServiceTest, SessionWithAVisaSendsItOnEveryNodeAndNeverLogsIn) {
+    const size_t first = m_services.Start();
+    // The visa of a log-in on that service (its one Login), as a previous
+    // command obtained it.
+    std::string visa;
+    {
+        auto login = NewSession({m_services.Address(first)}, 0);
+        std::string authId;
+        UserInfo user;
+        ASSERT_EQ(login->Login("Acme", "admin", "secret", authId, user), 0);
+        visa = login->GetCurrentVisa();
+    }
+    ASSERT_FALSE(visa.empty());
+    m_provider = std::make_unique<RecordingNodeProvider>(Strings{});
+    ManagementSessionFactory factory(m_provider.get(), "Quindle", [] {}, 1, &m_identity, SessionOptions(), 0);
+    m_provider->nodes = {RecordingNodeProvider::Location(m_services.DeadAddress()),
+                         RecordingNodeProvider::Location(m_services.Address(first))};
+    auto session = factory.CreateWithVisa(visa);
+    // Asking for the visa makes the first node's session but sends nothing.
+    EXPECT_EQ(session->GetCurrentVisa(), visa);
+    // The dead node first: the visa goes on to the next one, with no log-in.
+    EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+    EXPECT_EQ(m_services.Operations(first), (Strings{"Login", "EnumerateStorages"}));
+}
+
+
+TEST_F(ClusterFakeServiceTest, NodeListMeasuresTheServicesAndPutsTheDeadOneLast) {
+    const size_t first = m_services.Start();
+    const size_t second = m_services.Start();
+    const std::string dead = m_services.DeadAddress();
+    ManagementNodeList list(dead + "," + m_services.Address(first) + ";https://" + m_services.Address(second) +
+                                "/manserv," + m_services.Address(first),
+                            "user", "pw", ProxySettings());
+    ASSERT_EQ(list.Nodes().size(), 3u);
+    EXPECT_EQ(list.Nodes().back().location.Address.ToString(), dead);
+    EXPECT_EQ(list.Nodes().back().responseTime, kUnmeasuredNodeSeconds);
+    for (size_t index = 0; index < 2; ++index) EXPECT_LT(list.Nodes()[index].responseTime, 10.0);
+}
