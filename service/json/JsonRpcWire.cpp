@@ -52,7 +52,9 @@ int32_t ReadErrorInt(const Json::Value& error, const char* key, int32_t fallback
 }
 
 std::string ReadErrorText(const Json::Value& error) {
-    const Json::Value* member = error.isObject() ? error.find("message", "message" + 7) : nullptr;
+    const char* const key = JsonRpc::kErrorMessageKey;
+    const Json::Value* member =
+        error.isObject() ? error.find(key, key + std::char_traits<char>::length(key)) : nullptr;
     if (member == nullptr || !member->isString()) return std::string();
     return member->asString();
 }
