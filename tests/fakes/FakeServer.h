@@ -19,7 +19,7 @@ struct FakeServerOptions {
     std::string requestLogFile;  // one JSON line per request; none when empty
 };
 
-// The fake management and reporting service: "/manserv" and "/repserv"
+// The fake management and reporting service: "/manserv", "/jsonapi" and "/repserv"
 // on several loopback ports (a cluster), plain and TLS, sharing one cloud
 // and one set of scripted rules. Connections that only make a TLS
 // handshake are tolerated. Listens on 127.0.0.1 only. Its request log
@@ -51,6 +51,9 @@ private:
     bool ServeControl(struct soap* connection, const std::string& command);
     // One request to a management node's HTTP path; always ends the connection.
     bool ServeNodeRequest(struct soap* connection, int port, int received);
+
+    // POST /jsonapi: one JSON-RPC request (FakeJsonApi).
+    bool ServeJsonApi(struct soap* connection, int port, bool empty);
     void LogRequest(int port, const std::string& bytes);
 
     FakeCloud m_cloud;
