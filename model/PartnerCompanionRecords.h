@@ -18,16 +18,6 @@ struct RemovedPartnerInfo {
     friend bool operator==(const RemovedPartnerInfo&, const RemovedPartnerInfo&) = default;
 };
 
-// One allowed change of a partner's state: the state before, the action
-// that changes it and the state after.
-struct ServiceRecordC {
-    OptionalValue<int32_t> OldState;
-    OptionalValue<int32_t> Action;
-    OptionalValue<int32_t> NewState;
-
-    friend bool operator==(const ServiceRecordC&, const ServiceRecordC&) = default;
-};
-
 // One change of a partner's state.
 struct PartnerStateChangeRecord {
     // Seconds since 1970-01-01 UTC.
@@ -50,6 +40,9 @@ struct PartnerStateTransitionInfo {
     friend bool operator==(const PartnerStateTransitionInfo&,
                            const PartnerStateTransitionInfo&) = default;
 };
+
+// The service's own name for one allowed change of a partner's state.
+using ServiceRecordC = PartnerStateTransitionInfo;
 
 // The first and last log-in of any user of a partner.
 struct PartnerUsersLoginInfo {

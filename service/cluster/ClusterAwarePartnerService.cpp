@@ -70,7 +70,7 @@ int32_t ClusterAwareSoapManagementServiceSession::ChangePartnerState(int32_t par
                        });
 }
 
-std::unique_ptr<IForwardIterator<ServiceRecordC>>
+std::unique_ptr<IForwardIterator<PartnerStateTransitionInfo>>
 ClusterAwareSoapManagementServiceSession::EnumeratePartnerStateTransitions() {
     return CallOnNodes("ClusterAwareSoapManagementServiceSession::EnumeratePartnerStateTransitions",
                        SoapCallKind::Reading, [&](ISoapManagementServiceSession& node) {

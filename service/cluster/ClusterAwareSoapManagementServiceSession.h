@@ -133,7 +133,7 @@ public:
     void ModifyPartner(const PartnerInfo& partnerInfo, bool forceRemoveCustomColumnValuesInOldScope) override;
     void RemovePartner(int32_t partnerId) override;
     int32_t ChangePartnerState(int32_t partnerId, PartnerAction::Enum action, const std::string& reason) override;
-    std::unique_ptr<IForwardIterator<ServiceRecordC>> EnumeratePartnerStateTransitions() override;
+    std::unique_ptr<IForwardIterator<PartnerStateTransitionInfo>> EnumeratePartnerStateTransitions() override;
     PartnerTreeNode GetPartnerTree(int32_t partnerId, const PartnerFieldSet& fields, const std::string& filter,
                                    int32_t childrenLimit, const PartnerFilter& partnerFilter) override;
     PartnerTreeNode EnumerateChildPartners(int32_t partnerId, const PartnerFieldSet& fields, const ListRange& range,

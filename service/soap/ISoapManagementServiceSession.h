@@ -133,7 +133,7 @@ public:
     virtual void RemovePartner(int32_t partnerId) = 0;
     // Returns the state the service reports, also one outside the known ones.
     virtual int32_t ChangePartnerState(int32_t partnerId, PartnerAction::Enum action, const std::string& reason) = 0;
-    virtual std::unique_ptr<IForwardIterator<ServiceRecordC>> EnumeratePartnerStateTransitions() = 0;
+    virtual std::unique_ptr<IForwardIterator<PartnerStateTransitionInfo>> EnumeratePartnerStateTransitions() = 0;
     virtual PartnerTreeNode GetPartnerTree(int32_t partnerId, const PartnerFieldSet& fields, const std::string& filter,
                                            int32_t childrenLimit, const PartnerFilter& partnerFilter) = 0;
     virtual PartnerTreeNode EnumerateChildPartners(int32_t partnerId, const PartnerFieldSet& fields,

@@ -21,7 +21,7 @@ int32_t SoapManagementServiceSession::ChangePartnerState(int32_t partnerId, Part
     return PartnerStateNumberFromSoap(response.newPartnerState);
 }
 
-std::unique_ptr<IForwardIterator<ServiceRecordC>> SoapManagementServiceSession::EnumeratePartnerStateTransitions() {
+std::unique_ptr<IForwardIterator<PartnerStateTransitionInfo>> SoapManagementServiceSession::EnumeratePartnerStateTransitions() {
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
     mansvc__EmptyRequest request;
     auto response = std::make_unique<mansvc__EnumeratePartnerStateTransitionsResponse>();
@@ -30,7 +30,7 @@ std::unique_ptr<IForwardIterator<ServiceRecordC>> SoapManagementServiceSession::
         [](ManagementServiceProxy& proxy, mansvc__EmptyRequest* r,
            mansvc__EnumeratePartnerStateTransitionsResponse& s) { return proxy.EnumeratePartnerStateTransitions(r, s); },
         "EnumeratePartnerStateTransitions", SoapCallKind::Reading, &request, *response);
-    return std::make_unique<SoapResultIterator<ServiceRecordC, mansvc__EnumeratePartnerStateTransitionsResponse,
+    return std::make_unique<SoapResultIterator<PartnerStateTransitionInfo, mansvc__EnumeratePartnerStateTransitionsResponse,
                                                mansvc__PartnerStateTransitionInfo>>(
         std::move(context), std::move(response),
         [](const mansvc__EnumeratePartnerStateTransitionsResponse& r)

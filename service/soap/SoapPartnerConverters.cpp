@@ -36,11 +36,11 @@ PartnerState::Enum PartnerStateFromSoap(const mansvc__PartnerState& state) {
     return static_cast<PartnerState::Enum>(number);
 }
 
-ServiceRecordC PartnerStateTransitionFromSoap(const mansvc__PartnerStateTransitionInfo& wire) {
-    ServiceRecordC record;
-    record.OldState = PartnerWireNumber(wire.oldState);
-    record.Action = PartnerWireNumber(wire.action);
-    record.NewState = PartnerWireNumber(wire.newState);
+PartnerStateTransitionInfo PartnerStateTransitionFromSoap(const mansvc__PartnerStateTransitionInfo& wire) {
+    PartnerStateTransitionInfo record;
+    record.OldState = static_cast<PartnerState::Enum>(PartnerWireNumber(wire.oldState));
+    record.Action = static_cast<PartnerAction::Enum>(PartnerWireNumber(wire.action));
+    record.NewState = static_cast<PartnerState::Enum>(PartnerWireNumber(wire.newState));
     return record;
 }
 

@@ -14,5 +14,5 @@ int32_t PartnerStateNumberFromSoap(const mansvc__PartnerState& state);
 // Throws SpecificException<105> for a state outside ours.
 PartnerState::Enum PartnerStateFromSoap(const mansvc__PartnerState& state);
 
-ServiceRecordC PartnerStateTransitionFromSoap(const mansvc__PartnerStateTransitionInfo& wire);
+PartnerStateTransitionInfo PartnerStateTransitionFromSoap(const mansvc__PartnerStateTransitionInfo& wire);
 PartnerStateChangeRecord PartnerStateChangeFromSoap(const mansvc_13_2_0__partnerStateChangeRecord& wire);

@@ -1,5 +1,7 @@
 #include "service/soap/SoapUserConverters.h"
 
+#include <type_traits>
+
 #include "service/soap/SoapWireValueSupport.h"
 
 namespace {
@@ -17,10 +19,18 @@ std::string* UserWireNameText(struct soap* context, const NameText& text) {
 
 }  // namespace
 
-UserInfo UserInfoFromSoap(const mansvc_15_0_0__UserInfo& wire) {
+namespace {
+
+// The wire versions differ only in whether the partner may be left out.
+template <typename Wire>
+UserInfo UserInfoFromWire(const Wire& wire) {
     UserInfo user;
     SoapWireReadValue(wire.id, user.Id);
-    user.PartnerId = wire.partnerId;
+    if constexpr (std::is_pointer_v<decltype(wire.partnerId)>) {
+        SoapWireReadValue(wire.partnerId, user.PartnerId);
+    } else {
+        user.PartnerId = wire.partnerId;
+    }
     user.Name = UserNameText(wire.name);
     user.Password = UserNameText(wire.password);
     SoapWireReadValue(wire.roleId, user.RoleId);
@@ -32,6 +42,12 @@ UserInfo UserInfoFromSoap(const mansvc_15_0_0__UserInfo& wire) {
     SoapWireReadText(wire.fullname, user.FullName);
     return user;
 }
+
+}  // namespace
+
+UserInfo UserInfoFromSoap(const mansvc_15_0_0__UserInfo& wire) { return UserInfoFromWire(wire); }
+
+UserInfo EnvironmentUserInfoFromSoap(const mansvc_16_4_1__UserInfo& wire) { return UserInfoFromWire(wire); }
 
 namespace {
 

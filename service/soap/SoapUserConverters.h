@@ -10,6 +10,8 @@
 // Disabled; the double-check user name is kept as its GUID. An empty name
 // or password throws the error of an empty OptionalNonEmptyString.
 UserInfo UserInfoFromSoap(const mansvc_15_0_0__UserInfo& wire);
+// The newer form, whose partner may be left out (the environment's users).
+UserInfo EnvironmentUserInfoFromSoap(const mansvc_16_4_1__UserInfo& wire);
 
 // A user to add, optional members held by the context. The partner is
 // required (SpecificException<105> before anything is sent); a double-check

@@ -33,7 +33,7 @@ TEST_F(SoapSessionPartnerTest, EachOperationOnce) {
                 "<stateTransitionInfo><oldState>Registered</oldState><action>Reject</action>"
                 "<newState>Rejected</newState></stateTransitionInfo>"
                 "</partnerStateTransitions></mansvc:EnumeratePartnerStateTransitionsResponse>");
-    const std::vector<ServiceRecordC> transitions = ReadPartnerRecords(*session->EnumeratePartnerStateTransitions());
+    const std::vector<PartnerStateTransitionInfo> transitions = ReadPartnerRecords(*session->EnumeratePartnerStateTransitions());
     ASSERT_EQ(2u, transitions.size());
     EXPECT_EQ(PartnerState::InTrial, transitions[0].OldState.Value());
     EXPECT_EQ(PartnerAction::ApproveForProduction, transitions[0].Action.Value());
