@@ -83,7 +83,8 @@ public:
             const std::string request = "POST /control/clear HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
             char reply[64] = {};
             done = ::write(connection, request.data(), request.size()) == static_cast<ssize_t>(request.size()) &&
-                   ::read(connection, reply, sizeof reply - 1) > 0 && std::string(reply).find(" 200") != std::string::npos;
+                   ::read(connection, reply, sizeof reply - 1) > 0 &&
+                   std::string(reply).find(" 200") != std::string::npos;
         }
         ::close(connection);
         return done;
