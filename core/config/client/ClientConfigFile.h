@@ -45,3 +45,8 @@ private:
     std::string m_brandingPath;
     std::mutex m_mutex;
 };
+
+// The reading and the writing side are one object: both serialise on its
+// mutex, and the writer reads the file first to write only what differs.
+using ClientConfigReader = ClientConfigFile;
+using ClientConfigWriter = ClientConfigFile;

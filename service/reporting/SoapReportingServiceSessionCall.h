@@ -1,0 +1,53 @@
+#pragma once
+
+// The call template of SoapReportingServiceSession; included by its header.
+
+#include <openssl/err.h>
+
+#include "core/logging/MethodExecutionTrace.h"
+#include "service/soap/SoapErrors.h"
+#include "soapReportingServiceProxy.h"
+
+// Clears the context's pointers to the last reply's header and fault when
+// the scope ends, also by an exception.
+class SoapReplyPointersRelease {
+public:
+    explicit SoapReplyPointersRelease(struct soap* context) : m_context(context) {}
+    ~SoapReplyPointersRelease() {
+        m_context->header = nullptr;
+        m_context->fault = nullptr;
+    }
+    SoapReplyPointersRelease(const SoapReplyPointersRelease&) = delete;
+    SoapReplyPointersRelease& operator=(const SoapReplyPointersRelease&) = delete;
+
+private:
+    struct soap* m_context;
+};
+
+template <typename Request, typename Response>
+void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
+                                               int (ReportingServiceProxy::*method)(Request*, Response&),
+                                               const char* operationName, Request* request, Response& response) {
+    GetReportingService();
+    for (;;) {
+        try {
+            MethodExecutionTrace trace(operationName, "Soap", "ReportingService");
+            ReportingServiceProxy& proxy = GetReportingService();
+            // A stale entry of earlier work on this thread would be read as
+            // this call's TLS detail.
+            ERR_clear_error();
+            proxy.soap->header = nullptr;  // never a header: the body names the account
+            const int status = (proxy.*method)(request, response);
+            soap_delegate_deletion(proxy.soap, &callContext);
+            // The reply's header and fault now live in callContext, which
+            // may die before this proxy makes its next call.
+            SoapReplyPointersRelease release(proxy.soap);
+            CheckResult(status);
+            return;
+        } catch (const IncompatibleProtocolException&) {
+            struct soap* context = GetReportingService().soap;
+            if ((context->imode & SOAP_XML_IGNORENS) != 0) throw;
+            soap_set_imode(context, SOAP_XML_IGNORENS);
+        }
+    }
+}

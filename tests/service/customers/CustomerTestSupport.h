@@ -1,0 +1,64 @@
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "app/base/Exception.h"
+#include "service/customers/CustomerRecords.h"
+
+// The requests the two customer-record commands send.
+inline Tessarine::CustomerSearchRequest CustomerCommandSearch() {
+    Tessarine::CustomerSearchRequest request;
+    request.firstName = std::string("Ada");
+    request.lastName = std::string("Byron");
+    request.company = std::string("Acme & Sons");
+    request.email = std::string("ada@acme.test");
+    request.paging = Tessarine::CustomerSearchPaging{2, 10};
+    request.options = Tessarine::CustomerSearchOptions{false, false};
+    return request;
+}
+
+inline Tessarine::CreateCustomerRequest CustomerCommandCreate() {
+    Tessarine::Customer::Contact contact;
+    contact.contactTypeId = 1;
+    contact.firstName = "Ada";
+    contact.lastName = "Byron";
+    contact.email = "ada@acme.test";
+    contact.address1 = "1 Main Street";
+    contact.city = "London";
+    contact.country = "United Kingdom";
+    contact.zipCode = "N1";
+    contact.telephone = std::string("+44 20 0000");
+    contact.username = std::string("ada");
+    contact.password = std::string("p<w>");
+    Tessarine::Customer customer;
+    customer.company = "Acme Ltd";
+    customer.culture = std::string("en-GB");
+    customer.customerTypeId = 100;
+    customer.enabled = true;
+    customer.contacts.push_back(contact);
+    Tessarine::CreateCustomerRequest request;
+    request.customers.push_back(customer);
+    request.options = Tessarine::CreateCustomerOptions{true, false};
+    return request;
+}
+
+inline std::string CustomerTestData(const std::string& name) {
+    std::ifstream file(std::string(QUINDLE_SOURCE_DIR) + "/tests/data/customers/" + name);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The code and text of the exception an action throws; code 0 when none.
+template <typename Action>
+std::pair<int32_t, std::string> CustomerFailure(Action action) {
+    try {
+        action();
+    } catch (const Exception& failure) {
+        return {failure.Code(), failure.what()};
+    }
+    return {0, ""};
+}

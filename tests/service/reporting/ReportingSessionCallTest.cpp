@@ -1,0 +1,219 @@
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <functional>
+
+#include "core/config/NotImplementedException.h"
+#include "core/util/RetryableActionException.h"
+#include "service/reporting/ReportingSessionFactory.h"
+#include "service/soap/SoapErrors.h"
+#include "soapReportingServiceProxy.h"
+#include "tests/service/reporting/ReportingSessionTestSupport.h"
+
+namespace {
+
+using ReportingSessionCallTest = ReportingSessionFixture;
+
+TEST(ReportingSessionUrlTest, OneHostOfTheListWithItsNameKept) {
+    struct Case {
+        std::string hostList, url;
+    };
+    const std::vector<Case> cases = {
+        {"reports.example.test:8443", "https://reports.example.test:8443/repserv"},
+        {"reports.example.test", "https://reports.example.test/repserv"},
+        {"192.0.2.7:443", "https://192.0.2.7:443/repserv"},
+        {"[2001:db8::7]:8443", "https://[2001:db8::7]:8443/repserv"},
+    };
+    for (const Case& c : cases) {
+        SoapReportingServiceSession session(c.hostList, BrandingIdentityPair(), Fraction(10, 1), true,
+                                            SessionOptions());
+        EXPECT_EQ(session.ServiceUrl(), c.url) << c.hostList;
+    }
+    const auto [code, text] = ReportingFailure([] {
+        SoapReportingServiceSession session("", BrandingIdentityPair(), Fraction(10, 1), true, SessionOptions());
+    });
+    EXPECT_EQ(code, 105);
+    EXPECT_NE(text.find("no addresses found"), std::string::npos) << text;
+}
+
+TEST(ReportingSessionUrlTest, ConnectLimitIsTheTimeOutsWholeSeconds) {
+    struct Case {
+        Fraction timeout;
+        int seconds;
+    };
+    const std::vector<Case> cases = {{Fraction(25, 1), 25}, {Fraction(3, 2), 1}, {Fraction(1, 2), 0},
+                                     {Fraction(-5, 1), 0}, {Fraction(INT64_MAX, 1), INT_MAX}};
+    for (const Case& c : cases) {
+        SoapReportingServiceSession session("127.0.0.1:1", BrandingIdentityPair(), c.timeout, true,
+                                            SessionOptions());
+        session.CreateProxy();
+        const struct soap* context = session.GetReportingService().soap;
+        EXPECT_EQ(context->connect_timeout, c.seconds) << c.timeout.Numerator() << "/" << c.timeout.Denominator();
+        // Sending and the reply are bounded whatever the connect limit.
+        EXPECT_EQ(context->send_timeout, 300);
+        EXPECT_EQ(context->recv_timeout, 300);
+        EXPECT_EQ(context->imode & SOAP_XML_IGNORENS, 0);
+    }
+}
+
+TEST_F(ReportingSessionCallTest, WithoutProxyEveryCallFailsBeforeSending) {
+    auto session = NewSession(false);
+    const std::vector<std::function<void()>> calls = {
+        [&] { session->SendAccountCommand("backup-01", m_token, "force commit backup register", ""); },
+        [&] { session->EnumerateAccountSessions("backup-01", m_token); },
+        [&] { session->EnumerateAccountAudit("backup-01", m_token); },
+        [&] { session->EnumerateAccountBackupFiles("backup-01", m_token, 7); },
+        [&] { session->EnumerateAccountRemovedBackupFiles("backup-01", m_token, 7); },
+        [&] { session->EnumerateAccountSessionErrors("backup-01", m_token, 7); },
+    };
+    for (const auto& call : calls) {
+        EXPECT_EQ(ReportingFailure(call),
+                  std::make_pair(106, std::string("SoapReportingServiceSession::GetReportingService: "
+                                                  "Session is not connected.")));
+    }
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(ReportingSessionCallTest, OperationsNotOfferedNameThemselves) {
+    auto session = NewSession(false);
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { session->EnumerateSessionErrorsGroupDetails("a", "t", 1); },
+         "SoapReportingServiceSession::EnumerateSessionErrorsGroupDetails: Enumerate is not implemented."},
+        {[&] { session->GetBackupFilesData("a", "t", 1); },
+         "SoapReportingServiceSession::GetBackupFilesData: Enumerate is not implemented."},
+        {[&] { session->GetRemovedBackupFilesData("a", "t", 1); },
+         "SoapReportingServiceSession::GetRemovedBackupFilesData: Enumerate is not implemented."},
+        {[&] { session->GetSessionErrorsData("a", "t", 1); },
+         "SoapReportingServiceSession::GetSessionErrorsData: Enumerate is not implemented."},
+        {[&] { session->GetSessionsCount("a", "t"); }, "SoapReportingServiceSession::GetSessionsCount"},
+    };
+    for (const auto& [call, text] : cases) {
+        EXPECT_THROW(call(), NotImplementedException) << text;
+        EXPECT_EQ(ReportingFailure(call), std::make_pair(1200, text));
+    }
+}
+
+TEST_F(ReportingSessionCallTest, CommandReachesTheServiceWithoutHeader) {
+    // As the cabinet validation sends it: through the factory's sender.
+    const std::shared_ptr<IAccountCommandSender> sender =
+        CreateAccountCommandSender(HostList(), m_identity, Fraction(10, 1));
+    sender->SendAccountCommand("backup-01", m_token, "force commit backup register", "");
+    EXPECT_EQ(m_server->Cloud().AccountCommands(),
+              std::vector<std::string>{"backup-01 force commit backup register "});
+    const std::vector<std::string> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].find("POST /repserv HTTP/1.1"), std::string::npos);
+    EXPECT_NE(requests[0].find("SOAPAction: \"urn:zorv-com:cloud:repsvc/SendAccountCommand\""), std::string::npos);
+    EXPECT_EQ(requests[0].find("Header"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find("<sendAccountCommandRequest><account>backup-01</account><token>" + m_token +
+                                   "</token><command>force commit backup register</command><parameters/>"),
+              std::string::npos)
+        << requests[0];
+}
+
+// A refusal, whether a fault or inside the reply's body, fails the call
+// with the service's code; the token never appears in the error text.
+TEST_F(ReportingSessionCallTest, RefusalsFailTheCall) {
+    auto session = NewSession();
+    struct Case {
+        std::function<void()> call;
+        int32_t code;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {[&] { session->SendAccountCommand("backup-01", "wrong-token", "force commit backup register", ""); },
+         3001, "Account not found or token wrong."},
+        {[&] { session->SendAccountCommand("backup-01", m_token, "format the disk", ""); }, 3002,
+         "SoapReportingServiceSession::SendAccountCommand: Unknown command."},
+        {[&] { session->EnumerateAccountBackupFiles("backup-01", m_token, -1); }, 3002,
+         "SoapReportingServiceSession::EnumerateAccountBackupFiles: Unknown session."},
+        {[&] { session->EnumerateAccountRemovedBackupFiles("backup-01", m_token, -1); }, 3002,
+         "SoapReportingServiceSession::EnumerateAccountRemovedBackupFiles: Unknown session."},
+        {[&] { session->EnumerateAccountSessionErrors("backup-01", m_token, -1); }, 3002,
+         "SoapReportingServiceSession::EnumerateAccountSessionErrors: Unknown session."},
+        {[&] { session->EnumerateAccountAudit("nobody", m_token); }, 3001, "Account not found or token wrong."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportingFailure(c.call), std::make_pair(c.code, c.text));
+    }
+    EXPECT_TRUE(m_server->Cloud().AccountCommands().empty());
+    EXPECT_EQ(Requests().size(), cases.size()) << "one request a call: refusals are not retried";
+}
+
+// Each failed call leaves its fault in memory that its own call context
+// frees; later calls on the same proxy must not touch it (AddressSanitizer
+// watches).
+TEST_F(ReportingSessionCallTest, CallsAfterFaultsUseNoFreedReply) {
+    auto session = NewSession();
+    AddRule("SendAccountCommand*2=server-fault:7:Service busy");
+    AddRule("EnumerateAccountSessions*1=client-fault:Bad request");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ReportingFailure([&] {
+                      session->SendAccountCommand("backup-01", m_token, "force commit backup register", "");
+                  }),
+                  std::make_pair(7, std::string("Service busy")));
+        // The fault was freed with the call's context: nothing points at it.
+        EXPECT_EQ(session->GetReportingService().soap->fault, nullptr);
+        EXPECT_EQ(session->GetReportingService().soap->header, nullptr);
+    }
+    EXPECT_EQ(ReportingFailure([&] { session->EnumerateAccountSessions("backup-01", m_token); }).first, 101);
+    // A failure before any reply is read writes into the context's fault.
+    AddRule("EnumerateAccountAudit*1=drop");
+    EXPECT_EQ(ReportingFailure([&] { session->EnumerateAccountAudit("backup-01", m_token); }).first, 206);
+    session->SendAccountCommand("backup-01", m_token, "force commit backup register", "p");
+    EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountSessions("backup-01", m_token)).size(), 2u);
+    EXPECT_EQ(m_server->Cloud().AccountCommands().size(), 1u);
+    const std::vector<std::string> requests = Requests();
+    EXPECT_EQ(requests.size(), 6u);
+    for (const std::string& request : requests) EXPECT_EQ(request.find("Header"), std::string::npos) << request;
+}
+
+TEST_F(ReportingSessionCallTest, WrongNamespaceIsRetriedOnceThenIgnoredForGood) {
+    auto session = NewSession();
+    AddRule("EnumerateAccountSessions*1=wrong-namespace");
+    EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountSessions("backup-01", m_token)).size(), 2u);
+    EXPECT_NE(session->GetReportingService().soap->imode & SOAP_XML_IGNORENS, 0);
+    // Namespaces are ignored from the first attempt on now.
+    AddRule("EnumerateAccountAudit*1=wrong-namespace");
+    EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountAudit("backup-01", m_token)).size(), 2u);
+    EXPECT_EQ(Requests().size(), 3u);
+}
+
+// A value outside its type fails in any namespace: retried once, then the
+// failure stands, and later calls no longer retry it.
+TEST_F(ReportingSessionCallTest, ReplyOutsideItsTypesFailsAfterOneRetry) {
+    auto session = NewSession();
+    EXPECT_THROW(session->EnumerateAccountBackupFiles("backup-01", m_token, 45), IncompatibleProtocolException);
+    EXPECT_THROW(session->EnumerateAccountBackupFiles("backup-01", m_token, 45), IncompatibleProtocolException);
+    EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountBackupFiles("backup-01", m_token, 7)).size(), 2u);
+    EXPECT_EQ(Requests().size(), 4u);
+}
+
+TEST_F(ReportingSessionCallTest, LostAndSilentConnectionsFailAfterOneRequest) {
+    auto session = NewSession();
+    session->SetTransferTimeouts(1, 1);
+    session->CreateProxy();
+    // The runtime gives a TLS peer up to five seconds to close in turn, so
+    // the silent server is silent for longer than that.
+    AddRule("EnumerateAccountAudit*1=slow:10000");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReportingFailure([&] { session->EnumerateAccountAudit("backup-01", m_token); }).first, 206);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    AddRule("SendAccountCommand*1=drop");
+    EXPECT_THROW(session->SendAccountCommand("backup-01", m_token, "force commit backup register", ""),
+                 NoConnectionException);
+    EXPECT_TRUE(m_server->Cloud().AccountCommands().empty());
+    EXPECT_EQ(Requests().size(), 2u);
+}
+
+TEST_F(ReportingSessionCallTest, ServerCertificateIsVerified) {
+    SoapReportingServiceSession session(HostList(), BrandingIdentityPair(), Fraction(10, 1), true, SessionOptions());
+    session.SetTransferTimeouts(5, 5);
+    session.CreateProxy();
+    const auto [code, text] = ReportingFailure(
+        [&] { session.SendAccountCommand("backup-01", m_token, "force commit backup register", ""); });
+    EXPECT_EQ(code, 101) << text;
+    EXPECT_TRUE(m_server->Cloud().AccountCommands().empty());
+}
+
+}  // namespace
