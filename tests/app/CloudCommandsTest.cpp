@@ -97,7 +97,8 @@ TEST(CloudCommandsTest, NumbersAreWholeDecimalTexts) {
 }
 
 TEST(CloudCommandsTest, ListsImportsAndCustomerRecords) {
-    const std::vector<std::string> search = {"tessarine.search", "-I", "https://t", "-U", "u",
+    // Nothing listens on port 1: a search that gets that far fails at once.
+    const std::vector<std::string> search = {"tessarine.search", "-I", "https://127.0.0.1:1/x", "-U", "u",
                                              "-P", "p"};
     auto withSearch = [&](std::vector<std::string> extra) {
         std::vector<std::string> arguments = search;
@@ -120,7 +121,9 @@ TEST(CloudCommandsTest, ListsImportsAndCustomerRecords) {
          "Error: Argument `-psize' for command `tessarine.search' was provided an invalid value "
          "\"x50\".\n"},
         {withSearch({"-page", "1", "-psize", "50", "-fname", "Ann"}), 1,
-         NotAvailable("tessarine.search")},
+         "...Error: Command `tessarine.search' failed: ",
+         "[ARGS]\n(!) URI:  'https://127.0.0.1:1/x'\n(!) USER: 'u'\n(!) PASS: '***'\ncompany:  ''\n"
+         "email:    ''\nfname:    'Ann'\nlname:    ''\npage:      1\npage size: 50\n\n"},
         // "-p" is a prefix of both "page" and "psize"; "P" is another name.
         {withSearch({"-p", "1"}), 1,
          "...Argument `-p' for command `tessarine.search' is ambiguous.\n"},
