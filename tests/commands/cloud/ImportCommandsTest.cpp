@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 
 #include "commands/cloud/ImportAccountsCommand.h"
 #include "core/logging/LogLevel.h"
@@ -109,6 +111,24 @@ TEST_F(CustomColumnsImportTest, AnUnreadableFileFailsBeforeTheCommandLogsIn) {
     }
     // Only the log-ins of "cloud" itself.
     EXPECT_EQ(Operations(), (std::vector<std::string>(4, "Authenticate")));
+}
+
+// The figure for the notes, run by hand (--gtest_also_run_disabled_tests):
+// two calls a line, against the fake on loopback.
+TEST_F(CustomColumnsImportTest, DISABLED_TenThousandLinesRate) {
+    m_server->Cloud().AddCustomColumn(FakeCustomColumn{0, 12, "Contract name"});
+    std::string text;
+    for (int index = 0; index < 10000; ++index) {
+        const std::string name = "bulk-" + std::to_string(index);
+        m_server->Cloud().AddAccount(Account(name, "Apw-1"));
+        text += name + ";Apw-1;Company " + std::to_string(index) + ";C-" + std::to_string(index) + "\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult result = Import(text);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(CountOf(Logs(), "10000 accounts have been modified successfully, 0 failed."), 1u);
+    std::cout << "10000 lines in " << seconds << " s: " << 20000 / seconds << " calls/s\n";
 }
 
 class AccountsImportTest : public ::testing::Test {
