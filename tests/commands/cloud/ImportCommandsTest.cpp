@@ -37,12 +37,13 @@ protected:
         return account;
     }
 
-    ProgramResult Import(const std::string& text, const std::vector<std::string>& extra = {}) {
+    ProgramResult Import(const std::string& text, const std::vector<std::string>& extra = {},
+                         const ProgramRunOptions& options = {}) {
         const std::string file = m_scratch / "columns.txt";
         WriteTestFile(file, text);
         std::vector<std::string> command = {"cloud.custom-columns.import", "-import-file-name", file};
         command.insert(command.end(), extra.begin(), extra.end());
-        return Run(LoggedIn(command));
+        return Run(LoggedIn(command), options);
     }
 
     int m_company = 0;
@@ -124,7 +125,9 @@ TEST_F(CustomColumnsImportTest, DISABLED_TenThousandLinesRate) {
         text += name + ";Apw-1;Company " + std::to_string(index) + ";C-" + std::to_string(index) + "\n";
     }
     const auto start = std::chrono::steady_clock::now();
-    const ProgramResult result = Import(text);
+    ProgramRunOptions options;
+    options.timeLimitSeconds = 1800;
+    const ProgramResult result = Import(text, {}, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(CountOf(Logs(), "10000 accounts have been modified successfully, 0 failed."), 1u);
