@@ -77,6 +77,21 @@ TEST_F(CustomColumnsImportTest, LinesSetBothColumnsAndFailuresAreCounted) {
     EXPECT_EQ(CountOf(logs, "Operation failed: "), 3u);
     EXPECT_NE(logs.find("Wrong account password."), std::string::npos);
     EXPECT_NE(logs.find("Account not found."), std::string::npos);
+
+    // The first update as written by hand from the message schema.
+    const std::string update = "<mansvc-17-5-0:UpdateAccountCustomColumnValuesById><request><accountId>" +
+                               std::to_string(m_accountA) +
+                               "</accountId><customColumnValues><columnValue><customColumnId>" +
+                               std::to_string(m_company) +
+                               "</customColumnId><value>Acme Ltd</value></columnValue><columnValue>"
+                               "<customColumnId>" +
+                               std::to_string(contract) +
+                               "</customColumnId><value>C-100;more</value></columnValue></customColumnValues>"
+                               "</request></mansvc-17-5-0:UpdateAccountCustomColumnValuesById>";
+    const std::vector<std::string> requests = Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [&](const std::string& request) { return request.find(update) != std::string::npos; }),
+              1);
 }
 
 TEST_F(CustomColumnsImportTest, ADelimiterOfTwoCharactersIsSkippedWhole) {
