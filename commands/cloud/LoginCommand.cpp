@@ -18,7 +18,7 @@ using Member = OptionalValue<std::string> LoginCommandArguments::*;
 using CloudConverters::ConvertOptionalText;
 using CloudConverters::ConvertUnscrambledOptionalText;
 
-CommandLine::Arguments::ArgumentInfo& AddText(CommandLine::Arguments& arguments, const char* name,
+CommandLine::Arguments::ArgumentInfo& AddLoginText(CommandLine::Arguments& arguments, const char* name,
                                               Member member,
                                               CommandLine::Converter<OptionalValue<std::string>>
                                                   converter,
@@ -56,7 +56,7 @@ void CheckCombination(const LoginCommandArguments& record) {
         1);
 }
 
-const std::string& TextOf(const OptionalValue<std::string>& value) {
+const std::string& LoginText(const OptionalValue<std::string>& value) {
     static const std::string empty;
     return value.IsPresent() ? value.Value() : empty;
 }
@@ -86,27 +86,27 @@ void ReadPrivateConfiguration(const std::string& path, ManagementLoginRecord& lo
 }  // namespace
 
 LoginCommand::LoginCommand() {
-    AddText(m_arguments, "sn-private-config-path", &LoginCommandArguments::snPrivateConfigPath,
+    AddLoginText(m_arguments, "sn-private-config-path", &LoginCommandArguments::snPrivateConfigPath,
             &ConvertOptionalText, "<PATH>", "Storage node config file.")
         .Hidden();
-    AddText(m_arguments, "server", &LoginCommandArguments::server, &ConvertOptionalText, "<URL>",
+    AddLoginText(m_arguments, "server", &LoginCommandArguments::server, &ConvertOptionalText, "<URL>",
             "Cloud management server address. Default is branding-specific.");
-    AddText(m_arguments, "http-user", &LoginCommandArguments::httpUser,
+    AddLoginText(m_arguments, "http-user", &LoginCommandArguments::httpUser,
             &ConvertUnscrambledOptionalText, "<STRING>",
             "Username to use for HTTP authentication. Default is branding-specific.");
-    AddText(m_arguments, "http-password", &LoginCommandArguments::httpPassword,
+    AddLoginText(m_arguments, "http-password", &LoginCommandArguments::httpPassword,
             &ConvertUnscrambledOptionalText, "<STRING>",
             "Password to use for HTTP authentication. Default is branding-specific.")
         .Secret();
-    AddText(m_arguments, "partner", &LoginCommandArguments::partner,
+    AddLoginText(m_arguments, "partner", &LoginCommandArguments::partner,
             &ConvertUnscrambledOptionalText, "<STRING>",
             "Partner name to use to connect to cloud.");
-    AddText(m_arguments, "user", &LoginCommandArguments::user, &ConvertUnscrambledOptionalText,
+    AddLoginText(m_arguments, "user", &LoginCommandArguments::user, &ConvertUnscrambledOptionalText,
             "<STRING>", "Username to use to connect to cloud.");
-    AddText(m_arguments, "password", &LoginCommandArguments::password,
+    AddLoginText(m_arguments, "password", &LoginCommandArguments::password,
             &ConvertUnscrambledOptionalText, "<STRING>", "Password to use to connect to cloud.")
         .Secret();
-    AddText(m_arguments, "visa", &LoginCommandArguments::visa, &ConvertOptionalText, "<STRING>",
+    AddLoginText(m_arguments, "visa", &LoginCommandArguments::visa, &ConvertOptionalText, "<STRING>",
             "Initial visa to use to perform cloud operations.");
     CommandLine::AddFlagArgument(m_arguments, "print-visa", &LoginCommandArguments::printVisa)
         .Optional()
@@ -130,9 +130,9 @@ void LoginCommand::Execute(bool, const LoginCommandArguments& record) {
     // An omitted server stays unset, so that the branding default applies
     // as the help text promises; an empty address would reach no node.
     if (record.server.IsPresent()) login.serverAddress = record.server.Value();
-    login.partner = TextOf(record.partner);
-    login.user = TextOf(record.user);
-    login.password = TextOf(record.password);
+    login.partner = LoginText(record.partner);
+    login.user = LoginText(record.user);
+    login.password = LoginText(record.password);
     if (record.snPrivateConfigPath.IsPresent()) {
         ReadPrivateConfiguration(record.snPrivateConfigPath.Value(), login);
     }

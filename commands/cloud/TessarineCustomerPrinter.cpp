@@ -4,7 +4,7 @@ namespace Tessarine {
 
 namespace {
 
-std::string TextOrEmpty(const OptionalValue<std::string>& value) {
+std::string PrintableText(const OptionalValue<std::string>& value) {
     return value.IsPresent() ? value.Value() : std::string();
 }
 
@@ -14,17 +14,17 @@ void PrintContact(std::ostream& out, const Customer::Contact& contact) {
     out << "          FirstName:        " << contact.firstName.Get() << '\n';
     out << "          LastName:         " << contact.lastName.Get() << '\n';
     out << "          Email:            " << contact.email.Get() << '\n';
-    out << "          AlternateEmail:   " << TextOrEmpty(contact.alternateEmail) << '\n';
+    out << "          AlternateEmail:   " << PrintableText(contact.alternateEmail) << '\n';
     out << "          Address1:         " << contact.address1.Get() << '\n';
-    out << "          Address2:         " << TextOrEmpty(contact.address2) << '\n';
-    out << "          Address3:         " << TextOrEmpty(contact.address3) << '\n';
+    out << "          Address2:         " << PrintableText(contact.address2) << '\n';
+    out << "          Address3:         " << PrintableText(contact.address3) << '\n';
     out << "          City:             " << contact.city.Get() << '\n';
     out << "          Country:          " << contact.country.Get() << '\n';
-    out << "          State:            " << TextOrEmpty(contact.state) << '\n';
+    out << "          State:            " << PrintableText(contact.state) << '\n';
     out << "          ZipCode:          " << contact.zipCode.Get() << '\n';
-    out << "          Telephone:        " << TextOrEmpty(contact.telephone) << '\n';
-    out << "          Fax:              " << TextOrEmpty(contact.fax) << '\n';
-    out << "          Username:         " << TextOrEmpty(contact.username) << '\n';
+    out << "          Telephone:        " << PrintableText(contact.telephone) << '\n';
+    out << "          Fax:              " << PrintableText(contact.fax) << '\n';
+    out << "          Username:         " << PrintableText(contact.username) << '\n';
     out << "          ContactId:        " << contact.contactId << '\n';
     out << "          ContactTypeCode:  " << contact.contactTypeCode << '\n';
     out << "          CustomerId:       " << contact.customerId << '\n';
@@ -41,13 +41,13 @@ void PrintContact(std::ostream& out, const Customer::Contact& contact) {
 void PrintCustomer(std::ostream& out, const Customer& customer) {
     out << "    [item]\n";
     out << "      Company:          " << customer.company.Get() << '\n';
-    out << "      Culture:          " << TextOrEmpty(customer.culture) << '\n';
+    out << "      Culture:          " << PrintableText(customer.culture) << '\n';
     out << "      CustomerTypeId:   " << customer.customerTypeId << '\n';
     out << "      Enabled:          " << (customer.enabled.IsPresent() && customer.enabled.Value() ? 1 : 0) << '\n';
     out << "      AccountManagerId: " << (customer.accountManagerId.IsPresent() ? customer.accountManagerId.Value() : 0)
         << '\n';
-    out << "      ClientUniqueId:   " << TextOrEmpty(customer.clientUniqueId) << '\n';
-    out << "      Notes:            " << TextOrEmpty(customer.notes) << '\n';
+    out << "      ClientUniqueId:   " << PrintableText(customer.clientUniqueId) << '\n';
+    out << "      Notes:            " << PrintableText(customer.notes) << '\n';
     out << "      CustomerId:       " << customer.customerId << '\n';
     out << "      CustomerTypeName: " << customer.customerTypeName << '\n';
     out << "      Flags:            " << customer.flags << '\n';
