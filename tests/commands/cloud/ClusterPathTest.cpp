@@ -1,6 +1,6 @@
 // A management node that dies while it serves a command: the real program
-// against two fake services run as processes, one of which is killed
-// mid-call.
+// against two fake services run as processes, one of which is killed once
+// the command's session has logged in on it.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -100,11 +100,11 @@ private:
 
 using ClusterPathTest = CloudProgramFixture;
 
-TEST_F(ClusterPathTest, ANodeKilledMidCallIsLeftForTheOther) {
+TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
     const std::string logA = m_scratch / "node-a.jsonl";
     const std::string logB = m_scratch / "node-b.jsonl";
-    // A holds every storage listing; B refuses log-ins (6305, "move on")
-    // until A is dead, so that both sessions are on A first.
+    // A holds every storage listing back; B refuses log-ins (6305, "move
+    // on") until A is dead, so that both sessions are on A first.
     FakeNodeProcess nodeA({"--plain", "1", "--tls", "1", "--key", m_credentials.keyFile, "--log", logA, "--rule",
                            "EnumerateStorages=slow:12000"});
     FakeNodeProcess nodeB({"--plain", "1", "--tls", "1", "--key", m_credentials.keyFile, "--log", logB, "--rule",
@@ -114,9 +114,10 @@ TEST_F(ClusterPathTest, ANodeKilledMidCallIsLeftForTheOther) {
                                           "cloud.storages.list"};
     const std::string outPath = m_scratch / "cluster.out";
     const pid_t pid = SpawnProgram(arguments, outPath, m_scratch / "cluster.err");
-    // The listing's session has logged in on A when A logs a second
-    // log-in: that entry is written once the next request (the listing)
-    // arrives on the connection.
+    // A logs a request when its connection ends: a second log-in on A is
+    // the listing's session, which is about to send, or is sending, the
+    // listing there. Either way A dies under it; the per-node retries
+    // (with their pauses) find A gone and the session moves to B.
     bool listingOnA = false;
     for (int waited = 0; waited < 400 && !listingOnA; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
