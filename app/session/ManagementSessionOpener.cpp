@@ -69,13 +69,20 @@ std::unique_ptr<ManagementSessionHolder> OpenManagementSession(ManagementProtoco
     auto holder = std::make_unique<ManagementSessionHolder>();
     holder->m_record = GetManagementLoginRecord();
     const ManagementLoginRecord& record = holder->m_record;
-    // An empty address would be measured and tried as a node without a
-    // host, ending in a puzzling "service unavailable".
-    if (TextOrEmpty(record.serverAddress).empty()) {
-        throw Exception(
-            "OpenManagementSession: No management server address is set: give one with the argument \"server\" "
-            "of the command \"cloud\".",
-            101);
+    // An address without any host (empty, or only "https://") would be
+    // tried as a node without a host, ending in a puzzling "service
+    // unavailable" or a request written to standard output.
+    const std::string& address = TextOrEmpty(record.serverAddress);
+    if (BuildManagementNodeGroup(address, "", "").entries.empty()) {
+        if (address.empty()) {
+            throw Exception(
+                "OpenManagementSession: No management server address is set: give one with the argument "
+                "\"server\" of the command \"cloud\".",
+                101);
+        }
+        throw Exception("OpenManagementSession: The management server address \"" + address +
+                            "\" names no host: give one with the argument \"server\" of the command \"cloud\".",
+                        101);
     }
     holder->m_identity = GetPublishedBrandingIdentityPair();
     holder->m_nodes = std::make_unique<ManagementNodeList>(TextOrEmpty(record.serverAddress),

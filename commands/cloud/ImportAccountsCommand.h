@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/cli/Command.h"
+#include "service/soap/ISoapManagementServiceSession.h"
 
 namespace cloud {
 
@@ -18,5 +19,13 @@ public:
     std::string Description(bool detailed) const override;
     void Execute(bool humanReadable, const ImportAccountsCommandArguments& record) override;
 };
+
+// The import of the lines of a file already read, over an open session;
+// reports to the program log only. A failed line is counted and skipped.
+void ImportAccounts(ISoapManagementServiceSession& session, const std::vector<std::string>& lines);
+
+// The product and partner names a line's fields stand for.
+std::string NormalizeProductName(const std::string& product);
+std::string NormalizePartnerName(const std::string& partner);
 
 }  // namespace cloud

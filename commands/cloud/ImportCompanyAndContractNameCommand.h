@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/cli/Command.h"
+#include "service/soap/ISoapManagementServiceSession.h"
 
 namespace cloud {
 
@@ -21,5 +23,11 @@ public:
     void Execute(bool humanReadable,
                  const ImportCompanyAndContractNameCommandArguments& record) override;
 };
+
+// The import of the lines of a file already read, over an open session;
+// reports to the program log only. Fails before the first line when the
+// partner lacks one of the two columns.
+void ImportCompanyAndContractNames(ISoapManagementServiceSession& session,
+                                   const std::vector<std::string>& lines, const std::string& delimiter);
 
 }  // namespace cloud

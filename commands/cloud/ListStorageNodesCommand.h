@@ -1,9 +1,11 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "app/cli/Command.h"
 #include "commands/cloud/CloudConstants.h"
+#include "service/soap/ISoapManagementServiceSession.h"
 
 namespace cloud {
 
@@ -19,5 +21,11 @@ public:
     std::string Description(bool detailed) const override;
     void Execute(bool humanReadable, const ListStorageNodesCommandArguments& record) override;
 };
+
+// The listing over an open session: "name (host)" per node; an empty
+// storage name takes the first storage. Fails (101) for an unknown name
+// before anything is written.
+void ListStorageNodes(ISoapManagementServiceSession& session, const std::string& storageName,
+                      std::ostream& out);
 
 }  // namespace cloud

@@ -1,8 +1,14 @@
 #include "commands/cloud/LoginCommand.h"
 
+#include <iostream>
+
+#include "app/base/Exception.h"
 #include "app/cli/Dispatcher.h"
 #include "app/cli/Exceptions.h"
+#include "app/session/ManagementSessionOpener.h"
 #include "commands/cloud/CloudConverters.h"
+#include "core/config/IniFile.h"
+#include "core/util/Scrambler.h"
 
 namespace cloud {
 
@@ -12,7 +18,7 @@ using Member = OptionalValue<std::string> LoginCommandArguments::*;
 using CloudConverters::ConvertOptionalText;
 using CloudConverters::ConvertUnscrambledOptionalText;
 
-CommandLine::Arguments::ArgumentInfo& AddText(CommandLine::Arguments& arguments, const char* name,
+CommandLine::Arguments::ArgumentInfo& AddLoginText(CommandLine::Arguments& arguments, const char* name,
                                               Member member,
                                               CommandLine::Converter<OptionalValue<std::string>>
                                                   converter,
@@ -50,30 +56,57 @@ void CheckCombination(const LoginCommandArguments& record) {
         1);
 }
 
+const std::string& LoginText(const OptionalValue<std::string>& value) {
+    static const std::string empty;
+    return value.IsPresent() ? value.Value() : empty;
+}
+
+// The storage node's private configuration keeps its values under template
+// placeholder names in URL-encoded form.
+std::string PlaceholderKey(const std::string& name) { return "%40%40" + name + "%40%40"; }
+
+// Address, partner, user and password from the private configuration; the
+// HTTP credentials stay with the branding defaults. The values are never
+// logged: they are the node's secrets.
+void ReadPrivateConfiguration(const std::string& path, ManagementLoginRecord& login) {
+    IniFile file(path);
+    if (!file.Load()) {
+        throw SpecificException<105>("Failed to read file: " + path);
+    }
+    const std::string section = "General";
+    login.serverAddress =
+        "https://" + file.GetValue(section, PlaceholderKey("MAN_SERV_ADDRESS"), std::string());
+    login.partner = UnscrambleValue(file.GetValue(section, PlaceholderKey("PARTNER_NAME"), std::string()), nullptr);
+    login.user =
+        UnscrambleValue(file.GetValue(section, PlaceholderKey("PARTNER_USER_NAME"), std::string()), nullptr);
+    login.password =
+        UnscrambleValue(file.GetValue(section, PlaceholderKey("PARTNER_USER_PASSWORD"), std::string()), nullptr);
+}
+
 }  // namespace
 
 LoginCommand::LoginCommand() {
-    AddText(m_arguments, "sn-private-config-path", &LoginCommandArguments::snPrivateConfigPath,
+    AddLoginText(m_arguments, "sn-private-config-path", &LoginCommandArguments::snPrivateConfigPath,
             &ConvertOptionalText, "<PATH>", "Storage node config file.")
         .Hidden();
-    AddText(m_arguments, "server", &LoginCommandArguments::server, &ConvertOptionalText, "<URL>",
+    AddLoginText(m_arguments, "server", &LoginCommandArguments::server, &ConvertOptionalText, "<URL>",
             "Cloud management server address. Default is branding-specific.");
-    AddText(m_arguments, "http-user", &LoginCommandArguments::httpUser,
+    AddLoginText(m_arguments, "http-user", &LoginCommandArguments::httpUser,
             &ConvertUnscrambledOptionalText, "<STRING>",
             "Username to use for HTTP authentication. Default is branding-specific.");
-    AddText(m_arguments, "http-password", &LoginCommandArguments::httpPassword,
+    AddLoginText(m_arguments, "http-password", &LoginCommandArguments::httpPassword,
             &ConvertUnscrambledOptionalText, "<STRING>",
             "Password to use for HTTP authentication. Default is branding-specific.")
         .Secret();
-    AddText(m_arguments, "partner", &LoginCommandArguments::partner,
+    AddLoginText(m_arguments, "partner", &LoginCommandArguments::partner,
             &ConvertUnscrambledOptionalText, "<STRING>",
             "Partner name to use to connect to cloud.");
-    AddText(m_arguments, "user", &LoginCommandArguments::user, &ConvertUnscrambledOptionalText,
+    AddLoginText(m_arguments, "user", &LoginCommandArguments::user, &ConvertUnscrambledOptionalText,
             "<STRING>", "Username to use to connect to cloud.");
-    AddText(m_arguments, "password", &LoginCommandArguments::password,
+    AddLoginText(m_arguments, "password", &LoginCommandArguments::password,
             &ConvertUnscrambledOptionalText, "<STRING>", "Password to use to connect to cloud.")
         .Secret();
-    AddText(m_arguments, "visa", &LoginCommandArguments::visa, &ConvertOptionalText, "<STRING>",
+    AddLoginText(m_arguments, "visa", &LoginCommandArguments::visa, &ConvertOptionalText, "<STRING>",
             "Initial visa to use to perform cloud operations.");
     CommandLine::AddFlagArgument(m_arguments, "print-visa", &LoginCommandArguments::printVisa)
         .Optional()
@@ -93,7 +126,25 @@ std::string LoginCommand::Description(bool detailed) const {
 
 void LoginCommand::Execute(bool, const LoginCommandArguments& record) {
     CheckCombination(record);
-    CommandLine::ThrowCommandNotAvailable();
+    ManagementLoginRecord login;
+    // An omitted server stays unset, so that the branding default applies
+    // as the help text promises; an empty address would reach no node.
+    if (record.server.IsPresent()) login.serverAddress = record.server.Value();
+    login.partner = LoginText(record.partner);
+    login.user = LoginText(record.user);
+    login.password = LoginText(record.password);
+    if (record.snPrivateConfigPath.IsPresent()) {
+        ReadPrivateConfiguration(record.snPrivateConfigPath.Value(), login);
+    }
+    login.httpUser = record.httpUser;
+    login.httpPassword = record.httpPassword;
+    login.visa = record.visa;
+    SetManagementLoginRecord(login);
+
+    std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Soap);
+    if (record.printVisa) {
+        std::cout << holder->GetSession().GetCurrentVisa() << '\n' << std::flush;
+    }
 }
 
 }  // namespace cloud

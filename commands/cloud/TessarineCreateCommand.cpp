@@ -1,7 +1,12 @@
 #include "commands/cloud/TessarineCreateCommand.h"
 
+#include <iostream>
+
 #include "commands/cloud/CloudConverters.h"
+#include "commands/cloud/TessarineCustomerPrinter.h"
 #include "commands/cloud/TessarineSearchCommand.h"
+#include "core/config/PublishedIdentity.h"
+#include "service/customers/HttpCustomerService.h"
 
 namespace Tessarine {
 
@@ -63,8 +68,63 @@ std::string CreateCommand::Description(bool detailed) const {
                     : "Create customer in Ostrel";
 }
 
-void CreateCommand::Execute(bool, const CreateCommandArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void CreateCommand::Execute(bool humanReadable, const CreateCommandArguments& record) {
+    std::ostream& out = std::cout;
+    if (humanReadable) {
+        // Both passwords are secrets: never shown.
+        out << "[ARGS]\n"
+            << "(!) URI:          '" << record.uri << "'\n"
+            << "(!) LOGIN:        '" << record.user << "'\n"
+            << "(!) PASS:         '***'\n"
+            << "ContactTypeId:     " << record.contactType << '\n'
+            << "FirstName:        '" << record.firstName << "'\n"
+            << "LastName:         '" << record.lastName << "'\n"
+            << "Email:            '" << record.email << "'\n"
+            << "Address:          '" << record.address << "'\n"
+            << "City:             '" << record.city << "'\n"
+            << "Country:          '" << record.country << "'\n"
+            << "ZipCode:          '" << record.zipCode << "'\n"
+            << "Telephone:        '" << record.telephone << "'\n"
+            << "Company:          '" << record.company << "'\n"
+            << "Culture:          '" << record.culture << "'\n"
+            << "CustomerTypeId:    " << record.customerType << '\n'
+            << "Contact Username: '" << record.contactUsername << "'\n"
+            << "Contact Password: '***'\n\n"
+            << std::flush;
+    }
+    // An empty required value fails here, before anything is sent.
+    Customer::Contact contact;
+    contact.contactTypeId = record.contactType;
+    contact.firstName = record.firstName;
+    contact.lastName = record.lastName;
+    contact.email = record.email;
+    contact.address1 = record.address;
+    contact.city = record.city;
+    contact.country = record.country;
+    contact.zipCode = record.zipCode;
+    contact.telephone = record.telephone;
+    contact.username = record.contactUsername;
+    contact.password = record.contactPassword;
+    Customer customer;
+    customer.company = record.company;
+    customer.culture = record.culture;
+    customer.customerTypeId = record.customerType;
+    customer.enabled = true;
+    customer.accountManagerId = OptionalValue<int32_t>();
+    customer.contacts.push_back(contact);
+    CreateCustomerRequest request;
+    request.customers.push_back(customer);
+    request.options = CreateCustomerOptions{true, false};
+
+    TessarineClient client(record.uri, record.user, record.password, GetPublishedBrandingIdentityPair());
+    const CreateCustomerResponse response = client.CreateCustomer(request);
+    out << "[RET]\n"
+        << "* rcode: " << response.code << '\n'
+        << "* rmessage: '" << response.message << "'\n"
+        << "* NEW CUSTOMER ID: " << response.customerId << '\n'
+        << "* Similar customers: \n";
+    for (const Customer& customer : response.similarCustomers) PrintCustomer(out, customer);
+    out << std::flush;
 }
 
 }  // namespace Tessarine

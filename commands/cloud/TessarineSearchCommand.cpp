@@ -1,6 +1,11 @@
 #include "commands/cloud/TessarineSearchCommand.h"
 
+#include <iostream>
+
 #include "commands/cloud/CloudConverters.h"
+#include "commands/cloud/TessarineCustomerPrinter.h"
+#include "core/config/PublishedIdentity.h"
+#include "service/customers/HttpCustomerService.h"
 
 namespace Tessarine {
 
@@ -52,8 +57,37 @@ std::string SearchCommand::Description(bool detailed) const {
                     : "Search for customer in Ostrel";
 }
 
-void SearchCommand::Execute(bool, const SearchCommandArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void SearchCommand::Execute(bool humanReadable, const SearchCommandArguments& record) {
+    std::ostream& out = std::cout;
+    if (humanReadable) {
+        // The password is the service account's: never shown.
+        out << "[ARGS]\n"
+            << "(!) URI:  '" << record.uri << "'\n"
+            << "(!) USER: '" << record.user << "'\n"
+            << "(!) PASS: '***'\n"
+            << "company:  '" << record.company << "'\n"
+            << "email:    '" << record.email << "'\n"
+            << "fname:    '" << record.firstName << "'\n"
+            << "lname:    '" << record.lastName << "'\n"
+            << "page:      " << record.page << '\n'
+            << "page size: " << record.pageSize << "\n\n"
+            << std::flush;
+    }
+    CustomerSearchRequest request;
+    request.firstName = record.firstName;
+    request.lastName = record.lastName;
+    request.company = record.company;
+    request.email = record.email;
+    request.paging = CustomerSearchPaging{record.page, record.pageSize};
+    request.options = CustomerSearchOptions{false, false};
+    TessarineClient client(record.uri, record.user, record.password, GetPublishedBrandingIdentityPair());
+    const CustomerSearchResponse response = client.SearchCustomers(request);
+    out << "[RET]\n"
+        << "* rcode: " << response.code << '\n'
+        << "* rmessage: '" << response.message << "'\n"
+        << "* items: \n";
+    for (const Customer& customer : response.items) PrintCustomer(out, customer);
+    out << std::flush;
 }
 
 }  // namespace Tessarine

@@ -56,8 +56,12 @@ ManagementNodeGroup BuildManagementNodeGroup(const std::string& addressText, con
     group.httpUserName = httpUserName;
     group.httpPassword = httpPassword;
     for (const std::string& piece : SplitNodeAddressText(addressText)) {
+        const std::string hostAndPort = ReduceToHostAndPort(piece);
+        // A piece without a host ("https://") names no node; a request
+        // without a host would be written to standard output instead.
+        if (hostAndPort.empty() || hostAndPort[0] == ':') continue;
         ManagementNodeLocation location;
-        location.Address = NetworkAddress::Parse(ReduceToHostAndPort(piece));
+        location.Address = NetworkAddress::Parse(hostAndPort);
         location.HttpUserName = httpUserName;
         location.HttpPassword = httpPassword;
         group.entries.push_back({location, kUnmeasuredNodeSeconds});

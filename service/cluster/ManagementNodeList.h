@@ -60,7 +60,7 @@ private:
 };
 
 // The group of an address text: each piece between separators reduced to
-// its host and port; empty pieces stay as nodes without a host.
+// its host and port; pieces without a host ("", "https://") name no node.
 ManagementNodeGroup BuildManagementNodeGroup(const std::string& addressText, const std::string& httpUserName,
                                              const std::string& httpPassword);
 

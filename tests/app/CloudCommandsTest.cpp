@@ -10,6 +10,13 @@ using apptest::CommandLineCase;
 using apptest::ExpectRun;
 using apptest::NotAvailable;
 
+// In-process runs have no branding file to complete the login record
+// from: the commands get as far as opening their session. No case gives
+// "server": the login record outlives each case.
+std::string NoServer(const std::string& command) {
+    return "...Error: Command `" + command + "' failed: Branding file open error (";
+}
+
 const std::string kLoginCombination =
     "Error: Command `cloud' failed: You should specify either `-visa' or "
     "`-sn-private-config-path' or `-partner', `-user' and `-password'.\n";
@@ -25,12 +32,13 @@ TEST(CloudCommandsTest, LoginAcceptsOneSourceOfLoginValues) {
         {{"cloud", "-partner", "p", "-user", "u", "-password", "x", "-visa", "v"}, 1,
          kLoginCombination},
         // Empty values count as given.
-        {{"cloud", "-partner=", "-user=", "-password="}, 1, NotAvailable("cloud")},
-        {{"cloud", "-partner", "p", "-user", "u", "-password", "x", "-server", "https://m",
-          "-http-user", "h", "-http-password", "hp", "-print-visa"},
-         1, NotAvailable("cloud")},
-        {{"cloud", "-visa", "v", "-server", "https://m", "-print-visa"}, 1, NotAvailable("cloud")},
-        {{"cloud", "-sn-private-config-path", "c.ini", "-print-visa"}, 1, NotAvailable("cloud")},
+        {{"cloud", "-partner=", "-user=", "-password="}, 1, NoServer("cloud")},
+        {{"cloud", "-partner", "p", "-user", "u", "-password", "x", "-http-user", "h",
+          "-http-password", "hp", "-print-visa"},
+         1, NoServer("cloud")},
+        {{"cloud", "-visa", "v", "-print-visa"}, 1, NoServer("cloud")},
+        {{"cloud", "-sn-private-config-path", "c.ini", "-print-visa"}, 1,
+         "Error: Command `cloud' failed: Failed to read file: c.ini\n"},
         {{"cloud", "-print-visa=1"}, 1,
          "Error: Argument `-print-visa' for command `cloud' should not have a value.\n\n"},
     };
@@ -48,7 +56,7 @@ TEST(CloudCommandsTest, NumbersAreWholeDecimalTexts) {
     };
     const CommandLineCase cases[] = {
         {{"cloud.monitor", "-timeout", "21", "-partner-id", "-3", "-difference-percent", "0"}, 1,
-         NotAvailable("cloud.monitor")},
+         NoServer("cloud.monitor"), "Monitoring cloud every 21 sec for indicators difference of 1%\n"},
         {{"cloud.monitor", "-timeout", "5m"}, 1,
          "Error: Argument `-timeout' for command `cloud.monitor' was provided an invalid value "
          "\"5m\".\n"},
@@ -89,7 +97,8 @@ TEST(CloudCommandsTest, NumbersAreWholeDecimalTexts) {
 }
 
 TEST(CloudCommandsTest, ListsImportsAndCustomerRecords) {
-    const std::vector<std::string> search = {"tessarine.search", "-I", "https://t", "-U", "u",
+    // Nothing listens on port 1: a search that gets that far fails at once.
+    const std::vector<std::string> search = {"tessarine.search", "-I", "https://127.0.0.1:1/x", "-U", "u",
                                              "-P", "p"};
     auto withSearch = [&](std::vector<std::string> extra) {
         std::vector<std::string> arguments = search;
@@ -97,14 +106,14 @@ TEST(CloudCommandsTest, ListsImportsAndCustomerRecords) {
         return arguments;
     };
     const CommandLineCase cases[] = {
-        {{"cloud.storages.list"}, 1, NotAvailable("cloud.storages.list")},
-        {{"cloud.storage.nodes.list", "-storage-name="}, 1,
-         NotAvailable("cloud.storage.nodes.list")},
+        {{"cloud.storages.list"}, 1, NoServer("cloud.storages.list")},
+        {{"cloud.storage.nodes.list", "-storage-name="}, 1, NoServer("cloud.storage.nodes.list")},
         {{"cloud.accounts.import"}, 1,
          "Error: Argument `-import-file-name' for command `cloud.accounts.import' is mandatory "
          "but not present.\n"},
         {{"cloud.custom-columns.import", "-import-file-name", "f", "-delimiter", "|"}, 1,
-         NotAvailable("cloud.custom-columns.import")},
+         "Error: Command `cloud.custom-columns.import' failed: Failed to read file: f (No such file or "
+         "directory)\n"},
         {withSearch({"-page", "1"}), 1,
          "Error: Argument `-psize' for command `tessarine.search' is mandatory but not "
          "present.\n"},
@@ -112,7 +121,9 @@ TEST(CloudCommandsTest, ListsImportsAndCustomerRecords) {
          "Error: Argument `-psize' for command `tessarine.search' was provided an invalid value "
          "\"x50\".\n"},
         {withSearch({"-page", "1", "-psize", "50", "-fname", "Ann"}), 1,
-         NotAvailable("tessarine.search")},
+         "...Error: Command `tessarine.search' failed: ",
+         "[ARGS]\n(!) URI:  'https://127.0.0.1:1/x'\n(!) USER: 'u'\n(!) PASS: '***'\ncompany:  ''\n"
+         "email:    ''\nfname:    'Ann'\nlname:    ''\npage:      1\npage size: 50\n\n"},
         // "-p" is a prefix of both "page" and "psize"; "P" is another name.
         {withSearch({"-p", "1"}), 1,
          "...Argument `-p' for command `tessarine.search' is ambiguous.\n"},

@@ -181,3 +181,53 @@ std::vector<std::string> FakeCloud::AccountCommands() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_accountCommands;
 }
+
+int FakeCloud::AddCustomColumn(FakeCustomColumn column) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (column.id == 0) {
+        column.id = ++m_nextId;
+    }
+    m_customColumns[column.id] = column;
+    return column.id;
+}
+
+std::vector<FakeCustomColumn> FakeCloud::CustomColumns(int partnerId) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<FakeCustomColumn> columns;
+    for (const auto& [id, column] : m_customColumns) {
+        if (column.partnerId == partnerId) {
+            columns.push_back(column);
+        }
+    }
+    return columns;
+}
+
+std::optional<FakeAccount> FakeCloud::AccountById(int id) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_accounts.find(id);
+    if (found == m_accounts.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void FakeCloud::SetCustomColumnValues(int accountId, const std::map<int, std::string>& values) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_customColumnValues[accountId] = values;
+}
+
+std::map<int, std::map<int, std::string>> FakeCloud::CustomColumnValues() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_customColumnValues;
+}
+
+void FakeCloud::SetStatisticsTotals(const std::string& filter, const std::map<std::string, std::string>& totals) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_statisticsTotals[filter] = totals;
+}
+
+std::map<std::string, std::string> FakeCloud::StatisticsTotals(const std::string& filter) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_statisticsTotals.find(filter);
+    return found == m_statisticsTotals.end() ? std::map<std::string, std::string>() : found->second;
+}

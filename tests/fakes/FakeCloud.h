@@ -48,6 +48,14 @@ struct FakeAccount {
     int productId = 1;
     int locationId = 1;
     int homeNodeId = 0;
+    // Statistics values by column code ("US"), returned in listings.
+    std::map<std::string, std::string> statistics;
+};
+
+struct FakeCustomColumn {
+    int id = 0;
+    int partnerId = 0;
+    std::string name;
 };
 
 // An in-memory cloud: partners, users, storages, storage nodes, accounts
@@ -84,6 +92,16 @@ public:
     std::optional<FakeStorageNode> StorageNode(int id) const;
     std::optional<FakeAccount> AccountByName(const std::string& name) const;
     std::vector<FakeAccount> Accounts(int partnerId) const;
+    int AddCustomColumn(FakeCustomColumn column);
+    std::vector<FakeCustomColumn> CustomColumns(int partnerId) const;
+    std::optional<FakeAccount> AccountById(int id) const;
+    // The values last set per account id, by column id.
+    void SetCustomColumnValues(int accountId, const std::map<int, std::string>& values);
+    std::map<int, std::map<int, std::string>> CustomColumnValues() const;
+    // Totals of the account statistics queries, by the query's filter text
+    // and then by total expression ("COUNT(1)"); a total not set is left out.
+    void SetStatisticsTotals(const std::string& filter, const std::map<std::string, std::string>& totals);
+    std::map<std::string, std::string> StatisticsTotals(const std::string& filter) const;
     // Commands the reporting service received: "account command parameters".
     void RecordAccountCommand(const std::string& line);
     std::vector<std::string> AccountCommands() const;
@@ -98,6 +116,9 @@ private:
     std::map<std::string, FakeUser> m_visas;
     std::map<std::string, FakeUser> m_doubleChecks;
     std::vector<std::string> m_accountCommands;
+    std::map<int, FakeCustomColumn> m_customColumns;
+    std::map<int, std::map<int, std::string>> m_customColumnValues;
+    std::map<std::string, std::map<std::string, std::string>> m_statisticsTotals;
     int64_t m_stamp = 1000;
     int m_nextId = 100;
 };

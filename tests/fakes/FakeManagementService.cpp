@@ -152,6 +152,9 @@ int FakeManagementService::GetAccountInfo(mansvc__GetAccountInfoRequest* request
     if (!account) {
         return ServiceFault(3001, "Account not found.");
     }
+    if (request->password != nullptr && *request->password != account->password) {
+        return ServiceFault(3002, "Wrong account password.");
+    }
     response.accountInfo.id = soap_new_int(soap);
     *response.accountInfo.id = account->id;
     response.accountInfo.name = soap_new_std__string(soap);
@@ -339,11 +342,45 @@ int FakeManagementService::EnumerateProducts(mansvc__EnumerateProductsRequest* /
     return Answer(m_user);
 }
 
-int FakeManagementService::EnumerateCustomColumns(mansvc__EnumerateCustomColumnsRequest* /*request*/,
-                                                  mansvc__EnumerateCustomColumnsResponse& /*response*/) {
+int FakeManagementService::EnumerateCustomColumns(mansvc__EnumerateCustomColumnsRequest* request,
+                                                  mansvc__EnumerateCustomColumnsResponse& response) {
     if (const int fault = Admit()) {
         return fault;
     }
+    for (const FakeCustomColumn& column : m_cloud.CustomColumns(request != nullptr ? request->partnerId : 0)) {
+        mansvc__CustomColumnInfo info;
+        info.id = soap_new_int(soap);
+        *info.id = column.id;
+        info.partnerId = column.partnerId;
+        info.valueType = soap_new_mansvc__ColumnFieldType(soap);
+        *info.valueType = mansvc__ColumnFieldType__String;
+        info.name = soap_new_std__string(soap);
+        *info.name = column.name;
+        response.customColumns.column.push_back(info);
+    }
+    return Answer(m_user);
+}
+
+int FakeManagementService::UpdateAccountCustomColumnValuesById(
+    mansvc__UpdateAccountCustomColumnValuesByIdRequest* request, mansvc__EmptyResponse& /*response*/) {
+    if (const int fault = Admit()) {
+        return fault;
+    }
+    if (request == nullptr || !m_cloud.AccountById(request->accountId)) {
+        return ServiceFault(3001, "Account not found.");
+    }
+    std::map<int, std::string> values;
+    for (const mansvc__CustomColumnValue& value : request->customColumnValues.columnValue) {
+        bool known = false;
+        for (const FakeCustomColumn& column : m_cloud.CustomColumns(m_user.partnerId)) {
+            known = known || column.id == value.customColumnId;
+        }
+        if (!known) {
+            return ServiceFault(3201, "Custom column " + std::to_string(value.customColumnId) + " not found.");
+        }
+        values[value.customColumnId] = value.value;
+    }
+    m_cloud.SetCustomColumnValues(request->accountId, values);
     return Answer(m_user);
 }
 
@@ -364,6 +401,9 @@ int FakeManagementService::EnumerateAccountStatistics(mansvc_15_0_0__EnumerateAc
         return fault;
     }
     FillStatistics(request != nullptr ? request->query.partnerId : 0, response.accountStatistics);
+    if (request != nullptr) {
+        FillTotals(request->query.filter, request->query.totals, response.totalStatistics);
+    }
     return Answer(m_user);
 }
 
@@ -389,7 +429,28 @@ void FakeManagementService::FillStatistics(int partnerId, mansvc_16_7_1__ArrayOf
         name.first = "AccountName";
         name.second = account.name;
         row.accountStatisticsInfoItem.pair.push_back(name);
+        for (const auto& [code, value] : account.statistics) {
+            mansvc__PairOfStrings item;
+            item.first = code;
+            item.second = value;
+            row.accountStatisticsInfoItem.pair.push_back(item);
+        }
         statistics.accountStatisticsInfo.push_back(row);
+    }
+}
+
+// The totals asked for that the cloud holds for the query's filter.
+void FakeManagementService::FillTotals(const std::string& filter, const mansvc__ArrayOfStrings& wanted,
+                                       mansvc__TotalStatisticsInfo& totals) {
+    const std::map<std::string, std::string> known = m_cloud.StatisticsTotals(filter);
+    for (const std::string& expression : wanted.string) {
+        const auto found = known.find(expression);
+        if (found != known.end()) {
+            mansvc__PairOfStrings item;
+            item.first = expression;
+            item.second = found->second;
+            totals.totalStatisticsInfoItem.pair.push_back(item);
+        }
     }
 }
 

@@ -45,6 +45,8 @@ public:
                                           mansvc_16_7_1__EnumerateAccountHistoryStatisticsResponse& response) override;
     int UpdateAccountCustomColumnValues(mansvc__UpdateAccountCustomColumnValuesRequest* request,
                                         mansvc__EmptyResponse& response) override;
+    int UpdateAccountCustomColumnValuesById(mansvc__UpdateAccountCustomColumnValuesByIdRequest* request,
+                                            mansvc__EmptyResponse& response) override;
 
 private:
     // The scripted fault of this exchange, if any; otherwise SOAP_OK.
@@ -56,6 +58,8 @@ private:
     int ServiceFault(int code, const std::string& text);
     void FillNode(const FakeStorageNode& node, mansvc_15_7_0__StorageNodeInfo& info);
     void FillStatistics(int partnerId, mansvc_16_7_1__ArrayOfAccountStatisticsInfo& statistics);
+    void FillTotals(const std::string& filter, const mansvc__ArrayOfStrings& wanted,
+                    mansvc__TotalStatisticsInfo& totals);
     void FillPartner(const FakePartner& partner, mansvc_16_9_0__PartnerInfo& info);
 
     FakeCloud& m_cloud;

@@ -49,12 +49,14 @@ TEST(ManagementNodeListTest, AddressTextGivesTheDistinctNodesInAddressOrderWhenN
     };
     const std::vector<Case> cases = {
         {"c.example;a.example,b.example", {"a.example", "b.example", "c.example"}},
-        // Two separators in a row leave an empty piece: a node without a host.
-        {"b.example,,a.example", {"", "a.example", "b.example"}},
-        {"", {""}},
+        // Two separators in a row leave an empty piece, which names no node:
+        // a request to a node without a host would go to standard output.
+        {"b.example,,a.example", {"a.example", "b.example"}},
+        {"", {}},
+        {"https://", {}},
         {"b.example,a.example,b.example", {"a.example", "b.example"}},
         {" b.example , a.example;\tb.example", {"a.example", "b.example"}},
-        {"  ", {""}},
+        {"  ", {}},
         {"a.example:443,a.example", {"a.example", "a.example:443"}},
         {"https://u:p@a.example:8443/manserv?x=1;a.example:8443", {"a.example:8443"}},
         // Case counts: two different nodes.

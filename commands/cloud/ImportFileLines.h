@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The import files of the cloud commands: text, one record a line.
+namespace ImportFileLines {
+
+// Every line of the file, without its line end (a carriage return before
+// the line feed belongs to the line end); the empty text after a final
+// line feed is no line. A file that cannot be opened or read whole fails
+// (105 "Failed to read file: PATH"), so that a command fails before it logs
+// in rather than importing part of a file.
+std::vector<std::string> Read(const std::string& path);
+
+// The fields of a line between the occurrences of the delimiter, at most
+// `count`, the last one running to the end of the line; none when the line
+// holds no delimiter.
+std::optional<std::vector<std::string>> Split(const std::string& line, const std::string& delimiter,
+                                              size_t count);
+
+}  // namespace ImportFileLines

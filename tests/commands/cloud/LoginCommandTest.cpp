@@ -1,0 +1,91 @@
+// "cloud" as an operator runs it: the real program against the fake
+// management service over TLS.
+#include <gtest/gtest.h>
+
+#include "core/util/Scrambler.h"
+#include "tests/commands/cloud/CloudProgramFixture.h"
+
+namespace {
+
+using LoginCommandTest = CloudProgramFixture;
+
+TEST_F(LoginCommandTest, CredentialsLogInOnceAndPrintTheIssuedVisa) {
+    for (const bool machineReadable : {false, true}) {
+        SCOPED_TRACE(machineReadable);
+        std::vector<std::string> line = LoggedIn({"-print-visa"});
+        if (machineReadable) line.insert(line.begin(), "-machine-readable");
+        const ProgramResult result = Run(line);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        // Partner 12, user 4, role 2, then the stamp and tokens.
+        EXPECT_EQ(result.out.rfind("12-4-2-0-", 0), 0u) << result.out;
+        EXPECT_EQ(CountOf(result.out, "\n"), 1u);
+    }
+    // No log-out is ever sent.
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"Authenticate", "Authenticate"}));
+}
+
+TEST_F(LoginCommandTest, AGivenVisaIsPrintedUnchangedWithoutLogIn) {
+    const ProgramResult result = Run({"cloud", "-server", Servers(), "-visa", "77-1-1-0-5-a-b-c-d-e", "-print-visa"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "77-1-1-0-5-a-b-c-d-e\n");
+    EXPECT_TRUE(Operations().empty());
+}
+
+TEST_F(LoginCommandTest, ScrambledValuesAreUsedInTheirPlainForm) {
+    Scrambler scrambler;
+    const ProgramResult result = Run({"cloud", "-server", Servers(), "-partner", scrambler.Scramble(kPartner),
+                                      "-user", kUser, "-password", scrambler.Scramble(kPassword), "-print-visa"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("12-4-2-", 0), 0u);
+}
+
+TEST_F(LoginCommandTest, RefusedCredentialsEndWithTheServiceText) {
+    m_secrets.push_back("wrong-Pw-41");
+    const ProgramResult result = Run({"cloud", "-server", Servers(), "-partner", kPartner, "-user", kUser,
+                                      "-password", "wrong-Pw-41", "cloud.storages.list"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Wrong partner, user name or password."), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("wrong-Pw-41"), std::string::npos);
+    // The later command does not run.
+    EXPECT_EQ(Operations(), (std::vector<std::string>{"Authenticate"}));
+}
+
+TEST_F(LoginCommandTest, AnOmittedServerTakesTheBrandingDefault) {
+    WriteBrandingFile({{8, Node(1)}});
+    const ProgramResult result = Run({"cloud", "-partner", kPartner, "-user", kUser, "-password", kPassword,
+                                      "-print-visa", "cloud.storages.list"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\nMain\n"), std::string::npos) << result.out;
+}
+
+TEST_F(LoginCommandTest, PrivateConfigurationGivesAddressAndScrambledCredentials) {
+    Scrambler scrambler;
+    const std::string config = m_scratch / "private.ini";
+    WriteTestFile(config, "[General]\n%40%40MAN_SERV_ADDRESS%40%40=" + Node(0) +
+                              "\n%40%40PARTNER_NAME%40%40=" + kPartner + "\n%40%40PARTNER_USER_NAME%40%40=" +
+                              scrambler.Scramble(kUser) + "\n%40%40PARTNER_USER_PASSWORD%40%40=" +
+                              scrambler.Scramble(kPassword) + "\n");
+    const ProgramResult result = Run({"cloud", "-sn-private-config-path", config, "-print-visa"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("12-4-2-", 0), 0u);
+
+    // Without the keys the address "https://" names no node: refused
+    // before any request (which would otherwise go to standard output).
+    WriteTestFile(config, "[General]\nOther=1\n");
+    const ProgramResult empty = Run({"cloud", "-sn-private-config-path", config});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err,
+              "Error: Command `cloud' failed: OpenManagementSession: The management server address \"https://\" "
+              "names no host: give one with the argument \"server\" of the command \"cloud\".\n");
+}
+
+TEST_F(LoginCommandTest, UnreadablePrivateConfigurationIsNamed) {
+    const std::string missing = m_scratch / "absent.ini";
+    const ProgramResult result = Run({"cloud", "-sn-private-config-path", missing, "cloud.storages.list"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Error: Command `cloud' failed: Failed to read file: " + missing + "\n");
+    EXPECT_TRUE(Operations().empty());
+}
+
+}  // namespace
