@@ -191,6 +191,24 @@ int FakeCloud::AddCustomColumn(FakeCustomColumn column) {
     return column.id;
 }
 
+int FakeCloud::AddProduct(FakeProduct product) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (product.id == 0) {
+        product.id = ++m_nextId;
+    }
+    m_products[product.id] = product;
+    return product.id;
+}
+
+std::vector<FakeProduct> FakeCloud::Products() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<FakeProduct> products;
+    for (const auto& [id, product] : m_products) {
+        products.push_back(product);
+    }
+    return products;
+}
+
 std::vector<FakeCustomColumn> FakeCloud::CustomColumns(int partnerId) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<FakeCustomColumn> columns;

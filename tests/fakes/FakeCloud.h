@@ -22,6 +22,13 @@ struct FakePartner {
     int parentId = 0;
     std::string name;
     int level = 5;  // Reseller
+    int locationId = 1;
+};
+
+struct FakeProduct {
+    int id = 0;
+    std::string name;
+    int partnerId = 0;
 };
 
 struct FakeStorage {
@@ -94,6 +101,9 @@ public:
     std::vector<FakeAccount> Accounts(int partnerId) const;
     int AddCustomColumn(FakeCustomColumn column);
     std::vector<FakeCustomColumn> CustomColumns(int partnerId) const;
+    int AddProduct(FakeProduct product);
+    // Every product; the fake does not narrow them to a partner.
+    std::vector<FakeProduct> Products() const;
     std::optional<FakeAccount> AccountById(int id) const;
     // The values last set per account id, by column id.
     void SetCustomColumnValues(int accountId, const std::map<int, std::string>& values);
@@ -117,6 +127,7 @@ private:
     std::map<std::string, FakeUser> m_doubleChecks;
     std::vector<std::string> m_accountCommands;
     std::map<int, FakeCustomColumn> m_customColumns;
+    std::map<int, FakeProduct> m_products;
     std::map<int, std::map<int, std::string>> m_customColumnValues;
     std::map<std::string, std::map<std::string, std::string>> m_statisticsTotals;
     int64_t m_stamp = 1000;

@@ -335,9 +335,16 @@ int FakeManagementService::GetPartnerInfoById(mansvc__GetPartnerInfoByIdRequest*
 }
 
 int FakeManagementService::EnumerateProducts(mansvc__EnumerateProductsRequest* /*request*/,
-                                             mansvc_13_2_2__EnumerateProductsResponse& /*response*/) {
+                                             mansvc_13_2_2__EnumerateProductsResponse& response) {
     if (const int fault = Admit()) {
         return fault;
+    }
+    for (const FakeProduct& product : m_cloud.Products()) {
+        mansvc__ProductInfo info;
+        info.id = product.id;
+        info.name = product.name;
+        info.partnerId = product.partnerId;
+        response.products.productInfo.push_back(info);
     }
     return Answer(m_user);
 }
@@ -486,4 +493,6 @@ void FakeManagementService::FillPartner(const FakePartner& partner, mansvc_16_9_
     *info.level = static_cast<mansvc_16_9_0__PartnerLevel>(partner.level);
     info.state = soap_new_mansvc__PartnerState(soap);
     *info.state = mansvc__PartnerState__InProduction;
+    info.locationId = soap_new_int(soap);
+    *info.locationId = partner.locationId;
 }

@@ -1,7 +1,5 @@
-// The two import commands: the custom-columns import as the real program
-// against the fake service; the accounts import over a scripted session,
-// since the products and partner look-ups it needs are not yet offered by
-// the SOAP session.
+// The two import commands as the real program against the fake service,
+// and the accounts import's rules in detail over a scripted session.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +145,43 @@ TEST_F(CustomColumnsImportTest, DISABLED_TenThousandLinesRate) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(CountOf(Logs(), "10000 accounts have been modified successfully, 0 failed."), 1u);
     std::cout << "10000 lines in " << seconds << " s: " << 20000 / seconds << " calls/s\n";
+}
+
+class AccountsImportProgramTest : public CloudProgramFixture {
+protected:
+    void SetUp() override {
+        CloudProgramFixture::SetUp();
+        FakeCloud& cloud = m_server->Cloud();
+        m_workstation = cloud.AddProduct(FakeProduct{0, "workstation", 12});
+        m_server2 = cloud.AddProduct(FakeProduct{0, "server", 12});
+        cloud.AddPartner(FakePartner{20, 12, "Reseller2", 5, 7});
+        m_secrets = {"Secret-1", "Secret-2", "Secret-3"};
+    }
+
+    int m_workstation = 0;
+    int m_server2 = 0;
+};
+
+TEST_F(AccountsImportProgramTest, AccountsAreAddedUnderTheirProductsAndPartners) {
+    const std::string file = m_scratch / "accounts.txt";
+    WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2|Server|x-Reseller2\ndev3|Secret-3|Nope|\n");
+    const ProgramResult result = Run(LoggedIn({"cloud.accounts.import", "-import-file-name", file}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const FakeCloud& cloud = m_server->Cloud();
+    const std::optional<FakeAccount> first = cloud.AccountByName("dev1");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->partnerId, 12);
+    EXPECT_EQ(first->productId, m_workstation);
+    EXPECT_EQ(first->locationId, 1);
+    const std::optional<FakeAccount> second = cloud.AccountByName("dev2");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->partnerId, 20);
+    EXPECT_EQ(second->productId, m_server2);
+    EXPECT_EQ(second->locationId, 7);
+    EXPECT_FALSE(cloud.AccountByName("dev3").has_value());
+    const std::string logs = Logs();
+    EXPECT_EQ(CountOf(logs, "Adding account dev1."), 1u);
+    EXPECT_EQ(CountOf(logs, "2 accounts have been added successfully, 1 failed."), 1u);
 }
 
 class AccountsImportTest : public ::testing::Test {
