@@ -9,3 +9,8 @@
 // "Proxy-Authorization" values by "***", a URL's password by "***", and CR
 // and LF removed. None for a text that mentions "PASS" (left out whole).
 std::optional<std::string> MaskTraceText(const std::string& text);
+
+// Adds a query parameter name whose value the trace hides as well (exact
+// name, letter case ignored), for peers that take secrets under names of
+// their own. Thread-safe; names stay for the life of the process.
+void AddSecretTraceParameterName(const std::string& name);

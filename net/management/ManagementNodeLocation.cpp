@@ -8,3 +8,5 @@ bool NodeLocationLess(const ManagementNodeLocation& left, const ManagementNodeLo
     return std::tie(left.Address.Host, left.Address.Port, left.HttpUserName, left.HttpPassword) <
            std::tie(right.Address.Host, right.Address.Port, right.HttpUserName, right.HttpPassword);
 }
+
+Uri ManagementNodeLocation::GetUri() const { return Uri::Parse("https://" + Address.ToString()); }

@@ -16,6 +16,10 @@ struct ManagementNodeLocation {
                HttpPassword == other.HttpPassword;
     }
     bool operator!=(const ManagementNodeLocation& other) const { return !(*this == other); }
+
+    // "https://" and the address (host, or host:port): the base of every
+    // request to the node.
+    Uri GetUri() const;
 };
 
 // Address order: host, port, HTTP user name, HTTP password, each compared

@@ -21,6 +21,9 @@ public:
     virtual uint32_t GetOccupiedSize() = 0;
     virtual bool IsCorrupted() = 0;
     virtual ~IBackupRegisterSlice() = default;
+    // The content when the slice holds it in memory, else null: uploads
+    // compress it in place instead of copying it out of a stream.
+    virtual SharedByteVector HeldContent() { return nullptr; }
 };
 
 using BackupRegisterSlicePtr = std::shared_ptr<IBackupRegisterSlice>;

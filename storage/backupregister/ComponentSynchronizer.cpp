@@ -1,5 +1,6 @@
 #include "storage/backupregister/ComponentSynchronizer.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/logging/AssertionHook.h"
@@ -44,6 +45,34 @@ void CheckAssembledComponent(const std::string& path, const std::string& name) {
     const std::string problem = SliceFileHeaderProblem(FileSystemHelper::GetFileSize(path), header);
     if (!problem.empty()) {
         throw BackupRegisterSynchronizationException("Downloaded component " + name + " is not whole: " + problem);
+    }
+}
+
+// The damage check of a commit: the header and every record's deletion
+// mark, read in slices through one buffer, without CRCs or slice copies.
+void ScanComponentForDamage(const std::string& path, uint64_t fileSize, const std::string& name, bool strict,
+                            IBackupRegisterCorruptionCollector& collector) {
+    const BackupRegisterFileType type = GetBackupRegisterFileType(path);
+    LocalComponentReadStream stream(path);
+    const SliceFileHeader header = ReadSliceFileHeaderFields(type, stream);
+    if (IsSliceFileHeaderInvalid(fileSize, header)) {
+        if (strict) {
+            throw BackupRegisterSynchronizationException("Header slice of " + FileTypeToString(type) + " " + path +
+                                                         " is corrupted: " + SliceFileHeaderProblem(fileSize, header));
+        }
+        collector.Report(name, {0, header.bytes->size()});
+        return;
+    }
+    if (type != BackupRegisterFileType::TableFile) return;
+    const uint64_t base = ComputeSliceBase(header.recordSize);
+    ByteVector chunk;
+    for (uint64_t first = 0; first < header.recordsCount; first += base) {
+        const uint64_t count = std::min(base, header.recordsCount - first);
+        chunk.clear();
+        if (ReadAppendToVector(stream, chunk, count * header.recordSize) != count * header.recordSize) {
+            throw BackupRegisterSynchronizationException("Component " + path + " ends early");
+        }
+        FindDamagedRecords(chunk, count, first, MakeLocalSliceName(path, first / base), name, collector);
     }
 }
 
@@ -243,10 +272,8 @@ bool ComponentSynchronizer::FindCorruption(const std::vector<BackupRegisterCompo
         const BackupRegisterComponent& component = components[i];
         if (component.kind != ComponentKind::Data || component.transient || component.fileSize < 0) continue;
         BackupRegisterCorruptionCollector own;
-        LocalBackupRegisterSliceIterator slices(JoinLocal(component.folder, component.name),
-                                                uint64_t(component.fileSize), false, true, &own, component.name,
-                                                strict);
-        while (slices.HasNext()) slices.Next();
+        ScanComponentForDamage(JoinLocal(component.folder, component.name), uint64_t(component.fileSize),
+                               component.name, strict, own);
         if (own.HasCorruption()) {
             damaged[i] = true;
             own.LogAll();

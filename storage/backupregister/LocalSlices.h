@@ -19,6 +19,7 @@ public:
     std::unique_ptr<IContentReadStream> GetContent() override;
     uint32_t GetOccupiedSize() override { return GetSize(); }
     bool IsCorrupted() override { return m_invalid; }
+    SharedByteVector HeldContent() override { return m_header.bytes; }
 
     const SliceFileHeader& Header() const { return m_header; }
     uint64_t Base() const { return m_base; }
@@ -56,6 +57,7 @@ public:
     std::unique_ptr<IContentReadStream> GetContent() override;
     uint32_t GetOccupiedSize() override { return GetSize(); }
     bool IsCorrupted() override { return m_damaged; }
+    SharedByteVector HeldContent() override { return m_content; }
 
 private:
     SharedByteVector m_content;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/BufferReadStream.h"
 #include "storage/backupregister/SliceGzip.h"
@@ -170,6 +171,7 @@ bool RemoteBackupRegisterSliceManipulator::HasNext() {
         }
         uint64_t expectedFirst = 0;
         uint64_t expectedEnd = 0;
+        bool incomplete = false;
         bool headerExpected = true;
         if (m_current) {
             const SliceHash& p = m_currentHash;
@@ -179,12 +181,7 @@ bool RemoteBackupRegisterSliceManipulator::HasNext() {
             } else {
                 RemoteLog(LogLevel::Warning) << "Incomplete slices found " << Quoted(m_currentName)
                                              << ". It will be used as is.";
-                // A download would rebuild the file without the missing records.
-                if (m_role == kDownloadRole) {
-                    m_current.reset();
-                    throw BackupRegisterSynchronizationException("Incomplete slice " + Quoted(m_currentName) +
-                                                                 " is followed by " + Quoted(entry.Name));
-                }
+                incomplete = true;
                 expectedFirst = uint64_t(p.first) + m_base;
             }
             expectedEnd = expectedFirst + m_base;
@@ -195,6 +192,13 @@ bool RemoteBackupRegisterSliceManipulator::HasNext() {
                                          << Quoted(entry.Name) << ". The last one is ignored.";
             MoveOn();
             continue;
+        }
+        // A download would rebuild the file without the records a short
+        // slice lacks before the next one.
+        if (incomplete && m_role == kDownloadRole) {
+            m_current.reset();
+            throw BackupRegisterSynchronizationException("Incomplete slice " + Quoted(m_currentName) +
+                                                         " is followed by " + Quoted(entry.Name));
         }
         const bool gap = headerExpected ? !parsed.IsHeader() : parsed.first >= expectedEnd;
         if (gap) {
@@ -270,8 +274,9 @@ void RemoteBackupRegisterSliceManipulator::RemoveCurrent() {
 
 void RemoteBackupRegisterSliceManipulator::UploadSlice(const std::string& remoteName, IBackupRegisterSlice& slice) {
     RemoteLog(LogLevel::Debug) << "Uploading slice " << Quoted(remoteName) << " ...";
-    const ByteVector content = ReadSliceContent(slice);
-    const ByteVector compressed = GzipSliceBytes(content.data(), content.size());
+    SharedByteVector held = slice.HeldContent();
+    if (!held) held = std::make_shared<ByteVector>(ReadSliceContent(slice));
+    const ByteVector compressed = GzipSliceBytes(held->data(), held->size());
     auto source = std::make_shared<MemoryReadStream>(compressed.data(), compressed.data() + compressed.size());
     DataStreamPtr writer = SynchronizationLegacy::CreateFileWriterWithRetries(m_catalog, remoteName, m_attempts);
     try {

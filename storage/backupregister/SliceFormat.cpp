@@ -1,6 +1,7 @@
 #include "storage/backupregister/SliceFormat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "app/base/Exception.h"
@@ -238,8 +239,24 @@ uint32_t ComputeRecordsCrc(const uint8_t* data, size_t size, size_t recordLength
         crc.process_bytes(data, size);
         return crc.checksum();
     }
+    // Whole records are copied into a scratch area with their marks
+    // blanked, so that the CRC runs over long pieces instead of one short
+    // call per record; nothing is allocated.
+    uint8_t scratch[65536];
+    const size_t perPiece = sizeof scratch / recordLength;
+    size_t at = 0;
+    if (perPiece > 1) {
+        const size_t pieceBytes = perPiece * recordLength;
+        while (size - at >= recordLength) {
+            const size_t bytes = std::min(pieceBytes, (size - at) / recordLength * recordLength);
+            std::memcpy(scratch, data + at, bytes);
+            for (size_t record = 0; record < bytes; record += recordLength) scratch[record] = 0x20;
+            crc.process_bytes(scratch, bytes);
+            at += bytes;
+        }
+    }
     static const uint8_t blank = 0x20;
-    for (size_t at = 0; at < size; at += recordLength) {
+    for (; at < size; at += recordLength) {
         const size_t piece = std::min(recordLength, size - at);
         crc.process_bytes(&blank, 1);
         crc.process_bytes(data + at + 1, piece - 1);

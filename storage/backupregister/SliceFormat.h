@@ -12,7 +12,7 @@
 // blob file (".e") is cut into a header slice and data slices of whole
 // records, each stored as one gzip file whose name carries the slice's
 // geometry and the CRC-32 of its bytes. Comparing names shows which slices
-// changed. See docs/backup-register-slices.md.
+// changed. See docs/backup-register.md.
 
 class IBackupRegisterCorruptionCollector;
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <limits>
+#include <memory>
 
 #include "storage/catalog/CatalogNames.h"
 
@@ -22,17 +23,24 @@ ByteVector GzipSliceBytes(const uint8_t* data, size_t size) {
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw BackupRegisterSynchronizationException("Gzip compressor cannot start");
     }
-    ByteVector out(deflateBound(&stream, static_cast<uLong>(size)));
+    // The worst case is compressed into a buffer kept for the thread, and
+    // only what was produced is copied out: no zero-filling per slice.
+    thread_local std::unique_ptr<uint8_t[]> scratch;
+    thread_local size_t scratchSize = 0;
+    const size_t bound = deflateBound(&stream, static_cast<uLong>(size));
+    if (scratchSize < bound) {
+        scratch.reset(new uint8_t[bound]);
+        scratchSize = bound;
+    }
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
+    stream.next_out = scratch.get();
+    stream.avail_out = static_cast<uInt>(bound);
     const int result = deflate(&stream, Z_FINISH);
     const size_t produced = stream.total_out;
     deflateEnd(&stream);
     if (result != Z_STREAM_END) throw BackupRegisterSynchronizationException("Gzip compression failed");
-    out.resize(produced);
-    return out;
+    return ByteVector(scratch.get(), scratch.get() + produced);
 }
 
 ByteVector GunzipSliceBytes(const ByteVector& compressed, const std::string& sliceName) {

@@ -166,6 +166,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     connection->keep_alive = 1;
     const int received = soap_begin_recv(connection);
     const std::string path = connection->path;
+    if (FakeNodeHttp::IsNodePath(path)) {
+        return ServeNodeRequest(connection, port, received);
+    }
     if (received == SOAP_NO_DATA && path.rfind("/control/", 0) == 0) {
         return ServeControl(connection, path.substr(9));  // a command without body
     }
@@ -259,6 +262,25 @@ bool FakeServer::ServeControl(struct soap* connection, const std::string& comman
     FakeServerWrite(connection, "HTTP/1.1 " + std::to_string(status) + " Control\r\nContent-Type: text/plain\r\n"
                                 "Content-Length: " + std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" +
                                 answer);
+    return false;
+}
+
+bool FakeServer::ServeNodeRequest(struct soap* connection, int port, int received) {
+    std::string body;
+    if (received == SOAP_OK) {
+        size_t length = 0;
+        const char* bytes = soap_http_get_body(connection, &length);
+        if (bytes != nullptr) body.assign(bytes, length);
+    }
+    const auto& capture = *static_cast<FakeServerConnection*>(connection->user);
+    FakeNodeRequest request = ParseFakeNodeRequest(capture.captured, port);
+    request.body = body;
+    const FakeNodeReply reply = m_nodeHttp.Serve(request);
+    if (!reply.drop) {
+        // Through the runtime's own send, which speaks TLS on TLS ports.
+        const std::string bytes = FakeNodeReplyBytes(reply);
+        connection->fsend(connection, bytes.data(), bytes.size());
+    }
     return false;
 }
 

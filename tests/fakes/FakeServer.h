@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fakes/FakeCloud.h"
+#include "tests/fakes/FakeNodeHttp.h"
 #include "tests/fakes/FakeRules.h"
 
 struct FakeServerOptions {
@@ -34,6 +35,8 @@ public:
     const std::vector<int>& TlsPorts() const { return m_tlsPorts; }
     FakeCloud& Cloud() { return m_cloud; }
     FakeRules& Rules() { return m_rules; }
+    // The management nodes' HTTP paths, served on every port.
+    FakeNodeHttp& NodeHttp() { return m_nodeHttp; }
     void Stop();
 
 private:
@@ -45,10 +48,13 @@ private:
     // POST /control/rule (a rule's text as body), /control/clear and
     // /control/expire-visas, on any plain port.
     bool ServeControl(struct soap* connection, const std::string& command);
+    // One request to a management node's HTTP path; always ends the connection.
+    bool ServeNodeRequest(struct soap* connection, int port, int received);
     void LogRequest(int port, const std::string& bytes);
 
     FakeCloud m_cloud;
     FakeRules m_rules;
+    FakeNodeHttp m_nodeHttp;
     std::string m_logFile;
     std::mutex m_logMutex;
     std::atomic<bool> m_stopping{false};

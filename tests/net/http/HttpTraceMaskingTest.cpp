@@ -33,4 +33,22 @@ TEST(HttpTraceMaskingTest, SecretsNeverReachTheTrace) {
     }
 }
 
+TEST(HttpTraceMaskingTest, AddedNamesAreMaskedAsWholeParameterNames) {
+    AddSecretTraceParameterName("QW");
+    struct Case {
+        std::string text;
+        std::string masked;
+    };
+    const std::vector<Case> cases{
+        {"GET /stat?AU=dev&qw=secret&token=t HTTP/1.1", "GET /stat?AU=dev&qw=******&token=* HTTP/1.1"},
+        {"GET /stat?QW=s", "GET /stat?QW=*"},
+        {"QW=first line", "QW=***** line"},
+        // Only the whole name: a longer name that ends in it stays.
+        {"GET /x?XQW=v&QWX=w", "GET /x?XQW=v&QWX=w"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaskTraceText(c.text), c.masked) << c.text;
+    }
+}
+
 }  // namespace

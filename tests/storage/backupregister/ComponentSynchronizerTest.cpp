@@ -10,95 +10,11 @@
 #include "storage/backupregister/ComponentSynchronizer.h"
 #include "storage/backupregister/SliceGzip.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
-#include "tests/storage/backupregister/BackupRegisterTestSupport.h"
+#include "tests/storage/backupregister/RegisterFixture.h"
 
 using namespace backupregister_test;
 namespace fs = std::filesystem;
 
-namespace {
-
-class FolderSource : public ICatalogSource {
-public:
-    explicit FolderSource(std::string root) : m_root(std::move(root)) {}
-    SynchronizationLegacy::CatalogPtr GetCatalog() override {
-        fs::create_directories(m_root);
-        return std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(m_root);
-    }
-
-private:
-    std::string m_root;
-};
-
-class TableList : public ITableComponentEnumerator {
-public:
-    TableList(std::string folder, std::vector<TableComponents> tables)
-        : m_folder(std::move(folder)), m_tables(std::move(tables)) {}
-    std::vector<TableComponents> EnumerateComponents() override { return m_tables; }
-    std::string GetPath() override { return m_folder; }
-    std::shared_ptr<TableStructure> GetTableStructure(const std::string&) override { return nullptr; }
-
-private:
-    std::string m_folder;
-    std::vector<TableComponents> m_tables;
-};
-
-std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.is_regular_file()) names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-// A register of a data file with memo, a plain table and a header-only table.
-struct RegisterFixture {
-    ScratchFolder scratch;
-    std::string local = scratch.File("local");
-    std::string remote = scratch.File("remote");
-    ByteVector ab = MakeTableBytes(100, 24577);
-    ByteVector abMemo = MakeBlobBytes(64, 8 + 100);
-    ByteVector cd = MakeTableBytes(40, 1000, 97, 5);
-    ByteVector empty = MakeTableBytes(20, 0);
-
-    RegisterFixture() {
-        fs::create_directories(local);
-        fs::create_directories(remote);
-        WriteLocal("AB.d", ab);
-        WriteLocal("AB.e", abMemo);
-        WriteLocal("CD.d", cd);
-        WriteLocal("HO.d", empty);
-    }
-    void WriteLocal(const std::string& name, const ByteVector& bytes) { WriteBytes(local + "/" + name, bytes); }
-    std::vector<TableComponents> Tables(int32_t policy = 3) const {
-        return {TableComponents("AB", policy, false, TableComponentDataFlag | TableComponentMemoFlag),
-                TableComponents("CD", policy, false, TableComponentDataFlag | TableComponentIndexFlag),
-                TableComponents("HO", policy, false, TableComponentDataFlag)};
-    }
-    std::unique_ptr<ComponentSynchronizer> Synchronizer(const std::string& localFolder) const {
-        return std::make_unique<ComponentSynchronizer>(std::make_shared<FolderSource>(localFolder),
-                                                       std::make_shared<FolderSource>(remote));
-    }
-    void Commit() {
-        auto synchronizer = Synchronizer(local);
-        TableList tables(local, Tables());
-        synchronizer->SynchronizeComponents(tables, 0, nullptr, DefaultAttemptsLimit, true);
-        synchronizer->CommitComponents(false);
-    }
-    void Restore(const std::string& folder) {
-        auto synchronizer = Synchronizer(folder);
-        TableList tables(folder, Tables());
-        synchronizer->SynchronizeComponents(tables, 0, nullptr, 3, true);
-    }
-    std::string RemoteSlice(const std::string& component, const std::string& firstAndEnd) const {
-        for (const std::string& name : FilesIn(remote)) {
-            if (name.rfind(component + "_", 0) == 0 && name.find(firstAndEnd) != std::string::npos) return name;
-        }
-        return std::string();
-    }
-};
-
-}  // namespace
 
 TEST(ComponentSynchronizer, CommittedRegisterIsRestoredIdenticalIntoEmptyAndStaleFolders) {
     RegisterFixture f;
@@ -304,4 +220,18 @@ TEST(Seals, TextAndParsing) {
         EXPECT_EQ(parsed.ModificationTime, c.time) << c.text;
         EXPECT_EQ(parsed.Committed, c.committed) << c.text;
     }
+}
+
+TEST(ComponentSynchronizer, UnsealedTransientTableIsRemovedAndSealedAsMissing) {
+    RegisterFixture f;
+    f.WriteLocal("TR.d", MakeTableBytes(10, 5));
+    auto synchronizer = f.Synchronizer(f.local);
+    TableList tables(f.local, {TableComponents("TR", 3, true, TableComponentDataFlag)});
+    synchronizer->SynchronizeComponents(tables, 0, nullptr, 3, true);
+    EXPECT_FALSE(std::filesystem::exists(f.local + "/TR.d"));
+    const ByteVector seal = ReadBytes(f.local + "/seal/TR.d.seal");
+    EXPECT_EQ(std::string(seal.begin(), seal.end()).substr(0, 2), "0 ");
+    // A transient table is never uploaded.
+    synchronizer->CommitComponents(false);
+    EXPECT_TRUE(FilesIn(f.remote).empty());
 }

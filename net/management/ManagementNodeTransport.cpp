@@ -1,0 +1,107 @@
+#include "net/management/ManagementNodeTransport.h"
+
+#include <memory>
+
+#include "app/base/Fraction.h"
+#include "core/util/RetryableAction.h"
+#include "net/http/HttpStatusErrors.h"
+#include "net/http/TextRequests.h"
+#include "net/management/ManagementNodeExceptions.h"
+
+namespace {
+
+constexpr int32_t kWrongDeviceCredentials = 1802;
+constexpr int32_t kHttpClientError = 219;
+// Library failures raised before any byte of the request left: the name
+// look-ups and a refused connection.
+constexpr int32_t kCouldNotResolveHost = 205;
+constexpr int32_t kCouldNotResolveProxy = 207;
+constexpr int32_t kCouldNotConnect = 209;
+
+bool ManagementNodeRequestNeverLeft(const NoConnectionException& failure) {
+    const int32_t code = failure.Code();
+    return code == kCouldNotResolveHost || code == kCouldNotResolveProxy || code == kCouldNotConnect;
+}
+
+std::unique_ptr<IHttpRequest> NewManagementNodeRequest(IHttpClient& client, const std::string& user,
+                                                       const std::string& password) {
+    return client.CreateRequest(user, password, Fraction(0, 1), true);
+}
+
+}  // namespace
+
+void CheckManagementNodeReply(const HttpResponse& reply, NodeReplyKind kind) {
+    const std::string prefix = kManagementServicePrefix;
+    if (reply.m_errorCode == kWrongDeviceCredentials && kind == NodeReplyKind::Authentication) {
+        throw ManagementNodeHelper::ManagementNodeAuthenticationException(
+            prefix + "Device name or password are incorrect : " + reply.m_errorMessage + " (" +
+            std::to_string(kWrongDeviceCredentials) + ")");
+    }
+    const int32_t status = reply.m_statusCode;
+    if (status == 500) {
+        throw ManagementNodeHelper::ManagementNodeException(
+            prefix + "Server error : " + reply.m_errorMessage + " (" +
+                std::to_string(static_cast<uint32_t>(reply.m_errorCode)) + ")",
+            reply.m_errorCode);
+    }
+    if (status >= 200 && status <= 299) return;
+    if (status == 408 || status == 502 || status == 503 || status == 504) {
+        ThrowHttpStatusError(reply, prefix + "Failed to connect", kHttpClientError);
+    }
+    ThrowHttpStatusError(reply, prefix + "Http request has completed with error", kHttpClientError);
+}
+
+std::string SendManagementNodeGet(IHttpClient& client, const Uri& uri, const std::string& httpUser,
+                                  const std::string& httpPassword, NodeReplyKind kind,
+                                  uint64_t attemptsLimit) {
+    const std::unique_ptr<IHttpRequest> request = NewManagementNodeRequest(client, httpUser, httpPassword);
+    HttpResponse reply;
+    std::string replyText;
+    const std::string url = uri.ToString();
+    IHttpRequest& requestObject = *request;
+    RunRetryable<RetryableActionException>(
+        [&] {
+            replyText.clear();
+            GetTextWithHeaders(requestObject, url, HttpHeaderMap(), replyText, reply);
+        },
+        NoRetryHook{}, attemptsLimit);
+    CheckManagementNodeReply(reply, kind);
+    return replyText;
+}
+
+void SendManagementNodePost(IHttpClient& client, const Uri& uri, const std::string& httpUser,
+                            const std::string& httpPassword, const std::string& body,
+                            NodeReplyKind kind) {
+    const std::unique_ptr<IHttpRequest> request = NewManagementNodeRequest(client, httpUser, httpPassword);
+    HttpResponse reply;
+    std::string replyText;
+    const std::string url = uri.ToString();
+    IHttpRequest& requestObject = *request;
+    RunRetryable<RetryableActionException>(
+        [&] {
+            try {
+                replyText.clear();
+                reply = HttpResponse();
+                PostTextWithHeaders(requestObject, url, body, HttpHeaderMap(), replyText, reply);
+            } catch (const NoConnectionException& failure) {
+                if (ManagementNodeRequestNeverLeft(failure)) throw;
+                throw Exception(std::string(kManagementServicePrefix) +
+                                    "The report may have reached the management node and is "
+                                    "not sent again: " +
+                                    failure.what(),
+                                failure.Code());
+            }
+        },
+        NoRetryHook{}, kManagementNodeAttemptsLimit);
+    if (reply.m_statusCode == 503) CheckManagementNodeReply(reply, kind);
+    try {
+        CheckManagementNodeReply(reply, kind);
+    } catch (const NoConnectionException& failure) {
+        // 408, 502 and 504 may come after the node took the report.
+        throw Exception(std::string(kManagementServicePrefix) +
+                            "The report may have reached the management node and is not sent "
+                            "again: " +
+                            failure.what(),
+                        failure.Code());
+    }
+}

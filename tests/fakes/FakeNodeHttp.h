@@ -1,0 +1,59 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The management nodes' own HTTP interface ("auth", "config", "stat" ...)
+// served beside the SOAP service: scripted replies per path, and a record
+// of every request. A path without a reply gets 404.
+struct FakeNodeReply {
+    int status = 200;
+    std::string body;
+    std::string errorCode;     // "x-errorcode" when not empty
+    std::string errorMessage;  // "x-errormessage" when not empty
+    bool drop = false;         // close the connection without an answer
+};
+
+struct FakeNodeRequest {
+    int port = 0;
+    std::string method;
+    std::string path;   // without the leading "/" and the query
+    std::string query;  // as sent, still escaped
+    std::string authorization;
+    std::string body;
+};
+
+class FakeNodeHttp {
+public:
+    // The paths the fake serves as a management node.
+    static bool IsNodePath(const std::string& path);
+
+    // Replies to `path` (or "*") on `port` (0: every port), `count` times
+    // (-1: for ever); earlier replies are used first.
+    void AddReply(const std::string& path, const FakeNodeReply& reply, int port = 0, int count = -1);
+    void Clear();
+    std::vector<FakeNodeRequest> Requests() const;
+    // The requests to one path, in order.
+    std::vector<FakeNodeRequest> Requests(const std::string& path) const;
+
+    // Records the request and gives the reply to send.
+    FakeNodeReply Serve(const FakeNodeRequest& request);
+
+private:
+    struct Entry {
+        std::string path;
+        int port;
+        int remaining;
+        FakeNodeReply reply;
+    };
+    mutable std::mutex m_mutex;
+    std::vector<Entry> m_replies;
+    std::vector<FakeNodeRequest> m_requests;
+};
+
+// The HTTP reply bytes, always ending the connection.
+std::string FakeNodeReplyBytes(const FakeNodeReply& reply);
+// Reads the request line and the "Authorization" header of raw request bytes.
+FakeNodeRequest ParseFakeNodeRequest(const std::string& bytes, int port);

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "core/util/RetryableActionException.h"
+#include "core/util/SynchronizationException.h"
+#include "net/management/ManagementNodeExceptions.h"
+#include "tests/core/logging/LogTestSupport.h"
+#include "tests/net/management/ManagementNodeTestSupport.h"
+
+namespace {
+
+using nodetest::QueryNames;
+using nodetest::QueryValue;
+
+class NodeClientTransportTest : public ::testing::Test, public nodetest::ManagementNodeFixture {};
+
+TEST_F(NodeClientTransportTest, TheTokenIsFetchedOnceTrimmedAndSentWithTheNodeCredentials) {
+    Reply("auth", "tok-1\r\n");
+    Reply("accountnode", "numberofguids=3\nguid1=g1\nguid3=g3\nguid7=g7\n");
+    auto service = Service();
+    for (int round = 0; round < 2; ++round) {
+        auto guids = service->GetAccountNodes();
+        std::vector<std::string> read;
+        for (std::string guid; guids->Next(guid);) read.push_back(guid);
+        EXPECT_EQ(read, (std::vector<std::string>{"g1", "g3"}));
+    }
+    const auto auth = Node().Requests("auth");
+    ASSERT_EQ(auth.size(), 1u);
+    EXPECT_EQ(QueryNames(auth[0].query), (std::vector<std::string>{"account", "password"}));
+    EXPECT_EQ(QueryValue(auth[0].query, "password"), "p@ss word&=");
+    EXPECT_EQ(auth[0].authorization, "Basic aHR0cHVzZXI6aHR0cHBhc3M=");  // httpuser:httppass
+    for (const auto& request : Node().Requests("accountnode")) {
+        EXPECT_EQ(request.query, "token=tok-1");
+    }
+
+    // An explicit authentication always asks again and replaces the token.
+    Node().Clear();
+    Reply("auth", " tok-2 ");
+    std::string token;
+    service->Authenticate(token);
+    EXPECT_EQ(token, "tok-2");
+    EXPECT_EQ(Node().Requests("auth").size(), 1u);
+}
+
+TEST_F(NodeClientTransportTest, WrongDeviceCredentialsMoveToTheNextNodeAndEndWithTheRefusal) {
+    Fail("auth", 200, "1802", "unknown device");
+    auto service = Service();
+    std::string token;
+    try {
+        service->Authenticate(token);
+        FAIL() << "no failure";
+    } catch (const ManagementNodeHelper::ManagementNodeAuthenticationException& failure) {
+        EXPECT_EQ(failure.Code(), 401);
+        EXPECT_STREQ(failure.what(),
+                     "[Management Service] Device name or password are incorrect : unknown device (1802)");
+    }
+    EXPECT_EQ(Node().Requests("auth").size(), 3u);
+    EXPECT_EQ(provider.failed.size(), 3u);
+}
+
+// Each row: what the first node answers to "certificates"; the others answer.
+struct NodeWalkCase {
+    const char* name;
+    int status;
+    const char* errorCode;
+    bool nextNodeAnswers;
+};
+
+class NodeWalkTest : public NodeClientTransportTest, public ::testing::WithParamInterface<NodeWalkCase> {};
+
+TEST_P(NodeWalkTest, TheFirstNodesReplyDecidesWhetherTheNextIsAsked) {
+    const NodeWalkCase& walk = GetParam();
+    Fail("certificates", walk.status, walk.errorCode, "from node 1", Port(0));
+    Reply("certificates", "CERTS");
+    std::string certificates;
+    bool answered = false;
+    try {
+        Service()->GetCertificates(certificates);
+        answered = true;
+    } catch (const Exception&) {
+    }
+    EXPECT_EQ(answered, walk.nextNodeAnswers);
+    EXPECT_EQ(Node().Requests("certificates").size(), walk.nextNodeAnswers ? 2u : 1u);
+    EXPECT_EQ(certificates, walk.nextNodeAnswers ? "CERTS" : "");
+    EXPECT_EQ(provider.failed.size(), walk.nextNodeAnswers ? 1u : 0u);
+    // "certificates" never needs the token.
+    EXPECT_TRUE(Node().Requests("auth").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, NodeWalkTest,
+                         ::testing::Values(NodeWalkCase{"Unauthorized401", 401, "", true},
+                                           NodeWalkCase{"Unavailable503", 503, "", true},
+                                           NodeWalkCase{"Busy6305", 500, "6305", true},
+                                           NodeWalkCase{"NotFound404", 404, "", false},
+                                           NodeWalkCase{"ServerError", 500, "105", false},
+                                           NodeWalkCase{"Teapot418", 418, "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NodeClientTransportTest, AnUnreachableNodeIsRetriedThenLeftForTheNext) {
+    provider.nodes.insert(provider.nodes.begin(), nodetest::LocalNode(nodetest::ClosedPort()));
+    Reply("certificates", "CERTS");
+    logtest::DefaultLoggerCapture log(1);
+    std::string certificates;
+    Service()->GetCertificates(certificates);
+    EXPECT_EQ(certificates, "CERTS");
+    ASSERT_EQ(provider.failed.size(), 1u);
+    EXPECT_EQ(provider.nodes.back(), provider.failed[0]);
+    size_t switches = 0;
+    for (const std::string& text : log.Texts()) {
+        if (text.rfind("Connection to management node (localhost:", 0) == 0) ++switches;
+    }
+    EXPECT_EQ(switches, 1u);
+}
+
+TEST_F(NodeClientTransportTest, EveryNodeDeadIsManagementServiceUnavailable) {
+    provider.nodes = {nodetest::LocalNode(nodetest::ClosedPort()), nodetest::LocalNode(nodetest::ClosedPort())};
+    std::string certificates;
+    try {
+        Service()->GetCertificates(certificates);
+        FAIL() << "no failure";
+    } catch (const ManagementServiceUnavailableException& failure) {
+        EXPECT_EQ(failure.Code(), 1704);
+        EXPECT_STREQ(failure.what(), "Management service unavailable");
+    }
+}
+
+TEST_F(NodeClientTransportTest, AReportThatMayHaveArrivedIsNotSentAgain) {
+    Reply("auth", "tok");
+    FakeNodeReply dropped;
+    dropped.drop = true;
+    Node().AddReply("remote_installation_status", dropped);
+    std::map<std::string, ManagementNodeHelper::Error> status{{"host-a", {5, "denied"}}};
+    EXPECT_THROW(Service()->ReportRemoteInstallationStatus(status), Exception);
+    // One delivery at most: no retry on the node, no other node.
+    EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
+    EXPECT_TRUE(provider.failed.empty());
+}
+
+TEST_F(NodeClientTransportTest, AReportRefusedBeforeSendingGoesToTheNextNode) {
+    provider.nodes.insert(provider.nodes.begin(), nodetest::LocalNode(nodetest::ClosedPort()));
+    Reply("remote_installation_status", "");
+    std::map<std::string, ManagementNodeHelper::Error> status{{"host-a", {5, "denied"}}};
+    Service()->ReportRemoteInstallationStatus(status);
+    EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
+    EXPECT_EQ(provider.failed.size(), 1u);
+}
+
+TEST_F(NodeClientTransportTest, TheProtocolTraceNeverShowsTheSecrets) {
+    nettest::LoggerCapture trace(ProtocolLogger());
+    Reply("auth", "tok-secret");
+    Reply("account_takeover", "{\"Status\":1}");
+    Reply("reinstallation", "{\"EncryptionKey\":\"plain-key\"}");
+    auto service = Service();
+    IUnattendedInstallationService::TakeoverParameters takeover;
+    takeover.AccountName = "acc";
+    takeover.AccountPassword = "acc-secret";
+    takeover.PartnerUid = "uid";
+    takeover.EncryptionKey = "key-secret";
+    takeover.EncryptionKeyHash = "hash";
+    service->TakeoverAccount(takeover);
+    service->Reinstall("phrase-secret");
+    const std::string text = trace.Joined();
+    EXPECT_NE(text.find("GET /account_takeover?"), std::string::npos) << text;
+    for (const char* secret : {"tok-secret", "acc-secret", "phrase-secret", "httppass", "ss%20word"}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
+    }
+    const auto sent = Node().Requests("account_takeover");
+    ASSERT_EQ(sent.size(), 1u);
+    // The scrambled key is on the wire, never in the trace.
+    EXPECT_EQ(text.find(QueryValue(sent[0].query, "encryptionKey")), std::string::npos);
+}
+
+}  // namespace
