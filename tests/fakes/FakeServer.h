@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fakes/FakeCloud.h"
+#include "tests/fakes/FakeRestoreService.h"
 #include "tests/fakes/FakeRules.h"
 
 struct FakeServerOptions {
@@ -34,6 +35,8 @@ public:
     const std::vector<int>& TlsPorts() const { return m_tlsPorts; }
     FakeCloud& Cloud() { return m_cloud; }
     FakeRules& Rules() { return m_rules; }
+    // The storage node's restore service on the same ports.
+    FakeRestoreService& Restore() { return m_restore; }
     void Stop();
 
 private:
@@ -47,6 +50,8 @@ private:
     bool ServeControl(struct soap* connection, const std::string& command);
     // POST /jsonapi: one JSON-RPC request (FakeJsonApi).
     bool ServeJsonApi(struct soap* connection, int port, bool empty);
+    // POST /restoreservice/json/v1 (FakeRestoreService) and its GET probe.
+    bool ServeRestore(struct soap* connection, int port, int received);
     void LogRequest(int port, const std::string& bytes);
 
     FakeCloud m_cloud;
@@ -54,6 +59,7 @@ private:
     std::string m_logFile;
     std::mutex m_logMutex;
     std::atomic<bool> m_stopping{false};
+    FakeRestoreService m_restore{m_rules, m_stopping};
     std::vector<std::unique_ptr<Listener>> m_listeners;
     std::vector<int> m_plainPorts, m_tlsPorts;
     std::mutex m_connectionsMutex;
