@@ -364,41 +364,6 @@ bool JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner(int32_t /*p
     throw NotImplementedException("JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner");
 }
 
-int32_t JsonManagementServiceSession::AddProduct(const ProductInfo& /*productInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddProduct");
-}
-
-void JsonManagementServiceSession::ModifyProduct(const ProductInfo& /*productInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyProduct");
-}
-
-ProductInfo JsonManagementServiceSession::GetProductInfo(int32_t /*productId*/, bool /*returnModifiedFeaturesOnly*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetProductInfo");
-}
-
-ProductInfo JsonManagementServiceSession::GetProductInfoWithExtraFeatures(int32_t /*productId*/,
-                                                                          bool /*returnModifiedFeaturesOnly*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetProductInfoWithExtraFeatures");
-}
-
-void JsonManagementServiceSession::RemoveProduct(int32_t /*productId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveProduct");
-}
-
-std::unique_ptr<IForwardIterator<ProductInfo>> JsonManagementServiceSession::EnumerateProducts(
-    int32_t /*partnerId*/, bool /*currentPartnerOnly*/, FeatureMap& /*restrictions*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateProducts");
-}
-
-bool JsonManagementServiceSession::FindProductByName(int32_t /*partnerId*/, const std::string& /*name*/,
-                                                     ProductInfo& /*product*/) {
-    throw NotImplementedException("JsonManagementServiceSession::FindProductByName");
-}
-
-std::unique_ptr<IForwardIterator<FeatureInfo>> JsonManagementServiceSession::EnumerateFeatures(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateFeatures");
-}
-
 UserInfo JsonManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/,
                                                    const std::string& /*password*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetUserInfo");

@@ -8,6 +8,7 @@
 
 #include "app/base/Exception.h"
 #include "service/json/JsonManagementServiceSession.h"
+#include "service/serialization/ProductJson.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
 
 namespace {
@@ -133,6 +134,70 @@ TEST_F(JsonSessionOperationsTest, AccountOperationsSendTheirParamsAndReadTheirRe
         c.run(m_session);
         EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
     }
+}
+
+TEST_F(JsonSessionOperationsTest, ProductOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    ProductInfo product;
+    product.Id = 4;
+    product.PartnerId = 2;
+    const std::vector<Case> cases = {
+        {"AddProduct", R"({"result":31})", [&](auto& s) { EXPECT_EQ(s.AddProduct(product), 31); },
+         R"({"productInfo":PRODUCT})"},
+        {"ModifyProduct", "{}", [&](auto& s) { s.ModifyProduct(product); }, R"({"productInfo":PRODUCT})"},
+        {"GetProductInfo", R"({"result":{"Id":12}})",
+         [](auto& s) { EXPECT_EQ(s.GetProductInfo(12, true).Id.Value(), 12); },
+         R"({"productId":12,"returnModifiedFeaturesOnly":true})"},
+        {"GetProductInfoWithExtraFeatures", "{}",
+         [](auto& s) { EXPECT_FALSE(s.GetProductInfoWithExtraFeatures(12, false).Id.IsPresent()); },
+         R"({"productId":12,"returnModifiedFeaturesOnly":false})"},
+        {"RemoveProduct", R"({"result":"anything"})", [](auto& s) { s.RemoveProduct(12); }, R"({"productId":12})"},
+        {"EnumerateProducts", R"({"result":[{"Id":1}],"restrictions":null})",
+         [](auto& s) {
+             FeatureMap restrictions{{ProductFeature::Enum(1), "stale"}};
+             EXPECT_EQ(CountOperationItems(*s.EnumerateProducts(3, true, restrictions)), 1u);
+             EXPECT_TRUE(restrictions.empty());
+         },
+         R"({"currentPartnerOnly":true,"partnerId":3})"},
+        {"FindProductByName", R"({"result":false})",
+         [&](auto& s) {
+             ProductInfo held = product;
+             EXPECT_FALSE(s.FindProductByName(3, "p", held));
+             EXPECT_EQ(held.Id.Value(), 4);
+         },
+         R"({"name":"p","partnerId":3})"},
+        {"FindProductByName", R"({"result":true,"product":{"Id":8}})",
+         [&](auto& s) {
+             ProductInfo held = product;
+             EXPECT_TRUE(s.FindProductByName(3, "p", held));
+             EXPECT_EQ(held.Id.Value(), 8);
+             EXPECT_EQ(held.PartnerId, 0);
+         },
+         R"({"name":"p","partnerId":3})"},
+        {"EnumerateFeatures", R"({"result":[]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateFeatures(3)), 0u); }, R"({"partnerId":3})"},
+    };
+    Json::Value productForm;
+    ProductInfoJson::Write(product, productForm);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    const std::string productText = Json::writeString(builder, productForm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        std::string params = c.params;
+        if (const size_t at = params.find("PRODUCT"); at != std::string::npos) params.replace(at, 7, productText);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), params));
+    }
+    // An added product without its id is an error, not product 0.
+    Answer("{}");
+    EXPECT_THROW(m_session.AddProduct(product), Exception);
 }
 
 // Each way a reply can be read, once per kind of result.
