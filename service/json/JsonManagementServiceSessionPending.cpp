@@ -189,37 +189,6 @@ bool JsonManagementServiceSession::IsDirectDebtorPartner(int32_t /*partnerId*/) 
     throw NotImplementedException("JsonManagementServiceSession::IsDirectDebtorPartner");
 }
 
-ContactPersonInfo JsonManagementServiceSession::GetContactPersonInfoById(int32_t /*contactPersonId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetContactPersonInfoById");
-}
-
-int32_t JsonManagementServiceSession::AddContactPerson(const ContactPersonInfo& /*contactPersonInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddContactPerson");
-}
-
-void JsonManagementServiceSession::ModifyContactPerson(const ContactPersonInfo& /*contactPersonInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyContactPerson");
-}
-
-void JsonManagementServiceSession::RemoveContactPerson(int32_t /*contactPersonId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveContactPerson");
-}
-
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateContactPersons(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateContactPersons");
-}
-
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateBillingContactPersons(
-    int32_t /*parentPartnerId*/, PartnerDepth::Enum /*depth*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateBillingContactPersons");
-}
-
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateAllContactPersons(
-    int32_t /*rootPartnerId*/, const ContactPersonTypeSet& /*contactPersonTypes*/, bool /*applyMailingOption*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAllContactPersons");
-}
-
 void JsonManagementServiceSession::GetPartnerBranding(int32_t /*partnerId*/, ArchiveInfo& /*brandingArchive*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerBranding");
 }
@@ -324,31 +293,6 @@ std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> JsonManagementServiceSe
 
 std::unique_ptr<IForwardIterator<PartnerPropertyInfo>> JsonManagementServiceSession::EnumeratePartnerProperties() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerProperties");
-}
-
-ContactNoteInfo JsonManagementServiceSession::GetContactNoteInfo(int32_t /*contactNoteId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetContactNoteInfo");
-}
-
-int32_t JsonManagementServiceSession::AddContactNote(const ContactNoteInfo& /*contactNoteInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddContactNote");
-}
-
-void JsonManagementServiceSession::ModifyContactNote(const ContactNoteInfo& /*contactNoteInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyContactNote");
-}
-
-void JsonManagementServiceSession::RemoveContactNote(int32_t /*contactNoteId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveContactNote");
-}
-
-std::unique_ptr<IForwardIterator<DetailedContactNoteInfo>> JsonManagementServiceSession::EnumerateContactNotes(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateContactNotes");
-}
-
-LastContactNotes JsonManagementServiceSession::EnumerateLastContactNotes(const std::set<int32_t>& /*partners*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateLastContactNotes");
 }
 
 void JsonManagementServiceSession::ModifyAutoDeploymentPartnerState(int32_t /*partnerId*/,

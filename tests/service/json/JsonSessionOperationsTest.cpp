@@ -200,6 +200,60 @@ TEST_F(JsonSessionOperationsTest, ProductOperationsSendTheirParamsAndReadTheirRe
     EXPECT_THROW(m_session.AddProduct(product), Exception);
 }
 
+TEST_F(JsonSessionOperationsTest, ContactOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    ContactPersonTypeSet salesAndTechnical;
+    salesAndTechnical.Set(ContactPersonTypes::Sales).Set(ContactPersonTypes::Technical);
+    const std::vector<Case> cases = {
+        {"GetContactPersonInfoById", R"({"result":{"Id":3}})",
+         [](auto& s) { EXPECT_EQ(s.GetContactPersonInfoById(3).Id.Value(), 3); }, R"({"contactPersonId":3})"},
+        {"AddContactPerson", R"({"result":14})",
+         [](auto& s) { EXPECT_EQ(s.AddContactPerson(ContactPersonInfo()), 14); }, R"({"contactPersonInfo":null})"},
+        {"RemoveContactPerson", "{}", [](auto& s) { s.RemoveContactPerson(3); }, R"({"contactPersonId":3})"},
+        {"EnumerateContactPersons", R"({"result":[{},{}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateContactPersons({9, 2})), 2u); },
+         R"({"partnerIds":[2,9]})"},
+        {"EnumerateContactPersons", "{}", [](auto& s) { s.EnumerateContactPersons({}); }, R"({"partnerIds":null})"},
+        {"EnumerateBillingContactPersons", R"({"result":null})",
+         [](auto& s) { s.EnumerateBillingContactPersons(8, PartnerDepth::ImmediateChildrenOnly); },
+         R"({"depth":"ImmediateChilrenOnly","parentPartnerId":8})"},
+        {"EnumerateAllContactPersons", "{}",
+         [&](auto& s) { s.EnumerateAllContactPersons(1, salesAndTechnical, false); },
+         R"({"applyMailingOption":false,"contactPersonTypes":["Technical","Sales"],"rootPartnerId":1})"},
+        {"EnumerateAllContactPersons", "{}",
+         [](auto& s) { s.EnumerateAllContactPersons(1, ContactPersonTypeSet(), true); },
+         R"({"applyMailingOption":true,"contactPersonTypes":null,"rootPartnerId":1})"},
+        {"GetContactNoteInfo", "{}", [](auto& s) { EXPECT_FALSE(s.GetContactNoteInfo(5).Id.IsPresent()); },
+         R"({"contactNoteId":5})"},
+        {"RemoveContactNote", R"({"result":1})", [](auto& s) { s.RemoveContactNote(5); }, R"({"contactNoteId":5})"},
+        {"EnumerateContactNotes", R"({"result":[]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateContactNotes(4)), 0u); }, R"({"partnerId":4})"},
+        {"EnumerateLastContactNotes", R"({"result":[[3,{"Id":1}],[1,{"Id":2}],[3,{"Id":3}]]})",
+         [](auto& s) {
+             const LastContactNotes notes = s.EnumerateLastContactNotes({3, 1});
+             ASSERT_EQ(notes.size(), 2u);
+             EXPECT_EQ(notes.at(3).Id.Value(), 1);
+             EXPECT_EQ(notes.at(1).Id.Value(), 2);
+         },
+         R"({"partners":[1,3]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+    Answer(R"({"result":[[3]]})");
+    EXPECT_THROW(m_session.EnumerateLastContactNotes({3}), SpecificException<105>);
+    Answer("{}");
+    EXPECT_THROW(m_session.AddContactNote(ContactNoteInfo()), Exception);
+}
+
 // Each way a reply can be read, once per kind of result.
 TEST_F(JsonSessionOperationsTest, RepliesWithoutOrWithAWrongResult) {
     // Absent "result": 0, empty text, an empty list; a new record is an error.
