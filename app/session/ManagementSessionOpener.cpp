@@ -4,6 +4,7 @@
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "service/cluster/ManagementSessionFactory.h"
+#include "service/json/JsonManagementSessionFactory.h"
 
 namespace {
 
@@ -16,6 +17,21 @@ const std::string& TextOrEmpty(const OptionalValue<std::string>& value) {
     static const std::string empty;
     return value.IsPresent() ? value.Value() : empty;
 }
+
+// The JSON sessions as the opener asks for sessions.
+class JsonSessionFactoryForOpener : public IManagementSessionFactory {
+public:
+    JsonSessionFactoryForOpener(std::string url, const BrandingIdentityPair& identity)
+        : m_factory(std::move(url), identity, nullptr) {}
+
+    std::unique_ptr<ISoapManagementServiceSession> CreateWithVisa(const std::string& visa) override {
+        return m_factory.CreateSessionWithVisa(visa);
+    }
+    std::unique_ptr<ISoapManagementServiceSession> Create() override { return m_factory.CreateSession(); }
+
+private:
+    JsonManagementSessionFactory m_factory;
+};
 
 }  // namespace
 
@@ -74,7 +90,8 @@ std::unique_ptr<ManagementSessionHolder> OpenManagementSession(ManagementProtoco
                                                                  kSessionRetryCount);
             break;
         case ManagementProtocol::Json:
-            throw Exception("OpenManagementSession: The management protocol \"Json\" is not available yet.", 101);
+            factory = std::make_unique<JsonSessionFactoryForOpener>(MakeJsonApiUrl(record), holder->m_identity);
+            break;
         default:
             // Throws for a value outside the enumeration.
             ManagementProtocol::ToString(protocol);
@@ -91,5 +108,5 @@ std::unique_ptr<ManagementSessionHolder> OpenManagementSession(ManagementProtoco
 }
 
 std::string MakeJsonApiUrl(const ManagementLoginRecord& record) {
-    return TextOrEmpty(record.serverAddress) + "/jsonapi";
+    return MakeJsonApiUrl(TextOrEmpty(record.serverAddress));
 }

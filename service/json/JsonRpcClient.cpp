@@ -15,13 +15,13 @@ struct JsonRpcNoRetry {
     std::exception_ptr failure;
 };
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool JsonRpcMethodStartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
 bool IsRepeatableJsonRpcMethod(const std::string& method) {
     for (const char* prefix : {"Get", "Enumerate", "Login", "Authenticate", "Is", "Check", "Find", "Search"}) {
-        if (StartsWith(method, prefix)) return true;
+        if (JsonRpcMethodStartsWith(method, prefix)) return true;
     }
     return false;
 }

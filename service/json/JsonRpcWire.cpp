@@ -52,7 +52,9 @@ int32_t ReadErrorInt(const Json::Value& error, const char* key, int32_t fallback
 }
 
 std::string ReadErrorText(const Json::Value& error) {
-    const Json::Value* member = error.isObject() ? error.find("message", "message" + 7) : nullptr;
+    const char* const key = JsonRpc::kErrorMessageKey;
+    const Json::Value* member =
+        error.isObject() ? error.find(key, key + std::char_traits<char>::length(key)) : nullptr;
     if (member == nullptr || !member->isString()) return std::string();
     return member->asString();
 }
@@ -92,8 +94,9 @@ Json::Value BuildJsonRpcRequest(const std::string& visa, const std::string& meth
 Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& requestObject, const HttpHeaderMap& headers,
                                const std::string& url) {
     const std::string body = JsonSerialization::WriteCompactText(request);
-    ProtocolLogger().Log(LogLevel::Debug,
-                         "[JsonRpc] POST " + url + " " + JsonSerialization::WriteCompactText(RedactJsonRpcBody(request)));
+    std::string logged = JsonSerialization::WriteCompactText(RedactJsonRpcBody(request));
+    logged.pop_back();
+    ProtocolLogger().Log(LogLevel::Debug, "[JsonRpc] POST " + url + " " + logged);
     std::string replyText;
     HttpResponse response;
     PostTextWithHeaders(requestObject, url, body, headers, replyText, response);

@@ -126,7 +126,8 @@ namespace StorageNodeEndpointJson {
 
 void Read(const Json::Value& json, StorageNodeEndpoint& endpoint) {
     ReadMember(json, "Family", endpoint.Family);
-    ReadMemberWith(json, "Address", [&](const Json::Value& member) { NetworkAddressJson::Read(member, endpoint.Address); });
+    ReadMemberWith(json, "Address",
+                   [&](const Json::Value& member) { NetworkAddressJson::Read(member, endpoint.Address); });
     ReadMember(json, "Path", endpoint.Path);
     ReadMember(json, "User", endpoint.User);
     ReadMember(json, "Password", endpoint.Password);

@@ -12,6 +12,7 @@
 
 #include "service/soap/generated/Namespaces.h"
 #include "tests/fakes/FakeExchange.h"
+#include "tests/fakes/FakeJsonApi.h"
 #include "tests/fakes/FakeManagementService.h"
 #include "tests/fakes/FakeReportingService.h"
 
@@ -172,11 +173,18 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     if (received == SOAP_NO_DATA && path.rfind("/control/", 0) == 0) {
         return ServeControl(connection, path.substr(9));  // a command without body
     }
+    if (path.rfind("/restoreservice/json/v1", 0) == 0) {
+        return ServeRestore(connection, port, received);
+    }
     const bool reporting = path.rfind("/repserv", 0) == 0;
-    if ((received == SOAP_OK || received == SOAP_NO_DATA) && !reporting && path.rfind("/manserv", 0) != 0 &&
-        path.rfind("/control/", 0) != 0) {
+    const bool jsonApi = path.rfind("/jsonapi", 0) == 0;
+    if ((received == SOAP_OK || received == SOAP_NO_DATA) && !reporting && !jsonApi &&
+        path.rfind("/manserv", 0) != 0 && path.rfind("/control/", 0) != 0) {
         FakeServerWrite(connection, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return false;
+    }
+    if (jsonApi && (received == SOAP_OK || received == SOAP_FORM || received == SOAP_NO_DATA)) {
+        return ServeJsonApi(connection, port, received == SOAP_NO_DATA);
     }
     if (received != SOAP_OK) {
         return false;  // closed, timed out or no HTTP request
@@ -281,6 +289,23 @@ bool FakeServer::ServeNodeRequest(struct soap* connection, int port, int receive
         const std::string bytes = FakeNodeReplyBytes(reply);
         connection->fsend(connection, bytes.data(), bytes.size());
     }
+    return false;
+}
+
+bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
+    size_t length = 0;
+    const char* body = empty ? nullptr : soap_http_get_body(connection, &length);
+    FakeJsonApi api(m_cloud, m_rules, m_stopping);
+    const FakeJsonReply reply = api.Answer(port, body != nullptr ? std::string(body, length) : std::string());
+    if (reply.drop) {
+        return false;
+    }
+    const std::string reason = reply.status == 200 ? "OK" : "Fake Status";
+    const std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+    // Through the runtime's own send, which speaks TLS on TLS ports.
+    connection->fsend(connection, bytes.data(), bytes.size());
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "app/session/ManagementSessionOpener.h"
 #include "core/config/PublishedIdentity.h"
 #include "core/util/FakeClock.h"
+#include "net/http/CurlInitializer.h"
 #include "tests/service/cluster/ClusterFakeServiceSupport.h"
 
 namespace {
@@ -103,7 +104,6 @@ TEST_F(ManagementSessionOpenerTest, BadRecordOrProtocolFailsClearly) {
     };
     const std::vector<Case> cases = {
         {"", 0, 101, "No management server address is set"},
-        {m_services.Address(service), 1, 101, "\"Json\" is not available"},
         {m_services.Address(service), 7, 105, "ManagementProtocol::ToString: invalid ManagementProtocol::Enum value."},
         {m_services.DeadAddress() + "," + m_services.DeadAddress(), 0, 1704,
          "Management service unavailable. Error: "},
@@ -132,4 +132,25 @@ TEST_F(ManagementSessionOpenerTest, RecordGivenByTheCommandIsNotReadFromTheBrand
     EXPECT_EQ(read.httpUser.Value(), "u");
     EXPECT_EQ(read.visa.Value(), "v");
     EXPECT_FALSE(read.partner.IsPresent());
+}
+
+// Protocol 1 opens a JSON session at the same server address: a log-in
+// with the record's credentials, or the record's visa as it is.
+TEST_F(ManagementSessionOpenerTest, JsonSessionsOpenAtTheSameAddress) {
+    // The program entry sets libcurl up before any command runs.
+    static CurlInitializer curl;
+    const size_t service = m_services.Start();
+    SetRecord(m_services.Address(service), nullptr);
+    auto holder = OpenManagementSession(ManagementProtocol::Json);
+    const std::string visa = holder->Record().visa.Value();
+    EXPECT_EQ(visa.rfind("12-3-2-", 0), 0u) << visa;
+    StorageInfo storage;
+    EXPECT_TRUE(holder->GetSession().EnumerateStorages(12)->Next(storage));
+    EXPECT_EQ(GetText(storage.Name), "Main");
+
+    SetRecord(m_services.Address(service), holder->GetSession().GetCurrentVisa().c_str());
+    auto withVisa = OpenManagementSession(ManagementProtocol::Json);
+    EXPECT_TRUE(withVisa->GetSession().EnumerateStorages(12)->Next(storage));
+    // Nothing went over SOAP.
+    EXPECT_TRUE(m_services.Operations(service).empty());
 }

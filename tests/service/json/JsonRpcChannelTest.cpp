@@ -12,6 +12,7 @@
 #include "app/base/Exception.h"
 #include "core/util/RetryableActionException.h"
 #include "service/json/JsonRpcChannel.h"
+#include "service/json/JsonRpcWaitedCall.h"
 #include "tests/model/LogCapture.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
 
@@ -155,6 +156,43 @@ TEST_F(JsonRpcChannelTest, StoppingInterruptsRetriesAndFailsWhatIsLeft) {
         interrupted |= level == LogLevel::Log && text == "[JsonRpcThreadPool] Thread interrupted";
     }
     EXPECT_TRUE(interrupted);
+}
+
+}  // namespace
+
+namespace {
+
+class JsonRpcWaitedCallTest : public JsonRpcChannelTest {};
+
+TEST_F(JsonRpcWaitedCallTest, AWaitedCallGivesItsOutcomeOrGivesUpInTime) {
+    // Declared before the channel, so that it outlives the workers.
+    std::mutex gate;
+    m_shared->script.push_back(ServeJson(R"({"result":{"n":1},"visa":"v2"})"));
+    m_shared->script.push_back(ServeJson(R"({"error":{"code":-32603,"message":"gone","data":14001}})"));
+    JsonRpcChannel channel(2, Factory());
+    std::string visa;
+    const Json::Value result =
+        CallAndWait(channel, "v1", "GetSessions", Json::Value(), std::chrono::seconds(20), visa);
+    EXPECT_EQ(result["n"].asInt(), 1);
+    EXPECT_EQ(visa, "v2");
+    try {
+        CallAndWait(channel, "v2", "GetSessions", Json::Value(), std::chrono::seconds(20), visa);
+        ADD_FAILURE();
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 14001);
+    }
+
+    // A reply that comes after the waiter gave up lands in the shared state.
+    std::unique_lock<std::mutex> held(gate);
+    m_shared->beforeStep = [&] { std::lock_guard<std::mutex> wait(gate); };
+    try {
+        CallAndWait(channel, "v2", "GetSessions", Json::Value(), std::chrono::milliseconds(50), visa);
+        ADD_FAILURE();
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 201);
+        EXPECT_STREQ(failure.what(), "JsonRpc: The call of \"GetSessions\" did not complete in time.");
+    }
+    held.unlock();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/logging/Logger.h"
 #include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
@@ -95,6 +97,57 @@ TEST_F(JsonRpcClientTest, RetriesWaitDoublingAndLogTheirCourse) {
     Script({lost});
     EXPECT_THROW(single->Call("AddStorage", Json::Value(), result), NoConnectionException);
     EXPECT_EQ(m_clock.Sleeps().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the "Protocol" logger writes while alive.
+class ProtocolLogCapture {
+public:
+    ProtocolLogCapture() : m_logger(dynamic_cast<Logger&>(ProtocolLogger())) {
+        m_logger.SetLevel(LogLevel::Debug);
+        m_logger.SetSink([this](int32_t, const std::string& text) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_texts.push_back(text);
+        });
+    }
+    ~ProtocolLogCapture() {
+        m_logger.SetSink(nullptr);
+        m_logger.SetLevel(LogLevel::None);
+    }
+    ProtocolLogCapture(const ProtocolLogCapture&) = delete;
+    ProtocolLogCapture& operator=(const ProtocolLogCapture&) = delete;
+
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    Logger& m_logger;
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+};
+
+TEST_F(JsonRpcClientTest, TheProtocolLogShowsNoSecrets) {
+    ProtocolLogCapture log;
+    auto client = MakeClient(0);
+    Json::Value params;
+    params["partner"] = "Acme";
+    params["password"] = "s3cret";
+    params["accessToken"] = "t0ken";
+    Json::Value result;
+    std::string visa;
+    client->CallWithVisa("12-3-2-secretvisa", "Login", params, result, visa);
+    const auto texts = log.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0],
+              "[JsonRpc] POST https://node.test/jsonapi {\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"Login\","
+              "\"params\":{\"accessToken\":\"***\",\"partner\":\"Acme\",\"password\":\"***\"},\"visa\":\"***\"}");
+    // The request itself carries them.
+    EXPECT_NE(m_shared->bodies.at(0).find("s3cret"), std::string::npos);
 }
 
 }  // namespace

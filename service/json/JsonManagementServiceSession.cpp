@@ -1,0 +1,114 @@
+#include "service/json/JsonManagementServiceSession.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/base/Exception.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
+#include "core/util/IClock.h"
+#include "core/util/OtherExceptions.h"
+#include "core/util/RetryableActionException.h"
+#include "model/VisaInfo.h"
+#include "service/json/JsonRpcException.h"
+#include "service/json/JsonStubs.h"
+#include "service/serialization/UserInfoJson.h"
+
+namespace {
+
+// The waits between attempts of a session call: 250 ms, doubling, at most 4 s.
+int64_t SessionRetryWait(uint64_t attempt) {
+    return std::min<int64_t>(int64_t{250} << std::min<uint64_t>(attempt - 1, 4), 4000);
+}
+
+// 503 is a refusal before any work; 502 and 504 leave open whether the
+// request ran, so only a read may be repeated after them. 4xx never.
+bool IsRetryableSessionStatus(const std::string& method, int32_t status) {
+    return status == 503 || ((status == 502 || status == 504) && IsRepeatableJsonRpcMethod(method));
+}
+
+class ReauthenticationScope {
+public:
+    explicit ReauthenticationScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~ReauthenticationScope() { m_flag = false; }
+    ReauthenticationScope(const ReauthenticationScope&) = delete;
+    ReauthenticationScope& operator=(const ReauthenticationScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+}  // namespace
+
+JsonManagementServiceSession::JsonManagementServiceSession(std::unique_ptr<JsonRpcClient> connection, std::string visa,
+                                                           IManagementLoginObserver* observer, uint64_t attempts)
+    : m_connection(std::move(connection)), m_visa(std::move(visa)), m_observer(observer), m_attempts(attempts) {}
+
+void JsonManagementServiceSession::Call(const std::string& method, const Json::Value& params, Json::Value& result) {
+    for (uint64_t attempt = 1;; ++attempt) {
+        try {
+            std::string newVisa;
+            m_connection->CallWithVisa(m_visa, method, params, result, newVisa);
+            // A reply without a visa leaves the session signed in with the current one.
+            if (!newVisa.empty()) m_visa = std::move(newVisa);
+            return;
+        } catch (const JsonRpc::JsonRpcException& failure) {
+            throw Exception(std::string("Protocol error: ") + failure.what(), 211);
+        } catch (const SpecificException<106>& failure) {
+            throw Exception(std::string("Protocol error: ") + failure.what(), 211);
+        } catch (const NoConnectionException& failure) {
+            if (attempt >= m_attempts || !MayRetryJsonRpcCall(method, failure)) throw;
+            WaitBeforeRetry(attempt);
+        } catch (const Http::HttpException& failure) {
+            if (attempt >= m_attempts || !IsRetryableSessionStatus(method, failure.Status())) throw;
+            WaitBeforeRetry(attempt);
+        } catch (const Security::AuthenticationHelper::FraudVisaException&) {
+            throw;
+        } catch (const Exception& failure) {
+            if (attempt >= m_attempts || failure.Code() != 1701 || m_userName.empty() || m_reauthenticating) throw;
+            {
+                const ReauthenticationScope scope(m_reauthenticating);
+                CallLogin(m_partner, m_userName, m_password);
+            }
+            LogRecordStart(LogLevel::Debug) << "Reauthenticated.";
+        }
+    }
+}
+
+void JsonManagementServiceSession::WaitBeforeRetry(uint64_t attempt) {
+    LogRecordStart(LogLevel::Debug) << "Management service is unavailable. Retrying...";
+    GetClock().SleepFor(SessionRetryWait(attempt));
+}
+
+UserInfo JsonManagementServiceSession::CallLogin(const std::string& partner, const std::string& userName,
+                                                 const std::string& password) {
+    Json::Value params;
+    JsonSerialization::WriteStringMember(partner, "partner", params);
+    JsonSerialization::WriteStringMember(userName, "username", params);
+    JsonSerialization::WriteStringMember(password, "password", params);
+    return JsonStub::ReadRecord<UserInfo>(JsonStub::Call(*this, "Login", params), &UserInfoJson::Read);
+}
+
+int32_t JsonManagementServiceSession::Login(const std::string& partnerName, const std::string& userName,
+                                            const std::string& password, std::string& /*authId*/, UserInfo& user) {
+    m_partner = partnerName;
+    m_userName = userName;
+    m_password = password;
+    user = CallLogin(partnerName, userName, password);
+    // Commands address their partner by the ids in the visa; a visa without
+    // them would quietly read as partner 0.
+    if (!HasVisaIdentity(m_visa)) {
+        throw SpecificException<106>("JsonManagementServiceSession::Login: the service's visa does not name a user.");
+    }
+    if (m_observer != nullptr) m_observer->OnLogin();
+    return 0;
+}
+
+void JsonManagementServiceSession::Logout() { m_visa.clear(); }
+
+std::string JsonManagementServiceSession::GetCurrentVisa() { return m_visa; }
+
+void JsonManagementServiceSession::SetCurrentVisa(const std::string& visa) { m_visa = visa; }
+
+// Replies are JSON; there are no XML namespaces to be lenient about.
+void JsonManagementServiceSession::IgnoreNamespaces() {}

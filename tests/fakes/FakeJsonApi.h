@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "tests/fakes/FakeCloud.h"
+#include "tests/fakes/FakeRules.h"
+
+// What the fake sends for one "/jsonapi" request.
+struct FakeJsonReply {
+    bool drop = false;  // close the connection without an answer
+    int status = 200;
+    std::string body;
+};
+
+// The management service's JSON-RPC endpoint over the same cloud and rules
+// as the SOAP one: "Login", "EnumerateStorages", "EnumerateStorageNodes",
+// "UpdateStorageNodeState" and "ReportStorageNodeEnvironment"; any other
+// method is "Method not found". Every reply renews the visa; an unknown
+// visa answers application code 1701. Rules name the JSON method: drop,
+// slow:MS, http:STATUS, raw:BODY (sent as it is), no-visa,
+// server-fault:CODE:TEXT (code -32603 with CODE as "data") and
+// client-fault:TEXT (code -32602).
+class FakeJsonApi {
+public:
+    FakeJsonApi(FakeCloud& cloud, FakeRules& rules, const std::atomic<bool>& stopping)
+        : m_cloud(cloud), m_rules(rules), m_stopping(stopping) {}
+
+    FakeJsonReply Answer(int port, const std::string& body);
+
+private:
+    FakeCloud& m_cloud;
+    FakeRules& m_rules;
+    const std::atomic<bool>& m_stopping;
+};

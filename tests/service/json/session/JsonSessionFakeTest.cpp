@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "core/util/OtherExceptions.h"
+#include "model/VisaInfo.h"
+#include "net/http/CurlInitializer.h"
+#include "service/json/JsonManagementSessionFactory.h"
+#include "tests/core/logging/TlsTestSupport.h"
+#include "tests/fakes/FakeServer.h"
+
+namespace {
+
+// The fake service on one plain and one TLS port with a test CA; the
+// session trusts the CA through the branding pair, as the program trusts
+// the service's own certificates.
+class JsonSessionFakeTest : public testing::Test {
+protected:
+    JsonSessionFakeTest() {
+        // libcurl is set up once for the process, as the program entry does.
+        static CurlInitializer curl;
+        KeyPointer caKey = NewKey();
+        CertificateOrder caOrder;
+        caOrder.commonName = "Quindle Test CA";
+        caOrder.altNames = "";
+        caOrder.isAuthority = true;
+        X509Pointer ca = NewCertificate(caOrder, caKey.get());
+        KeyPointer serverKey = NewKey();
+        CertificateOrder serverOrder;
+        serverOrder.commonName = "127.0.0.1";
+        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
+        m_trusted.first = CertificatePem(ca.get());
+        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        FakeServerOptions options;
+        options.plainPorts = 1;
+        options.tlsPorts = 1;
+        options.keyFile = m_folder.File("server.pem");
+        options.requestLogFile = m_folder.File("requests.jsonl");
+        m_server = std::make_unique<FakeServer>(options);
+        FakeStorageNode node;
+        node.storageId = 1;
+        node.name = "node1";
+        node.host = "node1.test:443";
+        m_nodeId = m_server->Cloud().AddStorageNode(node);
+    }
+
+    std::string TlsAddress() const { return "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/manserv"; }
+    std::string PlainAddress() const { return "http://127.0.0.1:" + std::to_string(m_server->PlainPorts()[0]); }
+
+    std::unique_ptr<ISoapManagementServiceSession> LoggedIn(const std::string& address) {
+        JsonManagementSessionFactory factory(MakeJsonApiUrl(address), m_trusted, nullptr);
+        auto session = factory.CreateSession();
+        std::string authId;
+        UserInfo user;
+        session->Login("Acme", "admin", "secret", authId, user);
+        EXPECT_EQ(user.Id, OptionalValue<int32_t>(3));
+        return session;
+    }
+    void AddRule(const std::string& text) { m_server->Rules().Add(ParseFakeRule(text)); }
+
+    // "method params" of every JSON request the fake logged, in order.
+    std::vector<std::string> JsonRequests() {
+        m_server->Stop();
+        std::vector<std::string> requests;
+        std::ifstream log(m_folder.File("requests.jsonl"));
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Reader().parse(line, entry);
+            if (entry["headers"].asString().rfind("POST /jsonapi", 0) != 0) continue;
+            const std::string body = entry["body"].asString();
+            EXPECT_EQ(body.back(), '\n');
+            Json::Value request;
+            Json::Reader().parse(body, request);
+            Json::StreamWriterBuilder builder;
+            builder["indentation"] = "";
+            requests.push_back(request["method"].asString() + " " + Json::writeString(builder, request["params"]));
+        }
+        return requests;
+    }
+
+    TemporaryFolder m_folder;
+    BrandingIdentityPair m_trusted;
+    std::unique_ptr<FakeServer> m_server;
+    int m_nodeId = 0;
+};
+
+// Log in, find the partner's storage and node, report state and software:
+// the requests the service receives, params byte for byte.
+TEST_F(JsonSessionFakeTest, TheStorageNodeReportsRunOverTls) {
+    auto session = LoggedIn(TlsAddress());
+    const VisaInfo visa = ParseVisa(session->GetCurrentVisa());
+    ASSERT_EQ(visa.PartnerId, 12);
+    auto storages = session->EnumerateStorages(visa.PartnerId);
+    StorageInfo storage;
+    ASSERT_TRUE(storages->Next(storage));
+    EXPECT_EQ(GetText(storage.Name), "Main");
+    auto nodes = session->EnumerateStorageNodes(storage.Id.Value());
+    StorageNodeInfo node;
+    ASSERT_TRUE(nodes->Next(node));
+    EXPECT_EQ(GetText(node.CommonInfo.Name), "node1");
+    StorageNodeStateInfo state;
+    state.State = StorageNodeStateSet().Set(StorageNodeState::Online);
+    state.UsedStorage = 120;
+    state.TotalStorage = 2000;
+    state.PrivilegedStorage = 1500;
+    session->UpdateStorageNodeState(node.Id.Value(), state);
+    StorageNodeStateInfo offline;
+    offline.State = StorageNodeStateSet();
+    session->UpdateStorageNodeState(node.Id.Value(), offline);
+    session->ReportStorageNodeEnvironment({node.Id.Value(), "7.1.0", StorageNodeIntention::InstallSucceeded, {}});
+    EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Offline");
+    const std::string id = std::to_string(m_nodeId);
+    EXPECT_EQ(JsonRequests(),
+              (std::vector<std::string>{
+                  R"(Login {"partner":"Acme","password":"secret","username":"admin"})",
+                  R"(EnumerateStorages {"partnerId":12})",
+                  R"(EnumerateStorageNodes {"storageId":1})",
+                  "UpdateStorageNodeState {\"storageNodeId\":" + id +
+                      R"(,"storageNodeStateInfo":{"PrivilegedStorage":1500,"State":["Online"],"TotalStorage":2000,"UsedStorage":120}})",
+                  "UpdateStorageNodeState {\"storageNodeId\":" + id + R"(,"storageNodeStateInfo":{"State":null}})",
+                  "ReportStorageNodeEnvironment {\"storageNodeEnvironmentInfo\":{\"Intention\":\"InstallSucceeded\","
+                  "\"StorageNodeId\":" + id + ",\"StorageNodeVersion\":\"7.1.0\"}}",
+              }));
+}
+
+TEST_F(JsonSessionFakeTest, AnUntrustedServerIsRefused) {
+    JsonManagementSessionFactory factory(MakeJsonApiUrl(TlsAddress()), BrandingIdentityPair(), nullptr);
+    auto session = factory.CreateSession();
+    std::string authId;
+    UserInfo user;
+    EXPECT_THROW(session->Login("Acme", "admin", "secret", authId, user), Exception);
+    EXPECT_TRUE(JsonRequests().empty());
+}
+
+// Faults the fake injects, and what the caller sees.
+TEST_F(JsonSessionFakeTest, InjectedFaultsReachTheCallerAsTheirExceptions) {
+    struct Case {
+        const char* rule;
+        int32_t code;  // 0: the call succeeds
+        const char* text;
+    };
+    const Case cases[] = {
+        {"EnumerateStorages*2=drop", 0, ""},
+        {"EnumerateStorages*2=http:503", 0, ""},
+        {"EnumerateStorages*1=slow:200", 0, ""},
+        {"EnumerateStorages*1=http:404", 219, "Fake Status"},
+        {"EnumerateStorages*1=raw:not json", 211, "Protocol error: Parse error: Unable to parse reply"},
+        {R"(EnumerateStorages*1=raw:{"jsonrpc":"2.0","id":1})", 211, "Protocol error: Malformed result"},
+        {R"(EnumerateStorages*1=raw:{"error":{"code":-32601,"message":"EnumerateStorages"}})", 211,
+         "Protocol error: Method not found: EnumerateStorages"},
+        {R"(EnumerateStorages*1=raw:{"error":{"code":-32602}})", 211, "Protocol error: Invalid params"},
+        {R"(EnumerateStorages*1=raw:{"result":{"result":{"Id":1}}})", 105,
+         "JsonRpc: Key \"result\" was not parsed: JsonRpc: Array value is expected."},
+        {R"(EnumerateStorages*1=raw:{"result":{"result":[{"Id":"1"}]}})", 105,
+         "JsonRpc: Key \"result\" was not parsed: JsonRpc: Key \"Id\" was not parsed: Type is not convertible to int"},
+        {"EnumerateStorages*1=server-fault:405:fraud", 405, "fraud"},
+        {"EnumerateStorages*1=server-fault:1234:refused", 1234, "refused"},
+    };
+    auto session = LoggedIn(PlainAddress());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        AddRule(c.rule);
+        try {
+            auto storages = session->EnumerateStorages(12);
+            StorageInfo storage;
+            EXPECT_TRUE(storages->Next(storage));
+            EXPECT_EQ(c.code, 0);
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), c.code);
+            EXPECT_STREQ(failure.what(), c.text);
+        }
+        m_server->Rules().Clear();
+    }
+}
+
+TEST_F(JsonSessionFakeTest, VisasAreKeptRenewedAndRegained) {
+    auto session = LoggedIn(PlainAddress());
+    const std::string first = session->GetCurrentVisa();
+    session->EnumerateStorages(12);
+    const std::string second = session->GetCurrentVisa();
+    EXPECT_NE(second, first);
+    AddRule("EnumerateStorages*1=no-visa");
+    session->EnumerateStorages(12);
+    EXPECT_EQ(session->GetCurrentVisa(), second);
+    // The service forgets every visa: one re-login, then the call again.
+    m_server->Cloud().ExpireVisas();
+    StorageInfo storage;
+    EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    const auto requests = JsonRequests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[4].rfind("Login ", 0), 0u);
+    EXPECT_EQ(requests[5].rfind("EnumerateStorages ", 0), 0u);
+}
+
+// A command that logged in over SOAP goes on over JSON with the same visa
+// at the same server address.
+TEST_F(JsonSessionFakeTest, AVisaFromTheSoapLogInServesJson) {
+    const std::optional<FakeUser> admin = m_server->Cloud().CheckLogin("Acme", "admin", "secret");
+    ASSERT_TRUE(admin);
+    const std::string soapVisa = m_server->Cloud().IssueVisa(*admin);
+    JsonManagementSessionFactory factory(MakeJsonApiUrl(TlsAddress()), m_trusted, nullptr);
+    auto session = factory.CreateSessionWithVisa(soapVisa);
+    StorageInfo storage;
+    EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    EXPECT_NE(session->GetCurrentVisa(), soapVisa);
+    EXPECT_EQ(JsonRequests(), std::vector<std::string>{R"(EnumerateStorages {"partnerId":12})"});
+}
+
+}  // namespace
