@@ -67,7 +67,20 @@ public:
             throw SpecificException<105>(
                 "`anonymous-namespace'::SynchronizationQueue::EnqueueCabinet: null cabinet body provided.");
         }
+        if (!cabinet.Id.IsPresent()) {
+            throw SpecificException<105>(
+                "`anonymous-namespace'::SynchronizationQueue::EnqueueCabinet: cabinet without identifier provided.");
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
+        // Completion finds a cabinet by its Id: a second one in the queue
+        // would stop a worker and leave the producer waiting for ever.
+        for (const auto& entry : m_entries) {
+            if (entry.cabinet.Id == cabinet.Id) {
+                throw SpecificException<105>(
+                    "`anonymous-namespace'::SynchronizationQueue::EnqueueCabinet: cabinet #" +
+                    std::to_string(cabinet.Id.Value()) + " is already queued.");
+            }
+        }
         m_abortRequested = false;
         m_space.wait(lock, [&] { return m_entries.size() < m_capacity || m_closed || m_abortRequested; });
         if (m_abortRequested) {

@@ -148,6 +148,7 @@ TEST_F(CabinetSynchronizerTest, UploadsValidatesAndReportsEachCabinet) {
         }
         synchronizer.WaitForCompletion();  // the failure was taken
         EXPECT_THROW(synchronizer.SynchronizeCabinet(SyncCabinet(8), nullptr, listener), Exception);
+        EXPECT_THROW(synchronizer.SynchronizeCabinet(CabinetInfo(), Body(cabinetBytes), listener), Exception);
     }
     EXPECT_EQ(listener->committed.size(), 6u);
     EXPECT_EQ(listener->refused, std::vector<int32_t>{7});
@@ -181,6 +182,21 @@ TEST_F(CabinetSynchronizerTest, OneThreadBlocksTheThirdEnqueueAndAbortRefuses) {
     synchronizer.SynchronizeCabinet(SyncCabinet(4), Body(cabinetBytes), listener);
     synchronizer.WaitForCompletion();
     EXPECT_EQ(listener->committed, std::vector<int32_t>{4});
+}
+
+TEST_F(CabinetSynchronizerTest, ASecondCabinetWithTheSameIdIsRefusedAtOnce) {
+    MakeSource(true);
+    CabinetSynchronizer synchronizer(holder.get(), &counter, 2, "dup");
+    synchronizer.SynchronizeCabinet(SyncCabinet(1), Body(cabinetBytes), listener);
+    try {
+        synchronizer.SynchronizeCabinet(SyncCabinet(1), Body(cabinetBytes), listener);
+        FAIL() << "no exception";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 105);
+    }
+    OpenGate();
+    synchronizer.WaitForCompletion();
+    EXPECT_EQ(listener->committed, std::vector<int32_t>{1});
 }
 
 TEST_F(CabinetSynchronizerTest, DestroyedBeforeWaitReportsTheWaitingCabinets) {
