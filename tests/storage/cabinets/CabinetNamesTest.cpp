@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "core/logging/AssertionHook.h"
 #include "storage/cabinets/CabinetNames.h"
+#include "storage/cabinets/DatabaseFileName.h"
 #include "tests/core/util/FileTestSupport.h"
 
 namespace {
@@ -111,6 +113,13 @@ TEST(CabinetNames, CabinetFileTestExcludesFoldersMarkedAndForeignFiles) {
     EXPECT_FALSE(IsCabinetFile(folder / "corrupted_00001388_01.qfs"));
     EXPECT_FALSE(IsCabinetFile(folder / "notes.qfs.txt"));
     EXPECT_FALSE(IsCabinetFile(folder / "00001388_01.qfs.tmp"));
+}
+
+TEST(CabinetNames, DatabaseFileNames) {
+    EXPECT_EQ(DatabaseFileName(1), "br.db");
+    EXPECT_EQ(DatabaseFileName(2), "sa.db");
+    AssertionsDisabledScope quiet;
+    EXPECT_EQ(DatabaseFileName(3), "Undefined.db");
 }
 
 }  // namespace
