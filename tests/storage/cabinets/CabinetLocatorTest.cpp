@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <filesystem>
 
 #include "core/util/RetryableActionException.h"
 #include "storage/cabinets/CabinetLocator.h"
 #include "storage/cabinets/CabinetNames.h"
+#include "storage/cabinets/CabinetValidation.h"
+#include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/MemoryStreamFactories.h"
@@ -78,6 +82,31 @@ TEST_F(CabinetLocatorTest, EnumeratesOnlySecondLevelCabinetsInOrder) {
     EXPECT_EQ(CabinetFileName::ToString(cabinets[2]), "00001388_02_9.qfs");
     EXPECT_EQ(cabinets[2].Size, 2);
     EXPECT_EQ(cabinets[3].Id.Value(), 2000000);
+}
+
+// A storage tree walked by the locator and each cabinet validated: exactly
+// the damaged ones are found bad.
+TEST_F(CabinetLocatorTest, ValidatingAFixtureTreeFindsExactlyTheBadCabinets) {
+    const std::string sound = CabinetFixtureWriter().Block("alpha").Block(std::string(3000, 'b')).Bytes();
+    std::string flipped = sound;
+    flipped[1024 + 85 + 2] ^= 0x20;
+    const std::map<int32_t, std::string> tree = {
+        {1, sound},
+        {2, flipped},
+        {1500, sound},
+        {2000000, CabinetFixtureWriter("QCAB\nUserName=other\n").Block("x").Bytes()},
+        {2000001, sound.substr(0, 900)},
+        {2000002, sound},
+    };
+    for (const auto& [id, bytes] : tree) PutCabinet(LocatorCabinet(id), bytes);
+    std::set<int32_t> bad;
+    for (const auto& cabinet : Enumerate(locator)) {
+        if (!ValidateCabinetStream("acme", locator.OpenCabinet(cabinet), CabinetFileName::ToString(cabinet),
+                                   CabinetReportMode::Silent)) {
+            bad.insert(cabinet.Id.Value());
+        }
+    }
+    EXPECT_EQ(bad, (std::set<int32_t>{2, 2000000, 2000001}));
 }
 
 TEST_F(CabinetLocatorTest, UnreachableCatalogIsEmptyOnlyForReachableScope) {
