@@ -24,88 +24,6 @@ void JsonManagementServiceSession::LoginAbort() {
     throw NotImplementedException("JsonManagementServiceSession::LoginAbort");
 }
 
-AddAccountInfo JsonManagementServiceSession::AddAccount(const AccountInfo& /*accountInfo*/,
-                                                        const StorageNodeInfo* /*homeNodeInfo*/,
-                                                        const ShortLinkInfo* /*downloadLinkInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddAccount");
-}
-
-std::string JsonManagementServiceSession::GetAutoDeployCommandLine(int32_t /*partnerId*/,
-                                                                   const OptionalNonEmptyString& /*profileName*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAutoDeployCommandLine");
-}
-
-void JsonManagementServiceSession::ModifyAccount(const AccountInfo& /*accountInfo*/,
-                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyAccount");
-}
-
-ModifyAccountsBatchResult JsonManagementServiceSession::ModifyAccountsBatch(const std::set<int32_t>& /*accountIds*/,
-                                                                            const AccountInfo& /*accountInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyAccountsBatch");
-}
-
-void JsonManagementServiceSession::RemoveAccount(int32_t /*accountId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveAccount");
-}
-
-int32_t JsonManagementServiceSession::ReturnAccountToHomeLocation(int32_t /*accountId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ReturnAccountToHomeLocation");
-}
-
-AccountInfo JsonManagementServiceSession::GetAccountInfo(const std::string& /*name*/, const std::string& /*password*/,
-                                                         StorageNodeInfo* /*homeNodeInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountInfo");
-}
-
-AccountInfo JsonManagementServiceSession::GetAccountInfoById(int32_t /*accountId*/, StorageNodeInfo* /*homeNodeInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountInfoById");
-}
-
-AccountInfo JsonManagementServiceSession::GetAccountInfoByIdWithRemoved(int32_t /*accountId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountInfoByIdWithRemoved");
-}
-
-AccountInfo JsonManagementServiceSession::GetAccountInfoByToken(const std::string& /*token*/,
-                                                                AccountStorageInfo& /*accountStorageInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountInfoByToken");
-}
-
-int32_t JsonManagementServiceSession::GetAccountId(const std::string& /*accountName*/,
-                                                   const std::string& /*accountPassword*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountId");
-}
-
-void JsonManagementServiceSession::GetAccountFeatures(int32_t /*accountId*/, FeatureMap& /*features*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountFeatures");
-}
-
-void JsonManagementServiceSession::SetAccountFeatures(int32_t /*accountId*/, const FeatureMap& /*features*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetAccountFeatures");
-}
-
-std::string JsonManagementServiceSession::GetClientSoftwareShortLink(const std::string& /*verb*/, int32_t /*verbPin*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetClientSoftwareShortLink");
-}
-
-void JsonManagementServiceSession::GetDownloadLinkVerb(int32_t /*accountId*/, const ShortLinkInfo& /*downloadLinkInfo*/,
-                                                       OptionalValue<std::string>& /*verb*/,
-                                                       OptionalValue<int32_t>& /*verbPin*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetDownloadLinkVerb");
-}
-
-std::string JsonManagementServiceSession::GetRemoteClientConnectionLocator(int32_t /*accountId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetRemoteClientConnectionLocator");
-}
-
-std::unique_ptr<IForwardIterator<AccountInfo>> JsonManagementServiceSession::EnumerateAccounts(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAccounts");
-}
-
-std::string JsonManagementServiceSession::GenerateReinstallationPassphrase(int32_t /*accountId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GenerateReinstallationPassphrase");
-}
-
 CustomColumnInfo JsonManagementServiceSession::GetCustomColumnInfoById(int32_t /*customColumnId*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetCustomColumnInfoById");
 }
@@ -271,37 +189,6 @@ bool JsonManagementServiceSession::IsDirectDebtorPartner(int32_t /*partnerId*/) 
     throw NotImplementedException("JsonManagementServiceSession::IsDirectDebtorPartner");
 }
 
-ContactPersonInfo JsonManagementServiceSession::GetContactPersonInfoById(int32_t /*contactPersonId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetContactPersonInfoById");
-}
-
-int32_t JsonManagementServiceSession::AddContactPerson(const ContactPersonInfo& /*contactPersonInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddContactPerson");
-}
-
-void JsonManagementServiceSession::ModifyContactPerson(const ContactPersonInfo& /*contactPersonInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyContactPerson");
-}
-
-void JsonManagementServiceSession::RemoveContactPerson(int32_t /*contactPersonId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveContactPerson");
-}
-
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateContactPersons(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateContactPersons");
-}
-
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateBillingContactPersons(
-    int32_t /*parentPartnerId*/, PartnerDepth::Enum /*depth*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateBillingContactPersons");
-}
-
-std::unique_ptr<IForwardIterator<ContactPersonInfo>> JsonManagementServiceSession::EnumerateAllContactPersons(
-    int32_t /*rootPartnerId*/, const ContactPersonTypeSet& /*contactPersonTypes*/, bool /*applyMailingOption*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAllContactPersons");
-}
-
 void JsonManagementServiceSession::GetPartnerBranding(int32_t /*partnerId*/, ArchiveInfo& /*brandingArchive*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerBranding");
 }
@@ -408,31 +295,6 @@ std::unique_ptr<IForwardIterator<PartnerPropertyInfo>> JsonManagementServiceSess
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerProperties");
 }
 
-ContactNoteInfo JsonManagementServiceSession::GetContactNoteInfo(int32_t /*contactNoteId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetContactNoteInfo");
-}
-
-int32_t JsonManagementServiceSession::AddContactNote(const ContactNoteInfo& /*contactNoteInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddContactNote");
-}
-
-void JsonManagementServiceSession::ModifyContactNote(const ContactNoteInfo& /*contactNoteInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyContactNote");
-}
-
-void JsonManagementServiceSession::RemoveContactNote(int32_t /*contactNoteId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveContactNote");
-}
-
-std::unique_ptr<IForwardIterator<DetailedContactNoteInfo>> JsonManagementServiceSession::EnumerateContactNotes(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateContactNotes");
-}
-
-LastContactNotes JsonManagementServiceSession::EnumerateLastContactNotes(const std::set<int32_t>& /*partners*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateLastContactNotes");
-}
-
 void JsonManagementServiceSession::ModifyAutoDeploymentPartnerState(int32_t /*partnerId*/,
                                                                     int32_t /*autoDeploymentState*/) {
     throw NotImplementedException("JsonManagementServiceSession::ModifyAutoDeploymentPartnerState");
@@ -444,41 +306,6 @@ int32_t JsonManagementServiceSession::GetAutoDeploymentPartnerState(int32_t /*pa
 
 bool JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner(int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner");
-}
-
-int32_t JsonManagementServiceSession::AddProduct(const ProductInfo& /*productInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddProduct");
-}
-
-void JsonManagementServiceSession::ModifyProduct(const ProductInfo& /*productInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyProduct");
-}
-
-ProductInfo JsonManagementServiceSession::GetProductInfo(int32_t /*productId*/, bool /*returnModifiedFeaturesOnly*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetProductInfo");
-}
-
-ProductInfo JsonManagementServiceSession::GetProductInfoWithExtraFeatures(int32_t /*productId*/,
-                                                                          bool /*returnModifiedFeaturesOnly*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetProductInfoWithExtraFeatures");
-}
-
-void JsonManagementServiceSession::RemoveProduct(int32_t /*productId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveProduct");
-}
-
-std::unique_ptr<IForwardIterator<ProductInfo>> JsonManagementServiceSession::EnumerateProducts(
-    int32_t /*partnerId*/, bool /*currentPartnerOnly*/, FeatureMap& /*restrictions*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateProducts");
-}
-
-bool JsonManagementServiceSession::FindProductByName(int32_t /*partnerId*/, const std::string& /*name*/,
-                                                     ProductInfo& /*product*/) {
-    throw NotImplementedException("JsonManagementServiceSession::FindProductByName");
-}
-
-std::unique_ptr<IForwardIterator<FeatureInfo>> JsonManagementServiceSession::EnumerateFeatures(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateFeatures");
 }
 
 UserInfo JsonManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/,

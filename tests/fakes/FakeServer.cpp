@@ -173,6 +173,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     if (received == SOAP_NO_DATA && path.rfind("/control/", 0) == 0) {
         return ServeControl(connection, path.substr(9));  // a command without body
     }
+    if (path.rfind("/restoreservice/json/v1", 0) == 0) {
+        return ServeRestore(connection, port, received);
+    }
     const bool reporting = path.rfind("/repserv", 0) == 0;
     const bool jsonApi = path.rfind("/jsonapi", 0) == 0;
     if ((received == SOAP_OK || received == SOAP_NO_DATA) && !reporting && !jsonApi &&

@@ -10,6 +10,7 @@
 
 #include "tests/fakes/FakeCloud.h"
 #include "tests/fakes/FakeNodeHttp.h"
+#include "tests/fakes/FakeRestoreService.h"
 #include "tests/fakes/FakeRules.h"
 
 struct FakeServerOptions {
@@ -37,6 +38,8 @@ public:
     FakeRules& Rules() { return m_rules; }
     // The management nodes' HTTP paths, served on every port.
     FakeNodeHttp& NodeHttp() { return m_nodeHttp; }
+    // The storage node's restore service on the same ports.
+    FakeRestoreService& Restore() { return m_restore; }
     void Stop();
 
 private:
@@ -51,9 +54,10 @@ private:
     bool ServeControl(struct soap* connection, const std::string& command);
     // One request to a management node's HTTP path; always ends the connection.
     bool ServeNodeRequest(struct soap* connection, int port, int received);
-
     // POST /jsonapi: one JSON-RPC request (FakeJsonApi).
     bool ServeJsonApi(struct soap* connection, int port, bool empty);
+    // POST /restoreservice/json/v1 (FakeRestoreService) and its GET probe.
+    bool ServeRestore(struct soap* connection, int port, int received);
     void LogRequest(int port, const std::string& bytes);
 
     FakeCloud m_cloud;
@@ -62,6 +66,7 @@ private:
     std::string m_logFile;
     std::mutex m_logMutex;
     std::atomic<bool> m_stopping{false};
+    FakeRestoreService m_restore{m_rules, m_stopping};
     std::vector<std::unique_ptr<Listener>> m_listeners;
     std::vector<int> m_plainPorts, m_tlsPorts;
     std::mutex m_connectionsMutex;

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "service/json/JsonManagementServiceSession.h"
+#include "service/serialization/ProductJson.h"
+#include "tests/service/json/ScriptedHttpRequest.h"
+
+namespace {
+
+// The session over a request object in table mode: every call is answered
+// with the canned "result" object of the case, and its params are kept.
+class JsonSessionOperationsTest : public testing::Test {
+protected:
+    JsonSessionOperationsTest()
+        : m_session(std::make_unique<JsonRpcClient>("https://mgmt.test/jsonapi",
+                                                    std::make_unique<ScriptedHttpRequest>(m_shared), 0),
+                    "visa-1", nullptr) {}
+
+    void Answer(const std::string& result) {
+        m_shared->script.push_back(ServeJson(R"({"jsonrpc":"2.0","id":1,"visa":"visa-1","result":)" + result + "}"));
+    }
+
+    // The method and compact params of the last request.
+    std::pair<std::string, std::string> LastSent() const {
+        Json::Value request;
+        Json::Reader().parse(m_shared->bodies.back(), request);
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        return {request["method"].asString(), Json::writeString(builder, request["params"])};
+    }
+
+    std::shared_ptr<ScriptedHttpRequest::Shared> m_shared = std::make_shared<ScriptedHttpRequest::Shared>();
+    JsonManagementServiceSession m_session;
+};
+
+template <typename T>
+size_t CountOperationItems(IForwardIterator<T>& items) {
+    size_t count = 0;
+    for (T item; items.Next(item);) ++count;
+    return count;
+}
+
+TEST_F(JsonSessionOperationsTest, AccountOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    AccountInfo account;
+    account.Id = 5;
+    ShortLinkInfo link;
+    link.Pin = 1234;
+    FeatureMap features;
+    const std::vector<Case> cases = {
+        {"AddAccount", R"({"result":{"Id":9,"Name":"a"}})",
+         [&](auto& s) { EXPECT_EQ(s.AddAccount(account, nullptr, nullptr).Id, 9); },
+         R"({"accountInfo":{"Id":5,"Name":null,"NameAlias":null,"Password":null,"Token":null},"downloadLinkInfo":null,"homeNodeInfo":null})"},
+        {"GetAutoDeployCommandLine", R"({"result":"run me"})",
+         [](auto& s) { EXPECT_EQ(s.GetAutoDeployCommandLine(3, OptionalNonEmptyString()), "run me"); },
+         R"({"partnerId":3})"},
+        {"GetAutoDeployCommandLine", "{}",
+         [](auto& s) { EXPECT_EQ(s.GetAutoDeployCommandLine(3, OptionalNonEmptyString("p")), ""); },
+         R"({"partnerId":3,"profileName":"p"})"},
+        {"ModifyAccount", "{}", [&](auto& s) { s.ModifyAccount(account, true); },
+         R"({"accountInfo":{"Id":5,"Name":null,"NameAlias":null,"Password":null,"Token":null},"forceRemoveCustomColumnValuesInOldScope":true})"},
+        {"ModifyAccountsBatch", R"({"result":{"SucceedAccounts":[3],"FailedAccounts":[7,5]}})",
+         [&](auto& s) {
+             const ModifyAccountsBatchResult batch = s.ModifyAccountsBatch({7, 3, 5}, account);
+             EXPECT_EQ(batch.FailedAccounts, (std::set<int32_t>{5, 7}));
+         },
+         R"({"accountIds":[3,5,7],"accountInfo":{"Id":5,"Name":null,"NameAlias":null,"Password":null,"Token":null}})"},
+        {"ModifyAccountsBatch", "{}", [&](auto& s) { s.ModifyAccountsBatch({}, account); },
+         R"({"accountIds":null,"accountInfo":{"Id":5,"Name":null,"NameAlias":null,"Password":null,"Token":null}})"},
+        {"RemoveAccount", "{}", [](auto& s) { s.RemoveAccount(4); }, R"({"accountId":4})"},
+        {"ReturnAccountToHomeLocation", R"({"result":12})",
+         [](auto& s) { EXPECT_EQ(s.ReturnAccountToHomeLocation(4), 12); }, R"({"accountId":4})"},
+        {"GetAccountInfo", R"({"result":{"Id":2},"homeNodeInfo":{"Id":8}})",
+         [](auto& s) {
+             StorageNodeInfo home;
+             EXPECT_EQ(s.GetAccountInfo("n", "p", &home).Id.Value(), 2);
+             EXPECT_EQ(home.Id.Value(), 8);
+         },
+         R"({"name":"n","password":"p"})"},
+        {"GetAccountInfoById", R"({"result":{"Id":2},"homeNodeInfo":{"Id":8}})",
+         [](auto& s) { EXPECT_EQ(s.GetAccountInfoById(2, nullptr).Id.Value(), 2); }, R"({"accountId":2})"},
+        {"GetAccountInfoByIdWithRemoved", R"({"result":{"Id":2}})",
+         [](auto& s) { EXPECT_EQ(s.GetAccountInfoByIdWithRemoved(2).Id.Value(), 2); }, R"({"accountId":2})"},
+        {"GetAccountInfoByToken", R"({"result":{"Id":2},"accountStorageInfo":{"HomeStorageNodeId":6}})",
+         [](auto& s) {
+             AccountStorageInfo storage;
+             s.GetAccountInfoByToken("t", storage);
+             EXPECT_EQ(storage.HomeStorageNodeId.Value(), 6);
+         },
+         R"({"token":"t"})"},
+        {"GetAccountId", R"({"result":77})", [](auto& s) { EXPECT_EQ(s.GetAccountId("n", "p"), 77); },
+         R"({"accountName":"n","accountPassword":"p"})"},
+        {"GetAccountFeatures", R"({"features":null})",
+         [](auto& s) {
+             FeatureMap held{{ProductFeature::Enum(1), "stale"}};
+             s.GetAccountFeatures(4, held);
+             EXPECT_TRUE(held.empty());
+         },
+         R"({"accountId":4})"},
+        {"SetAccountFeatures", "{}", [&](auto& s) { s.SetAccountFeatures(4, features); }, R"({"accountId":4,"features":null})"},
+        {"GetClientSoftwareShortLink", R"({"result":"https://l"})",
+         [](auto& s) { EXPECT_EQ(s.GetClientSoftwareShortLink("w", 12), "https://l"); },
+         R"({"verb":"w","verbPin":12})"},
+        {"GetDownloadLinkVerb", R"({"verb":"word"})",
+         [&](auto& s) {
+             OptionalValue<std::string> verb;
+             OptionalValue<int32_t> pin = 99;
+             s.GetDownloadLinkVerb(4, link, verb, pin);
+             EXPECT_EQ(verb.Value(), "word");
+             EXPECT_FALSE(pin.IsPresent());
+         },
+         R"({"accountId":4,"downloadLinkInfo":{"Pin":1234}})"},
+        {"GetRemoteClientConnectionLocator", R"({"result":"loc"})",
+         [](auto& s) { EXPECT_EQ(s.GetRemoteClientConnectionLocator(4), "loc"); }, R"({"accountId":4})"},
+        {"EnumerateAccounts", R"({"result":[{"Id":1},{"Id":2}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateAccounts(3)), 2u); }, R"({"partnerId":3})"},
+        {"GenerateReinstallationPassphrase", R"({"result":"phrase"})",
+         [](auto& s) { EXPECT_EQ(s.GenerateReinstallationPassphrase(4), "phrase"); }, R"({"accountId":4})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+}
+
+TEST_F(JsonSessionOperationsTest, ProductOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    ProductInfo product;
+    product.Id = 4;
+    product.PartnerId = 2;
+    const std::vector<Case> cases = {
+        {"AddProduct", R"({"result":31})", [&](auto& s) { EXPECT_EQ(s.AddProduct(product), 31); },
+         R"({"productInfo":PRODUCT})"},
+        {"ModifyProduct", "{}", [&](auto& s) { s.ModifyProduct(product); }, R"({"productInfo":PRODUCT})"},
+        {"GetProductInfo", R"({"result":{"Id":12}})",
+         [](auto& s) { EXPECT_EQ(s.GetProductInfo(12, true).Id.Value(), 12); },
+         R"({"productId":12,"returnModifiedFeaturesOnly":true})"},
+        {"GetProductInfoWithExtraFeatures", "{}",
+         [](auto& s) { EXPECT_FALSE(s.GetProductInfoWithExtraFeatures(12, false).Id.IsPresent()); },
+         R"({"productId":12,"returnModifiedFeaturesOnly":false})"},
+        {"RemoveProduct", R"({"result":"anything"})", [](auto& s) { s.RemoveProduct(12); }, R"({"productId":12})"},
+        {"EnumerateProducts", R"({"result":[{"Id":1}],"restrictions":null})",
+         [](auto& s) {
+             FeatureMap restrictions{{ProductFeature::Enum(1), "stale"}};
+             EXPECT_EQ(CountOperationItems(*s.EnumerateProducts(3, true, restrictions)), 1u);
+             EXPECT_TRUE(restrictions.empty());
+         },
+         R"({"currentPartnerOnly":true,"partnerId":3})"},
+        {"FindProductByName", R"({"result":false})",
+         [&](auto& s) {
+             ProductInfo held = product;
+             EXPECT_FALSE(s.FindProductByName(3, "p", held));
+             EXPECT_EQ(held.Id.Value(), 4);
+         },
+         R"({"name":"p","partnerId":3})"},
+        {"FindProductByName", R"({"result":true,"product":{"Id":8}})",
+         [&](auto& s) {
+             ProductInfo held = product;
+             EXPECT_TRUE(s.FindProductByName(3, "p", held));
+             EXPECT_EQ(held.Id.Value(), 8);
+             EXPECT_EQ(held.PartnerId, 0);
+         },
+         R"({"name":"p","partnerId":3})"},
+        {"EnumerateFeatures", R"({"result":[]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateFeatures(3)), 0u); }, R"({"partnerId":3})"},
+    };
+    Json::Value productForm;
+    ProductInfoJson::Write(product, productForm);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    const std::string productText = Json::writeString(builder, productForm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        std::string params = c.params;
+        if (const size_t at = params.find("PRODUCT"); at != std::string::npos) params.replace(at, 7, productText);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), params));
+    }
+    // An added product without its id is an error, not product 0.
+    Answer("{}");
+    EXPECT_THROW(m_session.AddProduct(product), Exception);
+}
+
+TEST_F(JsonSessionOperationsTest, ContactOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    ContactPersonTypeSet salesAndTechnical;
+    salesAndTechnical.Set(ContactPersonTypes::Sales).Set(ContactPersonTypes::Technical);
+    const std::vector<Case> cases = {
+        {"GetContactPersonInfoById", R"({"result":{"Id":3}})",
+         [](auto& s) { EXPECT_EQ(s.GetContactPersonInfoById(3).Id.Value(), 3); }, R"({"contactPersonId":3})"},
+        {"AddContactPerson", R"({"result":14})",
+         [](auto& s) { EXPECT_EQ(s.AddContactPerson(ContactPersonInfo()), 14); }, R"({"contactPersonInfo":null})"},
+        {"RemoveContactPerson", "{}", [](auto& s) { s.RemoveContactPerson(3); }, R"({"contactPersonId":3})"},
+        {"EnumerateContactPersons", R"({"result":[{},{}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateContactPersons({9, 2})), 2u); },
+         R"({"partnerIds":[2,9]})"},
+        {"EnumerateContactPersons", "{}", [](auto& s) { s.EnumerateContactPersons({}); }, R"({"partnerIds":null})"},
+        {"EnumerateBillingContactPersons", R"({"result":null})",
+         [](auto& s) { s.EnumerateBillingContactPersons(8, PartnerDepth::ImmediateChildrenOnly); },
+         R"({"depth":"ImmediateChilrenOnly","parentPartnerId":8})"},
+        {"EnumerateAllContactPersons", "{}",
+         [&](auto& s) { s.EnumerateAllContactPersons(1, salesAndTechnical, false); },
+         R"({"applyMailingOption":false,"contactPersonTypes":["Technical","Sales"],"rootPartnerId":1})"},
+        {"EnumerateAllContactPersons", "{}",
+         [](auto& s) { s.EnumerateAllContactPersons(1, ContactPersonTypeSet(), true); },
+         R"({"applyMailingOption":true,"contactPersonTypes":null,"rootPartnerId":1})"},
+        {"GetContactNoteInfo", "{}", [](auto& s) { EXPECT_FALSE(s.GetContactNoteInfo(5).Id.IsPresent()); },
+         R"({"contactNoteId":5})"},
+        {"RemoveContactNote", R"({"result":1})", [](auto& s) { s.RemoveContactNote(5); }, R"({"contactNoteId":5})"},
+        {"EnumerateContactNotes", R"({"result":[]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateContactNotes(4)), 0u); }, R"({"partnerId":4})"},
+        {"EnumerateLastContactNotes", R"({"result":[[3,{"Id":1}],[1,{"Id":2}],[3,{"Id":3}]]})",
+         [](auto& s) {
+             const LastContactNotes notes = s.EnumerateLastContactNotes({3, 1});
+             ASSERT_EQ(notes.size(), 2u);
+             EXPECT_EQ(notes.at(3).Id.Value(), 1);
+             EXPECT_EQ(notes.at(1).Id.Value(), 2);
+         },
+         R"({"partners":[1,3]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+    Answer(R"({"result":[[3]]})");
+    EXPECT_THROW(m_session.EnumerateLastContactNotes({3}), SpecificException<105>);
+    Answer("{}");
+    EXPECT_THROW(m_session.AddContactNote(ContactNoteInfo()), Exception);
+}
+
+// Each way a reply can be read, once per kind of result.
+TEST_F(JsonSessionOperationsTest, RepliesWithoutOrWithAWrongResult) {
+    // Absent "result": 0, empty text, an empty list; a new record is an error.
+    Answer("{}");
+    EXPECT_EQ(m_session.GetAccountId("n", "p"), 0);
+    Answer("{}");
+    EXPECT_EQ(m_session.GetRemoteClientConnectionLocator(1), "");
+    Answer("{}");
+    auto none = m_session.EnumerateAccounts(1);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(CountOperationItems(*none), 0u);
+    Answer("{}");
+    try {
+        m_session.AddAccount(AccountInfo(), nullptr, nullptr);
+        ADD_FAILURE() << "an account that was not reported added";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 211);
+    }
+    // A null list is empty; a list of the wrong type fails naming its key.
+    Answer(R"({"result":null})");
+    EXPECT_EQ(CountOperationItems(*m_session.EnumerateAccounts(1)), 0u);
+    Answer(R"({"result":{}})");
+    try {
+        m_session.EnumerateAccounts(1);
+        ADD_FAILURE() << "an object is no list";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 105);
+        EXPECT_STREQ(failure.what(), "JsonRpc: Key \"result\" was not parsed: JsonRpc: Array value is expected.");
+    }
+    Answer(R"({"result":"seven"})");
+    EXPECT_THROW(m_session.GetAccountId("n", "p"), SpecificException<105>);
+    // A home node the caller did not ask for is not read; one it asked for
+    // and the server did not send stays as it was.
+    StorageNodeInfo home;
+    home.Id = 3;
+    Answer(R"({"result":{"Id":2}})");
+    m_session.GetAccountInfo("n", "p", &home);
+    EXPECT_EQ(home.Id.Value(), 3);
+}
+
+}  // namespace

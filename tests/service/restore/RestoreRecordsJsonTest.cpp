@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "persistency/schema/JsonEnums.h"
+#include "service/restore/RestoreRecordsJson.h"
+#include "tests/model/AssertionRecorder.h"
+
+using namespace RestoreManager;
+
+namespace {
+
+Json::Value ParseRecordJson(const std::string& text) {
+    Json::Value json;
+    EXPECT_TRUE(Json::Reader().parse(text, json)) << text;
+    return json;
+}
+
+template <typename T, typename Reader>
+std::string RecordReadFailure(const std::string& text, Reader read, T& record) {
+    try {
+        read(ParseRecordJson(text), record);
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.Code(), 105);
+        return failure.what();
+    }
+    return std::string();
+}
+
+TEST(RestoreRecordsJsonTest, AnEmptyNodeKeepsItsDefaultsAndStaysUserSelectable) {
+    Node node;
+    NodeJson::Read(ParseRecordJson("{}"), node);
+    EXPECT_EQ(node.Type, NodeType::Undefined);
+    EXPECT_EQ(node.Content.Type, NodeType::Undefined);
+    EXPECT_FALSE(node.Content.FileId.IsPresent());
+    EXPECT_EQ(node.TransientFlags.ToRaw(), 1u << NodeTransientFlag::IsUserSelectable);
+    EXPECT_TRUE(node.Flags.None());
+
+    NodeJson::Read(ParseRecordJson(R"({"TransientFlags": ["Hidden"], "Flags": ["IsRoot", "Uncommited"],
+        "Metainfo": "AAE=", "CreationTime": 18446744073709551615, "Removed": "TRUE",
+        "Content": {"FileId": "AQI=", "FullPathToContent": "C:/a", "Type": "File"}})"),
+                   node);
+    EXPECT_TRUE(node.TransientFlags.Test(NodeTransientFlag::Hidden));
+    EXPECT_TRUE(node.TransientFlags.Test(NodeTransientFlag::IsUserSelectable));
+    EXPECT_TRUE(node.Flags.Test(NodeFlag::IsRoot));
+    EXPECT_TRUE(node.Flags.Test(NodeFlag::Uncommited));
+    EXPECT_EQ(node.Metainfo, std::string("\x00\x01", 2));
+    EXPECT_EQ(node.CreationTime, 18446744073709551615ull);
+    EXPECT_TRUE(node.Removed);
+    EXPECT_EQ(node.Content.FileId.Value(), "\x01\x02");
+    EXPECT_EQ(node.Content.FullPathToContent, "C:/a");
+    EXPECT_EQ(node.Content.Type, NodeType::File);
+}
+
+TEST(RestoreRecordsJsonTest, NamesReadThroughTheirTables) {
+    struct Case {
+        const char* json;
+        int32_t expected;
+        std::vector<std::string> assertions;
+    };
+    const std::vector<Case> nodeTypes = {
+        {R"({"Type": "Volume"})", 1, {}},
+        {R"({"Type": "ExchangeMailbox"})", 181, {}},
+        {R"({"Type": "LinuxBootLoaderRoot"})", 174, {}},
+        // The node-type table has no closing row.
+        {R"({"Type": "Count"})", -1, {"false"}},
+        // Null keeps the default.
+        {R"({"Type": null})", -1, {}},
+    };
+    for (const Case& c : nodeTypes) {
+        AssertionRecorder assertions;
+        Node node;
+        NodeJson::Read(ParseRecordJson(c.json), node);
+        EXPECT_EQ(node.Type, c.expected) << c.json;
+        EXPECT_EQ(assertions.Seen(), c.assertions) << c.json;
+    }
+    const std::vector<Case> plugins = {
+        {R"({"PluginId": "MySql"})", 15, {}},
+        {R"({"PluginId": "Floppy"})", 0, {"false"}},
+        // Null reads as a name without a row.
+        {R"({"PluginId": null})", 0, {"false"}},
+    };
+    for (const Case& c : plugins) {
+        AssertionRecorder assertions;
+        Session session;
+        SessionJson::Read(ParseRecordJson(c.json), session);
+        EXPECT_EQ(static_cast<int32_t>(session.PluginId), c.expected) << c.json;
+        EXPECT_EQ(assertions.Seen(), c.assertions) << c.json;
+    }
+    EXPECT_EQ(NodeTypeNames().FromString("VssFileGroupSeparator"), 59);
+    EXPECT_EQ(NodeTypeNames().ToString(131), "LostAndFound");
+}
+
+TEST(RestoreRecordsJsonTest, ACabinetTypeWithTwoNamesReadsBothAndWritesTheFirst) {
+    SliceInfo slice;
+    SliceInfoJson::Read(ParseRecordJson(R"({"CabinetType": "NoContent_Obsolete", "ContentType": "Patch"})"), slice);
+    EXPECT_EQ(slice.CabinetType, CabinetType::NoContent_Obsolete);
+    EXPECT_EQ(slice.ContentType, ContentType::Patch);
+    SliceInfoJson::Read(ParseRecordJson(R"({"CabinetType": "DefinedSliceTypesCount"})"), slice);
+    EXPECT_EQ(slice.CabinetType, 7);
+    Json::Value written;
+    JsonSerialization::WriteEnum(CabinetType::DefinedSliceTypesCount, CabinetTypeNames(), written);
+    EXPECT_EQ(written.asString(), "NoContent_Obsolete");
+}
+
+TEST(RestoreRecordsJsonTest, OptionalSlicesAreAbsentOrPresentWithTheirDefaults) {
+    SliceWithPatchInfo item;
+    SliceWithPatchInfoJson::Read(ParseRecordJson(R"({"Slice": {"NodeId": 4, "DataCrc": 4294967295}})"), item);
+    EXPECT_EQ(item.Slice.NodeId, 4);
+    EXPECT_EQ(item.Slice.DataCrc, 4294967295u);
+    EXPECT_FALSE(item.Patch.IsPresent());
+    EXPECT_EQ(item.Patch.Value().SliceSize, -1);
+    EXPECT_EQ(item.Patch.Value().OffsetInCabinet, -1);
+
+    SliceWithPatchInfo nullPatch;
+    SliceWithPatchInfoJson::Read(ParseRecordJson(R"({"Patch": null})"), nullPatch);
+    ASSERT_TRUE(nullPatch.Patch.IsPresent());
+    EXPECT_EQ(nullPatch.Patch.Value().CabinetId, -1);
+    EXPECT_EQ(nullPatch.Patch.Value().DataSize, -1);
+
+    NodeWithFirstSlice child;
+    NodeWithFirstSliceJson::Read(
+        ParseRecordJson(R"({"NodeInfo": {"NodeId": 9}, "FirstSliceInfo": {"Ordinal": 2}})"), child);
+    EXPECT_EQ(child.NodeInfo.NodeId, 9);
+    EXPECT_TRUE(child.NodeInfo.TransientFlags.Test(NodeTransientFlag::IsUserSelectable));
+    ASSERT_TRUE(child.FirstSliceInfo.IsPresent());
+    EXPECT_EQ(child.FirstSliceInfo.Value().Ordinal, 2);
+}
+
+TEST(RestoreRecordsJsonTest, SessionsCabinetsAndErrorsReadTheirExactKeys) {
+    Session session;
+    SessionJson::Read(ParseRecordJson(R"({"Id": 3, "Status": "CompletedWithErrors", "Type": "StandbyImageBackup",
+        "Flags": ["Accelerated"], "TransientValues": {"ToProcessCount": 5, "Flags": ["WasAcceleratedOnStart"]},
+        "BuildVersion": "1.2"})"),
+                      session);
+    EXPECT_EQ(session.Id.Value(), 3);
+    EXPECT_EQ(session.Status, SessionStatus::CompletedWithErrors);
+    EXPECT_EQ(session.Type, RestoreManager::SessionType::StandbyImageBackup);
+    EXPECT_TRUE(session.Flags.Test(SessionFlag::Accelerated));
+    EXPECT_EQ(session.TransientValues.ToProcessCount, 5);
+    EXPECT_TRUE(session.TransientValues.Flags.Test(TransientValuesFlag::WasAcceleratedOnStart));
+    EXPECT_EQ(session.BuildVersion.Value(), "1.2");
+
+    CabinetInfo cabinet;
+    CabinetInfoJson::Read(ParseRecordJson(R"({"Id": 8, "BlockType": "Patch", "Location": "", "Size": 10})"), cabinet);
+    EXPECT_EQ(cabinet.Id.Value(), 8);
+    EXPECT_EQ(cabinet.BlockType, BlockType::Patch);
+    EXPECT_FALSE(cabinet.Location.IsPresent());
+    EXPECT_FALSE(cabinet.SessionId.IsPresent());
+
+    ErrorInfo error;
+    ErrorInfoJson::Read(ParseRecordJson(R"({"Code": 7, "message": "m", "count": 2})"), error);
+    EXPECT_EQ(error.code, 0);
+    EXPECT_EQ(error.message, "m");
+    EXPECT_EQ(error.count, 2);
+
+    ErrorDetailsInfo details;
+    ErrorDetailsInfoJson::Read(ParseRecordJson(R"({"GroupId": 1, "Plugin": 15, "ErrorText": "t"})"), details);
+    EXPECT_EQ(details.Plugin, 15);
+    EXPECT_EQ(details.ErrorText, "t");
+}
+
+TEST(RestoreRecordsJsonTest, FailuresNameEveryKeyOnTheWay) {
+    struct Case {
+        const char* json;
+        const char* failure;
+    };
+    const std::vector<Case> nodeCases = {
+        {R"({"Content": {"Type": 5}})",
+         "JsonRpc: Key \"Content\" was not parsed: JsonRpc: Key \"Type\" was not parsed: "
+         "Type is not convertible to string"},
+        {"[1]", "JsonRpc: Key \"NodeId\" was not parsed: json is not an object"},
+        {R"({"Metainfo": "***"})", "JsonRpc: Key \"Metainfo\" was not parsed: "},
+    };
+    for (const Case& c : nodeCases) {
+        Node node;
+        const std::string failure = RecordReadFailure(c.json, &NodeJson::Read, node);
+        EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << c.json << ": " << failure;
+    }
+
+    // The closing row sent as a flag fails the record and sets nothing.
+    CabinetInfo cabinet;
+    EXPECT_EQ(RecordReadFailure(R"({"Flags": ["ToBeCleaned", "Count"]})", &CabinetInfoJson::Read, cabinet),
+              "JsonRpc: Key \"Flags\" was not parsed: invalid bitset<N> position");
+    EXPECT_TRUE(cabinet.Flags.None());
+
+    SliceInfo slice;
+    EXPECT_EQ(RecordReadFailure(R"({"DataCrc": -1})", &SliceInfoJson::Read, slice).rfind(
+                  "JsonRpc: Key \"DataCrc\" was not parsed: ", 0),
+              0u);
+}
+
+}  // namespace
