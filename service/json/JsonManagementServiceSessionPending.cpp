@@ -78,45 +78,6 @@ std::unique_ptr<IForwardIterator<RegionInfo>> JsonManagementServiceSession::Enum
     throw NotImplementedException("JsonManagementServiceSession::EnumerateRegions");
 }
 
-std::string JsonManagementServiceSession::GetRootPartnerName() {
-    throw NotImplementedException("JsonManagementServiceSession::GetRootPartnerName");
-}
-
-PartnerInfo JsonManagementServiceSession::GetPartnerInfo(const std::string& /*name*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfo");
-}
-
-PartnerInfo JsonManagementServiceSession::GetPartnerInfoById(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoById");
-}
-
-PartnerInfo JsonManagementServiceSession::GetPartnerInfoByUid(const std::string& /*partnerUid*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoByUid");
-}
-
-int32_t JsonManagementServiceSession::AddPartner(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddPartner");
-}
-
-int32_t JsonManagementServiceSession::AddPartnerEx(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/,
-                                                   std::string& /*resetPasswordUrl*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddPartnerEx");
-}
-
-void JsonManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/,
-                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyPartner");
-}
-
-void JsonManagementServiceSession::RemovePartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemovePartner");
-}
-
-int32_t JsonManagementServiceSession::ChangePartnerState(int32_t /*partnerId*/, PartnerAction::Enum /*action*/,
-                                                         const std::string& /*reason*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ChangePartnerState");
-}
-
 std::unique_ptr<IForwardIterator<ServiceRecordC>> JsonManagementServiceSession::EnumeratePartnerStateTransitions() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStateTransitions");
 }
@@ -134,59 +95,14 @@ PartnerTreeNode JsonManagementServiceSession::EnumerateChildPartners(int32_t /*p
     throw NotImplementedException("JsonManagementServiceSession::EnumerateChildPartners");
 }
 
-std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
-JsonManagementServiceSession::EnumeratePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStatesByPeriod");
-}
-
-std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
-JsonManagementServiceSession::EnumerateUniquePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUniquePartnerStatesByPeriod");
-}
-
 std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartners(
     int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, const PartnerFieldSet& /*fields*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartners");
 }
 
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateAncestorPartners(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAncestorPartners");
-}
-
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartnersAtTime(
-    int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, UnixTime /*time*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnersAtTime");
-}
-
 std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> JsonManagementServiceSession::GetPartnerInfoHistory(
     int32_t /*partnerId*/, const PartnerFieldSet& /*fields*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoHistory");
-}
-
-void JsonManagementServiceSession::ResetFeaturesRestrictions(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ResetFeaturesRestrictions");
-}
-
-void JsonManagementServiceSession::RegisterExternalPartnerProperty(const RegisterPartnerProperty& /*partnerProperty*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RegisterExternalPartnerProperty");
-}
-
-std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> JsonManagementServiceSession::EnumerateRemovedPartners(
-    int32_t /*parentPartnerId*/, UnixTime /*startTime*/, UnixTime /*endTime*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateRemovedPartners");
-}
-
-std::string JsonManagementServiceSession::RegeneratePartnerUid(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RegeneratePartnerUid");
-}
-
-bool JsonManagementServiceSession::IsDoubleCheckAvailable(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsDoubleCheckAvailable");
-}
-
-bool JsonManagementServiceSession::IsDirectDebtorPartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsDirectDebtorPartner");
 }
 
 void JsonManagementServiceSession::GetPartnerBranding(int32_t /*partnerId*/, ArchiveInfo& /*brandingArchive*/) {

@@ -254,6 +254,79 @@ TEST_F(JsonSessionOperationsTest, ContactOperationsSendTheirParamsAndReadTheirRe
     EXPECT_THROW(m_session.AddContactNote(ContactNoteInfo()), Exception);
 }
 
+TEST_F(JsonSessionOperationsTest, PartnerOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const std::vector<Case> cases = {
+        {"GetRootPartnerName", R"({"result":"root"})", [](auto& s) { EXPECT_EQ(s.GetRootPartnerName(), "root"); },
+         "null"},
+        {"GetPartnerInfo", R"({"result":{"Id":4}})", [](auto& s) { EXPECT_EQ(s.GetPartnerInfo("p").Id.Value(), 4); },
+         R"({"name":"p"})"},
+        {"GetPartnerInfoById", "{}", [](auto& s) { EXPECT_FALSE(s.GetPartnerInfoById(4).Id.IsPresent()); },
+         R"({"partnerId":4})"},
+        {"GetPartnerInfoByUid", R"({"result":{"Id":4}})", [](auto& s) { s.GetPartnerInfoByUid("u-1"); },
+         R"({"partnerUid":"u-1"})"},
+        {"AddPartnerEx", R"({"result":21,"resetPasswordUrl":"https://r"})",
+         [](auto& s) {
+             std::string url = "stale";
+             EXPECT_EQ(s.AddPartnerEx(PartnerInfo(), true, url), 21);
+             EXPECT_EQ(url, "https://r");
+         },
+         nullptr},
+        {"AddPartnerEx", R"({"result":22})",
+         [](auto& s) {
+             std::string url = "stale";
+             s.AddPartnerEx(PartnerInfo(), false, url);
+             EXPECT_EQ(url, "");
+         },
+         nullptr},
+        {"RemovePartner", "{}", [](auto& s) { s.RemovePartner(4); }, R"({"partnerId":4})"},
+        {"ChangePartnerState", R"({"result":"Expired"})",
+         [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), "why"), 7); }, nullptr},
+        {"ChangePartnerState", "{}", [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), ""), 0); },
+         nullptr},
+        {"EnumeratePartnerStatesByPeriod", R"({"result":[]})",
+         [](auto& s) { s.EnumeratePartnerStatesByPeriod(UnixTime::FromSeconds(10), UnixTime::FromSeconds(20)); },
+         R"({"endTime":20,"startTime":10})"},
+        {"EnumerateUniquePartnerStatesByPeriod", "{}",
+         [](auto& s) { s.EnumerateUniquePartnerStatesByPeriod(UnixTime::FromSeconds(1), UnixTime::FromSeconds(2)); },
+         R"({"endTime":2,"startTime":1})"},
+        {"EnumerateAncestorPartners", R"({"result":[{"Id":1}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateAncestorPartners(4)), 1u); }, R"({"partnerId":4})"},
+        {"EnumeratePartnersAtTime", "{}",
+         [](auto& s) { s.EnumeratePartnersAtTime(4, true, UnixTime::FromSeconds(4102444800)); },
+         R"({"fetchRecursively":true,"parentPartnerId":4,"time":4102444800})"},
+        {"ResetFeaturesRestrictions", "{}", [](auto& s) { s.ResetFeaturesRestrictions(4); }, R"({"partnerId":4})"},
+        {"RegisterExternalPartnerProperty", "{}",
+         [](auto& s) { s.RegisterExternalPartnerProperty({"Name", "key"}); }, R"({"partnerProperty":["Name","key"]})"},
+        {"EnumerateRemovedPartners", "{}",
+         [](auto& s) { s.EnumerateRemovedPartners(4, UnixTime::FromSeconds(5), UnixTime::FromSeconds(6)); },
+         R"({"endTime":6,"parentPartnerId":4,"startTime":5})"},
+        {"RegeneratePartnerUid", R"({"result":"u-2"})", [](auto& s) { EXPECT_EQ(s.RegeneratePartnerUid(4), "u-2"); },
+         R"({"partnerId":4})"},
+        {"IsDoubleCheckAvailable", R"({"result":true})", [](auto& s) { EXPECT_TRUE(s.IsDoubleCheckAvailable(4)); },
+         R"({"partnerId":4})"},
+        {"IsDirectDebtorPartner", "{}", [](auto& s) { EXPECT_FALSE(s.IsDirectDebtorPartner(4)); },
+         R"({"partnerId":4})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent().first, c.method);
+        if (c.params != nullptr) {
+            EXPECT_EQ(LastSent().second, c.params);
+        }
+    }
+    Answer("{}");
+    EXPECT_THROW(m_session.AddPartner(PartnerInfo(), false), Exception);
+    EXPECT_NE(LastSent().second.find(R"("createDefaultAccount":false)"), std::string::npos);
+}
+
 // Each way a reply can be read, once per kind of result.
 TEST_F(JsonSessionOperationsTest, RepliesWithoutOrWithAWrongResult) {
     // Absent "result": 0, empty text, an empty list; a new record is an error.
