@@ -535,27 +535,6 @@ JsonManagementServiceSession::EnumerateRemoteInstallationLocations(const std::se
     throw NotImplementedException("JsonManagementServiceSession::EnumerateRemoteInstallationLocations");
 }
 
-std::unique_ptr<IForwardIterator<PartnerStatistics>> JsonManagementServiceSession::ReportPartnerStatistics(
-    const std::vector<int32_t>& /*partners*/, const std::vector<ReportStatisticsField::Enum>& /*fields*/,
-    UnixTime /*from*/, UnixTime /*to*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ReportPartnerStatistics");
-}
-
-std::unique_ptr<IForwardIterator<IndicativeInfo>> JsonManagementServiceSession::EnumerateIndicativeInfos(
-    const std::vector<int32_t>& /*parentPartners*/, const std::string& /*monthDate*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateIndicativeInfos");
-}
-
-std::unique_ptr<IForwardIterator<DetailedPartnerInfo>> JsonManagementServiceSession::EnumerateDetailedPartnerInfo(
-    int32_t /*partnerId*/, UnixTime /*date*/, bool /*withDetailedStatistics*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateDetailedPartnerInfo");
-}
-
-std::string JsonManagementServiceSession::GetPartnerDetalizationData(int32_t /*partnerId*/, UnixTime /*date*/,
-                                                                     bool /*withDetailedStatistics*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerDetalizationData");
-}
-
 std::unique_ptr<IForwardIterator<ActionPermission>> JsonManagementServiceSession::EnumeratePermissions() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePermissions");
 }

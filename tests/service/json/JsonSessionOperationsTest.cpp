@@ -327,6 +327,41 @@ TEST_F(JsonSessionOperationsTest, PartnerOperationsSendTheirParamsAndReadTheirRe
     EXPECT_NE(LastSent().second.find(R"("createDefaultAccount":false)"), std::string::npos);
 }
 
+TEST_F(JsonSessionOperationsTest, PartnerStatisticsOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const std::vector<Case> cases = {
+        {"ReportPartnerStatistics", R"({"result":[]})",
+         [](auto& s) {
+             s.ReportPartnerStatistics({9, 2}, {ReportStatisticsField::Enum(1)}, UnixTime::FromSeconds(100),
+                                       UnixTime::FromSeconds(200));
+         },
+         R"({"fields":["SubRootName"],"from":100,"partners":[9,2],"to":200})"},
+        {"ReportPartnerStatistics", "{}",
+         [](auto& s) { s.ReportPartnerStatistics({}, {}, UnixTime::FromSeconds(0), UnixTime::FromSeconds(0)); },
+         R"({"fields":null,"from":0,"partners":null,"to":0})"},
+        {"EnumerateIndicativeInfos", R"({"result":null})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateIndicativeInfos({3}, "2024-05")), 0u); },
+         R"({"monthDate":"2024-05","parentPartners":[3]})"},
+        {"EnumerateDetailedPartnerInfo", "{}",
+         [](auto& s) { s.EnumerateDetailedPartnerInfo(4, UnixTime::FromSeconds(86400), true); },
+         R"({"date":86400,"partnerId":4,"withDetailedStatistics":true})"},
+        {"GetPartnerDetalizationData", R"({"result":"csv"})",
+         [](auto& s) { EXPECT_EQ(s.GetPartnerDetalizationData(4, UnixTime::FromSeconds(1), false), "csv"); },
+         R"({"date":1,"partnerId":4,"withDetailedStatistics":false})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+}
+
 // Each way a reply can be read, once per kind of result.
 TEST_F(JsonSessionOperationsTest, RepliesWithoutOrWithAWrongResult) {
     // Absent "result": 0, empty text, an empty list; a new record is an error.
