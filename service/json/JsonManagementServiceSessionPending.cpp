@@ -105,123 +105,13 @@ std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> JsonManagementServiceSess
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoHistory");
 }
 
-void JsonManagementServiceSession::GetPartnerBranding(int32_t /*partnerId*/, ArchiveInfo& /*brandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerBranding");
-}
-
-void JsonManagementServiceSession::SetPartnerBranding(int32_t /*partnerId*/, const ArchiveInfo& /*brandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerBranding");
-}
-
-void JsonManagementServiceSession::GetPartnerWebBranding(int32_t /*partnerId*/, ArchiveInfo& /*webBrandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerWebBranding");
-}
-
-void JsonManagementServiceSession::SetPartnerWebBranding(int32_t /*partnerId*/,
-                                                         const ArchiveInfo& /*webBrandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerWebBranding");
-}
-
-bool JsonManagementServiceSession::IsSimsPluginEnabled(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsSimsPluginEnabled");
-}
-
-bool JsonManagementServiceSession::IsSimsPluginEnabledForAnyChild(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsSimsPluginEnabledForAnyChild");
-}
-
 std::unique_ptr<IForwardIterator<Version>> JsonManagementServiceSession::EnumerateAllowedUpdatePackageVersions(
     int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllowedUpdatePackageVersions");
 }
 
-std::string JsonManagementServiceSession::GetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerUrl");
-}
-
-void JsonManagementServiceSession::SetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/,
-                                                 const std::string& /*url*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerUrl");
-}
-
-std::unique_ptr<IForwardIterator<PartnerUrlInfo>> JsonManagementServiceSession::EnumeratePartnerUrls(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerUrls");
-}
-
-std::string JsonManagementServiceSession::GetPartnerPriceCurrency(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerPriceCurrency");
-}
-
-void JsonManagementServiceSession::SetPartnerPriceCurrency(int32_t /*partnerId*/, const std::string& /*currency*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerPriceCurrency");
-}
-
-void JsonManagementServiceSession::SetEndCustomerPrice(int32_t /*partnerId*/,
-                                                       const EndCustomerPriceInfo& /*endCustomerPrice*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetEndCustomerPrice");
-}
-
-std::unique_ptr<IForwardIterator<EndCustomerPriceInfo>> JsonManagementServiceSession::EnumerateEndCustomerPrices(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateEndCustomerPrices");
-}
-
-AdvancedPartnerPropertiesInfo JsonManagementServiceSession::GetAdvancedPartnerProperties(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAdvancedPartnerProperties");
-}
-
-void JsonManagementServiceSession::SetAdvancedPartnerProperties(
-    int32_t /*partnerId*/, const AdvancedPartnerPropertiesInfo& /*advancedPartnerPropertiesInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetAdvancedPartnerProperties");
-}
-
-std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
-JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos(int32_t /*parentPartnerId*/,
-                                                                      bool /*fetchRecursively*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos");
-}
-
-std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
-JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds");
-}
-
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateExternalPartnerProperties(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateExternalPartnerProperties");
-}
-
-std::unique_ptr<IForwardIterator<PartnerProperty>>
-JsonManagementServiceSession::EnumerateInheritedExternalPartnerProperties(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateInheritedExternalPartnerProperties");
-}
-
-PartnerUsersLoginInfo JsonManagementServiceSession::GetPartnerUsersLoginTimes(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerUsersLoginTimes");
-}
-
-std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> JsonManagementServiceSession::EnumeratePartnerUsersLoginTimes(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerUsersLoginTimes");
-}
-
 std::unique_ptr<IForwardIterator<PartnerPropertyInfo>> JsonManagementServiceSession::EnumeratePartnerProperties() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerProperties");
-}
-
-void JsonManagementServiceSession::ModifyAutoDeploymentPartnerState(int32_t /*partnerId*/,
-                                                                    int32_t /*autoDeploymentState*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyAutoDeploymentPartnerState");
-}
-
-int32_t JsonManagementServiceSession::GetAutoDeploymentPartnerState(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAutoDeploymentPartnerState");
-}
-
-bool JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner");
 }
 
 UserInfo JsonManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/,
@@ -486,27 +376,6 @@ std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::Enumera
 std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByIds(
     const std::vector<int32_t>& /*ids*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByIds");
-}
-
-int32_t JsonManagementServiceSession::AddAccountGroup(const AccountGroupInfo& /*accountGroup*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddAccountGroup");
-}
-
-void JsonManagementServiceSession::ModifyAccountGroup(const AccountGroupInfo& /*accountGroup*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyAccountGroup");
-}
-
-void JsonManagementServiceSession::RemoveAccountGroup(int32_t /*id*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveAccountGroup");
-}
-
-AccountGroupInfo JsonManagementServiceSession::GetAccountGroup(int32_t /*id*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountGroup");
-}
-
-std::unique_ptr<IForwardIterator<AccountGroupInfo>> JsonManagementServiceSession::EnumerateAccountGroups(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountGroups");
 }
 
 std::unique_ptr<IForwardIterator<AuditActionInfo>> JsonManagementServiceSession::EnumerateAuditActions(

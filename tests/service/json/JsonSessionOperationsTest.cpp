@@ -362,6 +362,69 @@ TEST_F(JsonSessionOperationsTest, PartnerStatisticsOperationsSendTheirParamsAndR
     }
 }
 
+TEST_F(JsonSessionOperationsTest, PartnerSettingAndAccountGroupOperations) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const std::vector<Case> cases = {
+        {"GetPartnerBranding", R"({"brandingArchive":{"Type":"Zip","Content":"AQI="}})",
+         [](auto& s) {
+             ArchiveInfo archive;
+             s.GetPartnerBranding(4, archive);
+             EXPECT_EQ(archive.Type, ArchiveType::Enum(1));
+             EXPECT_EQ(archive.Content, "\x01\x02");
+         },
+         R"({"partnerId":4})"},
+        {"GetPartnerWebBranding", "{}",
+         [](auto& s) {
+             ArchiveInfo archive{ArchiveType::Enum(1), "stale"};
+             s.GetPartnerWebBranding(4, archive);
+             EXPECT_EQ(archive, ArchiveInfo());
+         },
+         R"({"partnerId":4})"},
+        {"IsSimsPluginEnabled", R"({"result":true})", [](auto& s) { EXPECT_TRUE(s.IsSimsPluginEnabled(4)); },
+         R"({"partnerId":4})"},
+        {"GetPartnerUrl", R"({"result":"https://q"})",
+         [](auto& s) { EXPECT_EQ(s.GetPartnerUrl(4, PartnerUrlType::Enum(3)), "https://q"); },
+         R"({"partnerId":4,"urlType":"DedicatedQuoteModel"})"},
+        {"SetPartnerUrl", R"({"result":5})", [](auto& s) { s.SetPartnerUrl(4, PartnerUrlType::Enum(1), "u"); },
+         R"({"partnerId":4,"url":"u","urlType":"Logo"})"},
+        {"SetPartnerPriceCurrency", "{}", [](auto& s) { s.SetPartnerPriceCurrency(4, "EUR"); },
+         R"({"currency":"EUR","partnerId":4})"},
+        {"GetPartnerPriceCurrency", "{}", [](auto& s) { EXPECT_EQ(s.GetPartnerPriceCurrency(4), ""); },
+         R"({"partnerId":4})"},
+        {"EnumerateAdvancedPartnerPropertiesInfos", R"({"result":[]})",
+         [](auto& s) { s.EnumerateAdvancedPartnerPropertiesInfos(4, true); },
+         R"({"fetchRecursively":true,"parentPartnerId":4})"},
+        {"EnumeratePartnerUsersLoginTimes", R"({"result":null})",
+         [](auto& s) { s.EnumeratePartnerUsersLoginTimes({5, 1}); }, R"({"partnerIds":[1,5]})"},
+        {"EnumerateExternalPartnerProperties", "{}", [](auto& s) { s.EnumerateExternalPartnerProperties({}); },
+         R"({"partnerIds":null})"},
+        {"ModifyAutoDeploymentPartnerState", "{}", [](auto& s) { s.ModifyAutoDeploymentPartnerState(4, 0); },
+         R"({"autoDeploymentState":"Disable","partnerId":4})"},
+        {"GetAutoDeploymentPartnerState", R"({"result":"Unspecified"})",
+         [](auto& s) { EXPECT_EQ(s.GetAutoDeploymentPartnerState(4), 2); }, R"({"partnerId":4})"},
+        {"GetAutoDeploymentPartnerState", "{}",
+         [](auto& s) { EXPECT_EQ(s.GetAutoDeploymentPartnerState(4), -1); }, R"({"partnerId":4})"},
+        {"AddAccountGroup", R"({"result":6})", [](auto& s) { EXPECT_EQ(s.AddAccountGroup(AccountGroupInfo()), 6); },
+         R"({"accountGroup":{"Name":null}})"},
+        {"RemoveAccountGroup", "{}", [](auto& s) { s.RemoveAccountGroup(6); }, R"({"id":6})"},
+        {"GetAccountGroup", R"({"result":{"Id":6}})", [](auto& s) { EXPECT_EQ(s.GetAccountGroup(6).Id.Value(), 6); },
+         R"({"id":6})"},
+        {"EnumerateAccountGroups", R"({"result":[{},{}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateAccountGroups(4)), 2u); }, R"({"partnerId":4})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+}
+
 // Each way a reply can be read, once per kind of result.
 TEST_F(JsonSessionOperationsTest, RepliesWithoutOrWithAWrongResult) {
     // Absent "result": 0, empty text, an empty list; a new record is an error.
