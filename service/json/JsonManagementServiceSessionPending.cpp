@@ -163,32 +163,6 @@ std::string JsonManagementServiceSession::GetAutoLoginUrl(int32_t /*partnerId*/)
     throw NotImplementedException("JsonManagementServiceSession::GetAutoLoginUrl");
 }
 
-std::unique_ptr<IForwardIterator<AccountStatisticsInfo>>
-JsonManagementServiceSession::EnumerateAccountHistoryStatistics(const AccountStatisticsQuery& /*query*/,
-                                                                UnixTime /*timeslice*/, Settings& /*totals*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountHistoryStatistics");
-}
-
-std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>>
-JsonManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors() {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors");
-}
-
-std::unique_ptr<IForwardIterator<AggregatedStatisticsHistoryInfoPerPartner>>
-JsonManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory(
-    const PartnerRangeAggregatedStatisticsHistoryQuery& /*query*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory");
-}
-
-std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> JsonManagementServiceSession::EnumerateAccountStatistics(
-    const AccountStatisticsQuery& /*query*/, Settings& /*totals*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountStatistics");
-}
-
-std::unique_ptr<IForwardIterator<ColumnInfo>> JsonManagementServiceSession::EnumerateColumns(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateColumns");
-}
-
 std::unique_ptr<IAggregatedStatisticsHistory> JsonManagementServiceSession::EnumerateAggregatedStatisticsHistory(
     const AggregatedStatisticsHistoryQuery& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAggregatedStatisticsHistory");
@@ -203,14 +177,6 @@ JsonManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory(
 std::unique_ptr<IForwardIterator<TrialActivityIndicators>>
 JsonManagementServiceSession::EnumerateTrialActivityIndicators(const std::vector<int32_t>& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateTrialActivityIndicators");
-}
-
-void JsonManagementServiceSession::AddStatisticsHistoryAggregate(const StatisticsAggregateDescriptor& /*aggregate*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddStatisticsHistoryAggregate");
-}
-
-void JsonManagementServiceSession::DeleteStatisticsHistoryAggregate(int32_t /*aggregateId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::DeleteStatisticsHistoryAggregate");
 }
 
 void JsonManagementServiceSession::UpdateStatistics(const std::string& /*token*/, const std::string& /*installationId*/,
@@ -342,13 +308,6 @@ void JsonManagementServiceSession::RegisterEmail(const std::string& /*email*/) {
 
 void JsonManagementServiceSession::UnregisterEmail(const std::string& /*email*/) {
     throw NotImplementedException("JsonManagementServiceSession::UnregisterEmail");
-}
-
-std::unique_ptr<IForwardIterator<PartnerAccountStatisticsReportPair>> JsonManagementServiceSession::EnumerateReports(
-    const AccountStatisticsQuery& /*query*/, AccountStatisticsReportFormat::Enum /*format*/,
-    AccountStatisticsReportGranularity::Enum /*granularity*/, UnixTime /*timestamp*/,
-    AccountStatisticsReportSizeFormat::Enum /*sizeFormat*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateReports");
 }
 
 int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*specification*/,

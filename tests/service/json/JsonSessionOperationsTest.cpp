@@ -9,6 +9,7 @@
 #include "app/base/Exception.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/serialization/ProductJson.h"
+#include "service/serialization/StatisticsJson.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
 
 namespace {
@@ -423,6 +424,70 @@ TEST_F(JsonSessionOperationsTest, PartnerSettingAndAccountGroupOperations) {
         c.run(m_session);
         EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
     }
+}
+
+TEST_F(JsonSessionOperationsTest, StatisticsAndReportOperations) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const AccountStatisticsQuery query;
+    const std::vector<Case> cases = {
+        {"EnumerateAccountStatistics", R"({"result":null,"totalStatistics":[{"I14":"5"},{"a":"1","b":"2"}]})",
+         [&](auto& s) {
+             Settings totals;
+             totals.GetMutableEntry("stale").Set("1");
+             EXPECT_EQ(CountOperationItems(*s.EnumerateAccountStatistics(query, totals)), 0u);
+             EXPECT_EQ(totals.GetEntry("I14").Get(), "5");
+             EXPECT_FALSE(totals.GetEntry("stale").HasValue());
+             EXPECT_FALSE(totals.GetEntry("a").HasValue());
+         },
+         R"({"query":QUERY})"},
+        {"EnumerateAccountHistoryStatistics", R"({"result":[{}]})",
+         [&](auto& s) {
+             Settings totals;
+             EXPECT_EQ(CountOperationItems(*s.EnumerateAccountHistoryStatistics(query, UnixTime::FromSeconds(3600),
+                                                                                 totals)),
+                       1u);
+         },
+         R"({"query":QUERY,"timeslice":3600})"},
+        {"EnumerateStatisticsHistoryAggregateDescriptors", "{}",
+         [](auto& s) { s.EnumerateStatisticsHistoryAggregateDescriptors(); }, "null"},
+        {"EnumerateColumns", R"({"result":[]})", [](auto& s) { s.EnumerateColumns(2); }, R"({"partnerId":2})"},
+        {"DeleteStatisticsHistoryAggregate", "{}", [](auto& s) { s.DeleteStatisticsHistoryAggregate(8); },
+         R"({"aggregateId":8})"},
+        {"EnumerateReports", R"({"result":[]})",
+         [&](auto& s) {
+             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(1), AccountStatisticsReportGranularity::Enum(1),
+                                UnixTime::FromSeconds(60), AccountStatisticsReportSizeFormat::Enum(1));
+         },
+         nullptr},
+    };
+    Json::Value queryForm;
+    AccountStatisticsQueryJson::Write(query, queryForm);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    const std::string queryText = Json::writeString(builder, queryForm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent().first, c.method);
+        if (c.params == nullptr) continue;
+        std::string params = c.params;
+        if (const size_t at = params.find("QUERY"); at != std::string::npos) params.replace(at, 5, queryText);
+        EXPECT_EQ(LastSent().second, params);
+    }
+    EXPECT_NE(LastSent().second.find(R"("timestamp":60)"), std::string::npos);
+
+    // A failed list leaves the caller's totals as they were.
+    Settings totals;
+    totals.GetMutableEntry("kept").Set("1");
+    Answer(R"({"result":{},"totalStatistics":[{"I14":"5"}]})");
+    EXPECT_THROW(m_session.EnumerateAccountStatistics(query, totals), SpecificException<105>);
+    EXPECT_EQ(totals.GetEntry("kept").Get(), "1");
 }
 
 // Each way a reply can be read, once per kind of result.
