@@ -179,22 +179,6 @@ JsonManagementServiceSession::EnumerateTrialActivityIndicators(const std::vector
     throw NotImplementedException("JsonManagementServiceSession::EnumerateTrialActivityIndicators");
 }
 
-void JsonManagementServiceSession::UpdateStatistics(const std::string& /*token*/, const std::string& /*installationId*/,
-                                                    const CommonStatisticsEntry& /*commonStatisticsEntry*/,
-                                                    const StatisticsValues& /*commonStatistics*/,
-                                                    const PluginStatisticsEntry& /*backupPluginStatisticsEntry*/,
-                                                    const PluginStatisticsMap& /*backupPluginStatisticsMap*/,
-                                                    const PluginStatisticsEntry& /*restorePluginStatisticsEntry*/,
-                                                    const PluginStatisticsMap& /*restorePluginStatisticsMap*/) {
-    throw NotImplementedException("JsonManagementServiceSession::UpdateStatistics");
-}
-
-bool JsonManagementServiceSession::GetCommonStatisticsByToken(const std::string& /*token*/,
-                                                              CommonStatisticsEntry& /*commonStatisticsEntry*/,
-                                                              StatisticsValues* /*statistics*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetCommonStatisticsByToken");
-}
-
 int32_t JsonManagementServiceSession::AddNotificationTemplate(const NotificationTemplate& /*notificationTemplate*/) {
     throw NotImplementedException("JsonManagementServiceSession::AddNotificationTemplate");
 }

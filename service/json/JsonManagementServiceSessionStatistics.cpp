@@ -88,3 +88,37 @@ std::unique_ptr<IForwardIterator<PartnerAccountStatisticsReportPair>> JsonManage
     return JsonStub::ReadList<PartnerAccountStatisticsReportPair>(JsonStub::Call(*this, "EnumerateReports", params),
                                                                   &PartnerAccountStatisticsReportPairJson::Read);
 }
+
+void JsonManagementServiceSession::UpdateStatistics(
+    const std::string& token, const std::string& installationId, const CommonStatisticsEntry& commonStatisticsEntry,
+    const StatisticsValues& commonStatistics, const PluginStatisticsEntry& backupPluginStatisticsEntry,
+    const PluginStatisticsMap& backupPluginStatisticsMap, const PluginStatisticsEntry& restorePluginStatisticsEntry,
+    const PluginStatisticsMap& restorePluginStatisticsMap) {
+    Json::Value params;
+    WriteMember(token, "token", params);
+    WriteMember(installationId, "installationId", params);
+    CommonStatisticsEntryJson::Write(commonStatisticsEntry, params["commonStatisticsEntry"]);
+    StatisticsValuesJson::Write(commonStatistics, params["commonStatistics"]);
+    PluginStatisticsEntryJson::Write(backupPluginStatisticsEntry, params["backupPluginStatisticsEntry"]);
+    PluginStatisticsMapJson::Write(backupPluginStatisticsMap, params["backupPluginStatisticsMap"]);
+    PluginStatisticsEntryJson::Write(restorePluginStatisticsEntry, params["restorePluginStatisticsEntry"]);
+    PluginStatisticsMapJson::Write(restorePluginStatisticsMap, params["restorePluginStatisticsMap"]);
+    JsonStub::Call(*this, "UpdateStatistics", params);
+}
+
+bool JsonManagementServiceSession::GetCommonStatisticsByToken(const std::string& token,
+                                                              CommonStatisticsEntry& commonStatisticsEntry,
+                                                              StatisticsValues* statistics) {
+    Json::Value params;
+    WriteMember(token, "token", params);
+    const Json::Value result = JsonStub::Call(*this, "GetCommonStatisticsByToken", params);
+    JsonSerialization::ReadMemberWith(result, "commonStatisticsEntry", [&](const Json::Value& member) {
+        CommonStatisticsEntryJson::Read(member, commonStatisticsEntry);
+    });
+    if (statistics != nullptr) {
+        JsonSerialization::ReadMemberWith(result, "statistics", [&](const Json::Value& member) {
+            StatisticsValuesJson::Read(member, *statistics);
+        });
+    }
+    return JsonStub::ReadValue<bool>(result);
+}

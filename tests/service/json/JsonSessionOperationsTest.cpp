@@ -482,6 +482,18 @@ TEST_F(JsonSessionOperationsTest, StatisticsAndReportOperations) {
     }
     EXPECT_NE(LastSent().second.find(R"("timestamp":60)"), std::string::npos);
 
+    // The token look-up fills the statistics only when the caller asks.
+    Answer(R"({"result":true,"commonStatisticsEntry":{},"statistics":{"x":1}})");
+    CommonStatisticsEntry entry;
+    EXPECT_TRUE(m_session.GetCommonStatisticsByToken("t", entry, nullptr));
+    EXPECT_EQ(LastSent(), std::make_pair(std::string("GetCommonStatisticsByToken"), std::string(R"({"token":"t"})")));
+    Answer("{}");
+    m_session.UpdateStatistics("t", "i", CommonStatisticsEntry(), StatisticsValues(), PluginStatisticsEntry(),
+                               PluginStatisticsMap(), PluginStatisticsEntry(), PluginStatisticsMap());
+    EXPECT_EQ(LastSent().first, "UpdateStatistics");
+    EXPECT_NE(LastSent().second.find(R"("restorePluginStatisticsMap":null)"), std::string::npos);
+    EXPECT_NE(LastSent().second.find(R"("installationId":"i")"), std::string::npos);
+
     // A failed list leaves the caller's totals as they were.
     Settings totals;
     totals.GetMutableEntry("kept").Set("1");
