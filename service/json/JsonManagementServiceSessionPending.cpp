@@ -114,53 +114,8 @@ std::unique_ptr<IForwardIterator<PartnerPropertyInfo>> JsonManagementServiceSess
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerProperties");
 }
 
-UserInfo JsonManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/,
-                                                   const std::string& /*password*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetUserInfo");
-}
-
-int32_t JsonManagementServiceSession::AddUser(const UserInfo& /*userInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddUser");
-}
-
-void JsonManagementServiceSession::ModifyUser(const UserInfo& /*userInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyUser");
-}
-
-void JsonManagementServiceSession::RemoveUser(int32_t /*userId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveUser");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsers(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsers");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersByFilter(
-    const UserLookupKey& /*filter*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersByFilter");
-}
-
 std::unique_ptr<IForwardIterator<UserRoleInfo>> JsonManagementServiceSession::EnumerateUserRoles() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateUserRoles");
-}
-
-UserInfo JsonManagementServiceSession::GetUserInfoById(int32_t /*userId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetUserInfoById");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithPassword(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersWithPassword");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithSecurityOfficerFlag(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersWithSecurityOfficerFlag");
-}
-
-std::string JsonManagementServiceSession::GetAutoLoginUrl(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAutoLoginUrl");
 }
 
 std::unique_ptr<IAggregatedStatisticsHistory> JsonManagementServiceSession::EnumerateAggregatedStatisticsHistory(

@@ -502,6 +502,44 @@ TEST_F(JsonSessionOperationsTest, StatisticsAndReportOperations) {
     EXPECT_EQ(totals.GetEntry("kept").Get(), "1");
 }
 
+TEST_F(JsonSessionOperationsTest, UserOperations) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    UserLookupKey withPartner{"a@b", 3};
+    const std::vector<Case> cases = {
+        {"GetUserInfo", R"({"result":{"Id":5}})", [](auto& s) { EXPECT_EQ(s.GetUserInfo(3, "a", "p").Id.Value(), 5); },
+         R"({"nameOrEmail":"a","partnerId":3,"password":"p"})"},
+        {"RemoveUser", "{}", [](auto& s) { s.RemoveUser(5); }, R"({"userId":5})"},
+        {"EnumerateUsers", R"({"result":[{}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateUsers({4, 2})), 1u); }, R"({"partnerIds":[2,4]})"},
+        {"EnumerateUsersByFilter", "{}", [&](auto& s) { s.EnumerateUsersByFilter(withPartner); },
+         R"({"filter":{"NameOrEmail":"a@b","PartnerId":3}})"},
+        {"EnumerateUsersByFilter", "{}", [](auto& s) { s.EnumerateUsersByFilter(UserLookupKey{"x", {}}); },
+         R"({"filter":{"NameOrEmail":"x"}})"},
+        {"GetUserInfoById", "{}", [](auto& s) { EXPECT_FALSE(s.GetUserInfoById(5).Id.IsPresent()); },
+         R"({"userId":5})"},
+        {"EnumerateUsersWithPassword", R"({"result":null})", [](auto& s) { s.EnumerateUsersWithPassword(3); },
+         R"({"partnerId":3})"},
+        {"EnumerateUsersWithSecurityOfficerFlag", "{}", [](auto& s) { s.EnumerateUsersWithSecurityOfficerFlag(3); },
+         R"({"partnerId":3})"},
+        {"GetAutoLoginUrl", R"({"result":"https://a"})", [](auto& s) { EXPECT_EQ(s.GetAutoLoginUrl(3), "https://a"); },
+         R"({"partnerId":3})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+    Answer("{}");
+    EXPECT_THROW(m_session.AddUser(UserInfo()), Exception);
+    EXPECT_EQ(LastSent().first, "AddUser");
+}
+
 // Each way a reply can be read, once per kind of result.
 TEST_F(JsonSessionOperationsTest, RepliesWithoutOrWithAWrongResult) {
     // Absent "result": 0, empty text, an empty list; a new record is an error.
