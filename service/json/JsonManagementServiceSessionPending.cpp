@@ -306,10 +306,6 @@ std::unique_ptr<IForwardIterator<ActionPermission>> JsonManagementServiceSession
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePermissions");
 }
 
-std::string JsonManagementServiceSession::GetServerInfo() {
-    throw NotImplementedException("JsonManagementServiceSession::GetServerInfo");
-}
-
 void JsonManagementServiceSession::GetEffectiveEnvironmentInfo(EffectiveEnvironmentInfo& /*environmentInfo*/) {
     throw NotImplementedException("JsonManagementServiceSession::GetEffectiveEnvironmentInfo");
 }

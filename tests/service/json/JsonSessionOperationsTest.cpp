@@ -494,6 +494,12 @@ TEST_F(JsonSessionOperationsTest, StatisticsAndReportOperations) {
     EXPECT_NE(LastSent().second.find(R"("restorePluginStatisticsMap":null)"), std::string::npos);
     EXPECT_NE(LastSent().second.find(R"("installationId":"i")"), std::string::npos);
 
+    Answer(R"({"result":{"Version":"25.1.0"}})");
+    EXPECT_EQ(m_session.GetServerInfo(), "25.1.0");
+    EXPECT_EQ(LastSent(), std::make_pair(std::string("GetServerInfo"), std::string("null")));
+    Answer("{}");
+    EXPECT_EQ(m_session.GetServerInfo(), "");
+
     // A failed list leaves the caller's totals as they were.
     Settings totals;
     totals.GetMutableEntry("kept").Set("1");
