@@ -27,7 +27,8 @@ Json::Value PartnerSettingIdSet(const std::set<int32_t>& ids) {
 // The archive is the server's alone: what the caller held is dropped first.
 void ReadPartnerArchive(const Json::Value& result, const char* key, ArchiveInfo& archive) {
     ArchiveInfo read;
-    JsonSerialization::ReadMemberWith(result, key, [&](const Json::Value& member) { ArchiveInfoJson::Read(member, read); });
+    JsonSerialization::ReadMemberWith(result, key,
+                                      [&](const Json::Value& member) { ArchiveInfoJson::Read(member, read); });
     archive = std::move(read);
 }
 
@@ -97,7 +98,8 @@ void JsonManagementServiceSession::SetPartnerPriceCurrency(int32_t partnerId, co
     JsonStub::Call(*this, "SetPartnerPriceCurrency", params);
 }
 
-void JsonManagementServiceSession::SetEndCustomerPrice(int32_t partnerId, const EndCustomerPriceInfo& endCustomerPrice) {
+void JsonManagementServiceSession::SetEndCustomerPrice(int32_t partnerId,
+                                                       const EndCustomerPriceInfo& endCustomerPrice) {
     Json::Value params = PartnerSettingParams("partnerId", partnerId);
     EndCustomerPriceInfoJson::Write(endCustomerPrice, params["endCustomerPrice"]);
     JsonStub::Call(*this, "SetEndCustomerPrice", params);

@@ -94,8 +94,8 @@ int32_t JsonManagementServiceSession::ChangePartnerState(int32_t partnerId, Part
     return state;
 }
 
-std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>> JsonManagementServiceSession::EnumeratePartnerStatesByPeriod(
-    UnixTime startTime, UnixTime endTime) {
+std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
+JsonManagementServiceSession::EnumeratePartnerStatesByPeriod(UnixTime startTime, UnixTime endTime) {
     return JsonStub::ReadList<PartnerStateChangeRecord>(
         JsonStub::Call(*this, "EnumeratePartnerStatesByPeriod", PartnerPeriod(startTime, endTime)),
         &PartnerStateChangeRecordJson::Read);

@@ -24,8 +24,9 @@ std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> ReadStatisticsWithTotal
 
 }  // namespace
 
-std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> JsonManagementServiceSession::EnumerateAccountHistoryStatistics(
-    const AccountStatisticsQuery& query, UnixTime timeslice, Settings& totals) {
+std::unique_ptr<IForwardIterator<AccountStatisticsInfo>>
+JsonManagementServiceSession::EnumerateAccountHistoryStatistics(const AccountStatisticsQuery& query, UnixTime timeslice,
+                                                                Settings& totals) {
     Json::Value params;
     AccountStatisticsQueryJson::Write(query, params["query"]);
     JsonSerialization::WriteInt64Member(timeslice.Seconds(), "timeslice", params);

@@ -109,7 +109,8 @@ TEST_F(JsonSessionOperationsTest, AccountOperationsSendTheirParamsAndReadTheirRe
              EXPECT_TRUE(held.empty());
          },
          R"({"accountId":4})"},
-        {"SetAccountFeatures", "{}", [&](auto& s) { s.SetAccountFeatures(4, features); }, R"({"accountId":4,"features":null})"},
+        {"SetAccountFeatures", "{}", [&](auto& s) { s.SetAccountFeatures(4, features); },
+         R"({"accountId":4,"features":null})"},
         {"GetClientSoftwareShortLink", R"({"result":"https://l"})",
          [](auto& s) { EXPECT_EQ(s.GetClientSoftwareShortLink("w", 12), "https://l"); },
          R"({"verb":"w","verbPin":12})"},
@@ -460,8 +461,9 @@ TEST_F(JsonSessionOperationsTest, StatisticsAndReportOperations) {
          R"({"aggregateId":8})"},
         {"EnumerateReports", R"({"result":[]})",
          [&](auto& s) {
-             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(1), AccountStatisticsReportGranularity::Enum(1),
-                                UnixTime::FromSeconds(60), AccountStatisticsReportSizeFormat::Enum(1));
+             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(1),
+                                AccountStatisticsReportGranularity::Enum(1), UnixTime::FromSeconds(60),
+                                AccountStatisticsReportSizeFormat::Enum(1));
          },
          nullptr},
     };
