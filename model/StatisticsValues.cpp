@@ -195,11 +195,13 @@ bool StatisticsValuesEnumerator::Next(int32_t& field, Variant& value) {
     return false;
 }
 
+void ThrowInvalidPluginField(int32_t dataSource, int32_t slot) {
+    ThrowSpecificException105(MessageStream() << "Plugin field {" << dataSource << "," << slot << "} is invalid");
+}
+
 Variant& PluginStatisticsValues::At(int32_t slot) {
     if (!IsValidDataSource(m_dataSource) || slot < 0 || slot >= StatisticsField::SlotCount) {
-        ThrowSpecificException105(MessageStream()
-                                  << "Plugin field {" << m_dataSource << "," << slot
-                                  << "} is invalid");
+        ThrowInvalidPluginField(m_dataSource, slot);
     }
     if (!QUINDLE_ASSERT(m_values != nullptr)) {
         ThrowSpecificException105(MessageStream() << "Plugin field {" << m_dataSource << ","

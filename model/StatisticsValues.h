@@ -63,6 +63,9 @@ void CheckStatisticsField(int32_t field);
 
 // The backup or restore fields of one data source, addressed by slot.
 // A view: the container must outlive it.
+// SpecificException<105> "Plugin field {<data source>,<slot>} is invalid".
+[[noreturn]] void ThrowInvalidPluginField(int32_t dataSource, int32_t slot);
+
 class PluginStatisticsValues {
 public:
     PluginStatisticsValues(StatisticsValues* values, int32_t dataSource, bool restore)

@@ -30,6 +30,10 @@ void ThrowWin32Exception(const std::string& text, int32_t code) {
     throw Exception(text + ": " + GetSystemErrorDescription(code), 101);
 }
 
+void ThrowLoginError(const std::string& text, uint32_t code) {
+    throw SpecificException<232>(text + ": " + GetSystemErrorDescription(static_cast<int32_t>(code)));
+}
+
 std::string ThreadNameForDebugger(const std::string& name) {
     if (name.size() >= 128) {
         return name.substr(0, 63) + "~" + name.substr(name.size() - 63);

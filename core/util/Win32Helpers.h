@@ -49,6 +49,9 @@ std::string GetSystemErrorDescription(int32_t code);
 [[noreturn]] void RaiseWin32Exception(CodedMessageStream stream);
 // Throws Exception 101: text, ": " and the description of the code.
 [[noreturn]] void ThrowWin32Exception(const std::string& text, int32_t code);
+// Throws SpecificException<232> (a refused log-on): text, ": " and the
+// description of the code.
+[[noreturn]] void ThrowLoginError(const std::string& text, uint32_t code);
 
 // Names the calling thread for debuggers (see ThreadNameForDebugger).
 void SetCurrentThreadName(const std::string& name);

@@ -78,45 +78,6 @@ std::unique_ptr<IForwardIterator<RegionInfo>> JsonManagementServiceSession::Enum
     throw NotImplementedException("JsonManagementServiceSession::EnumerateRegions");
 }
 
-std::string JsonManagementServiceSession::GetRootPartnerName() {
-    throw NotImplementedException("JsonManagementServiceSession::GetRootPartnerName");
-}
-
-PartnerInfo JsonManagementServiceSession::GetPartnerInfo(const std::string& /*name*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfo");
-}
-
-PartnerInfo JsonManagementServiceSession::GetPartnerInfoById(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoById");
-}
-
-PartnerInfo JsonManagementServiceSession::GetPartnerInfoByUid(const std::string& /*partnerUid*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoByUid");
-}
-
-int32_t JsonManagementServiceSession::AddPartner(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddPartner");
-}
-
-int32_t JsonManagementServiceSession::AddPartnerEx(const PartnerInfo& /*partnerInfo*/, bool /*createDefaultAccount*/,
-                                                   std::string& /*resetPasswordUrl*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddPartnerEx");
-}
-
-void JsonManagementServiceSession::ModifyPartner(const PartnerInfo& /*partnerInfo*/,
-                                                 bool /*forceRemoveCustomColumnValuesInOldScope*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyPartner");
-}
-
-void JsonManagementServiceSession::RemovePartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemovePartner");
-}
-
-int32_t JsonManagementServiceSession::ChangePartnerState(int32_t /*partnerId*/, PartnerAction::Enum /*action*/,
-                                                         const std::string& /*reason*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ChangePartnerState");
-}
-
 std::unique_ptr<IForwardIterator<ServiceRecordC>> JsonManagementServiceSession::EnumeratePartnerStateTransitions() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStateTransitions");
 }
@@ -134,29 +95,9 @@ PartnerTreeNode JsonManagementServiceSession::EnumerateChildPartners(int32_t /*p
     throw NotImplementedException("JsonManagementServiceSession::EnumerateChildPartners");
 }
 
-std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
-JsonManagementServiceSession::EnumeratePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStatesByPeriod");
-}
-
-std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>
-JsonManagementServiceSession::EnumerateUniquePartnerStatesByPeriod(UnixTime /*startTime*/, UnixTime /*endTime*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUniquePartnerStatesByPeriod");
-}
-
 std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartners(
     int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, const PartnerFieldSet& /*fields*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartners");
-}
-
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateAncestorPartners(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAncestorPartners");
-}
-
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumeratePartnersAtTime(
-    int32_t /*parentPartnerId*/, bool /*fetchRecursively*/, UnixTime /*time*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnersAtTime");
 }
 
 std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> JsonManagementServiceSession::GetPartnerInfoHistory(
@@ -164,223 +105,17 @@ std::unique_ptr<IForwardIterator<PartnerHistoryEntry>> JsonManagementServiceSess
     throw NotImplementedException("JsonManagementServiceSession::GetPartnerInfoHistory");
 }
 
-void JsonManagementServiceSession::ResetFeaturesRestrictions(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ResetFeaturesRestrictions");
-}
-
-void JsonManagementServiceSession::RegisterExternalPartnerProperty(const RegisterPartnerProperty& /*partnerProperty*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RegisterExternalPartnerProperty");
-}
-
-std::unique_ptr<IForwardIterator<RemovedPartnerInfo>> JsonManagementServiceSession::EnumerateRemovedPartners(
-    int32_t /*parentPartnerId*/, UnixTime /*startTime*/, UnixTime /*endTime*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateRemovedPartners");
-}
-
-std::string JsonManagementServiceSession::RegeneratePartnerUid(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RegeneratePartnerUid");
-}
-
-bool JsonManagementServiceSession::IsDoubleCheckAvailable(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsDoubleCheckAvailable");
-}
-
-bool JsonManagementServiceSession::IsDirectDebtorPartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsDirectDebtorPartner");
-}
-
-void JsonManagementServiceSession::GetPartnerBranding(int32_t /*partnerId*/, ArchiveInfo& /*brandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerBranding");
-}
-
-void JsonManagementServiceSession::SetPartnerBranding(int32_t /*partnerId*/, const ArchiveInfo& /*brandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerBranding");
-}
-
-void JsonManagementServiceSession::GetPartnerWebBranding(int32_t /*partnerId*/, ArchiveInfo& /*webBrandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerWebBranding");
-}
-
-void JsonManagementServiceSession::SetPartnerWebBranding(int32_t /*partnerId*/,
-                                                         const ArchiveInfo& /*webBrandingArchive*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerWebBranding");
-}
-
-bool JsonManagementServiceSession::IsSimsPluginEnabled(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsSimsPluginEnabled");
-}
-
-bool JsonManagementServiceSession::IsSimsPluginEnabledForAnyChild(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsSimsPluginEnabledForAnyChild");
-}
-
 std::unique_ptr<IForwardIterator<Version>> JsonManagementServiceSession::EnumerateAllowedUpdatePackageVersions(
     int32_t /*partnerId*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateAllowedUpdatePackageVersions");
-}
-
-std::string JsonManagementServiceSession::GetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerUrl");
-}
-
-void JsonManagementServiceSession::SetPartnerUrl(int32_t /*partnerId*/, PartnerUrlType::Enum /*urlType*/,
-                                                 const std::string& /*url*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerUrl");
-}
-
-std::unique_ptr<IForwardIterator<PartnerUrlInfo>> JsonManagementServiceSession::EnumeratePartnerUrls(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerUrls");
-}
-
-std::string JsonManagementServiceSession::GetPartnerPriceCurrency(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerPriceCurrency");
-}
-
-void JsonManagementServiceSession::SetPartnerPriceCurrency(int32_t /*partnerId*/, const std::string& /*currency*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetPartnerPriceCurrency");
-}
-
-void JsonManagementServiceSession::SetEndCustomerPrice(int32_t /*partnerId*/,
-                                                       const EndCustomerPriceInfo& /*endCustomerPrice*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetEndCustomerPrice");
-}
-
-std::unique_ptr<IForwardIterator<EndCustomerPriceInfo>> JsonManagementServiceSession::EnumerateEndCustomerPrices(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateEndCustomerPrices");
-}
-
-AdvancedPartnerPropertiesInfo JsonManagementServiceSession::GetAdvancedPartnerProperties(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAdvancedPartnerProperties");
-}
-
-void JsonManagementServiceSession::SetAdvancedPartnerProperties(
-    int32_t /*partnerId*/, const AdvancedPartnerPropertiesInfo& /*advancedPartnerPropertiesInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::SetAdvancedPartnerProperties");
-}
-
-std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
-JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos(int32_t /*parentPartnerId*/,
-                                                                      bool /*fetchRecursively*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfos");
-}
-
-std::unique_ptr<IForwardIterator<AdvancedPartnerPropertiesInfoWithId>>
-JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAdvancedPartnerPropertiesInfosByPartnerIds");
-}
-
-std::unique_ptr<IForwardIterator<PartnerInfo>> JsonManagementServiceSession::EnumerateExternalPartnerProperties(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateExternalPartnerProperties");
-}
-
-std::unique_ptr<IForwardIterator<PartnerProperty>>
-JsonManagementServiceSession::EnumerateInheritedExternalPartnerProperties(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateInheritedExternalPartnerProperties");
-}
-
-PartnerUsersLoginInfo JsonManagementServiceSession::GetPartnerUsersLoginTimes(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerUsersLoginTimes");
-}
-
-std::unique_ptr<IForwardIterator<PartnerUsersLoginInfo>> JsonManagementServiceSession::EnumeratePartnerUsersLoginTimes(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerUsersLoginTimes");
 }
 
 std::unique_ptr<IForwardIterator<PartnerPropertyInfo>> JsonManagementServiceSession::EnumeratePartnerProperties() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerProperties");
 }
 
-void JsonManagementServiceSession::ModifyAutoDeploymentPartnerState(int32_t /*partnerId*/,
-                                                                    int32_t /*autoDeploymentState*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyAutoDeploymentPartnerState");
-}
-
-int32_t JsonManagementServiceSession::GetAutoDeploymentPartnerState(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAutoDeploymentPartnerState");
-}
-
-bool JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::IsAutoDeploymentAllowedForPartner");
-}
-
-UserInfo JsonManagementServiceSession::GetUserInfo(int32_t /*partnerId*/, const std::string& /*nameOrEmail*/,
-                                                   const std::string& /*password*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetUserInfo");
-}
-
-int32_t JsonManagementServiceSession::AddUser(const UserInfo& /*userInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddUser");
-}
-
-void JsonManagementServiceSession::ModifyUser(const UserInfo& /*userInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyUser");
-}
-
-void JsonManagementServiceSession::RemoveUser(int32_t /*userId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveUser");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsers(
-    const std::set<int32_t>& /*partnerIds*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsers");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersByFilter(
-    const UserLookupKey& /*filter*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersByFilter");
-}
-
 std::unique_ptr<IForwardIterator<UserRoleInfo>> JsonManagementServiceSession::EnumerateUserRoles() {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateUserRoles");
-}
-
-UserInfo JsonManagementServiceSession::GetUserInfoById(int32_t /*userId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetUserInfoById");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithPassword(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersWithPassword");
-}
-
-std::unique_ptr<IForwardIterator<UserInfo>> JsonManagementServiceSession::EnumerateUsersWithSecurityOfficerFlag(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateUsersWithSecurityOfficerFlag");
-}
-
-std::string JsonManagementServiceSession::GetAutoLoginUrl(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAutoLoginUrl");
-}
-
-std::unique_ptr<IForwardIterator<AccountStatisticsInfo>>
-JsonManagementServiceSession::EnumerateAccountHistoryStatistics(const AccountStatisticsQuery& /*query*/,
-                                                                UnixTime /*timeslice*/, Settings& /*totals*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountHistoryStatistics");
-}
-
-std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>>
-JsonManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors() {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateStatisticsHistoryAggregateDescriptors");
-}
-
-std::unique_ptr<IForwardIterator<AggregatedStatisticsHistoryInfoPerPartner>>
-JsonManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory(
-    const PartnerRangeAggregatedStatisticsHistoryQuery& /*query*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerRangeAggregatedStatisticsHistory");
-}
-
-std::unique_ptr<IForwardIterator<AccountStatisticsInfo>> JsonManagementServiceSession::EnumerateAccountStatistics(
-    const AccountStatisticsQuery& /*query*/, Settings& /*totals*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountStatistics");
-}
-
-std::unique_ptr<IForwardIterator<ColumnInfo>> JsonManagementServiceSession::EnumerateColumns(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateColumns");
 }
 
 std::unique_ptr<IAggregatedStatisticsHistory> JsonManagementServiceSession::EnumerateAggregatedStatisticsHistory(
@@ -397,30 +132,6 @@ JsonManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory(
 std::unique_ptr<IForwardIterator<TrialActivityIndicators>>
 JsonManagementServiceSession::EnumerateTrialActivityIndicators(const std::vector<int32_t>& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateTrialActivityIndicators");
-}
-
-void JsonManagementServiceSession::AddStatisticsHistoryAggregate(const StatisticsAggregateDescriptor& /*aggregate*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddStatisticsHistoryAggregate");
-}
-
-void JsonManagementServiceSession::DeleteStatisticsHistoryAggregate(int32_t /*aggregateId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::DeleteStatisticsHistoryAggregate");
-}
-
-void JsonManagementServiceSession::UpdateStatistics(const std::string& /*token*/, const std::string& /*installationId*/,
-                                                    const CommonStatisticsEntry& /*commonStatisticsEntry*/,
-                                                    const StatisticsValues& /*commonStatistics*/,
-                                                    const PluginStatisticsEntry& /*backupPluginStatisticsEntry*/,
-                                                    const PluginStatisticsMap& /*backupPluginStatisticsMap*/,
-                                                    const PluginStatisticsEntry& /*restorePluginStatisticsEntry*/,
-                                                    const PluginStatisticsMap& /*restorePluginStatisticsMap*/) {
-    throw NotImplementedException("JsonManagementServiceSession::UpdateStatistics");
-}
-
-bool JsonManagementServiceSession::GetCommonStatisticsByToken(const std::string& /*token*/,
-                                                              CommonStatisticsEntry& /*commonStatisticsEntry*/,
-                                                              StatisticsValues* /*statistics*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetCommonStatisticsByToken");
 }
 
 int32_t JsonManagementServiceSession::AddNotificationTemplate(const NotificationTemplate& /*notificationTemplate*/) {
@@ -538,13 +249,6 @@ void JsonManagementServiceSession::UnregisterEmail(const std::string& /*email*/)
     throw NotImplementedException("JsonManagementServiceSession::UnregisterEmail");
 }
 
-std::unique_ptr<IForwardIterator<PartnerAccountStatisticsReportPair>> JsonManagementServiceSession::EnumerateReports(
-    const AccountStatisticsQuery& /*query*/, AccountStatisticsReportFormat::Enum /*format*/,
-    AccountStatisticsReportGranularity::Enum /*granularity*/, UnixTime /*timestamp*/,
-    AccountStatisticsReportSizeFormat::Enum /*sizeFormat*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateReports");
-}
-
 int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*specification*/,
                                                  int32_t /*executorId*/) {
     throw NotImplementedException("JsonManagementServiceSession::AddRootJob");
@@ -570,27 +274,6 @@ std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::Enumera
 std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByIds(
     const std::vector<int32_t>& /*ids*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByIds");
-}
-
-int32_t JsonManagementServiceSession::AddAccountGroup(const AccountGroupInfo& /*accountGroup*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddAccountGroup");
-}
-
-void JsonManagementServiceSession::ModifyAccountGroup(const AccountGroupInfo& /*accountGroup*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyAccountGroup");
-}
-
-void JsonManagementServiceSession::RemoveAccountGroup(int32_t /*id*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveAccountGroup");
-}
-
-AccountGroupInfo JsonManagementServiceSession::GetAccountGroup(int32_t /*id*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountGroup");
-}
-
-std::unique_ptr<IForwardIterator<AccountGroupInfo>> JsonManagementServiceSession::EnumerateAccountGroups(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateAccountGroups");
 }
 
 std::unique_ptr<IForwardIterator<AuditActionInfo>> JsonManagementServiceSession::EnumerateAuditActions(
@@ -619,33 +302,8 @@ JsonManagementServiceSession::EnumerateRemoteInstallationLocations(const std::se
     throw NotImplementedException("JsonManagementServiceSession::EnumerateRemoteInstallationLocations");
 }
 
-std::unique_ptr<IForwardIterator<PartnerStatistics>> JsonManagementServiceSession::ReportPartnerStatistics(
-    const std::vector<int32_t>& /*partners*/, const std::vector<ReportStatisticsField::Enum>& /*fields*/,
-    UnixTime /*from*/, UnixTime /*to*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ReportPartnerStatistics");
-}
-
-std::unique_ptr<IForwardIterator<IndicativeInfo>> JsonManagementServiceSession::EnumerateIndicativeInfos(
-    const std::vector<int32_t>& /*parentPartners*/, const std::string& /*monthDate*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateIndicativeInfos");
-}
-
-std::unique_ptr<IForwardIterator<DetailedPartnerInfo>> JsonManagementServiceSession::EnumerateDetailedPartnerInfo(
-    int32_t /*partnerId*/, UnixTime /*date*/, bool /*withDetailedStatistics*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateDetailedPartnerInfo");
-}
-
-std::string JsonManagementServiceSession::GetPartnerDetalizationData(int32_t /*partnerId*/, UnixTime /*date*/,
-                                                                     bool /*withDetailedStatistics*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetPartnerDetalizationData");
-}
-
 std::unique_ptr<IForwardIterator<ActionPermission>> JsonManagementServiceSession::EnumeratePermissions() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePermissions");
-}
-
-std::string JsonManagementServiceSession::GetServerInfo() {
-    throw NotImplementedException("JsonManagementServiceSession::GetServerInfo");
 }
 
 void JsonManagementServiceSession::GetEffectiveEnvironmentInfo(EffectiveEnvironmentInfo& /*environmentInfo*/) {

@@ -61,8 +61,8 @@ bool CheckRestoreServiceState(const std::string& nodeAddress, bool useAvailableP
             CreateAddressPicker(useAvailablePicker, kRestoreFirstAvailablePolicy, proxy);
         const std::string url = "https://" + PickServerAddress(*picker, nodeAddress, useAvailablePicker) +
                                 RestoreServiceConnectionFactory::kEndpointPath;
-        auto connection =
-            std::make_shared<HttpConnectionSettings>(proxy, GetPublishedBrandingIdentityPair(), false, ClientCertificateFiles{});
+        auto connection = std::make_shared<HttpConnectionSettings>(proxy, GetPublishedBrandingIdentityPair(), false,
+                                                                   ClientCertificateFiles{});
         // Mode 0 checks the peer's chain and host name.
         CurlHttpClient client(connection, {}, TlsVerificationMode::NoVerification);
         // A silent node must not hold the caller: the probe has a time limit.

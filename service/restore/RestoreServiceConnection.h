@@ -20,7 +20,9 @@ public:
     static constexpr std::size_t kWorkerCount = 4;
 
     RestoreServiceConnectionFactory(std::string endpointPath, Fraction requestTimeLimit, uint64_t attemptsLimit)
-        : m_endpointPath(std::move(endpointPath)), m_requestTimeLimit(requestTimeLimit), m_attemptsLimit(attemptsLimit) {}
+        : m_endpointPath(std::move(endpointPath)),
+          m_requestTimeLimit(requestTimeLimit),
+          m_attemptsLimit(attemptsLimit) {}
     virtual ~RestoreServiceConnectionFactory() = default;
 
     // The program's settings: the path above, 180 s a request, 3 attempts.

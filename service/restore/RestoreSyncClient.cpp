@@ -98,7 +98,9 @@ std::unique_ptr<IPartialForwardIterator<NodeWithFirstSlice>> SyncClient::GetNode
 
 std::unique_ptr<IForwardIterator<ErrorInfo>> SyncClient::EnumerateErrors(int32_t sessionId,
                                                                          const Range& dataRange) const {
-    return Retried([&](const IRestoreServiceManager& manager) { return manager.EnumerateErrors(sessionId, dataRange); });
+    return Retried([&](const IRestoreServiceManager& manager) {
+        return manager.EnumerateErrors(sessionId, dataRange);
+    });
 }
 
 std::unique_ptr<IForwardIterator<ErrorDetailsInfo>> SyncClient::EnumerateErrorDetails(int32_t errorId,

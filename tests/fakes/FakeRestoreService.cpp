@@ -128,7 +128,8 @@ FakeJsonReply FakeRestoreService::Answer(int port, const std::string& body) {
     Json::Value& result = reply["result"] = Json::Value(Json::objectValue);
     if (method == "Login") {
         ++m_logins;
-        if (params["deviceName"].asString() != m_deviceName || params["devicePassword"].asString() != m_devicePassword) {
+        if (params["deviceName"].asString() != m_deviceName ||
+            params["devicePassword"].asString() != m_devicePassword) {
             return FakeRestoreError(-32603, "Authentication failed", 14002);
         }
         const std::string visa = "restore-visa-" + std::to_string(m_nextVisa++);

@@ -50,6 +50,12 @@ TEST(Win32HelpersTest, ExceptionTextsCarryTheSystemDescription) {
         EXPECT_EQ(error.Code(), 101);
         EXPECT_EQ(std::string(error.what()), std::string("Unable to open process: ") + std::strerror(EACCES));
     }
+    try {
+        ThrowLoginError("Unable to login as \"someone\"", 0x1234ab);
+        FAIL();
+    } catch (const SpecificException<232>& error) {
+        EXPECT_STREQ(error.what(), "Unable to login as \"someone\": No error description found (0x1234ab)");
+    }
     EXPECT_EQ(GetSystemErrorDescription(2), std::strerror(ENOENT));
     EXPECT_EQ(GetSystemErrorDescription(0x1234ab), "No error description found (0x1234ab)");
 }

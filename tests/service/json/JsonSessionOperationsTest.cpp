@@ -9,6 +9,7 @@
 #include "app/base/Exception.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/serialization/ProductJson.h"
+#include "service/serialization/StatisticsJson.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
 
 namespace {
@@ -108,7 +109,8 @@ TEST_F(JsonSessionOperationsTest, AccountOperationsSendTheirParamsAndReadTheirRe
              EXPECT_TRUE(held.empty());
          },
          R"({"accountId":4})"},
-        {"SetAccountFeatures", "{}", [&](auto& s) { s.SetAccountFeatures(4, features); }, R"({"accountId":4,"features":null})"},
+        {"SetAccountFeatures", "{}", [&](auto& s) { s.SetAccountFeatures(4, features); },
+         R"({"accountId":4,"features":null})"},
         {"GetClientSoftwareShortLink", R"({"result":"https://l"})",
          [](auto& s) { EXPECT_EQ(s.GetClientSoftwareShortLink("w", 12), "https://l"); },
          R"({"verb":"w","verbPin":12})"},
@@ -252,6 +254,298 @@ TEST_F(JsonSessionOperationsTest, ContactOperationsSendTheirParamsAndReadTheirRe
     EXPECT_THROW(m_session.EnumerateLastContactNotes({3}), SpecificException<105>);
     Answer("{}");
     EXPECT_THROW(m_session.AddContactNote(ContactNoteInfo()), Exception);
+}
+
+TEST_F(JsonSessionOperationsTest, PartnerOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const std::vector<Case> cases = {
+        {"GetRootPartnerName", R"({"result":"root"})", [](auto& s) { EXPECT_EQ(s.GetRootPartnerName(), "root"); },
+         "null"},
+        {"GetPartnerInfo", R"({"result":{"Id":4}})", [](auto& s) { EXPECT_EQ(s.GetPartnerInfo("p").Id.Value(), 4); },
+         R"({"name":"p"})"},
+        {"GetPartnerInfoById", "{}", [](auto& s) { EXPECT_FALSE(s.GetPartnerInfoById(4).Id.IsPresent()); },
+         R"({"partnerId":4})"},
+        {"GetPartnerInfoByUid", R"({"result":{"Id":4}})", [](auto& s) { s.GetPartnerInfoByUid("u-1"); },
+         R"({"partnerUid":"u-1"})"},
+        {"AddPartnerEx", R"({"result":21,"resetPasswordUrl":"https://r"})",
+         [](auto& s) {
+             std::string url = "stale";
+             EXPECT_EQ(s.AddPartnerEx(PartnerInfo(), true, url), 21);
+             EXPECT_EQ(url, "https://r");
+         },
+         nullptr},
+        {"AddPartnerEx", R"({"result":22})",
+         [](auto& s) {
+             std::string url = "stale";
+             s.AddPartnerEx(PartnerInfo(), false, url);
+             EXPECT_EQ(url, "");
+         },
+         nullptr},
+        {"RemovePartner", "{}", [](auto& s) { s.RemovePartner(4); }, R"({"partnerId":4})"},
+        {"ChangePartnerState", R"({"result":"Expired"})",
+         [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), "why"), 7); }, nullptr},
+        {"ChangePartnerState", "{}", [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), ""), 0); },
+         nullptr},
+        {"EnumeratePartnerStatesByPeriod", R"({"result":[]})",
+         [](auto& s) { s.EnumeratePartnerStatesByPeriod(UnixTime::FromSeconds(10), UnixTime::FromSeconds(20)); },
+         R"({"endTime":20,"startTime":10})"},
+        {"EnumerateUniquePartnerStatesByPeriod", "{}",
+         [](auto& s) { s.EnumerateUniquePartnerStatesByPeriod(UnixTime::FromSeconds(1), UnixTime::FromSeconds(2)); },
+         R"({"endTime":2,"startTime":1})"},
+        {"EnumerateAncestorPartners", R"({"result":[{"Id":1}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateAncestorPartners(4)), 1u); }, R"({"partnerId":4})"},
+        {"EnumeratePartnersAtTime", "{}",
+         [](auto& s) { s.EnumeratePartnersAtTime(4, true, UnixTime::FromSeconds(4102444800)); },
+         R"({"fetchRecursively":true,"parentPartnerId":4,"time":4102444800})"},
+        {"ResetFeaturesRestrictions", "{}", [](auto& s) { s.ResetFeaturesRestrictions(4); }, R"({"partnerId":4})"},
+        {"RegisterExternalPartnerProperty", "{}",
+         [](auto& s) { s.RegisterExternalPartnerProperty({"Name", "key"}); }, R"({"partnerProperty":["Name","key"]})"},
+        {"EnumerateRemovedPartners", "{}",
+         [](auto& s) { s.EnumerateRemovedPartners(4, UnixTime::FromSeconds(5), UnixTime::FromSeconds(6)); },
+         R"({"endTime":6,"parentPartnerId":4,"startTime":5})"},
+        {"RegeneratePartnerUid", R"({"result":"u-2"})", [](auto& s) { EXPECT_EQ(s.RegeneratePartnerUid(4), "u-2"); },
+         R"({"partnerId":4})"},
+        {"IsDoubleCheckAvailable", R"({"result":true})", [](auto& s) { EXPECT_TRUE(s.IsDoubleCheckAvailable(4)); },
+         R"({"partnerId":4})"},
+        {"IsDirectDebtorPartner", "{}", [](auto& s) { EXPECT_FALSE(s.IsDirectDebtorPartner(4)); },
+         R"({"partnerId":4})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent().first, c.method);
+        if (c.params != nullptr) {
+            EXPECT_EQ(LastSent().second, c.params);
+        }
+    }
+    Answer("{}");
+    EXPECT_THROW(m_session.AddPartner(PartnerInfo(), false), Exception);
+    EXPECT_NE(LastSent().second.find(R"("createDefaultAccount":false)"), std::string::npos);
+}
+
+TEST_F(JsonSessionOperationsTest, PartnerStatisticsOperationsSendTheirParamsAndReadTheirResults) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const std::vector<Case> cases = {
+        {"ReportPartnerStatistics", R"({"result":[]})",
+         [](auto& s) {
+             s.ReportPartnerStatistics({9, 2}, {ReportStatisticsField::Enum(1)}, UnixTime::FromSeconds(100),
+                                       UnixTime::FromSeconds(200));
+         },
+         R"({"fields":["SubRootName"],"from":100,"partners":[9,2],"to":200})"},
+        {"ReportPartnerStatistics", "{}",
+         [](auto& s) { s.ReportPartnerStatistics({}, {}, UnixTime::FromSeconds(0), UnixTime::FromSeconds(0)); },
+         R"({"fields":null,"from":0,"partners":null,"to":0})"},
+        {"EnumerateIndicativeInfos", R"({"result":null})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateIndicativeInfos({3}, "2024-05")), 0u); },
+         R"({"monthDate":"2024-05","parentPartners":[3]})"},
+        {"EnumerateDetailedPartnerInfo", "{}",
+         [](auto& s) { s.EnumerateDetailedPartnerInfo(4, UnixTime::FromSeconds(86400), true); },
+         R"({"date":86400,"partnerId":4,"withDetailedStatistics":true})"},
+        {"GetPartnerDetalizationData", R"({"result":"csv"})",
+         [](auto& s) { EXPECT_EQ(s.GetPartnerDetalizationData(4, UnixTime::FromSeconds(1), false), "csv"); },
+         R"({"date":1,"partnerId":4,"withDetailedStatistics":false})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+}
+
+TEST_F(JsonSessionOperationsTest, PartnerSettingAndAccountGroupOperations) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const std::vector<Case> cases = {
+        {"GetPartnerBranding", R"({"brandingArchive":{"Type":"Zip","Content":"AQI="}})",
+         [](auto& s) {
+             ArchiveInfo archive;
+             s.GetPartnerBranding(4, archive);
+             EXPECT_EQ(archive.Type, ArchiveType::Enum(1));
+             EXPECT_EQ(archive.Content, "\x01\x02");
+         },
+         R"({"partnerId":4})"},
+        {"GetPartnerWebBranding", "{}",
+         [](auto& s) {
+             ArchiveInfo archive{ArchiveType::Enum(1), "stale"};
+             s.GetPartnerWebBranding(4, archive);
+             EXPECT_EQ(archive, ArchiveInfo());
+         },
+         R"({"partnerId":4})"},
+        {"IsSimsPluginEnabled", R"({"result":true})", [](auto& s) { EXPECT_TRUE(s.IsSimsPluginEnabled(4)); },
+         R"({"partnerId":4})"},
+        {"GetPartnerUrl", R"({"result":"https://q"})",
+         [](auto& s) { EXPECT_EQ(s.GetPartnerUrl(4, PartnerUrlType::Enum(3)), "https://q"); },
+         R"({"partnerId":4,"urlType":"DedicatedQuoteModel"})"},
+        {"SetPartnerUrl", R"({"result":5})", [](auto& s) { s.SetPartnerUrl(4, PartnerUrlType::Enum(1), "u"); },
+         R"({"partnerId":4,"url":"u","urlType":"Logo"})"},
+        {"SetPartnerPriceCurrency", "{}", [](auto& s) { s.SetPartnerPriceCurrency(4, "EUR"); },
+         R"({"currency":"EUR","partnerId":4})"},
+        {"GetPartnerPriceCurrency", "{}", [](auto& s) { EXPECT_EQ(s.GetPartnerPriceCurrency(4), ""); },
+         R"({"partnerId":4})"},
+        {"EnumerateAdvancedPartnerPropertiesInfos", R"({"result":[]})",
+         [](auto& s) { s.EnumerateAdvancedPartnerPropertiesInfos(4, true); },
+         R"({"fetchRecursively":true,"parentPartnerId":4})"},
+        {"EnumeratePartnerUsersLoginTimes", R"({"result":null})",
+         [](auto& s) { s.EnumeratePartnerUsersLoginTimes({5, 1}); }, R"({"partnerIds":[1,5]})"},
+        {"EnumerateExternalPartnerProperties", "{}", [](auto& s) { s.EnumerateExternalPartnerProperties({}); },
+         R"({"partnerIds":null})"},
+        {"ModifyAutoDeploymentPartnerState", "{}", [](auto& s) { s.ModifyAutoDeploymentPartnerState(4, 0); },
+         R"({"autoDeploymentState":"Disable","partnerId":4})"},
+        {"GetAutoDeploymentPartnerState", R"({"result":"Unspecified"})",
+         [](auto& s) { EXPECT_EQ(s.GetAutoDeploymentPartnerState(4), 2); }, R"({"partnerId":4})"},
+        {"GetAutoDeploymentPartnerState", "{}",
+         [](auto& s) { EXPECT_EQ(s.GetAutoDeploymentPartnerState(4), -1); }, R"({"partnerId":4})"},
+        {"AddAccountGroup", R"({"result":6})", [](auto& s) { EXPECT_EQ(s.AddAccountGroup(AccountGroupInfo()), 6); },
+         R"({"accountGroup":{"Name":null}})"},
+        {"RemoveAccountGroup", "{}", [](auto& s) { s.RemoveAccountGroup(6); }, R"({"id":6})"},
+        {"GetAccountGroup", R"({"result":{"Id":6}})", [](auto& s) { EXPECT_EQ(s.GetAccountGroup(6).Id.Value(), 6); },
+         R"({"id":6})"},
+        {"EnumerateAccountGroups", R"({"result":[{},{}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateAccountGroups(4)), 2u); }, R"({"partnerId":4})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+}
+
+TEST_F(JsonSessionOperationsTest, StatisticsAndReportOperations) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    const AccountStatisticsQuery query;
+    const std::vector<Case> cases = {
+        {"EnumerateAccountStatistics", R"({"result":null,"totalStatistics":[{"I14":"5"},{"a":"1","b":"2"}]})",
+         [&](auto& s) {
+             Settings totals;
+             totals.GetMutableEntry("stale").Set("1");
+             EXPECT_EQ(CountOperationItems(*s.EnumerateAccountStatistics(query, totals)), 0u);
+             EXPECT_EQ(totals.GetEntry("I14").Get(), "5");
+             EXPECT_FALSE(totals.GetEntry("stale").HasValue());
+             EXPECT_FALSE(totals.GetEntry("a").HasValue());
+         },
+         R"({"query":QUERY})"},
+        {"EnumerateAccountHistoryStatistics", R"({"result":[{}]})",
+         [&](auto& s) {
+             Settings totals;
+             EXPECT_EQ(CountOperationItems(*s.EnumerateAccountHistoryStatistics(query, UnixTime::FromSeconds(3600),
+                                                                                 totals)),
+                       1u);
+         },
+         R"({"query":QUERY,"timeslice":3600})"},
+        {"EnumerateStatisticsHistoryAggregateDescriptors", "{}",
+         [](auto& s) { s.EnumerateStatisticsHistoryAggregateDescriptors(); }, "null"},
+        {"EnumerateColumns", R"({"result":[]})", [](auto& s) { s.EnumerateColumns(2); }, R"({"partnerId":2})"},
+        {"DeleteStatisticsHistoryAggregate", "{}", [](auto& s) { s.DeleteStatisticsHistoryAggregate(8); },
+         R"({"aggregateId":8})"},
+        {"EnumerateReports", R"({"result":[]})",
+         [&](auto& s) {
+             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(1),
+                                AccountStatisticsReportGranularity::Enum(1), UnixTime::FromSeconds(60),
+                                AccountStatisticsReportSizeFormat::Enum(1));
+         },
+         nullptr},
+    };
+    Json::Value queryForm;
+    AccountStatisticsQueryJson::Write(query, queryForm);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    const std::string queryText = Json::writeString(builder, queryForm);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent().first, c.method);
+        if (c.params == nullptr) continue;
+        std::string params = c.params;
+        if (const size_t at = params.find("QUERY"); at != std::string::npos) params.replace(at, 5, queryText);
+        EXPECT_EQ(LastSent().second, params);
+    }
+    EXPECT_NE(LastSent().second.find(R"("timestamp":60)"), std::string::npos);
+
+    // The token look-up fills the statistics only when the caller asks.
+    Answer(R"({"result":true,"commonStatisticsEntry":{},"statistics":{"x":1}})");
+    CommonStatisticsEntry entry;
+    EXPECT_TRUE(m_session.GetCommonStatisticsByToken("t", entry, nullptr));
+    EXPECT_EQ(LastSent(), std::make_pair(std::string("GetCommonStatisticsByToken"), std::string(R"({"token":"t"})")));
+    Answer("{}");
+    m_session.UpdateStatistics("t", "i", CommonStatisticsEntry(), StatisticsValues(), PluginStatisticsEntry(),
+                               PluginStatisticsMap(), PluginStatisticsEntry(), PluginStatisticsMap());
+    EXPECT_EQ(LastSent().first, "UpdateStatistics");
+    EXPECT_NE(LastSent().second.find(R"("restorePluginStatisticsMap":null)"), std::string::npos);
+    EXPECT_NE(LastSent().second.find(R"("installationId":"i")"), std::string::npos);
+
+    Answer(R"({"result":{"Version":"25.1.0"}})");
+    EXPECT_EQ(m_session.GetServerInfo(), "25.1.0");
+    EXPECT_EQ(LastSent(), std::make_pair(std::string("GetServerInfo"), std::string("null")));
+    Answer("{}");
+    EXPECT_EQ(m_session.GetServerInfo(), "");
+
+    // A failed list leaves the caller's totals as they were.
+    Settings totals;
+    totals.GetMutableEntry("kept").Set("1");
+    Answer(R"({"result":{},"totalStatistics":[{"I14":"5"}]})");
+    EXPECT_THROW(m_session.EnumerateAccountStatistics(query, totals), SpecificException<105>);
+    EXPECT_EQ(totals.GetEntry("kept").Get(), "1");
+}
+
+TEST_F(JsonSessionOperationsTest, UserOperations) {
+    struct Case {
+        const char* method;
+        const char* result;
+        std::function<void(JsonManagementServiceSession&)> run;
+        const char* params;
+    };
+    UserLookupKey withPartner{"a@b", 3};
+    const std::vector<Case> cases = {
+        {"GetUserInfo", R"({"result":{"Id":5}})", [](auto& s) { EXPECT_EQ(s.GetUserInfo(3, "a", "p").Id.Value(), 5); },
+         R"({"nameOrEmail":"a","partnerId":3,"password":"p"})"},
+        {"RemoveUser", "{}", [](auto& s) { s.RemoveUser(5); }, R"({"userId":5})"},
+        {"EnumerateUsers", R"({"result":[{}]})",
+         [](auto& s) { EXPECT_EQ(CountOperationItems(*s.EnumerateUsers({4, 2})), 1u); }, R"({"partnerIds":[2,4]})"},
+        {"EnumerateUsersByFilter", "{}", [&](auto& s) { s.EnumerateUsersByFilter(withPartner); },
+         R"({"filter":{"NameOrEmail":"a@b","PartnerId":3}})"},
+        {"EnumerateUsersByFilter", "{}", [](auto& s) { s.EnumerateUsersByFilter(UserLookupKey{"x", {}}); },
+         R"({"filter":{"NameOrEmail":"x"}})"},
+        {"GetUserInfoById", "{}", [](auto& s) { EXPECT_FALSE(s.GetUserInfoById(5).Id.IsPresent()); },
+         R"({"userId":5})"},
+        {"EnumerateUsersWithPassword", R"({"result":null})", [](auto& s) { s.EnumerateUsersWithPassword(3); },
+         R"({"partnerId":3})"},
+        {"EnumerateUsersWithSecurityOfficerFlag", "{}", [](auto& s) { s.EnumerateUsersWithSecurityOfficerFlag(3); },
+         R"({"partnerId":3})"},
+        {"GetAutoLoginUrl", R"({"result":"https://a"})", [](auto& s) { EXPECT_EQ(s.GetAutoLoginUrl(3), "https://a"); },
+         R"({"partnerId":3})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Answer(c.result);
+        c.run(m_session);
+        EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), std::string(c.params)));
+    }
+    Answer("{}");
+    EXPECT_THROW(m_session.AddUser(UserInfo()), Exception);
+    EXPECT_EQ(LastSent().first, "AddUser");
 }
 
 // Each way a reply can be read, once per kind of result.

@@ -70,7 +70,8 @@ private:
 };
 
 ScriptedRestoreChannel::Outcome RestoreFailure(int32_t code) {
-    return {Json::Value(), std::string(), std::make_exception_ptr(Exception("service says " + std::to_string(code), code))};
+    return {Json::Value(), std::string(),
+            std::make_exception_ptr(Exception("service says " + std::to_string(code), code))};
 }
 
 ScriptedRestoreChannel::Outcome RestoreRejection() {

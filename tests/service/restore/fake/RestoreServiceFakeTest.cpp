@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,35 @@
 using namespace RestoreManager;
 
 namespace {
+
+// The methods of the restore requests the fake logged, each body read by
+// jq rather than by our own JSON code.
+std::vector<std::string> RestoreMethodsByJq(const std::string& logFile, const std::string& bodiesFile) {
+    std::ifstream log(logFile);
+    std::ofstream bodies(bodiesFile);
+    Json::CharReaderBuilder builder;
+    for (std::string line; std::getline(log, line);) {
+        Json::Value entry;
+        std::istringstream stream(line);
+        std::string errors;
+        if (!Json::parseFromStream(builder, stream, &entry, &errors)) continue;
+        if (entry["headers"].asString().find("/restoreservice/json/v1") == std::string::npos) continue;
+        bodies << entry["body"].asString() << "\n";
+    }
+    bodies.close();
+    std::vector<std::string> methods;
+    FILE* pipe = popen(("jq -r .method " + bodiesFile).c_str(), "r");
+    if (pipe == nullptr) return methods;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        std::string method(buffer);
+        while (!method.empty() && method.back() == '\n') method.pop_back();
+        methods.push_back(method);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    std::sort(methods.begin(), methods.end());
+    return methods;
+}
 
 // The fake on one TLS port with a test CA that the process trusts through
 // the published branding pair, as the program trusts its nodes.
@@ -103,6 +135,14 @@ TEST_F(RestoreServiceFakeTest, ADeviceLogsInOnceAndPagesThroughChildren) {
     m_server->Restore().ExpireVisas();
     client->EnumerateCabinets({});
     EXPECT_EQ(m_server->Restore().Logins(), 2);
+
+    client.reset();
+    m_server->Stop();
+    std::vector<std::string> expected = {"Login", "GetNodeChildren", "GetNodeChildren", "GetNodeChildren",
+                                         "EnumerateSessions", "VerifyEncryptionKeyHash", "VerifyEncryptionKeyHash",
+                                         "EnumerateCabinets", "Login", "EnumerateCabinets"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(RestoreMethodsByJq(m_folder.File("requests.jsonl"), m_folder.File("bodies.jsonl")), expected);
 }
 
 TEST_F(RestoreServiceFakeTest, TheNodesFailuresReachTheCallerWithTheirCodes) {
