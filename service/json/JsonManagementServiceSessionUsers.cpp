@@ -1,7 +1,7 @@
 #include "persistency/schema/JsonMembers.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/json/JsonStubs.h"
-#include "service/serialization/UserInfoJson.h"
+#include "service/serialization/UserJson.h"
 
 using JsonSerialization::WriteMember;
 
