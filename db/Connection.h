@@ -33,6 +33,11 @@ public:
     // Opens the session; connections come from their factory unopened.
     virtual void Connect() = 0;
     virtual bool IsConnected() const = 0;
+    // Whether Begin has opened a transaction that is not ended yet. Work of
+    // several statements that must not be left half done opens its own
+    // transaction only when the caller holds none. A connection without
+    // transactions of its own has none open.
+    virtual bool InTransaction() const { return false; }
     virtual Backend GetBackend() const = 0;
 };
 

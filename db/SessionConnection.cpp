@@ -187,6 +187,11 @@ bool SessionConnection::IsConnected() const {
     return m_session->IsOpen();
 }
 
+bool SessionConnection::InTransaction() const {
+    Lock lock(m_session->Mutex());
+    return m_session->m_inTransaction;
+}
+
 std::unique_ptr<Statement> SessionConnection::Prepare(const QueryDescription& description) {
     const std::string text = RenderSql(description, m_session->GetBackend());
     Lock lock(m_session->Mutex());

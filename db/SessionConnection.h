@@ -22,6 +22,7 @@ public:
     std::unique_ptr<Statement> Prepare(const QueryDescription& description) override;
     void Connect() override;
     bool IsConnected() const override;
+    bool InTransaction() const override;
     Backend GetBackend() const override { return m_session->GetBackend(); }
 
 private:

@@ -1,5 +1,8 @@
 #include "SqlPersistencyFixture.h"
 
+#include <cstdio>
+#include <regex>
+
 #include "db/SqliteForeignKeys.h"
 #include "persistency/schema/MySqlSchema.h"
 #include "persistency/schema/SqliteSchema.h"
@@ -33,6 +36,54 @@ int64_t SqlPersistencyTest::QueryInt(const std::string& sql) {
     if (!rows->Next()) return -1;
     const OptionalValue<int64_t> value = rows->GetInt64(0);
     return value.IsPresent() ? value.Value() : -1;
+}
+
+void SqlPersistencyTest::RunSqlText(const std::string& sql) { db::PrepareSqlText(*m_connection, sql)->Execute(); }
+
+void SqlPersistencyTest::AddPartnerRow(int32_t id) {
+    RunSqlText("INSERT INTO Partner(Id) VALUES (" + std::to_string(id) + ")");
+}
+
+void SqlPersistencyTest::AddUserRow(int32_t id, int32_t partnerId) {
+    RunSqlText("INSERT INTO User(Id, RemovalTime, PartnerId, Name, Password, RoleId, PasswordHash) VALUES (" +
+               std::to_string(id) + ", 0, " + std::to_string(partnerId) + ", 'u" + std::to_string(id) +
+               "', 'x', 1, 'h')");
+}
+
+namespace {
+std::string RunPeerClient(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[256];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
+}  // namespace
+
+std::string SqlPersistencyTest::PeerClientRows(const std::string& sql) const {
+    const std::string& uri = m_database->Uri();
+    if (!IsMySql()) return RunPeerClient("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+    std::smatch parts;
+    const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
+    if (!std::regex_match(uri, parts, form)) return "unexpected uri";
+    return RunPeerClient("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " + parts[1].str() +
+                         " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql + "\"");
+}
+
+std::string SqlPersistencyTest::RunPythonOverRows(const std::string& rows, const std::string& script) {
+    const dbtest::TempFolder folder;
+    const std::string rowsFile = (folder.Path() / "rows.txt").string();
+    const std::string scriptFile = (folder.Path() / "check.py").string();
+    for (const auto& [name, text] : {std::pair{rowsFile, rows}, std::pair{scriptFile, script}}) {
+        FILE* out = fopen(name.c_str(), "w");
+        if (out == nullptr) return "cannot write " + name;
+        fputs(text.c_str(), out);
+        fclose(out);
+    }
+    return RunPeerClient("python3 '" + scriptFile + "' '" + rowsFile + "' 2>&1");
 }
 
 std::string PrintSqlTarget(const ::testing::TestParamInfo<Target>& info) { return dbtest::TargetName(info.param); }

@@ -24,6 +24,17 @@ protected:
     bool IsMySql() const { return GetParam() == Target::MySql; }
     // The first column of the first row as an integer (-1 when there is none).
     int64_t QueryInt(const std::string& sql);
+    // The query's tab-separated rows as the back-end's own client (the
+    // sqlite3 shell, the mariadb client) prints them: an independent reader.
+    std::string PeerClientRows(const std::string& sql) const;
+    // Runs the Python script with a file holding the rows as its argument
+    // and returns what it printed (Python's own json module as a reader).
+    static std::string RunPythonOverRows(const std::string& rows, const std::string& script);
+    // Runs a literal statement.
+    void RunSqlText(const std::string& sql);
+    // Minimal rows that other rows refer to (management schema).
+    void AddPartnerRow(int32_t id);
+    void AddUserRow(int32_t id, int32_t partnerId);
 
     std::unique_ptr<dbtest::TestDatabase> m_database;
     std::unique_ptr<db::Connection> m_connection;
