@@ -21,6 +21,7 @@ void DeclareManagementDatabaseSchema(SchemaDefinition& schema) {
     DeclareNotificationTables(schema);
     DeclareUserViewTables(schema);
     DeclareManagementSideTables(schema);
+    DeclareJobTables(schema);
 }
 
 // The value tables of the enumeration columns. "AutoDeploymentPartnerState"

@@ -16,3 +16,4 @@ void DeclareStorageNodeTables(SchemaDefinition& schema);
 void DeclareNotificationTables(SchemaDefinition& schema);
 void DeclareUserViewTables(SchemaDefinition& schema);
 void DeclareManagementSideTables(SchemaDefinition& schema);
+void DeclareJobTables(SchemaDefinition& schema);

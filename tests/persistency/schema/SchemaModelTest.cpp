@@ -106,7 +106,7 @@ TEST(SchemaNamesTest, GettersReturnTheirNames) {
 
 TEST(ManagementSchemaTest, EveryTableStartsWithItsKeyAndIndexesKnownColumns) {
     const SchemaDefinition schema = DeclareManagementDatabaseSchema();
-    EXPECT_EQ(schema.Tables.size(), 41u);
+    EXPECT_EQ(schema.Tables.size(), 42u);
     for (const TableDefinition& table : schema.Tables) {
         ASSERT_FALSE(table.Columns.empty()) << table.Name;
         EXPECT_EQ(table.Columns[0].Name, "Id") << table.Name;
@@ -120,6 +120,11 @@ TEST(ManagementSchemaTest, EveryTableStartsWithItsKeyAndIndexesKnownColumns) {
             }
         }
     }
+    // Jobs are stored member by member: every column but the key may be NULL.
+    const TableDefinition* job = schema.FindTable("Job");
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(job->Columns.size(), 19u);
+    for (size_t i = 1; i < job->Columns.size(); ++i) EXPECT_TRUE(job->Columns[i].Nullable) << job->Columns[i].Name;
     const TableDefinition* user = schema.FindTable("User");
     ASSERT_NE(user, nullptr);
     ASSERT_EQ(user->Columns.size(), 18u);
@@ -134,7 +139,7 @@ TEST(ManagementSchemaTest, EveryTableStartsWithItsKeyAndIndexesKnownColumns) {
     SchemaDefinition extended;
     TableDeclaration(extended, "Extra");
     DeclareManagementDatabaseSchema(extended);
-    EXPECT_EQ(extended.Tables.size(), 42u);
+    EXPECT_EQ(extended.Tables.size(), 43u);
     EXPECT_EQ(extended.Tables[0].Name, "Extra");
 }
 
