@@ -1,0 +1,304 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "codebase/CodeBaseTableFactory.h"
+#include "commands/database/SqlMigration.h"
+#include "commands/database/migration/SqlMigrationRun.h"
+#include "db/SQLiteInitializer.h"
+#include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "tests/commands/database/migration/MigrationConfigFixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+std::string RunShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
+
+AccountInfoWithPlacement SourceAccount(int32_t id) {
+    AccountInfoWithPlacement row;
+    AccountInfo& account = row.Account;
+    account.Id = id;
+    account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
+    account.Password = NameText(OptionalNonEmptyString("pw" + std::to_string(id)));
+    account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
+    account.PartnerId = 5;
+    account.ProductId = 1;
+    account.LocationId = 1;
+    account.CreationTime = UnixTime::FromSeconds(1000 + id);
+    account.ExpirationTime = UnixTime::FromSeconds(2000);
+    account.RemovalTime = UnixTime();
+    return row;
+}
+
+// A CodeBase database folder, five SQLite target files and the secure
+// configuration the command needs; the command runs in-process.
+class SqlMigrationRunTest : public migrationtest::MigrationConfigTest {
+protected:
+    void SetUp() override {
+        MigrationConfigTest::SetUp();
+        // The program's environment holds one for the process.
+        m_sqlite = std::make_unique<db::SQLiteInitializer>(0);
+        std::filesystem::create_directories(SourceFolder());
+        WriteSecureConfig(true);
+    }
+
+    void WriteSecureConfig(bool withKey) {
+        std::ofstream file(m_folder.Path() / "secure_config.ini", std::ios::trunc);
+        if (withKey) file << "[EncryptionKeys]\nUserPasswordEncryptionKey=migration test key\n";
+    }
+
+    void TearDown() override {
+        m_sqlite.reset();
+        MigrationConfigTest::TearDown();
+    }
+
+    std::string SourceFolder() const { return (m_folder.Path() / "db").string(); }
+    std::string Target(const std::string& name) const { return (m_folder.Path() / (name + ".db")).string(); }
+
+    cloud::SqlMigrationArguments Arguments(const std::string& onlyOneTable) const {
+        cloud::SqlMigrationArguments arguments;
+        arguments.codebaseDbPath = SourceFolder();
+        arguments.onlyOneTable = onlyOneTable;
+        arguments.auditDbUri = "sqlite://" + Target("audit");
+        arguments.managementDbUri = "sqlite://" + Target("management");
+        arguments.notificationDbUri = "sqlite://" + Target("notification");
+        arguments.aggregationDbUri = "sqlite://" + Target("aggregation");
+        arguments.statHistoryDbUri = "sqlite://" + Target("history");
+        return arguments;
+    }
+
+    // The console of one run; `failure` gets the text of an exception.
+    std::string Migrate(const cloud::SqlMigrationArguments& arguments, std::string* failure = nullptr) {
+        testing::internal::CaptureStdout();
+        try {
+            cloud::SqlMigration().Execute(false, arguments);
+        } catch (const std::exception& error) {
+            if (failure == nullptr) {
+                const std::string console = testing::internal::GetCapturedStdout();
+                ADD_FAILURE() << error.what() << "\n" << console;
+                return console;
+            }
+            *failure = error.what();
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::string Sqlite(const std::string& database, const std::string& sql) {
+        return RunShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
+    }
+
+    void WriteAccounts(const std::vector<AccountInfoWithPlacement>& rows) {
+        CodeBaseTableFactory tables(SourceFolder());
+        AccountPersistencyCodeBase accounts(tables);
+        for (const AccountInfoWithPlacement& row : rows) accounts.StoreWithId(row);
+        accounts.Flush();
+    }
+
+    std::unique_ptr<db::SQLiteInitializer> m_sqlite;
+};
+
+std::vector<std::string> ConsoleLines(const std::string& console) {
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    for (size_t end; (end = console.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        lines.push_back(console.substr(begin, end - begin));
+    }
+    return lines;
+}
+
+TEST_F(SqlMigrationRunTest, AccountsGoInBatchesWithTheGoldenLines) {
+    std::vector<AccountInfoWithPlacement> rows;
+    for (int32_t id = 1; id <= 249; ++id) rows.push_back(SourceAccount(id));
+    rows[6].Account.ExpirationTime = UnixTime::FromSeconds(-5);
+    rows.push_back(SourceAccount(36240));
+    WriteAccounts(rows);
+
+    const std::vector<std::string> lines = ConsoleLines(Migrate(Arguments("account")));
+    const std::vector<std::string> expected = {
+        "Database \"audit\" \\(SQLite\\):",
+        "  Path:     .*/audit\\.db",
+        "Database \"management\" \\(SQLite\\):",
+        "  Path:     .*/management\\.db",
+        "Database \"notification\" \\(SQLite\\):",
+        "  Path:     .*/notification\\.db",
+        "Database \"aggregation\" \\(SQLite\\):",
+        "  Path:     .*/aggregation\\.db",
+        "Database \"statistics history\" \\(SQLite\\):",
+        "  Path:     .*/history\\.db",
+        "Table \"ACCOUNT\" migration is requested",
+        "\\[Account\\] preparing for migration\\.\\.\\.",
+        "\\[Account\\] start migration!",
+        "\\[Account\\] \\([0-9]+\\.[0-9]{4}s\\) migration is finished! 250 records were processed",
+        "Database \"management\" migration transaction is being committed\\.\\.\\.",
+        "Database \"management\" migration transaction has been committed",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_THAT(lines[i], MatchesRegex(expected[i])) << i;
+
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*), MIN(Id), MAX(Id) FROM Account"), "250|1|36240\n");
+    EXPECT_EQ(Sqlite("management", "SELECT ExpirationTime FROM Account WHERE Id IN (7, 8, 9) ORDER BY Id"),
+              "0\n2000\n2000\n");
+    EXPECT_EQ(Sqlite("management", "SELECT DISTINCT Type FROM Account"), "1\n");
+}
+
+TEST_F(SqlMigrationRunTest, ARerunSkipsWhatAnEarlierRunCommitted) {
+    std::vector<AccountInfoWithPlacement> rows;
+    for (int32_t id = 1; id <= 120; ++id) rows.push_back(SourceAccount(id));
+    WriteAccounts(rows);
+    Migrate(Arguments("account"));
+    const std::string again = Migrate(Arguments("ACCOUNT"));
+    EXPECT_THAT(again, HasSubstr("Table \"ACCOUNT\" was committed by an earlier run; its migration is skipped\n"));
+    EXPECT_THAT(again, Not(HasSubstr("[Account]")));
+    EXPECT_THAT(again, Not(HasSubstr("committed\n")));
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM Account"), "120\n");
+}
+
+TEST_F(SqlMigrationRunTest, AFailedTableLeavesNothingAndTheRerunCompletesIt) {
+    std::vector<AccountInfoWithPlacement> rows;
+    for (int32_t id = 1; id <= 130; ++id) rows.push_back(SourceAccount(id));
+    WriteAccounts(rows);
+    // A row already in the target breaks the first batch, and then the
+    // record alone: nothing of the table may stay.
+    Migrate(Arguments("location"));
+    Sqlite("management", "INSERT INTO Account (Id, Name, Password, Token, Type, CreationTime, ExpirationTime, "
+                         "PartnerId, ProductId, LocationId, RemovalTime) VALUES (50, 'x', 'x', 'x', 1, 0, 0, 0, "
+                         "0, 0, 0)");
+    std::string failure;
+    const std::string console = Migrate(Arguments("account"), &failure);
+    EXPECT_THAT(console, HasSubstr("Trying to insert by item..."));
+    EXPECT_THAT(console, HasSubstr("[Account] Error! Error: "));
+    EXPECT_FALSE(failure.empty());
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM Account"), "1\n");
+
+    Sqlite("management", "DELETE FROM Account");
+    Migrate(Arguments("account"));
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM Account"), "130\n");
+}
+
+TEST_F(SqlMigrationRunTest, AccountNodesCarryTheirReservedStorage) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        AccountNodePersistencyCodeBase nodes(tables, true);
+        for (int32_t id = 1; id <= 105; ++id) {
+            AccountNodeInfo node;
+            node.Id = id;
+            node.AccountId = id;
+            node.StorageNodeId = 2;
+            node.StorageNodeGuid = "guid" + std::to_string(id);
+            node.ReservedStorage_Obsolete = id == 3 || id == 104 ? int64_t{3} : int64_t{0};
+            nodes.StoreWithId(node);
+        }
+        nodes.Flush();
+    }
+    Migrate(Arguments("account_node"));
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM AccountNode"), "105\n");
+    // The table keeps mebibytes; the 3145728 bytes written come back as 3.
+    EXPECT_EQ(Sqlite("management", "SELECT AccountNodeId, ReservedStorage FROM ReservedStorage ORDER BY 1"),
+              "3|3\n104|3\n");
+}
+
+TEST_F(SqlMigrationRunTest, LabelsAndLocations) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        AccountLabelPersistencyCodeBase labels(tables);
+        const int32_t red = labels.AddLabel(AccountLabelInfo("red"));
+        labels.AddLabel(AccountLabelInfo("blue \"quoted\""));
+        labels.AddLabelToAccount(red, 7);
+        LocationPersistencyCodeBase locations(tables);
+        LocationInfo location;
+        location.Name = NameText(OptionalNonEmptyString("Berlin"));
+        location.Flags = LocationFlagSet::FromRaw(1);
+        const int32_t berlin = locations.AddLocation(location);
+        location.Name = NameText(OptionalNonEmptyString("Oslo"));
+        const int32_t oslo = locations.AddLocation(location);
+        locations.SetLocationDistance(berlin, oslo, 840);
+    }
+    Migrate(Arguments("account_label"));
+    Migrate(Arguments("location"));
+    Migrate(Arguments("location_distance"));
+    EXPECT_EQ(Sqlite("management", "SELECT Id, Label FROM AccountLabel ORDER BY Id"), "1|red\n2|blue \"quoted\"\n");
+    EXPECT_EQ(Sqlite("management", "SELECT LabelId, AccountId FROM AccountLabelToAccount"), "1|7\n");
+    EXPECT_EQ(Sqlite("management", "SELECT Name FROM LocationInfo ORDER BY Id"), "Berlin\nOslo\n");
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM LocationDistance"), "1\n");
+}
+
+TEST_F(SqlMigrationRunTest, MisusedArgumentsAreRefusedBeforeAnythingIsOpened) {
+    struct Case {
+        const char* table;
+        void (*change)(cloud::SqlMigrationArguments&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"user", [](cloud::SqlMigrationArguments& a) { a.startFromId = 5; },
+         "`-start-from-id' argument is unsupported for anything but account, account_node, and audit tables"},
+        {"", [](cloud::SqlMigrationArguments& a) { a.startFromId = 5; },
+         "`-start-from-id' argument is unsupported for anything but account, account_node, and audit tables"},
+        {"stat", [](cloud::SqlMigrationArguments& a) { a.startDate = 1561939200; },
+         "`-start-date' argument is unsupported for anything but *_stat_history tables"},
+        {"AUDIT",
+         [](cloud::SqlMigrationArguments& a) {
+             a.startDate = 1561939200;
+             a.startToken = "ab";
+         },
+         "`-start-token' argument is unsupported for anything but *_stat_history tables"},
+        {"acount", [](cloud::SqlMigrationArguments&) {},
+         "The table \"acount\" of the only-one-table argument is unknown; the tables are: audit, account, "
+         "account_node,"},
+    };
+    for (const Case& c : cases) {
+        cloud::SqlMigrationArguments arguments = Arguments(c.table);
+        c.change(arguments);
+        std::string failure;
+        Migrate(arguments, &failure);
+        EXPECT_THAT(failure, HasSubstr(c.message)) << c.table;
+    }
+    cloud::SqlMigrationArguments accepted = Arguments("common_stat_history");
+    accepted.startDate = 1561939200;
+    EXPECT_NO_THROW(CheckSqlMigrationArguments(accepted));
+    EXPECT_FALSE(std::filesystem::exists(Target("management")));
+}
+
+TEST_F(SqlMigrationRunTest, BadSchemesAndAMissingKeyFailWithoutSecrets) {
+    cloud::SqlMigrationArguments arguments = Arguments("account");
+    arguments.notificationDbUri = "postgres://admin:hunter2@db.example/notes";
+    std::string failure;
+    const std::string console = Migrate(arguments, &failure);
+    EXPECT_THAT(failure, HasSubstr("Can't determine SQL server info from URI \"postgres://admin:***@db.example/notes\"."));
+    EXPECT_THAT(console, Not(HasSubstr("hunter2")));
+
+    WriteSecureConfig(false);
+    failure.clear();
+    Migrate(Arguments("account"), &failure);
+    EXPECT_THAT(failure, HasSubstr("Mandatory option 'UserPasswordEncryptionKey' is missing"));
+}
+
+TEST_F(SqlMigrationRunTest, InMemoryTargetsAreNamedAsNotKept) {
+    cloud::SqlMigrationArguments arguments;
+    arguments.codebaseDbPath = SourceFolder();
+    arguments.onlyOneTable = "location";
+    const std::string console = Migrate(arguments);
+    EXPECT_THAT(console, HasSubstr("  Path:     :memory:\n"));
+    EXPECT_THAT(console, HasSubstr("All five target databases are in memory: nothing of this run is kept"));
+}
+
+}  // namespace
