@@ -11,6 +11,7 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
 #include "commands/database/migration/SqlMigrationRun.h"
+#include "db/ConnectionParameters.h"
 #include "db/SQLiteInitializer.h"
 #include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
@@ -299,6 +300,38 @@ TEST_F(SqlMigrationRunTest, InMemoryTargetsAreNamedAsNotKept) {
     const std::string console = Migrate(arguments);
     EXPECT_THAT(console, HasSubstr("  Path:     :memory:\n"));
     EXPECT_THAT(console, HasSubstr("All five target databases are in memory: nothing of this run is kept"));
+}
+
+TEST_F(SqlMigrationRunTest, AccountsReachMariaDbAndARerunSkipsThem) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    std::vector<AccountInfoWithPlacement> rows;
+    for (int32_t id = 1; id <= 205; ++id) rows.push_back(SourceAccount(id));
+    rows[3].Account.ExpirationTime = UnixTime::FromSeconds(-5);
+    rows[4].Account.Name = NameText(OptionalNonEmptyString(std::string(50, 'n')));
+    rows[5].Account.ExpectedBackupSize = int64_t{9223372036854775807};
+    WriteAccounts(rows);
+
+    cloud::SqlMigrationArguments arguments = Arguments("account");
+    arguments.managementDbUri = server.Uri();
+    const std::string console = Migrate(arguments);
+    const db::DatabaseUri uri = db::DatabaseUri::Parse(server.Uri());
+    EXPECT_THAT(console, HasSubstr("Database \"management\" (MySQL):\n  Server:   " + uri.host + "\n  User:     " +
+                                   uri.user + "\n  Password: ********\n  Name:     " + uri.path.substr(1) + "\n"));
+    EXPECT_THAT(console, Not(HasSubstr(uri.password)));
+
+    const auto mariadb = [&uri](const std::string& sql) {
+        return RunShell("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " +
+                        uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+    };
+    EXPECT_EQ(mariadb("SELECT COUNT(*), MIN(Id), MAX(Id) FROM Account"), "205\t1\t205\n");
+    EXPECT_EQ(mariadb("SELECT ExpirationTime FROM Account WHERE Id = 4"), "0\n");
+    EXPECT_EQ(mariadb("SELECT LENGTH(Name) FROM Account WHERE Id = 5"), "50\n");
+    EXPECT_EQ(mariadb("SELECT ExpectedBackupSize FROM Account WHERE Id = 6"), "9223372036854775807\n");
+    EXPECT_EQ(mariadb("SELECT Token, CreationTime FROM Account WHERE Id = 205"), "token205\t1205\n");
+
+    EXPECT_THAT(Migrate(arguments), HasSubstr("Table \"ACCOUNT\" was committed by an earlier run"));
+    EXPECT_EQ(mariadb("SELECT COUNT(*) FROM Account"), "205\n");
 }
 
 }  // namespace
