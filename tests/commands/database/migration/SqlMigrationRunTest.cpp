@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "app/base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
+#include "commands/database/SqlRollback.h"
 #include "commands/database/migration/SqlMigrationRun.h"
 #include "db/ConnectionParameters.h"
 #include "db/SQLiteInitializer.h"
@@ -332,6 +335,131 @@ TEST_F(SqlMigrationRunTest, AccountsReachMariaDbAndARerunSkipsThem) {
 
     EXPECT_THAT(Migrate(arguments), HasSubstr("Table \"ACCOUNT\" was committed by an earlier run"));
     EXPECT_EQ(mariadb("SELECT COUNT(*) FROM Account"), "205\n");
+}
+
+std::vector<std::string> AccountTexts(const std::string& folder) {
+    CodeBaseTableFactory tables(folder);
+    AccountPersistencyCodeBase accounts(tables, false);
+    auto rows = accounts.EnumerateAllFromRecord(0);
+    std::vector<std::string> texts;
+    AccountInfoWithPlacement row;
+    while (rows->Next(row)) {
+        std::ostringstream text;
+        text << row.Account << " removed " << row.Account.RemovalTime.Value().Seconds() << " password "
+             << row.Account.Password.Value().Get() << " token " << row.Account.Token.Value().Get();
+        texts.push_back(text.str());
+    }
+    return texts;
+}
+
+class SqlRollbackTest : public SqlMigrationRunTest {
+protected:
+    std::string Rollback(const std::string& folder, const std::string& table, const std::string& uri,
+                         std::string* failure = nullptr) {
+        cloud::SqlRollbackArguments arguments{folder, table, uri};
+        testing::internal::CaptureStdout();
+        try {
+            cloud::SqlRollback().Execute(false, arguments);
+        } catch (const std::exception& error) {
+            if (failure == nullptr) ADD_FAILURE() << error.what();
+            if (failure != nullptr) *failure = error.what();
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(SqlRollbackTest, OnlyMySqlUrisAreReadAndTheirPasswordsStayHidden) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"sqlite:///tmp/x.db", "\"sqlite:///tmp/x.db\" does not start with mysql://"},
+        {"postgres://admin:hunter2@db.example/m", "\"postgres://admin:***@db.example/m\""},
+    };
+    for (const auto& [uri, message] : cases) {
+        std::string failure;
+        const std::string console = Rollback(SourceFolder(), "account", uri, &failure);
+        EXPECT_THAT(failure, HasSubstr(message));
+        EXPECT_THAT(failure + console, Not(HasSubstr("hunter2")));
+    }
+}
+
+TEST_F(SqlRollbackTest, AccountsAndNodesAreAppendedToTheOldTables) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    std::vector<AccountInfoWithPlacement> rows;
+    for (int32_t id = 1; id <= 130; ++id) rows.push_back(SourceAccount(id));
+    rows[9].Account.RemovalTime = UnixTime::FromSeconds(77777);
+    WriteAccounts(rows);
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        AccountNodePersistencyCodeBase nodes(tables, true);
+        for (int32_t id = 1; id <= 3; ++id) {
+            AccountNodeInfo node;
+            node.Id = id;
+            node.AccountId = id;
+            node.StorageNodeId = 4;
+            node.StorageNodeGuid = "g" + std::to_string(id);
+            node.ReservedStorage_Obsolete = int64_t{id * 5};
+            nodes.StoreWithId(node);
+        }
+    }
+    for (const char* table : {"account", "account_node"}) {
+        cloud::SqlMigrationArguments arguments = Arguments(table);
+        arguments.managementDbUri = server.Uri();
+        Migrate(arguments);
+    }
+
+    // The rollback target holds a table of its own; the rows join it.
+    const std::string back = (m_folder.Path() / "back").string();
+    std::filesystem::create_directories(back);
+    {
+        CodeBaseTableFactory tables(back);
+        AccountPersistencyCodeBase old(tables, false);
+        old.StoreWithId(SourceAccount(999));
+        old.Flush();
+    }
+    const std::string console = Rollback(back, "Account", server.Uri());
+    EXPECT_THAT(console, HasSubstr("MySQL password: ********\n"));
+    EXPECT_THAT(console, HasSubstr("[Account] preparing for rollback...\n[Account] start rollback!\n"
+                                   "[Account] 130 records were processed in "));
+    EXPECT_THAT(console, HasSubstr("[Account] rollback is finished! Records processed 130, time elapsed "));
+    std::vector<std::string> expected = AccountTexts(SourceFolder());
+    const std::string kept = "AccountInfo{Id=999,";
+    std::vector<std::string> actual = AccountTexts(back);
+    ASSERT_FALSE(actual.empty());
+    EXPECT_EQ(actual.front().substr(0, kept.size()), kept);
+    actual.erase(actual.begin());
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(actual, expected);
+
+    Rollback(back, "account_node", server.Uri());
+    CodeBaseTableFactory tables(back);
+    AccountNodePersistencyCodeBase nodes(tables, false);
+    EXPECT_EQ(nodes.GetAccountNodeInfo(3).ReservedStorage_Obsolete.Value(), 15);
+    EXPECT_EQ(nodes.GetAccountNodeInfo(1).StorageNodeGuid, "g1");
+}
+
+TEST_F(SqlRollbackTest, AFailedRollbackLeavesTheOldTable) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    WriteAccounts({SourceAccount(1), SourceAccount(2)});
+    const std::vector<std::string> before = AccountTexts(SourceFolder());
+    cloud::SqlMigrationArguments arguments = Arguments("account");
+    arguments.managementDbUri = server.Uri();
+    Migrate(arguments);
+    // The folder still holds the same accounts: the second one breaks the
+    // unique id, after the first was appended to the new table.
+    std::string failure;
+    const std::string console = Rollback(SourceFolder(), "account", server.Uri(), &failure);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_THAT(console, HasSubstr("[Account] Rollback error for record number 1: Account.Id is 1\n"));
+    EXPECT_EQ(AccountTexts(SourceFolder()), before);
+
+    std::string unknown;
+    Rollback(SourceFolder(), "accounts", server.Uri(), &unknown);
+    EXPECT_EQ(unknown, "Unknown table to process: accounts");
+    std::string empty;
+    Rollback(SourceFolder(), "", server.Uri(), &empty);
+    EXPECT_EQ(empty, "Can't rollback all tables. Please choose which table to rollback");
 }
 
 }  // namespace
