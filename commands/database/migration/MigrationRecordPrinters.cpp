@@ -1,5 +1,7 @@
 #include "commands/database/migration/MigrationRecordPrinters.h"
 
+#include "model/ProductFeatures.h"
+
 namespace {
 
 template <typename T>
@@ -9,6 +11,12 @@ void PrintOrUndefined(std::ostream& stream, const OptionalValue<T>& value) {
     } else {
         stream << "Undefined";
     }
+}
+
+// A text that is not specified prints as "Undefined": the report of a
+// failed record must not fail in its turn.
+std::string SpecifiedOrUndefined(const OptionalNonEmptyString& text) {
+    return text.IsSpecified() ? text.Get() : "Undefined";
 }
 
 }  // namespace
@@ -50,4 +58,27 @@ std::ostream& operator<<(std::ostream& stream, const LocationDistanceInfo& dista
 std::ostream& operator<<(std::ostream& stream, const NotificationExpressionValue& value) {
     return stream << "NotificationExpressionValue(RuleId: " << value.RuleId << ", EntityId: " << value.EntityId
                   << ", Value: " << (value.Value ? 1 : 0) << ")";
+}
+
+std::ostream& operator<<(std::ostream& stream, const NotificationTemplate& notificationTemplate) {
+    const size_t bodyBytes = notificationTemplate.Body.IsSpecified() ? notificationTemplate.Body.Get().size() : 0;
+    return stream << "{ id=" << notificationTemplate.Id << " templateId=" << notificationTemplate.TemplateId
+                  << " name=" << SpecifiedOrUndefined(notificationTemplate.Name)
+                  << " partnerId=" << notificationTemplate.PartnerId << " body=\"... " << bodyBytes << " bytes ...\" }";
+}
+
+std::ostream& operator<<(std::ostream& stream, const NotificationTransport& transport) {
+    const char* type = transport.Type == 1 ? "Smtp" : transport.Type == 2 ? "Amazon SES" : "Undefined";
+    return stream << "{ id=" << transport.Id << " partnerId=" << transport.PartnerId << " type=" << type
+                  << " parameters=" << std::string(transport.Parameters.size(), '*') << " }";
+}
+
+std::ostream& operator<<(std::ostream& stream, const ProductInfo& product) {
+    stream << "{ id=";
+    PrintOrUndefined(stream, product.Id);
+    stream << " name=" << SpecifiedOrUndefined(product.Name) << " partnerId=" << product.PartnerId << " features={ ";
+    for (const auto& [feature, value] : product.Features) {
+        stream << ProductFeatureToString(feature) << "=\"" << value << "\" ";
+    }
+    return stream << "} }";
 }

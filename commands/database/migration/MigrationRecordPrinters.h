@@ -6,6 +6,7 @@
 #include "model/AccountPlacement.h"
 #include "model/JobInfo.h"
 #include "model/NotificationRecords.h"
+#include "model/NotificationRule.h"
 #include "model/PartnerCompanionRecords.h"
 #include "model/ProductInfo.h"
 #include "model/ResultRecords.h"
@@ -19,3 +20,8 @@ std::ostream& operator<<(std::ostream& stream, const JobInfo& job);
 std::ostream& operator<<(std::ostream& stream, const LocationInfo& location);
 std::ostream& operator<<(std::ostream& stream, const LocationDistanceInfo& distance);
 std::ostream& operator<<(std::ostream& stream, const NotificationExpressionValue& value);
+// The body is given by its length only; the parameters (which hold
+// passwords of mail servers) as a run of '*'.
+std::ostream& operator<<(std::ostream& stream, const NotificationTemplate& notificationTemplate);
+std::ostream& operator<<(std::ostream& stream, const NotificationTransport& transport);
+std::ostream& operator<<(std::ostream& stream, const ProductInfo& product);

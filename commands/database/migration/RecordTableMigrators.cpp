@@ -5,7 +5,15 @@
 #include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/sql/AccountLabelPersistencySql.h"
+#include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/ProductPersistencyCodeBase.h"
+#include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "persistency/sql/LocationPersistencySql.h"
+#include "persistency/sql/NotificationTemplatePersistencySql.h"
+#include "persistency/sql/NotificationTransportPersistencySql.h"
+#include "persistency/sql/ProductPersistencySql.h"
+#include "persistency/sql/StoragePersistencySql.h"
 
 void MigrateAccountLabels(AccountLabelPersistencyCodeBase& source, AccountLabelPersistencySql& target) {
     MigrateRecordByRecord<AccountLabelInfo>(
@@ -31,4 +39,39 @@ void MigrateLocationDistances(LocationPersistencyCodeBase& source, LocationPersi
         [&target](LocationDistanceInfo& distance) {
             target.SetLocationDistance(distance.Start, distance.Finish, distance.Distance);
         });
+}
+
+void RemoveHistoryLimitFeatures(FeatureMap& features) {
+    const auto units = features.find(static_cast<ProductFeature::Enum>(6));
+    if (units == features.end() || units->second != "days") return;
+    for (int32_t feature = 70; feature <= 82; ++feature) features.erase(static_cast<ProductFeature::Enum>(feature));
+}
+
+void MigrateProducts(ProductPersistencyCodeBase& source, ProductPersistencySql& target) {
+    MigrateRecordByRecord<ProductInfo>(
+        "Product", true, [&source] { return source.EnumerateProducts(); },
+        [&target](ProductInfo& product) {
+            RemoveHistoryLimitFeatures(product.Features);
+            target.InsertWithId(product);
+        });
+}
+
+void MigrateNotificationTemplates(NotificationTemplatePersistencyCodeBase& source,
+                                  NotificationTemplatePersistencySql& target) {
+    MigrateRecordByRecord<NotificationTemplate>(
+        "NotificationTemplate", false, [&source] { return source.EnumerateAllNotificationTemplates(); },
+        [&target](NotificationTemplate& notificationTemplate) { target.InsertWithId(notificationTemplate); });
+}
+
+void MigrateNotificationTransports(NotificationTransportPersistencyCodeBase& source,
+                                   NotificationTransportPersistencySql& target) {
+    MigrateRecordByRecord<NotificationTransport>(
+        "NotificationTransport", false, [&source] { return source.EnumerateAllNotificationTransports(); },
+        [&target](NotificationTransport& transport) { target.InsertWithId(transport); });
+}
+
+void MigrateStorages(StoragePersistencyCodeBase& source, StoragePersistencySql& target) {
+    MigrateRecordByRecord<StorageInfo>(
+        "Storage", true, [&source] { return source.EnumerateAllStorages(); },
+        [&target](StorageInfo& storage) { target.InsertWithId(storage); });
 }

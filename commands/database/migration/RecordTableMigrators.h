@@ -1,9 +1,19 @@
 #pragma once
 
+#include "model/ProductFeatures.h"
+
 class AccountLabelPersistencyCodeBase;
 class AccountLabelPersistencySql;
 class LocationPersistencyCodeBase;
 class LocationPersistencySql;
+class NotificationTemplatePersistencyCodeBase;
+class NotificationTemplatePersistencySql;
+class NotificationTransportPersistencyCodeBase;
+class NotificationTransportPersistencySql;
+class ProductPersistencyCodeBase;
+class ProductPersistencySql;
+class StoragePersistencyCodeBase;
+class StoragePersistencySql;
 
 // Tables moved one record at a time, each record with its own id unless
 // said otherwise.
@@ -12,3 +22,13 @@ void MigrateAccountLabelLinks(AccountLabelPersistencyCodeBase& source, AccountLa
 void MigrateLocations(LocationPersistencyCodeBase& source, LocationPersistencySql& target);
 // Distances are keyed by their pair; their ids are not kept.
 void MigrateLocationDistances(LocationPersistencyCodeBase& source, LocationPersistencySql& target);
+void MigrateProducts(ProductPersistencyCodeBase& source, ProductPersistencySql& target);
+void MigrateNotificationTemplates(NotificationTemplatePersistencyCodeBase& source,
+                                  NotificationTemplatePersistencySql& target);
+void MigrateNotificationTransports(NotificationTransportPersistencyCodeBase& source,
+                                   NotificationTransportPersistencySql& target);
+void MigrateStorages(StoragePersistencyCodeBase& source, StoragePersistencySql& target);
+
+// A product whose history limit is counted in days ("days" under feature 6)
+// loses the per-data-source history limits (features 70 to 82).
+void RemoveHistoryLimitFeatures(FeatureMap& features);

@@ -21,12 +21,20 @@
 #include "persistency/codebase/CloudJobPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/ProductPersistencyCodeBase.h"
+#include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "persistency/sql/AccountLabelPersistencySql.h"
 #include "persistency/sql/AccountNodePersistencySql.h"
 #include "persistency/sql/AccountPersistencySql.h"
 #include "persistency/sql/CloudJobPersistencySql.h"
 #include "persistency/sql/LocationPersistencySql.h"
 #include "persistency/sql/NotificationExpressionValuePersistencySql.h"
+#include "persistency/sql/NotificationTemplatePersistencySql.h"
+#include "persistency/sql/NotificationTransportPersistencySql.h"
+#include "persistency/sql/ProductPersistencySql.h"
+#include "persistency/sql/StoragePersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
 
 namespace {
@@ -95,13 +103,21 @@ struct MigrationEndpoints {
           labelSource(tables),
           locationSource(tables),
           expressionValueSource(tables),
+          productSource(tables),
+          templateSource(tables),
+          transportSource(tables),
+          storageSource(tables, true),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
           jobs(management),
           reservedStorage(management),
           labels(management),
           locations(management),
-          expressionValues(notification) {}
+          expressionValues(notification),
+          products(management),
+          templates(management),
+          transports(management),
+          storages(management) {}
 
     CodeBaseTableFactory tables;
     AccountPersistencyCodeBase accountSource;
@@ -110,6 +126,10 @@ struct MigrationEndpoints {
     AccountLabelPersistencyCodeBase labelSource;
     LocationPersistencyCodeBase locationSource;
     NotificationExpressionValuePersistencyCodeBase expressionValueSource;
+    ProductPersistencyCodeBase productSource;
+    NotificationTemplatePersistencyCodeBase templateSource;
+    NotificationTransportPersistencyCodeBase transportSource;
+    StoragePersistencyCodeBase storageSource;
 
     AccountPersistencySql accounts;
     AccountNodePersistencySql accountNodes;
@@ -118,6 +138,10 @@ struct MigrationEndpoints {
     AccountLabelPersistencySql labels;
     LocationPersistencySql locations;
     NotificationExpressionValuePersistencySql expressionValues;
+    ProductPersistencySql products;
+    NotificationTemplatePersistencySql templates;
+    NotificationTransportPersistencySql transports;
+    StoragePersistencySql storages;
 };
 
 // The work of a step; empty for a table this build cannot migrate yet.
@@ -134,6 +158,12 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
         };
     }
     if (key == "JOB") return [&e] { MigrateJobs(e.jobSource, e.jobs); };
+    if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
+    if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
+    if (key == "NOTIFICATION_TRANSPORT") {
+        return [&e] { MigrateNotificationTransports(e.transportSource, e.transports); };
+    }
+    if (key == "STORAGE") return [&e] { MigrateStorages(e.storageSource, e.storages); };
     if (key == "LOCATION") return [&e] { MigrateLocations(e.locationSource, e.locations); };
     if (key == "LOCATION_DISTANCE") return [&e] { MigrateLocationDistances(e.locationSource, e.locations); };
     if (key == "NOTIFICATION_EXPRESSION_VALUE") {

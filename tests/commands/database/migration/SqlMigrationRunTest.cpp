@@ -13,6 +13,7 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
 #include "commands/database/SqlRollback.h"
+#include "commands/database/migration/MigrationRecordPrinters.h"
 #include "commands/database/migration/SqlMigrationRun.h"
 #include "db/ConnectionParameters.h"
 #include "db/SQLiteInitializer.h"
@@ -20,6 +21,10 @@
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/ProductPersistencyCodeBase.h"
+#include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"
 
 namespace {
@@ -244,6 +249,83 @@ TEST_F(SqlMigrationRunTest, LabelsAndLocations) {
     EXPECT_EQ(Sqlite("management", "SELECT LabelId, AccountId FROM AccountLabelToAccount"), "1|7\n");
     EXPECT_EQ(Sqlite("management", "SELECT Name FROM LocationInfo ORDER BY Id"), "Berlin\nOslo\n");
     EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM LocationDistance"), "1\n");
+}
+
+TEST_F(SqlMigrationRunTest, ProductsTemplatesTransportsAndStorages) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        ProductPersistencyCodeBase products(tables);
+        ProductInfo days;
+        days.Name = "days product";
+        days.PartnerId = 3;
+        days.Features = {{ProductFeature::HistoryLimitUnits, "days"},
+                         {ProductFeature::HistoryLimitFileSystem, "30"},
+                         {ProductFeature::HistoryLimitLinuxSystemState, "9"},
+                         {ProductFeature::HistoryLimit, "12"}};
+        products.AddProduct(days);
+        ProductInfo versions = days;
+        versions.Name = "versions product";
+        versions.Features[ProductFeature::HistoryLimitUnits] = "versions";
+        products.AddProduct(versions);
+        NotificationTemplatePersistencyCodeBase templates(tables);
+        NotificationTemplate notificationTemplate;
+        notificationTemplate.TemplateId = 4;
+        notificationTemplate.Name = "weekly";
+        notificationTemplate.PartnerId = 3;
+        notificationTemplate.Body = std::string(5000, 'b');
+        templates.AddNotificationTemplate(notificationTemplate);
+        NotificationTransportPersistencyCodeBase transports(tables);
+        NotificationTransport transport;
+        transport.PartnerId = 3;
+        transport.Type = NotificationTransportType::Enum(1);
+        transport.Parameters = "host=mail;password=secret";
+        transports.AddNotificationTransport(transport);
+        StoragePersistencyCodeBase storages(tables, true);
+        StorageInfo storage;
+        storage.Name = NameText(OptionalNonEmptyString("main storage"));
+        storage.PartnerId = 3;
+        storage.LocationId = 1;
+        storages.AddStorage(storage);
+    }
+    // Partners are not in the target: their keys are not checked.
+    for (const char* table : {"product", "notification_template", "notification_transport", "storage"}) {
+        cloud::SqlMigrationArguments arguments = Arguments(table);
+        arguments.disableForeignKeyChecks = true;
+        Migrate(arguments);
+    }
+    const std::string products = Sqlite("management", "SELECT Id, Name, FeatureSet FROM Product ORDER BY Id");
+    const std::string days = products.substr(0, products.find('\n'));
+    const std::string versions = products.substr(products.find('\n') + 1);
+    EXPECT_THAT(days, HasSubstr("days product"));
+    EXPECT_THAT(days, Not(HasSubstr("30")));
+    EXPECT_THAT(days, HasSubstr("12"));
+    EXPECT_THAT(versions, HasSubstr("30"));
+    EXPECT_EQ(Sqlite("management", "SELECT TemplateId, Name, LENGTH(Body) FROM NotificationTemplate"), "4|weekly|5000\n");
+    EXPECT_EQ(Sqlite("management", "SELECT PartnerId, Parameters FROM NotificationTransport"),
+              "3|host=mail;password=secret\n");
+    EXPECT_EQ(Sqlite("management", "SELECT Name, PartnerId FROM StorageNodeGroup"), "main storage|3\n");
+}
+
+TEST(MigrationRecordPrintersTest, SecretsAndBodiesStayOut) {
+    NotificationTransport transport;
+    transport.Id = 2;
+    transport.PartnerId = 3;
+    transport.Type = NotificationTransportType::Enum(2);
+    transport.Parameters = "password=secret";
+    std::ostringstream text;
+    text << transport;
+    EXPECT_EQ(text.str(), "{ id=2 partnerId=3 type=Amazon SES parameters=*************** }");
+
+    NotificationTemplate notificationTemplate;
+    notificationTemplate.Body = std::string(1234, 'x');
+    std::ostringstream templateText;
+    templateText << notificationTemplate;
+    EXPECT_EQ(templateText.str(), "{ id=0 templateId=0 name=Undefined partnerId=0 body=\"... 1234 bytes ...\" }");
+
+    ProductInfo product;
+    std::ostringstream productText;
+    productText << product;
+    EXPECT_EQ(productText.str(), "{ id=Undefined name=Undefined partnerId=0 features={ } }");
 }
 
 TEST_F(SqlMigrationRunTest, MisusedArgumentsAreRefusedBeforeAnythingIsOpened) {
