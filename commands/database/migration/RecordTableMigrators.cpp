@@ -2,7 +2,14 @@
 
 #include "commands/database/migration/MigrationRecordPrinters.h"
 #include "commands/database/migration/RecordMigrationLoop.h"
+#include "commands/database/ConsoleLogRecord.h"
+#include "db/DbExceptions.h"
 #include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
+#include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
+#include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
+#include "persistency/sql/AccountKeyPersistencySql.h"
+#include "persistency/sql/MultiPurposeTokenPersistencySql.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/sql/AccountLabelPersistencySql.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
@@ -74,4 +81,61 @@ void MigrateStorages(StoragePersistencyCodeBase& source, StoragePersistencySql& 
     MigrateRecordByRecord<StorageInfo>(
         "Storage", true, [&source] { return source.EnumerateAllStorages(); },
         [&target](StorageInfo& storage) { target.InsertWithId(storage); });
+}
+
+namespace {
+
+// The tokens of each type in turn; the next type's enumeration is obtained
+// when the previous one is used up.
+class TokensOfTypesIterator : public IForwardIterator<MultiPurposeTokenInfo> {
+public:
+    explicit TokensOfTypesIterator(MultiPurposeTokenPersistencyCodeBase& source) : m_source(source) {}
+    bool Next(MultiPurposeTokenInfo& item) override {
+        static constexpr MultipurposeTokenType::Enum kTypes[] = {MultipurposeTokenType::Enum(1),
+                                                                 MultipurposeTokenType::Enum(2)};
+        while (true) {
+            if (!m_current) {
+                if (m_nextType == 2) return false;
+                m_current = m_source.EnumerateMultiPurposeTokens(kTypes[m_nextType++]);
+            }
+            if (m_current->Next(item)) return true;
+            m_current.reset();
+        }
+    }
+
+private:
+    MultiPurposeTokenPersistencyCodeBase& m_source;
+    std::unique_ptr<IForwardIterator<MultiPurposeTokenInfo>> m_current;
+    int m_nextType = 0;
+};
+
+}  // namespace
+
+void MigrateAutoDeploymentHistory(AutoDeploymentHistoryPersistencyCodeBase& source,
+                                  AutoDeploymentHistoryPersistencySql& target) {
+    MigrateRecordByRecord<AutoDeploymentHistoryInfo>(
+        "AutoDeploymentHistory", false, [&source] { return source.EnumerateAutoDeploymentHistory(); },
+        [&target](AutoDeploymentHistoryInfo& history) { target.AddAutoDeploymentHistory(history); });
+}
+
+void MigrateEncryptionKeyFingerprints(EncryptionKeyFingerprintPersistencyCodeBase& source,
+                                      EncryptionKeyFingerprintPersistencySql& target) {
+    MigrateRecordByRecord<EncryptionKeyFingerprintInfo>(
+        "EncryptionKeyFingerprint", false, [&source] { return source.EnumerateEncryptionKeyFingerprints(); },
+        [&target](EncryptionKeyFingerprintInfo& fingerprint) {
+            try {
+                target.AddEncryptionKeyFingerprint(fingerprint);
+            } catch (const db::ForeignKeyConstraintException&) {
+                FinishConsoleLogRecord(std::move(StartConsoleLogRecordAtLevel("EncryptionKeyFingerprint", 1)
+                                                     .AppendText("EncryptionKeyFingerprint(AccountId: ")
+                                                     .AppendInt(fingerprint.AccountId)
+                                                     .AppendText(") skipped because of account missing!")));
+            }
+        });
+}
+
+void MigrateMultiPurposeTokens(MultiPurposeTokenPersistencyCodeBase& source, MultiPurposeTokenPersistencySql& target) {
+    MigrateRecordByRecord<MultiPurposeTokenInfo>(
+        "MultiPurposeToken", false, [&source] { return std::make_unique<TokensOfTypesIterator>(source); },
+        [&target](MultiPurposeTokenInfo& token) { target.AddMultiPurposeToken(token); });
 }

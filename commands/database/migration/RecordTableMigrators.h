@@ -4,6 +4,12 @@
 
 class AccountLabelPersistencyCodeBase;
 class AccountLabelPersistencySql;
+class AutoDeploymentHistoryPersistencyCodeBase;
+class AutoDeploymentHistoryPersistencySql;
+class EncryptionKeyFingerprintPersistencyCodeBase;
+class EncryptionKeyFingerprintPersistencySql;
+class MultiPurposeTokenPersistencyCodeBase;
+class MultiPurposeTokenPersistencySql;
 class LocationPersistencyCodeBase;
 class LocationPersistencySql;
 class NotificationTemplatePersistencyCodeBase;
@@ -32,3 +38,10 @@ void MigrateStorages(StoragePersistencyCodeBase& source, StoragePersistencySql& 
 // A product whose history limit is counted in days ("days" under feature 6)
 // loses the per-data-source history limits (features 70 to 82).
 void RemoveHistoryLimitFeatures(FeatureMap& features);
+void MigrateAutoDeploymentHistory(AutoDeploymentHistoryPersistencyCodeBase& source,
+                                  AutoDeploymentHistoryPersistencySql& target);
+// A fingerprint of an account the target lacks is skipped with a warning.
+void MigrateEncryptionKeyFingerprints(EncryptionKeyFingerprintPersistencyCodeBase& source,
+                                      EncryptionKeyFingerprintPersistencySql& target);
+// Reinstallation passphrases, then service agreements, as one table.
+void MigrateMultiPurposeTokens(MultiPurposeTokenPersistencyCodeBase& source, MultiPurposeTokenPersistencySql& target);

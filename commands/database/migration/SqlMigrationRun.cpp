@@ -18,14 +18,19 @@
 #include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
 #include "persistency/codebase/CloudJobPersistencyCodeBase.h"
+#include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
+#include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
 #include "persistency/codebase/StoragePersistencyCodeBase.h"
+#include "persistency/sql/AccountKeyPersistencySql.h"
 #include "persistency/sql/AccountLabelPersistencySql.h"
+#include "persistency/sql/MultiPurposeTokenPersistencySql.h"
 #include "persistency/sql/AccountNodePersistencySql.h"
 #include "persistency/sql/AccountPersistencySql.h"
 #include "persistency/sql/CloudJobPersistencySql.h"
@@ -107,6 +112,9 @@ struct MigrationEndpoints {
           templateSource(tables),
           transportSource(tables),
           storageSource(tables, true),
+          deploymentHistorySource(tables),
+          fingerprintSource(tables),
+          tokenSource(tables),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
           jobs(management),
@@ -117,7 +125,10 @@ struct MigrationEndpoints {
           products(management),
           templates(management),
           transports(management),
-          storages(management) {}
+          storages(management),
+          deploymentHistory(management),
+          fingerprints(management),
+          tokens(management) {}
 
     CodeBaseTableFactory tables;
     AccountPersistencyCodeBase accountSource;
@@ -130,6 +141,9 @@ struct MigrationEndpoints {
     NotificationTemplatePersistencyCodeBase templateSource;
     NotificationTransportPersistencyCodeBase transportSource;
     StoragePersistencyCodeBase storageSource;
+    AutoDeploymentHistoryPersistencyCodeBase deploymentHistorySource;
+    EncryptionKeyFingerprintPersistencyCodeBase fingerprintSource;
+    MultiPurposeTokenPersistencyCodeBase tokenSource;
 
     AccountPersistencySql accounts;
     AccountNodePersistencySql accountNodes;
@@ -142,6 +156,9 @@ struct MigrationEndpoints {
     NotificationTemplatePersistencySql templates;
     NotificationTransportPersistencySql transports;
     StoragePersistencySql storages;
+    AutoDeploymentHistoryPersistencySql deploymentHistory;
+    EncryptionKeyFingerprintPersistencySql fingerprints;
+    MultiPurposeTokenPersistencySql tokens;
 };
 
 // The work of a step; empty for a table this build cannot migrate yet.
@@ -164,6 +181,13 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
         return [&e] { MigrateNotificationTransports(e.transportSource, e.transports); };
     }
     if (key == "STORAGE") return [&e] { MigrateStorages(e.storageSource, e.storages); };
+    if (key == "MULTIPURPOSE_TOKEN") return [&e] { MigrateMultiPurposeTokens(e.tokenSource, e.tokens); };
+    if (key == "AUTO_DEPLOYMENT_HISTORY") {
+        return [&e] { MigrateAutoDeploymentHistory(e.deploymentHistorySource, e.deploymentHistory); };
+    }
+    if (key == "ENCRYPTION_KEY_FINGERPRINT") {
+        return [&e] { MigrateEncryptionKeyFingerprints(e.fingerprintSource, e.fingerprints); };
+    }
     if (key == "LOCATION") return [&e] { MigrateLocations(e.locationSource, e.locations); };
     if (key == "LOCATION_DISTANCE") return [&e] { MigrateLocationDistances(e.locationSource, e.locations); };
     if (key == "NOTIFICATION_EXPRESSION_VALUE") {

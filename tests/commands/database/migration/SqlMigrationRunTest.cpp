@@ -20,7 +20,10 @@
 #include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
+#include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
@@ -304,6 +307,34 @@ TEST_F(SqlMigrationRunTest, ProductsTemplatesTransportsAndStorages) {
     EXPECT_EQ(Sqlite("management", "SELECT PartnerId, Parameters FROM NotificationTransport"),
               "3|host=mail;password=secret\n");
     EXPECT_EQ(Sqlite("management", "SELECT Name, PartnerId FROM StorageNodeGroup"), "main storage|3\n");
+}
+
+TEST_F(SqlMigrationRunTest, KeysTokensAndAFingerprintWithoutItsAccount) {
+    WriteAccounts({SourceAccount(1)});
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        EncryptionKeyFingerprintPersistencyCodeBase fingerprints(tables);
+        fingerprints.AddEncryptionKeyFingerprint({1, "fp1", "salt1"});
+        fingerprints.AddEncryptionKeyFingerprint({2, "fp2", "salt2"});
+        AutoDeploymentHistoryPersistencyCodeBase history(tables);
+        history.AddAutoDeploymentHistory({1, "deployment key"});
+        MultiPurposeTokenPersistencyCodeBase tokens(tables);
+        tokens.AddMultiPurposeToken({{"agreement", MultipurposeTokenType::Enum(2)}, UnixTime::FromSeconds(5), "p2"});
+        tokens.AddMultiPurposeToken({{"passphrase", MultipurposeTokenType::Enum(1)}, UnixTime::FromSeconds(6), "p1"});
+    }
+    Migrate(Arguments("account"));
+    const std::string console = Migrate(Arguments("encryption_key_fingerprint"));
+    EXPECT_THAT(console, HasSubstr("[EncryptionKeyFingerprint] Warning! EncryptionKeyFingerprint(AccountId: 2) "
+                                   "skipped because of account missing!\n"));
+    EXPECT_THAT(console, HasSubstr("migration is finished! 2 records were processed"));
+    EXPECT_EQ(Sqlite("management", "SELECT AccountId, Fingerprint, Salt FROM EncryptionKeyFingerprint"),
+              "1|fp1|salt1\n");
+    Migrate(Arguments("auto_deployment_history"));
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM AutoDeploymentHistory WHERE AccountId = 1"), "1\n");
+    const std::string tokens = Migrate(Arguments("multipurpose_token"));
+    EXPECT_THAT(tokens, HasSubstr("[MultiPurposeToken] start migration!\n"));
+    EXPECT_THAT(tokens, HasSubstr("migration is finished! 2 records were processed"));
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM MultiPurposeToken"), "2\n");
 }
 
 TEST(MigrationRecordPrintersTest, SecretsAndBodiesStayOut) {
