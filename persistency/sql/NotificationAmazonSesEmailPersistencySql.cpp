@@ -3,6 +3,7 @@
 #include "app/base/MessageStream.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"
+#include "persistency/sql/KitValueNodes.h"
 #include "persistency/sql/RetriedStatements.h"
 #include "persistency/sql/SqlConditions.h"
 
