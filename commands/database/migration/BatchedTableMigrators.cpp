@@ -9,10 +9,12 @@
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/CloudJobPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/sql/AccountNodePersistencySql.h"
 #include "persistency/sql/AccountPersistencySql.h"
 #include "persistency/sql/CloudJobPersistencySql.h"
+#include "persistency/sql/ManagementAuditPersistencySql.h"
 #include "persistency/sql/NotificationExpressionValuePersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
 
@@ -42,6 +44,24 @@ void InsertJobSkippingOrphans(const JobInfo& job, CloudJobPersistencySql& target
 }
 
 }  // namespace
+
+void MigrateAudit(ManagementAuditPersistencyCodeBase& source, ManagementAuditPersistencySql& target, int32_t startId) {
+    MigrateInBatches<AuditActionInfo, AuditActionInfo, kBatchRows>(
+        "Audit", [&source, startId] { return source.EnumerateAuditActionsAfterRecord(startId); },
+        [&target](BatchInserter<AuditActionInfo, kBatchRows>& inserter) {
+            inserter.SetBulkInserter(
+                [&target](std::span<const AuditActionInfo, kBatchRows> actions) { target.BulkInsert(actions); });
+            inserter.SetItemInserter([&target](const AuditActionInfo& action) { target.AddAuditAction(action); });
+        },
+        [](const AuditActionInfo& action, AuditActionInfo& element) {
+            element = action;
+            // The audit tables hold no negative ids.
+            if (element.EntityPartnerId < 0) element.EntityPartnerId = 0;
+            if (element.PartnerId < 0) element.PartnerId = 0;
+            if (element.UserId < 0) element.UserId = 0;
+            return true;
+        });
+}
 
 void MigrateAccounts(AccountPersistencyCodeBase& source, AccountPersistencySql& target, int32_t startId) {
     static_assert(kBatchRows == AccountPersistencySql::BulkInsertCollectionSize);

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 class AccountPersistencyCodeBase;
+class ManagementAuditPersistencyCodeBase;
+class ManagementAuditPersistencySql;
 class AccountPersistencySql;
 class AccountNodePersistencyCodeBase;
 class AccountNodePersistencySql;
@@ -14,6 +16,7 @@ class NotificationExpressionValuePersistencySql;
 
 // The large tables, written 100 rows a statement. The start id is the
 // record number to start after, as given on the command line.
+void MigrateAudit(ManagementAuditPersistencyCodeBase& source, ManagementAuditPersistencySql& target, int32_t startId);
 void MigrateAccounts(AccountPersistencyCodeBase& source, AccountPersistencySql& target, int32_t startId);
 void MigrateAccountNodes(AccountNodePersistencyCodeBase& source, AccountNodePersistencySql& target,
                          ReservedStoragePersistencySql& reservedStorage, int32_t startId);

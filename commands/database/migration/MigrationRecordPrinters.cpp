@@ -1,5 +1,7 @@
 #include "commands/database/migration/MigrationRecordPrinters.h"
 
+#include <ctime>
+
 #include "model/ProductFeatures.h"
 
 namespace {
@@ -17,6 +19,16 @@ void PrintOrUndefined(std::ostream& stream, const OptionalValue<T>& value) {
 // failed record must not fail in its turn.
 std::string SpecifiedOrUndefined(const OptionalNonEmptyString& text) {
     return text.IsSpecified() ? text.Get() : "Undefined";
+}
+
+// The calendar time of the second count, without a time-zone shift.
+std::string CalendarTime(int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
 }
 
 }  // namespace
@@ -81,4 +93,9 @@ std::ostream& operator<<(std::ostream& stream, const ProductInfo& product) {
         stream << ProductFeatureToString(feature) << "=\"" << value << "\" ";
     }
     return stream << "} }";
+}
+
+std::ostream& operator<<(std::ostream& stream, const AuditActionInfo& action) {
+    return stream << "ServiceAuditActionInfo(Timestamp: " << CalendarTime(action.Timestamp.Seconds())
+                  << ", PartnerId: " << action.PartnerId << ", UserId: " << action.UserId << ")";
 }

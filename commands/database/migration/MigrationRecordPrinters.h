@@ -4,6 +4,7 @@
 
 #include "model/AccountInfo.h"
 #include "model/AccountPlacement.h"
+#include "model/AuditActionInfo.h"
 #include "model/JobInfo.h"
 #include "model/NotificationRecords.h"
 #include "model/NotificationRule.h"
@@ -15,6 +16,7 @@
 // find a failed record in the source tables. Secrets never appear.
 std::ostream& operator<<(std::ostream& stream, const AccountInfoWithPlacement& row);
 std::ostream& operator<<(std::ostream& stream, const AccountLabelInfo& label);
+std::ostream& operator<<(std::ostream& stream, const AuditActionInfo& action);
 std::ostream& operator<<(std::ostream& stream, const AccountLabelToAccountInfo& link);
 std::ostream& operator<<(std::ostream& stream, const JobInfo& job);
 std::ostream& operator<<(std::ostream& stream, const LocationInfo& location);

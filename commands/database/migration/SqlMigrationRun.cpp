@@ -21,6 +21,7 @@
 #include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
 #include "persistency/codebase/CloudJobPersistencyCodeBase.h"
 #include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
@@ -30,6 +31,7 @@
 #include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "persistency/sql/AccountKeyPersistencySql.h"
 #include "persistency/sql/AccountLabelPersistencySql.h"
+#include "persistency/sql/ManagementAuditPersistencySql.h"
 #include "persistency/sql/MultiPurposeTokenPersistencySql.h"
 #include "persistency/sql/AccountNodePersistencySql.h"
 #include "persistency/sql/AccountPersistencySql.h"
@@ -100,8 +102,10 @@ void WriteRunLine(const std::string& text) { LogAndPrintLine(text, kRunLineLevel
 // The sources of codebase-db-path and the SQL targets of the steps this
 // build migrates, over the connections of the run.
 struct MigrationEndpoints {
-    MigrationEndpoints(const std::string& codebaseDbPath, db::Connection& management, db::Connection& notification)
+    MigrationEndpoints(const std::string& codebaseDbPath, db::Connection& audit, db::Connection& management,
+                       db::Connection& notification)
         : tables(codebaseDbPath),
+          auditSource(tables),
           accountSource(tables),
           accountNodeSource(tables, true),
           jobSource(tables),
@@ -115,6 +119,7 @@ struct MigrationEndpoints {
           deploymentHistorySource(tables),
           fingerprintSource(tables),
           tokenSource(tables),
+          audit(audit),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
           jobs(management),
@@ -131,6 +136,7 @@ struct MigrationEndpoints {
           tokens(management) {}
 
     CodeBaseTableFactory tables;
+    ManagementAuditPersistencyCodeBase auditSource;
     AccountPersistencyCodeBase accountSource;
     AccountNodePersistencyCodeBase accountNodeSource;
     CloudJobPersistencyCodeBase jobSource;
@@ -145,6 +151,7 @@ struct MigrationEndpoints {
     EncryptionKeyFingerprintPersistencyCodeBase fingerprintSource;
     MultiPurposeTokenPersistencyCodeBase tokenSource;
 
+    ManagementAuditPersistencySql audit;
     AccountPersistencySql accounts;
     AccountNodePersistencySql accountNodes;
     CloudJobPersistencySql jobs;
@@ -164,6 +171,7 @@ struct MigrationEndpoints {
 // The work of a step; empty for a table this build cannot migrate yet.
 std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpoints, int32_t startId) {
     MigrationEndpoints& e = endpoints;
+    if (key == "AUDIT") return [&e, startId] { MigrateAudit(e.auditSource, e.audit, startId); };
     if (key == "ACCOUNT") return [&e, startId] { MigrateAccounts(e.accountSource, e.accounts, startId); };
     if (key == "ACCOUNT_NODE") {
         return [&e, startId] { MigrateAccountNodes(e.accountNodeSource, e.accountNodes, e.reservedStorage, startId); };
@@ -275,7 +283,8 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
         WriteRunLine("All five target databases are in memory: nothing of this run is kept when it ends.");
     }
 
-    MigrationEndpoints endpoints(arguments.codebaseDbPath, *connections[MigrationManagementDatabase],
+    MigrationEndpoints endpoints(arguments.codebaseDbPath, *connections[MigrationAuditDatabase],
+                                 *connections[MigrationManagementDatabase],
                                  *connections[MigrationNotificationDatabase]);
     TableSelection selection(ToUpperByLocale(arguments.onlyOneTable));
     for (int32_t kind = 0; kind < MigrationStatisticsHistoryDatabase; ++kind) {

@@ -23,6 +23,7 @@
 #include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
 #include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
@@ -335,6 +336,46 @@ TEST_F(SqlMigrationRunTest, KeysTokensAndAFingerprintWithoutItsAccount) {
     EXPECT_THAT(tokens, HasSubstr("[MultiPurposeToken] start migration!\n"));
     EXPECT_THAT(tokens, HasSubstr("migration is finished! 2 records were processed"));
     EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM MultiPurposeToken"), "2\n");
+}
+
+TEST_F(SqlMigrationRunTest, AuditRecordsFromAStartRecord) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        ManagementAuditPersistencyCodeBase audit(tables);
+        for (int32_t i = 1; i <= 150; ++i) {
+            AuditActionInfo action;
+            action.Timestamp = UnixTime::FromSeconds(1000 + i);
+            action.PartnerId = i == 2 ? -7 : i;
+            action.UserId = i == 3 ? -1 : 40;
+            action.EntityPartnerId = i == 4 ? -2 : 9;
+            action.Details = "details " + std::to_string(i);
+            action.Entity = AuditActionEntity::Account;
+            action.Operation = AuditActionOperation::Add;
+            action.Result = AuditActionResult::Succeeded;
+            audit.AddAuditAction(action);
+        }
+    }
+    Migrate(Arguments("audit"));
+    EXPECT_EQ(Sqlite("audit", "SELECT COUNT(*), MIN(Timestamp), MAX(Timestamp) FROM Audit"), "150|1001|1150\n");
+    EXPECT_EQ(Sqlite("audit", "SELECT COUNT(*) FROM Audit WHERE PartnerId < 0 OR UserId < 0 OR EntityPartnerId < 0"),
+              "0\n");
+    EXPECT_EQ(Sqlite("audit", "SELECT Details FROM Audit WHERE Timestamp = 1150"), "details 150\n");
+
+    // A second target, started after record 120: thirty records.
+    cloud::SqlMigrationArguments fromRecord = Arguments("AUDIT");
+    fromRecord.auditDbUri = "sqlite://" + Target("audit-from-120");
+    fromRecord.startFromId = 120;
+    const std::string console = Migrate(fromRecord);
+    EXPECT_THAT(console, HasSubstr("migration is finished! 30 records were processed"));
+    EXPECT_EQ(Sqlite("audit-from-120", "SELECT MIN(Timestamp) FROM Audit"), "1121\n");
+
+    AuditActionInfo action;
+    action.Timestamp = UnixTime::FromSeconds(1551441605);
+    action.PartnerId = 3;
+    action.UserId = 4;
+    std::ostringstream text;
+    text << action;
+    EXPECT_EQ(text.str(), "ServiceAuditActionInfo(Timestamp: 2019-03-01 12:00:05, PartnerId: 3, UserId: 4)");
 }
 
 TEST(MigrationRecordPrintersTest, SecretsAndBodiesStayOut) {
