@@ -99,3 +99,8 @@ std::ostream& operator<<(std::ostream& stream, const AuditActionInfo& action) {
     return stream << "ServiceAuditActionInfo(Timestamp: " << CalendarTime(action.Timestamp.Seconds())
                   << ", PartnerId: " << action.PartnerId << ", UserId: " << action.UserId << ")";
 }
+
+std::ostream& operator<<(std::ostream& stream, const NotificationRuleRevision& revision) {
+    return stream << "NotificationRuleRevision(RuleId: " << revision.RuleId << ", Revision: " << revision.Revision
+                  << ")";
+}

@@ -22,6 +22,7 @@ std::ostream& operator<<(std::ostream& stream, const JobInfo& job);
 std::ostream& operator<<(std::ostream& stream, const LocationInfo& location);
 std::ostream& operator<<(std::ostream& stream, const LocationDistanceInfo& distance);
 std::ostream& operator<<(std::ostream& stream, const NotificationExpressionValue& value);
+std::ostream& operator<<(std::ostream& stream, const NotificationRuleRevision& revision);
 // The body is given by its length only; the parameters (which hold
 // passwords of mail servers) as a run of '*'.
 std::ostream& operator<<(std::ostream& stream, const NotificationTemplate& notificationTemplate);

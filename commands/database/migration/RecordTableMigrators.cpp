@@ -9,7 +9,9 @@
 #include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
 #include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
 #include "persistency/sql/AccountKeyPersistencySql.h"
+#include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/sql/MultiPurposeTokenPersistencySql.h"
+#include "persistency/sql/NotificationRuleStatePersistencySql.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/sql/AccountLabelPersistencySql.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
@@ -138,4 +140,15 @@ void MigrateMultiPurposeTokens(MultiPurposeTokenPersistencyCodeBase& source, Mul
     MigrateRecordByRecord<MultiPurposeTokenInfo>(
         "MultiPurposeToken", false, [&source] { return std::make_unique<TokensOfTypesIterator>(source); },
         [&target](MultiPurposeTokenInfo& token) { target.AddMultiPurposeToken(token); });
+}
+
+void MigrateNotificationRuleRevisions(NotificationRuleStatePersistencyCodeBase& source,
+                                      NotificationRuleStatePersistencySql& target) {
+    MigrateRecordByRecord<NotificationRuleRevision>(
+        "NotificationRuleRevision", false,
+        [&source] {
+            source.Open(nullptr);
+            return source.EnumerateAllRuleRevisions();
+        },
+        [&target](NotificationRuleRevision& revision) { target.SetRuleRevision(revision.RuleId, revision.Revision); });
 }

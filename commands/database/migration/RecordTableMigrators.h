@@ -10,6 +10,8 @@ class EncryptionKeyFingerprintPersistencyCodeBase;
 class EncryptionKeyFingerprintPersistencySql;
 class MultiPurposeTokenPersistencyCodeBase;
 class MultiPurposeTokenPersistencySql;
+class NotificationRuleStatePersistencyCodeBase;
+class NotificationRuleStatePersistencySql;
 class LocationPersistencyCodeBase;
 class LocationPersistencySql;
 class NotificationTemplatePersistencyCodeBase;
@@ -45,3 +47,6 @@ void MigrateEncryptionKeyFingerprints(EncryptionKeyFingerprintPersistencyCodeBas
                                       EncryptionKeyFingerprintPersistencySql& target);
 // Reinstallation passphrases, then service agreements, as one table.
 void MigrateMultiPurposeTokens(MultiPurposeTokenPersistencyCodeBase& source, MultiPurposeTokenPersistencySql& target);
+// Opens the source table first: its enumeration needs an open table.
+void MigrateNotificationRuleRevisions(NotificationRuleStatePersistencyCodeBase& source,
+                                      NotificationRuleStatePersistencySql& target);

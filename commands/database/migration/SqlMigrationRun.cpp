@@ -38,6 +38,7 @@
 #include "persistency/sql/CloudJobPersistencySql.h"
 #include "persistency/sql/LocationPersistencySql.h"
 #include "persistency/sql/NotificationExpressionValuePersistencySql.h"
+#include "persistency/sql/NotificationRuleStatePersistencySql.h"
 #include "persistency/sql/NotificationTemplatePersistencySql.h"
 #include "persistency/sql/NotificationTransportPersistencySql.h"
 #include "persistency/sql/ProductPersistencySql.h"
@@ -119,6 +120,7 @@ struct MigrationEndpoints {
           deploymentHistorySource(tables),
           fingerprintSource(tables),
           tokenSource(tables),
+          ruleStateSource(tables),
           audit(audit),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
@@ -133,7 +135,8 @@ struct MigrationEndpoints {
           storages(management),
           deploymentHistory(management),
           fingerprints(management),
-          tokens(management) {}
+          tokens(management),
+          ruleStates(notification) {}
 
     CodeBaseTableFactory tables;
     ManagementAuditPersistencyCodeBase auditSource;
@@ -150,6 +153,7 @@ struct MigrationEndpoints {
     AutoDeploymentHistoryPersistencyCodeBase deploymentHistorySource;
     EncryptionKeyFingerprintPersistencyCodeBase fingerprintSource;
     MultiPurposeTokenPersistencyCodeBase tokenSource;
+    NotificationRuleStatePersistencyCodeBase ruleStateSource;
 
     ManagementAuditPersistencySql audit;
     AccountPersistencySql accounts;
@@ -166,6 +170,7 @@ struct MigrationEndpoints {
     AutoDeploymentHistoryPersistencySql deploymentHistory;
     EncryptionKeyFingerprintPersistencySql fingerprints;
     MultiPurposeTokenPersistencySql tokens;
+    NotificationRuleStatePersistencySql ruleStates;
 };
 
 // The work of a step; empty for a table this build cannot migrate yet.
@@ -198,6 +203,9 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
     }
     if (key == "LOCATION") return [&e] { MigrateLocations(e.locationSource, e.locations); };
     if (key == "LOCATION_DISTANCE") return [&e] { MigrateLocationDistances(e.locationSource, e.locations); };
+    if (key == "NOTIFICATION_RULE_STATE") {
+        return [&e] { MigrateNotificationRuleRevisions(e.ruleStateSource, e.ruleStates); };
+    }
     if (key == "NOTIFICATION_EXPRESSION_VALUE") {
         return [&e] { MigrateNotificationExpressionValues(e.expressionValueSource, e.expressionValues); };
     }

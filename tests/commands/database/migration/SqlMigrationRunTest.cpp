@@ -25,6 +25,7 @@
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
@@ -376,6 +377,19 @@ TEST_F(SqlMigrationRunTest, AuditRecordsFromAStartRecord) {
     std::ostringstream text;
     text << action;
     EXPECT_EQ(text.str(), "ServiceAuditActionInfo(Timestamp: 2019-03-01 12:00:05, PartnerId: 3, UserId: 4)");
+}
+
+TEST_F(SqlMigrationRunTest, RuleRevisionsGoToTheNotificationDatabase) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        NotificationRuleStatePersistencyCodeBase states(tables);
+        states.SetRuleRevision(3, 7);
+        states.SetRuleRevision(4, 2147483647);
+    }
+    const std::string console = Migrate(Arguments("notification_rule_state"));
+    EXPECT_THAT(console, HasSubstr("Database \"notification\" migration transaction has been committed\n"));
+    EXPECT_EQ(Sqlite("notification", "SELECT RuleId, Revision FROM NotificationRuleState ORDER BY RuleId"),
+              "3|7\n4|2147483647\n");
 }
 
 TEST(MigrationRecordPrintersTest, SecretsAndBodiesStayOut) {
