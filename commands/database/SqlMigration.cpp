@@ -1,6 +1,8 @@
 #include "commands/database/SqlMigration.h"
 
 #include "commands/database/DatabaseConverters.h"
+#include "commands/database/migration/MigrationReporters.h"
+#include "commands/database/migration/SqlMigrationRun.h"
 
 namespace cloud {
 
@@ -101,8 +103,15 @@ std::string SqlMigration::Description(bool detailed) const {
            "At least host and database are required.";
 }
 
-void SqlMigration::Execute(bool, const SqlMigrationArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void SqlMigration::Execute(bool, const SqlMigrationArguments& record) {
+    try {
+        RunSqlMigration(record);
+    } catch (const std::exception& error) {
+        // The failure also goes to the log and the console beside the
+        // progress lines; the dispatcher then reports it as usual.
+        LogAndPrintLine(error.what(), 2);
+        throw;
+    }
 }
 
 }  // namespace cloud

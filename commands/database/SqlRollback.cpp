@@ -1,6 +1,29 @@
 #include "commands/database/SqlRollback.h"
 
+#include <memory>
+
+#include "app/base/Exception.h"
+#include "commands/database/migration/MigrationReporters.h"
+#include "commands/database/migration/SqlTableRollback.h"
+#include "core/config/ConfigFile.h"
+#include "core/logging/StoredSecrets.h"
+#include "core/util/TextUtilities.h"
+#include "db/ConnectionFactory.h"
+#include "db/ConnectionParameters.h"
+#include "db/MySqlSession.h"
+#include "persistency/schema/ManagementDatabaseSchema.h"
+#include "persistency/schema/MySqlSchema.h"
+#include "persistency/sql/AccountNodePersistencySql.h"
+#include "persistency/sql/AccountPersistencySql.h"
+#include "persistency/sql/ReservedStoragePersistencySql.h"
+
 namespace cloud {
+
+namespace {
+
+constexpr int32_t kRollbackCommandLineLevel = 3;
+
+}  // namespace
 
 SqlRollback::SqlRollback() {
     CommandLine::AddStringArgument(m_arguments, "codebase-db-path",
@@ -22,8 +45,45 @@ std::string SqlRollback::Description(bool) const {
     return "SQL to codebase rollback. Only MySQL backend is supported.";
 }
 
-void SqlRollback::Execute(bool, const SqlRollbackArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void SqlRollback::Execute(bool, const SqlRollbackArguments& record) {
+    Settings keys;
+    ConfigFile::ReadSecureSection("EncryptionKeys", keys);
+    GetUserPasswordEncryptionKey(keys);
+
+    const db::DatabaseUri uri = db::DatabaseUri::Parse(record.serverUri);
+    // Another scheme would be read as a MySQL address all the same and
+    // send its credentials to whatever answers there.
+    if (uri.scheme != "mysql") {
+        throw SpecificException<105>("The rollback reads only MySQL databases; the server URI \"" +
+                                     db::MaskUriPassword(record.serverUri) + "\" does not start with mysql://");
+    }
+    const db::MySqlConnectionParameters parameters = db::MySqlConnectionParameters::FromUri(uri);
+    LogAndPrintLine("MySQL server: " + parameters.host, kRollbackCommandLineLevel);
+    LogAndPrintLine("MySQL user: " + parameters.user, kRollbackCommandLineLevel);
+    LogAndPrintLine("MySQL password: ********", kRollbackCommandLineLevel);
+    LogAndPrintLine("MySQL database: " + parameters.database, kRollbackCommandLineLevel);
+
+    db::MySqlInitializer mySql;
+    OpenMySqlDatabaseWithSchema(parameters, DeclareManagementDatabaseSchema());
+    std::unique_ptr<db::Connection> connection = db::MySqlConnectionFactory(true).CreateConnection(parameters);
+    connection->Connect();
+    AccountPersistencySql accounts(*connection, std::make_unique<persistency::SystemClock>());
+    AccountNodePersistencySql accountNodes(*connection);
+    ReservedStoragePersistencySql reservedStorage(*connection);
+
+    if (record.onlyOneTable.empty()) {
+        throw SpecificException<105>("Can't rollback all tables. Please choose which table to rollback");
+    }
+    const std::string key = ToUpperByLocale(record.onlyOneTable);
+    if (key == "ACCOUNT") {
+        RollbackAccounts(accounts, record.codebaseDbPath);
+    } else if (key == "ACCOUNT_NODE") {
+        RollbackAccountNodes(accountNodes, reservedStorage, record.codebaseDbPath);
+    } else if (key == "USER" || key == "STORAGE_NODE") {
+        throw Exception("The table \"" + record.onlyOneTable + "\" cannot be rolled back by this build yet.", 106);
+    } else {
+        throw SpecificException<105>("Unknown table to process: " + record.onlyOneTable);
+    }
 }
 
 }  // namespace cloud

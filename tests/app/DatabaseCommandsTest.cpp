@@ -48,7 +48,10 @@ TEST(DatabaseCommandsTest, MandatoryAndRepeatableArguments) {
         {{"cloud.sql.rollback", "-codebase-db-path", "db", "-only-one-table", "user"}, 1,
          "Error: Argument `-server-uri' for command `cloud.sql.rollback' is mandatory but not "
          "present.\n"},
-        {{"cloud.sql.migration"}, 1, NotAvailable("cloud.sql.migration")},
+        // Without key material the migration stops before it opens a database.
+        {{"cloud.sql.migration"}, 1,
+         "Error: Command `cloud.sql.migration' failed: Mandatory option 'UserPasswordEncryptionKey' is missing\n",
+         "Mandatory option 'UserPasswordEncryptionKey' is missing\n"},
         {{"cloud.sql.migration", "-start-from-id", "1e3"}, 1,
          "Error: Argument `-start-from-id' for command `cloud.sql.migration' was provided an "
          "invalid value \"1e3\".\n"},
@@ -57,7 +60,9 @@ TEST(DatabaseCommandsTest, MandatoryAndRepeatableArguments) {
          "value \"2019-13-01\": Month number is out of range 1..12\n"},
         {{"cloud.sql.migration", "-start-date", "2019/07/01", "-end-date", "2019.08.01",
           "-disable-foreign-key-checks"},
-         1, NotAvailable("cloud.sql.migration")},
+         1,
+         "Error: Command `cloud.sql.migration' failed: Mandatory option 'UserPasswordEncryptionKey' is missing\n",
+         "Mandatory option 'UserPasswordEncryptionKey' is missing\n"},
         {{"cloud.contact-persons.migrate", "-path", "db"}, 1,
          "Error: Argument `-server-uri' for command `cloud.contact-persons.migrate' is "
          "mandatory but not present.\n"},

@@ -1,0 +1,307 @@
+#include "commands/database/migration/SqlMigrationRun.h"
+
+#include <functional>
+#include <memory>
+
+#include "app/base/Exception.h"
+#include "codebase/CodeBaseTableFactory.h"
+#include "commands/database/SqlMigration.h"
+#include "commands/database/migration/BatchedTableMigrators.h"
+#include "commands/database/migration/MigrationDatabases.h"
+#include "commands/database/migration/MigrationReporters.h"
+#include "commands/database/migration/MigrationStepMarks.h"
+#include "commands/database/migration/RecordTableMigrators.h"
+#include "core/config/ConfigFile.h"
+#include "core/logging/StoredSecrets.h"
+#include "core/util/TextUtilities.h"
+#include "db/MySqlSession.h"
+#include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
+#include "persistency/codebase/CloudJobPersistencyCodeBase.h"
+#include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
+#include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/ProductPersistencyCodeBase.h"
+#include "persistency/codebase/StoragePersistencyCodeBase.h"
+#include "persistency/sql/AccountKeyPersistencySql.h"
+#include "persistency/sql/AccountLabelPersistencySql.h"
+#include "persistency/sql/ManagementAuditPersistencySql.h"
+#include "persistency/sql/MultiPurposeTokenPersistencySql.h"
+#include "persistency/sql/AccountNodePersistencySql.h"
+#include "persistency/sql/AccountPersistencySql.h"
+#include "persistency/sql/CloudJobPersistencySql.h"
+#include "persistency/sql/LocationPersistencySql.h"
+#include "persistency/sql/NotificationExpressionValuePersistencySql.h"
+#include "persistency/sql/NotificationRuleStatePersistencySql.h"
+#include "persistency/sql/NotificationTemplatePersistencySql.h"
+#include "persistency/sql/NotificationTransportPersistencySql.h"
+#include "persistency/sql/ProductPersistencySql.h"
+#include "persistency/sql/StoragePersistencySql.h"
+#include "persistency/sql/ReservedStoragePersistencySql.h"
+
+namespace {
+
+constexpr int32_t kRunLineLevel = 3;
+
+struct MigrationStepKey {
+    int32_t database;
+    const char* key;
+};
+
+// The step table: database and key of every step, in the order they run.
+constexpr MigrationStepKey kMigrationSteps[] = {
+    {MigrationAuditDatabase, "AUDIT"},
+    {MigrationManagementDatabase, "ACCOUNT"},
+    {MigrationManagementDatabase, "ACCOUNT_NODE"},
+    {MigrationManagementDatabase, "ACCOUNT_LABEL"},
+    {MigrationManagementDatabase, "AUTO_DEPLOYMENT_PARTNER_SETTINGS"},
+    {MigrationManagementDatabase, "CUSTOM_COLUMN"},
+    {MigrationManagementDatabase, "JOB"},
+    {MigrationManagementDatabase, "PARTNER"},
+    {MigrationManagementDatabase, "PRODUCT"},
+    {MigrationManagementDatabase, "NOTIFICATION_TEMPLATE"},
+    {MigrationManagementDatabase, "NOTIFICATION_TRANSPORT"},
+    {MigrationManagementDatabase, "STORAGE_NODE"},
+    {MigrationManagementDatabase, "STORAGE_NODE_ENVIRONMENT"},
+    {MigrationManagementDatabase, "USER"},
+    {MigrationManagementDatabase, "USER_VIEW"},
+    {MigrationManagementDatabase, "STORAGE"},
+    {MigrationManagementDatabase, "LOCATION"},
+    {MigrationManagementDatabase, "LOCATION_DISTANCE"},
+    {MigrationManagementDatabase, "EULA"},
+    {MigrationManagementDatabase, "PARTNER_OPTION"},
+    {MigrationManagementDatabase, "MULTIPURPOSE_TOKEN"},
+    {MigrationManagementDatabase, "AUTO_DEPLOYMENT_HISTORY"},
+    {MigrationManagementDatabase, "NOTIFICATION_AMAZON_SES_EMAIL"},
+    {MigrationManagementDatabase, "ACCOUNT_PROFILE"},
+    {MigrationManagementDatabase, "ENCRYPTION_KEY_FINGERPRINT"},
+    {MigrationManagementDatabase, "NOTIFICATION_RULE"},
+    {MigrationManagementDatabase, "STAT"},
+    {MigrationManagementDatabase, "VIEW_DELIVERY"},
+    {MigrationManagementDatabase, "SALES_FORCE"},
+    {MigrationManagementDatabase, "SHORT_LINK"},
+    {MigrationNotificationDatabase, "NOTIFICATION_RULE_STATE"},
+    {MigrationNotificationDatabase, "NOTIFICATION_QUEUE"},
+    {MigrationNotificationDatabase, "NOTIFICATION_EXPRESSION_VALUE"},
+    {MigrationAggregationDatabase, "AGGREGATION"},
+    {MigrationStatisticsHistoryDatabase, "COMMON_STAT_HISTORY"},
+    {MigrationStatisticsHistoryDatabase, "PLUGIN_STAT_HISTORY"},
+};
+
+void WriteRunLine(const std::string& text) { LogAndPrintLine(text, kRunLineLevel); }
+
+[[noreturn]] void ThrowUnsupportedArgument(const char* name, const char* scope) {
+    throw SpecificException<105>(std::string("`-") + name + "' argument is unsupported for " + scope);
+}
+
+// The sources of codebase-db-path and the SQL targets of the steps this
+// build migrates, over the connections of the run.
+struct MigrationEndpoints {
+    MigrationEndpoints(const std::string& codebaseDbPath, db::Connection& audit, db::Connection& management,
+                       db::Connection& notification)
+        : tables(codebaseDbPath),
+          auditSource(tables),
+          accountSource(tables),
+          accountNodeSource(tables, true),
+          jobSource(tables),
+          labelSource(tables),
+          locationSource(tables),
+          expressionValueSource(tables),
+          productSource(tables),
+          templateSource(tables),
+          transportSource(tables),
+          storageSource(tables, true),
+          deploymentHistorySource(tables),
+          fingerprintSource(tables),
+          tokenSource(tables),
+          ruleStateSource(tables),
+          audit(audit),
+          accounts(management, std::make_unique<persistency::SystemClock>()),
+          accountNodes(management),
+          jobs(management),
+          reservedStorage(management),
+          labels(management),
+          locations(management),
+          expressionValues(notification),
+          products(management),
+          templates(management),
+          transports(management),
+          storages(management),
+          deploymentHistory(management),
+          fingerprints(management),
+          tokens(management),
+          ruleStates(notification) {}
+
+    CodeBaseTableFactory tables;
+    ManagementAuditPersistencyCodeBase auditSource;
+    AccountPersistencyCodeBase accountSource;
+    AccountNodePersistencyCodeBase accountNodeSource;
+    CloudJobPersistencyCodeBase jobSource;
+    AccountLabelPersistencyCodeBase labelSource;
+    LocationPersistencyCodeBase locationSource;
+    NotificationExpressionValuePersistencyCodeBase expressionValueSource;
+    ProductPersistencyCodeBase productSource;
+    NotificationTemplatePersistencyCodeBase templateSource;
+    NotificationTransportPersistencyCodeBase transportSource;
+    StoragePersistencyCodeBase storageSource;
+    AutoDeploymentHistoryPersistencyCodeBase deploymentHistorySource;
+    EncryptionKeyFingerprintPersistencyCodeBase fingerprintSource;
+    MultiPurposeTokenPersistencyCodeBase tokenSource;
+    NotificationRuleStatePersistencyCodeBase ruleStateSource;
+
+    ManagementAuditPersistencySql audit;
+    AccountPersistencySql accounts;
+    AccountNodePersistencySql accountNodes;
+    CloudJobPersistencySql jobs;
+    ReservedStoragePersistencySql reservedStorage;
+    AccountLabelPersistencySql labels;
+    LocationPersistencySql locations;
+    NotificationExpressionValuePersistencySql expressionValues;
+    ProductPersistencySql products;
+    NotificationTemplatePersistencySql templates;
+    NotificationTransportPersistencySql transports;
+    StoragePersistencySql storages;
+    AutoDeploymentHistoryPersistencySql deploymentHistory;
+    EncryptionKeyFingerprintPersistencySql fingerprints;
+    MultiPurposeTokenPersistencySql tokens;
+    NotificationRuleStatePersistencySql ruleStates;
+};
+
+// The work of a step; empty for a table this build cannot migrate yet.
+std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpoints, int32_t startId) {
+    MigrationEndpoints& e = endpoints;
+    if (key == "AUDIT") return [&e, startId] { MigrateAudit(e.auditSource, e.audit, startId); };
+    if (key == "ACCOUNT") return [&e, startId] { MigrateAccounts(e.accountSource, e.accounts, startId); };
+    if (key == "ACCOUNT_NODE") {
+        return [&e, startId] { MigrateAccountNodes(e.accountNodeSource, e.accountNodes, e.reservedStorage, startId); };
+    }
+    if (key == "ACCOUNT_LABEL") {
+        return [&e] {
+            MigrateAccountLabels(e.labelSource, e.labels);
+            MigrateAccountLabelLinks(e.labelSource, e.labels);
+        };
+    }
+    if (key == "JOB") return [&e] { MigrateJobs(e.jobSource, e.jobs); };
+    if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
+    if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
+    if (key == "NOTIFICATION_TRANSPORT") {
+        return [&e] { MigrateNotificationTransports(e.transportSource, e.transports); };
+    }
+    if (key == "STORAGE") return [&e] { MigrateStorages(e.storageSource, e.storages); };
+    if (key == "MULTIPURPOSE_TOKEN") return [&e] { MigrateMultiPurposeTokens(e.tokenSource, e.tokens); };
+    if (key == "AUTO_DEPLOYMENT_HISTORY") {
+        return [&e] { MigrateAutoDeploymentHistory(e.deploymentHistorySource, e.deploymentHistory); };
+    }
+    if (key == "ENCRYPTION_KEY_FINGERPRINT") {
+        return [&e] { MigrateEncryptionKeyFingerprints(e.fingerprintSource, e.fingerprints); };
+    }
+    if (key == "LOCATION") return [&e] { MigrateLocations(e.locationSource, e.locations); };
+    if (key == "LOCATION_DISTANCE") return [&e] { MigrateLocationDistances(e.locationSource, e.locations); };
+    if (key == "NOTIFICATION_RULE_STATE") {
+        return [&e] { MigrateNotificationRuleRevisions(e.ruleStateSource, e.ruleStates); };
+    }
+    if (key == "NOTIFICATION_EXPRESSION_VALUE") {
+        return [&e] { MigrateNotificationExpressionValues(e.expressionValueSource, e.expressionValues); };
+    }
+    return {};
+}
+
+// Runs the requested steps of one database; returns whether one ran.
+bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelection& selection,
+                      MigrationEndpoints& endpoints, int32_t startId) {
+    bool ran = false;
+    for (const MigrationStepKey& step : kMigrationSteps) {
+        if (step.database != database || !selection.IsRequested(step.key)) continue;
+        if (IsMigrationStepCommitted(connection, step.key)) {
+            WriteRunLine(std::string("Table \"") + step.key +
+                         "\" was committed by an earlier run; its migration is skipped");
+            continue;
+        }
+        const std::function<void()> work = StepWork(step.key, endpoints, startId);
+        if (!work) {
+            throw Exception(std::string("Table \"") + step.key + "\" cannot be migrated by this build yet.", 106);
+        }
+        work();
+        MarkMigrationStepCommitted(connection, step.key);
+        ran = true;
+    }
+    return ran;
+}
+
+}  // namespace
+
+const std::vector<std::string>& MigrationTableKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (const MigrationStepKey& step : kMigrationSteps) all.emplace_back(step.key);
+        return all;
+    }();
+    return keys;
+}
+
+void CheckSqlMigrationArguments(const cloud::SqlMigrationArguments& arguments) {
+    const cloud::SqlMigrationArguments defaults;
+    const std::string key = ToUpperByLocale(arguments.onlyOneTable);
+    if (key != "ACCOUNT" && key != "ACCOUNT_NODE" && key != "AUDIT" && arguments.startFromId != defaults.startFromId) {
+        ThrowUnsupportedArgument("start-from-id", "anything but account, account_node, and audit tables");
+    }
+    if (key != "COMMON_STAT_HISTORY" && key != "PLUGIN_STAT_HISTORY") {
+        const char* scope = "anything but *_stat_history tables";
+        if (arguments.startToken != defaults.startToken) ThrowUnsupportedArgument("start-token", scope);
+        if (arguments.endToken != defaults.endToken) ThrowUnsupportedArgument("end-token", scope);
+        if (arguments.startDate != defaults.startDate) ThrowUnsupportedArgument("start-date", scope);
+        if (arguments.endDate != defaults.endDate) ThrowUnsupportedArgument("end-date", scope);
+    }
+    if (key.empty()) return;
+    for (const std::string& known : MigrationTableKeys()) {
+        if (known == key) return;
+    }
+    std::string list;
+    for (const std::string& known : MigrationTableKeys()) list += (list.empty() ? "" : ", ") + ToLowerCopy(known);
+    throw SpecificException<105>("The table \"" + arguments.onlyOneTable +
+                                 "\" of the only-one-table argument is unknown; the tables are: " + list);
+}
+
+void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
+    Settings keys;
+    ConfigFile::ReadSecureSection("EncryptionKeys", keys);
+    // Checked here although no table of this build needs it: a run must not
+    // get half way and then fail for want of it.
+    GetUserPasswordEncryptionKey(keys);
+    CheckSqlMigrationArguments(arguments);
+
+    db::MySqlInitializer mySql;
+    const std::string uris[kMigrationDatabaseCount] = {arguments.auditDbUri, arguments.managementDbUri,
+                                                       arguments.notificationDbUri, arguments.aggregationDbUri,
+                                                       arguments.statHistoryDbUri};
+    std::unique_ptr<db::Connection> connections[kMigrationDatabaseCount];
+    bool allInMemory = true;
+    for (int32_t kind = 0; kind < kMigrationDatabaseCount; ++kind) {
+        connections[kind] = OpenMigrationDatabase(uris[kind], kind, !arguments.disableForeignKeyChecks);
+        EnsureMigrationStepTable(*connections[kind]);
+        allInMemory = allInMemory && IsInMemoryMigrationUri(uris[kind]);
+    }
+    if (allInMemory) {
+        WriteRunLine("All five target databases are in memory: nothing of this run is kept when it ends.");
+    }
+
+    MigrationEndpoints endpoints(arguments.codebaseDbPath, *connections[MigrationAuditDatabase],
+                                 *connections[MigrationManagementDatabase],
+                                 *connections[MigrationNotificationDatabase]);
+    TableSelection selection(ToUpperByLocale(arguments.onlyOneTable));
+    for (int32_t kind = 0; kind < MigrationStatisticsHistoryDatabase; ++kind) {
+        MigrationTransaction transaction(*connections[kind], kind);
+        selection.ClearRequested();
+        const bool ran = RunDatabaseSteps(kind, *connections[kind], selection, endpoints, arguments.startFromId);
+        transaction.CommitIfUsed(ran);
+    }
+    // The statistics history is written without a transaction of its own.
+    RunDatabaseSteps(MigrationStatisticsHistoryDatabase, *connections[MigrationStatisticsHistoryDatabase], selection,
+                     endpoints, arguments.startFromId);
+}

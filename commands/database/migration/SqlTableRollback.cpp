@@ -1,0 +1,148 @@
+#include "commands/database/migration/SqlTableRollback.h"
+
+#include <filesystem>
+#include <functional>
+
+#include "app/base/Fraction.h"
+#include "codebase/CodeBaseTableFactory.h"
+#include "codebase/TableConversion.h"
+#include "codebase/TableFileSwap.h"
+#include "commands/database/ConsoleLogRecord.h"
+#include "commands/database/migration/MigrationReporters.h"
+#include "core/util/NumberTexts.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountNodeTable.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountTable.h"
+#include "persistency/sql/AccountNodePersistencySql.h"
+#include "persistency/sql/AccountPersistencySql.h"
+#include "persistency/sql/ReservedStoragePersistencySql.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kRollbackLineLevel = 3;
+constexpr uint64_t kRollbackProgressStep = 10000;
+
+void WriteRollbackLine(const std::string& text) { LogAndPrintLine(text, kRollbackLineLevel); }
+
+std::string RollbackSeconds(ConsoleTimePoint start) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(UniversalTimeNow() - start).count();
+    return DoubleToString(static_cast<double>(micros) / 1000000.0, 4, false, ',');
+}
+
+void ReportRollbackProgress(const std::string& name, uint64_t count, ConsoleTimePoint start) {
+    WriteRollbackLine("[" + name + "] " + std::to_string(count) + " records were processed in " +
+                      RollbackSeconds(start) + "s");
+}
+
+// Where the new table is built: a folder of its own beside the tables, so
+// the table persistency writes its usual file names there.
+fs::path ScratchFolder(const std::string& codebaseFolder, const std::string& table) {
+    return fs::path(codebaseFolder) / (".rollback_" + table);
+}
+
+// Moves the finished files next to the table under the conversion copy's
+// name and swaps them in. Until the journal is written, the next open of
+// the table removes such a copy; after it, the open finishes the swap.
+void SwapInRolledBackTable(const std::string& codebaseFolder, const std::string& table) {
+    const fs::path scratch = ScratchFolder(codebaseFolder, table);
+    const std::string copy = ConversionCopyName(table);
+    for (char suffix : {'d', 'e', 'x'}) {
+        const fs::path built = tablefiles::ComponentPath(scratch.string(), table, suffix);
+        const fs::path placed = tablefiles::ComponentPath(codebaseFolder, copy, suffix);
+        std::error_code ignored;
+        fs::remove(placed, ignored);
+        if (fs::exists(built)) fs::rename(built, placed);
+    }
+    tablefiles::ReplaceTableFiles(codebaseFolder, table, copy);
+    fs::remove_all(scratch);
+}
+
+// The common run: lines, count, the error line naming the last row's id.
+// `copy` writes every row into the new table and returns the count;
+// `lastId` names the row read last.
+void RunRollback(const std::string& name, const std::string& errorText, const std::string& codebaseFolder,
+                 const std::string& table, const std::function<uint64_t(const std::string&, uint64_t&)>& copy,
+                 const std::function<int32_t()>& lastId) {
+    uint64_t count = 0;
+    try {
+        WriteRollbackLine("[" + name + "] preparing for rollback...");
+        const ConsoleTimePoint start = UniversalTimeNow();
+        const fs::path scratch = ScratchFolder(codebaseFolder, table);
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        copy(scratch.string(), count);
+        ReportRollbackProgress(name, count, start);
+        SwapInRolledBackTable(codebaseFolder, table);
+        WriteRollbackLine("[" + name + "] rollback is finished! Records processed " + std::to_string(count) +
+                          ", time elapsed " + RollbackSeconds(start) + "s");
+    } catch (const std::exception&) {
+        std::error_code ignored;
+        fs::remove_all(ScratchFolder(codebaseFolder, table), ignored);
+        WriteRollbackLine("[" + name + "] Rollback error for record number " + std::to_string(count) + ": " +
+                          errorText + std::to_string(lastId()));
+        throw;
+    }
+}
+
+// The rows are appended to what the table holds: the new table starts as a
+// copy of the old one (closed again before the swap).
+template <typename Persistency, typename Row>
+void CopyOldRows(const std::string& codebaseFolder, Persistency& target) {
+    CodeBaseTableFactory tables(codebaseFolder);
+    Persistency old(tables, false);
+    auto rows = old.EnumerateAllFromRecord(0);
+    Row row;
+    while (rows->Next(row)) target.StoreWithId(row);
+}
+
+}  // namespace
+
+void RollbackAccounts(AccountPersistencySql& source, const std::string& codebaseFolder) {
+    AccountInfoWithPlacement row;
+    RunRollback(
+        "Account", "Account.Id is ", codebaseFolder, kAccountTableName,
+        [&source, &row, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+            const ConsoleTimePoint start = UniversalTimeNow();
+            auto rows = source.EnumerateAllAccountsIncludingRemoved();
+            WriteRollbackLine("[Account] start rollback!");
+            CodeBaseTableFactory tables(scratch);
+            AccountPersistencyCodeBase target(tables, false);
+            CopyOldRows<AccountPersistencyCodeBase, AccountInfoWithPlacement>(codebaseFolder, target);
+            while (rows->Next(row)) {
+                ++count;
+                if (count % kRollbackProgressStep == 0) ReportRollbackProgress("Account", count, start);
+                target.StoreWithId(row);
+            }
+            target.Flush();
+            return count;
+        },
+        [&row] { return row.Account.Id.Value(); });
+}
+
+void RollbackAccountNodes(AccountNodePersistencySql& source, ReservedStoragePersistencySql& reservedStorage,
+                          const std::string& codebaseFolder) {
+    AccountNodeInfo node;
+    RunRollback(
+        "AccountNode", "AccountNode.Id is ", codebaseFolder, kAccountNodeTableName,
+        [&source, &reservedStorage, &node, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+            const ConsoleTimePoint start = UniversalTimeNow();
+            auto nodes = source.EnumerateAllAccountNodes();
+            WriteRollbackLine("[AccountNode] start rollback!");
+            CodeBaseTableFactory tables(scratch);
+            AccountNodePersistencyCodeBase target(tables, false);
+            CopyOldRows<AccountNodePersistencyCodeBase, AccountNodeInfo>(codebaseFolder, target);
+            while (nodes->Next(node)) {
+                const Fraction bytes = reservedStorage.GetAccountNodeReservedStorage(node.Id.Value());
+                node.ReservedStorage_Obsolete = (bytes / Fraction(1048576, 1)).Whole();
+                ++count;
+                if (count % kRollbackProgressStep == 0) ReportRollbackProgress("AccountNode", count, start);
+                target.StoreWithId(node);
+            }
+            target.Flush();
+            return count;
+        },
+        [&node] { return node.Id.Value(); });
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+class AccountPersistencySql;
+class AccountNodePersistencySql;
+class ReservedStoragePersistencySql;
+
+// One table brought back from SQL into the CodeBase folder: its rows are
+// appended to the table's own. The result is built as a new table in a
+// scratch folder (the old rows, then the SQL rows) and replaces the old
+// table only when it is complete (a journaled swap): a rollback that fails
+// or is killed half way leaves the old table as it was.
+void RollbackAccounts(AccountPersistencySql& source, const std::string& codebaseFolder);
+void RollbackAccountNodes(AccountNodePersistencySql& source, ReservedStoragePersistencySql& reservedStorage,
+                          const std::string& codebaseFolder);

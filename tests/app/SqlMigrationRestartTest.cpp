@@ -1,0 +1,251 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "codebase/CodeBaseTableFactory.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program started with its standard output on a pipe, so a case can
+// kill it (SIGKILL) right after a chosen line or after a delay.
+class MigrationChild {
+public:
+    explicit MigrationChild(const std::vector<std::string>& command) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
+        std::vector<char*> argv;
+        for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        const int error = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        m_out = pipeEnds[0];
+        if (error != 0) throw std::runtime_error("cannot start " + command[0]);
+    }
+    ~MigrationChild() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        close(m_out);
+    }
+
+    // Reads until the output holds `text` or the time is up; true when found.
+    bool WaitForText(const std::string& text, int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (m_output.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
+        }
+        return true;
+    }
+
+    void Kill() {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    // Exit code after the program ended by itself (bounded).
+    int Wait(int timeoutMs) {
+        while (ReadSome(timeoutMs)) {
+        }
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& Output() const { return m_output; }
+
+private:
+    bool ReadSome(int timeoutMs) {
+        pollfd entry{m_out, POLLIN, 0};
+        if (poll(&entry, 1, timeoutMs) <= 0) return false;
+        char buffer[4096];
+        const ssize_t read = ::read(m_out, buffer, sizeof buffer);
+        if (read <= 0) return false;
+        m_output.append(buffer, static_cast<size_t>(read));
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_output;
+};
+
+// A scratch folder, removed with everything in it.
+class RestartFolder {
+public:
+    RestartFolder() {
+        char pattern[] = "/tmp/quindle-restart-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+        m_path = pattern;
+    }
+    ~RestartFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string Sqlite(const std::string& file, const std::string& sql) {
+    return apptest::RunExecutable({"/usr/bin/sqlite3", "-batch", "-noheader", file, sql}).out;
+}
+
+// A copy of the program (a hard link) in a folder of its own, with the
+// secure configuration it reads from its folder, and a generated CodeBase
+// database of accounts and account nodes.
+class SqlMigrationRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = (m_folder.Path() / "quindle").string();
+        std::error_code error;
+        fs::create_hard_link(QUINDLE_BINARY, m_program, error);
+        if (error) fs::copy_file(QUINDLE_BINARY, m_program);
+        std::ofstream(m_folder.Path() / "secure_config.ini")
+            << "[EncryptionKeys]\nUserPasswordEncryptionKey=restart test key\n";
+        const std::string source = (m_folder.Path() / "db").string();
+        fs::create_directories(source);
+        CodeBaseTableFactory tables(source);
+        AccountPersistencyCodeBase accounts(tables, false);
+        AccountNodePersistencyCodeBase nodes(tables, false);
+        for (int32_t id = 1; id <= kRows; ++id) {
+            AccountInfoWithPlacement row;
+            row.Account.Id = id;
+            row.Account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
+            row.Account.Password = NameText(OptionalNonEmptyString("pw"));
+            row.Account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
+            row.Account.PartnerId = id % 7;
+            row.Account.CreationTime = UnixTime::FromSeconds(id);
+            row.Account.ExpirationTime = UnixTime::FromSeconds(2147483647);
+            row.Account.RemovalTime = UnixTime();
+            accounts.StoreWithId(row);
+            AccountNodeInfo node;
+            node.Id = id;
+            node.AccountId = id;
+            node.StorageNodeId = 1 + id % 3;
+            node.StorageNodeGuid = "g" + std::to_string(id);
+            node.ReservedStorage_Obsolete = int64_t{id % 5};
+            nodes.StoreWithId(node);
+        }
+        accounts.Flush();
+        nodes.Flush();
+    }
+
+    std::vector<std::string> Command(const std::string& target) const {
+        std::vector<std::string> command = {m_program, "cloud.sql.migration", "-codebase-db-path",
+                                            (m_folder.Path() / "db").string()};
+        const char* names[] = {"-audit-db-uri", "-management-db-uri", "-notification-db-uri", "-aggregation-db-uri",
+                               "-stat-history-db-uri"};
+        for (const char* name : names) {
+            command.push_back(name);
+            command.push_back("sqlite://" + (m_folder.Path() / (target + name + ".db")).string());
+        }
+        return command;
+    }
+
+    std::string Management(const std::string& target) const {
+        return (m_folder.Path() / (target + "-management-db-uri.db")).string();
+    }
+
+    // Both tables, every column, in id order.
+    std::string Contents(const std::string& target) const {
+        return Sqlite(Management(target), "SELECT * FROM Account ORDER BY Id; SELECT * FROM AccountNode ORDER BY Id; "
+                                          "SELECT * FROM ReservedStorage ORDER BY AccountNodeId;");
+    }
+
+    // Runs the two tables in turn, as an operator would after a kill.
+    void RunToTheEnd(const std::string& target) {
+        for (const char* table : {"account", "account_node"}) {
+            std::vector<std::string> command = Command(target);
+            command.push_back("-only-one-table");
+            command.push_back(table);
+            MigrationChild child(command);
+            ASSERT_EQ(child.Wait(120000), 0) << child.Output();
+        }
+    }
+
+    static constexpr int32_t kRows = 450;
+    RestartFolder m_folder;
+    std::string m_program;
+};
+
+TEST_F(SqlMigrationRestartTest, AKilledRunFollowedByARerunGivesTheUninterruptedTables) {
+    RunToTheEnd("reference");
+    const std::string reference = Contents("reference");
+    ASSERT_NE(reference.find("450|account450|"), std::string::npos) << reference.substr(0, 200);
+
+    struct KillPoint {
+        const char* table;
+        const char* afterText;  // empty: after a delay
+        int delayMs;
+    };
+    std::mt19937 random(44);
+    std::vector<KillPoint> points = {
+        {"account", "migration is requested\n", 0},
+        {"account", "is being committed...\n", 0},
+        {"account_node", "start migration!\n", 0},
+        {"account_node", "has been committed\n", 0},
+    };
+    for (int i = 0; i < 2; ++i) {
+        points.push_back({i % 2 == 0 ? "account" : "account_node", "", static_cast<int>(random() % 3000)});
+    }
+    int run = 0;
+    for (const KillPoint& point : points) {
+        const std::string target = "killed" + std::to_string(run++);
+        // The account table is in before its nodes are killed.
+        if (std::string(point.table) == "account_node") {
+            std::vector<std::string> command = Command(target);
+            command.insert(command.end(), {"-only-one-table", "account"});
+            MigrationChild first(command);
+            ASSERT_EQ(first.Wait(120000), 0);
+        }
+        std::vector<std::string> command = Command(target);
+        command.insert(command.end(), {"-only-one-table", point.table});
+        {
+            MigrationChild child(command);
+            if (*point.afterText != '\0') {
+                ASSERT_TRUE(child.WaitForText(point.afterText, 120000)) << child.Output();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(point.delayMs));
+            }
+            child.Kill();
+        }
+        RunToTheEnd(target);
+        EXPECT_EQ(Contents(target), reference)
+            << point.table << " killed after \"" << point.afterText << "\" / " << point.delayMs << " ms";
+    }
+}
+
+}  // namespace

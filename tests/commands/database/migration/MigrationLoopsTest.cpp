@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "commands/database/migration/BatchedMigrationLoop.h"
+#include "commands/database/migration/RecordMigrationLoop.h"
+#include "tests/commands/database/migration/MigrationConfigFixture.h"
+
+namespace {
+
+using migrationtest::MigrationConfigTest;
+
+struct LoopRow {
+    int32_t id = 0;
+};
+
+std::ostream& operator<<(std::ostream& stream, const LoopRow& row) { return stream << "LoopRow(Id: " << row.id << ")"; }
+
+class RowIterator : public IForwardIterator<LoopRow> {
+public:
+    explicit RowIterator(int32_t count) : m_count(count) {}
+    bool Next(LoopRow& item) override {
+        if (m_next > m_count) return false;
+        item.id = m_next++;
+        return true;
+    }
+
+private:
+    int32_t m_count;
+    int32_t m_next = 1;
+};
+
+std::function<std::unique_ptr<IForwardIterator<LoopRow>>()> Rows(int32_t count) {
+    return [count] { return std::make_unique<RowIterator>(count); };
+}
+
+// A target table with a unique key: rows listed in `refused` fail on their
+// own, and a batch holding one of them fails as a whole.
+struct FakeTarget {
+    std::set<int32_t> refused;
+    std::vector<int32_t> stored;
+    int bulkStatements = 0;
+    int itemStatements = 0;
+
+    void InsertOne(const LoopRow& row) {
+        ++itemStatements;
+        if (refused.count(row.id) != 0) throw std::runtime_error("Duplicate entry " + std::to_string(row.id));
+        stored.push_back(row.id);
+    }
+    template <size_t N>
+    void InsertMany(std::span<const LoopRow, N> rows) {
+        ++bulkStatements;
+        for (const LoopRow& row : rows) {
+            if (refused.count(row.id) != 0) throw std::runtime_error("Duplicate entry in batch");
+        }
+        for (const LoopRow& row : rows) stored.push_back(row.id);
+    }
+};
+
+class MigrationLoopsTest : public MigrationConfigTest {
+protected:
+    uint64_t RunBatched(FakeTarget& target, int32_t rows, std::function<void(const LoopRow&)> followUp = {}) {
+        return MigrateInBatches<LoopRow, LoopRow, 100>(
+            "Batched", Rows(rows),
+            [&target, followUp](BatchInserter<LoopRow, 100>& inserter) {
+                inserter.SetBulkInserter([&target](std::span<const LoopRow, 100> batch) { target.InsertMany(batch); });
+                inserter.SetItemInserter([&target](const LoopRow& row) { target.InsertOne(row); });
+                if (followUp) inserter.SetFollowUp(followUp);
+            },
+            [](const LoopRow& row, LoopRow& element) {
+                element = row;
+                return true;
+            });
+    }
+};
+
+TEST_F(MigrationLoopsTest, BatchSizesAndTheTail) {
+    struct Case {
+        int32_t rows;
+        int bulk;
+        int items;
+    };
+    const Case cases[] = {{0, 0, 0}, {99, 0, 99}, {100, 1, 0}, {250, 2, 50}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        FakeTarget target;
+        EXPECT_EQ(RunBatched(target, c.rows), static_cast<uint64_t>(c.rows));
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(target.bulkStatements, c.bulk) << c.rows;
+        EXPECT_EQ(target.itemStatements, c.items) << c.rows;
+        EXPECT_EQ(target.stored.size(), static_cast<size_t>(c.rows));
+        EXPECT_NE(console.find("migration is finished! " + std::to_string(c.rows) + " records"), std::string::npos);
+    }
+}
+
+TEST_F(MigrationLoopsTest, FailedBatchGoesRecordByRecordAndStopsAtTheBadRecord) {
+    testing::internal::CaptureStdout();
+    FakeTarget target;
+    target.refused = {150};
+    EXPECT_THROW(RunBatched(target, 250), std::runtime_error);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("[Batched] Warning! Warning: \"Duplicate entry in batch\". Bulk inserting failed. "
+                           "Trying to insert by item...\n"),
+              std::string::npos);
+    EXPECT_NE(console.find("[Batched] Error! Error: \"Duplicate entry 150\". Current record: LoopRow(Id: 150)\n"),
+              std::string::npos);
+    EXPECT_EQ(target.stored.size(), 149u);
+}
+
+TEST_F(MigrationLoopsTest, CollectingModeWritesTheOtherRecordsOfTheBatch) {
+    WriteConfig("[SqlMigration]\nErrorCollectingMode=1\n");
+    testing::internal::CaptureStdout();
+    FakeTarget target;
+    target.refused = {150, 240};
+    try {
+        RunBatched(target, 250);
+        FAIL() << "the table must fail at its end";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Migration failed because of 2 errors.");
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(target.stored.size(), 248u);
+}
+
+TEST_F(MigrationLoopsTest, FollowUpFailureInTheBulkPathIsThatRecordsErrorOnly) {
+    WriteConfig("[SqlMigration]\nErrorCollectingMode=1\n");
+    testing::internal::CaptureStdout();
+    FakeTarget target;
+    EXPECT_THROW(RunBatched(target, 100,
+                            [](const LoopRow& row) {
+                                if (row.id == 42) throw std::runtime_error("reserved storage refused");
+                            }),
+                 Exception);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(target.itemStatements, 0) << "the batch must not be inserted again";
+    EXPECT_EQ(target.stored.size(), 100u);
+    EXPECT_EQ(console.find("Bulk inserting failed"), std::string::npos);
+    EXPECT_NE(console.find("Current record: LoopRow(Id: 42)"), std::string::npos);
+}
+
+TEST_F(MigrationLoopsTest, MissingWritersAreRefused) {
+    testing::internal::CaptureStdout();
+    MigrationErrorCollector collector("Batched");
+    BatchInserter<LoopRow, 2> inserter(collector);
+    EXPECT_THROW(inserter.InsertByItem(), SpecificException<101>);
+    inserter.Add(LoopRow{1});
+    EXPECT_THROW(inserter.Add(LoopRow{2}), SpecificException<101>);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(MigrationLoopsTest, RecordByRecordProgressFilterAndErrors) {
+    testing::internal::CaptureStdout();
+    std::vector<int32_t> written;
+    const uint64_t count = MigrateRecordByRecord<LoopRow>(
+        "Single", true, Rows(10001), [&written](LoopRow& row) { written.push_back(row.id); },
+        [](const LoopRow& row) { return row.id != 5; });
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count, 10000u);
+    EXPECT_EQ(written.size(), 10000u);
+    EXPECT_NE(console.find(") 10000 records were processed\n"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(MigrateRecordByRecord<LoopRow>(
+                     "Single", false, Rows(3),
+                     [](LoopRow& row) {
+                         if (row.id == 2) throw std::runtime_error("refused");
+                     }),
+                 std::runtime_error);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[Single] Error! Error: \"refused\". Current record: "
+                                                          "LoopRow(Id: 2)\n"),
+              std::string::npos);
+}
+
+}  // namespace
