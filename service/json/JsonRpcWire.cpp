@@ -37,7 +37,9 @@ namespace {
 bool IsSecretMemberName(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* word : {"password", "token", "visa", "encryptionkey"}) {
+    // A device name signs a device in with its password, so it is kept out of
+    // the logs like one.
+    for (const char* word : {"password", "token", "visa", "encryptionkey", "devicename"}) {
         if (name.find(word) != std::string::npos) return true;
     }
     return false;

@@ -45,6 +45,7 @@ Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& request
 Json::Value ParseJsonRpcReply(const HttpResponse& response, const std::string& body);
 
 // The body as the logs may show it: the values of members whose names
-// contain "password", "token", "visa" or "encryptionkey" (any letter case)
+// contain "password", "token", "visa", "encryptionkey" or "devicename" (any
+// letter case)
 // replaced by "***", at any depth.
 Json::Value RedactJsonRpcBody(const Json::Value& body);

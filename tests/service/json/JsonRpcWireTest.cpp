@@ -132,10 +132,10 @@ TEST(JsonRpcWireTest, RepliesTurnIntoResultsOrTheirFailures) {
 TEST(JsonRpcWireTest, LoggedBodiesHideSecretsAtAnyDepth) {
     const Json::Value body = ParseWireJson(
         R"({"visa":"17-42","params":{"Password":"p","userName":"u","Nested":[{"EncryptionKey":"k","accessToken":"t"}],
-            "passwordHint":null}})");
+            "passwordHint":null,"deviceName":"dev-7"}})");
     EXPECT_EQ(JsonSerialization::WriteCompactText(RedactJsonRpcBody(body)),
               "{\"params\":{\"Nested\":[{\"EncryptionKey\":\"***\",\"accessToken\":\"***\"}],\"Password\":\"***\","
-              "\"passwordHint\":null,\"userName\":\"u\"},\"visa\":\"***\"}\n");
+              "\"deviceName\":\"***\",\"passwordHint\":null,\"userName\":\"u\"},\"visa\":\"***\"}\n");
 }
 
 }  // namespace
