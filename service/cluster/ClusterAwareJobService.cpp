@@ -2,11 +2,11 @@
 
 // IJobService: every operation forwarded to the current node.
 
-int32_t ClusterAwareSoapManagementServiceSession::AddRootJob(int32_t partnerId, const JobSpecification& specification,
+int32_t ClusterAwareSoapManagementServiceSession::AddRootJob(int32_t partnerId, const JobSpecification& jobSpecification,
                                                              int32_t executorId) {
     return CallOnNodes("ClusterAwareSoapManagementServiceSession::AddRootJob", SoapCallKind::Changing,
                        [&](ISoapManagementServiceSession& node) {
-                           return static_cast<IJobService&>(node).AddRootJob(partnerId, specification, executorId);
+                           return static_cast<IJobService&>(node).AddRootJob(partnerId, jobSpecification, executorId);
                        });
 }
 

@@ -249,7 +249,7 @@ void JsonManagementServiceSession::UnregisterEmail(const std::string& /*email*/)
     throw NotImplementedException("JsonManagementServiceSession::UnregisterEmail");
 }
 
-int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*specification*/,
+int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*jobSpecification*/,
                                                  int32_t /*executorId*/) {
     throw NotImplementedException("JsonManagementServiceSession::AddRootJob");
 }

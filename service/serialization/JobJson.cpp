@@ -96,16 +96,16 @@ void Read(const Json::Value& json, JobDescriptor& descriptor) {
 
 namespace JobSpecificationJson {
 
-void Read(const Json::Value& json, JobSpecification& specification) {
-    ReadOptionalEnumMember(json, "Type", JobTypeNames(), specification.Type);
-    ReadOptionalMember(json, "Parameters", specification.Parameters);
-    ReadOptionalSignedTimeMember(json, "StartAtTime", specification.StartAtTime);
+void Read(const Json::Value& json, JobSpecification& jobSpecification) {
+    ReadOptionalEnumMember(json, "Type", JobTypeNames(), jobSpecification.Type);
+    ReadOptionalMember(json, "Parameters", jobSpecification.Parameters);
+    ReadOptionalSignedTimeMember(json, "StartAtTime", jobSpecification.StartAtTime);
 }
 
-void Write(const JobSpecification& specification, Json::Value& json) {
-    WriteOptionalEnumMember(specification.Type, "Type", JobTypeNames(), json);
-    WriteOptionalMember(specification.Parameters, "Parameters", json);
-    WriteOptionalSignedTimeMember(specification.StartAtTime, "StartAtTime", json);
+void Write(const JobSpecification& jobSpecification, Json::Value& json) {
+    WriteOptionalEnumMember(jobSpecification.Type, "Type", JobTypeNames(), json);
+    WriteOptionalMember(jobSpecification.Parameters, "Parameters", json);
+    WriteOptionalSignedTimeMember(jobSpecification.StartAtTime, "StartAtTime", json);
 }
 
 }  // namespace JobSpecificationJson

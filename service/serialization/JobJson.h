@@ -24,8 +24,8 @@ void Read(const Json::Value& json, JobDescriptor& descriptor);
 }  // namespace JobDescriptorJson
 
 namespace JobSpecificationJson {
-void Read(const Json::Value& json, JobSpecification& specification);
-void Write(const JobSpecification& specification, Json::Value& json);
+void Read(const Json::Value& json, JobSpecification& jobSpecification);
+void Write(const JobSpecification& jobSpecification, Json::Value& json);
 }  // namespace JobSpecificationJson
 
 namespace JobTimesInfoJson {
@@ -47,11 +47,11 @@ inline void ReadJobInfo(const Json::Value& json, JobInfo& job) { JobInfoJson::Re
 inline void ReadJobDescriptor(const Json::Value& json, JobDescriptor& descriptor) {
     JobDescriptorJson::Read(json, descriptor);
 }
-inline void ReadJobSpecification(const Json::Value& json, JobSpecification& specification) {
-    JobSpecificationJson::Read(json, specification);
+inline void ReadJobSpecification(const Json::Value& json, JobSpecification& jobSpecification) {
+    JobSpecificationJson::Read(json, jobSpecification);
 }
-inline void WriteJobSpecification(const JobSpecification& specification, Json::Value& json) {
-    JobSpecificationJson::Write(specification, json);
+inline void WriteJobSpecification(const JobSpecification& jobSpecification, Json::Value& json) {
+    JobSpecificationJson::Write(jobSpecification, json);
 }
 inline void ReadJobTimesInfo(const Json::Value& json, JobTimesInfo& times) { JobTimesInfoJson::Read(json, times); }
 inline void ReadJobExecutionInfo(const Json::Value& json, JobExecutionInfo& execution) {

@@ -399,7 +399,7 @@ public:
 // Cloud jobs.
 class IJobService {
 public:
-    virtual int32_t AddRootJob(int32_t partnerId, const JobSpecification& specification, int32_t executorId) = 0;
+    virtual int32_t AddRootJob(int32_t partnerId, const JobSpecification& jobSpecification, int32_t executorId) = 0;
     virtual void ControlJob(int32_t jobId, JobControlAction::Enum action) = 0;
     virtual std::unique_ptr<IForwardIterator<JobInfo>> EnumerateJobs(int32_t partnerId) = 0;
     virtual JobInfo GetJobById(int32_t jobId) = 0;

@@ -32,12 +32,12 @@ JobInfo JobInfoFromSoap(const storsvc__JobInfo& wire) {
     JobIdFromSoap(job.Descriptor.ExecutorId, wire.executorId);
     JobIdFromSoap(job.Descriptor.Ordinal, wire.ordinal);
     if (wire.specification != nullptr) {
-        const storsvc__JobSpecification& specification = *wire.specification;
-        if (specification.type != nullptr) {
-            job.Specification.Type = EnumFromSoap(specification.type, &JobType::FromString, kLastJobType);
+        const storsvc__JobSpecification& jobSpecification = *wire.specification;
+        if (jobSpecification.type != nullptr) {
+            job.Specification.Type = EnumFromSoap(jobSpecification.type, &JobType::FromString, kLastJobType);
         }
-        OptionalTextFromSoap(job.Specification.Parameters, specification.parameters);
-        JobTimeFromSoap(job.Specification.StartAtTime, specification.startAtTime);
+        OptionalTextFromSoap(job.Specification.Parameters, jobSpecification.parameters);
+        JobTimeFromSoap(job.Specification.StartAtTime, jobSpecification.startAtTime);
     }
     JobTimeFromSoap(job.TimesInfo.CreationTime, wire.creationTime);
     JobTimeFromSoap(job.TimesInfo.FinalizationTime, wire.finalizationTime);
@@ -51,16 +51,16 @@ JobInfo JobInfoFromSoap(const storsvc__JobInfo& wire) {
     return job;
 }
 
-storsvc__JobSpecification JobSpecificationToSoap(const JobSpecification& specification, struct soap* context) {
+storsvc__JobSpecification JobSpecificationToSoap(const JobSpecification& jobSpecification, struct soap* context) {
     storsvc__JobSpecification wire;
-    if (specification.Type.IsPresent()) {
-        wire.type = SoapClientContext::NewSoapText(context, JobType::ToString(specification.Type.Value()));
+    if (jobSpecification.Type.IsPresent()) {
+        wire.type = SoapClientContext::NewSoapText(context, JobType::ToString(jobSpecification.Type.Value()));
     }
-    if (specification.Parameters.IsPresent()) {
-        wire.parameters = SoapClientContext::NewSoapText(context, specification.Parameters.Value());
+    if (jobSpecification.Parameters.IsPresent()) {
+        wire.parameters = SoapClientContext::NewSoapText(context, jobSpecification.Parameters.Value());
     }
-    if (specification.StartAtTime.IsPresent()) {
-        wire.startAtTime = NewSoapValue<common__DateTime>(context, specification.StartAtTime.Value().Seconds());
+    if (jobSpecification.StartAtTime.IsPresent()) {
+        wire.startAtTime = NewSoapValue<common__DateTime>(context, jobSpecification.StartAtTime.Value().Seconds());
     }
     return wire;
 }

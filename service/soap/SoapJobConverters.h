@@ -8,5 +8,5 @@
 // executor type and the two policies are not read.
 JobInfo JobInfoFromSoap(const storsvc__JobInfo& wire);
 
-// Each member of the specification when set; the type goes out as its name.
-storsvc__JobSpecification JobSpecificationToSoap(const JobSpecification& specification, struct soap* context);
+// Each member of the jobSpecification when set; the type goes out as its name.
+storsvc__JobSpecification JobSpecificationToSoap(const JobSpecification& jobSpecification, struct soap* context);

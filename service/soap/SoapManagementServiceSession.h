@@ -320,7 +320,7 @@ public:
         AccountStatisticsReportSizeFormat::Enum sizeFormat) override;
 
     // IJobService
-    int32_t AddRootJob(int32_t partnerId, const JobSpecification& specification, int32_t executorId) override;
+    int32_t AddRootJob(int32_t partnerId, const JobSpecification& jobSpecification, int32_t executorId) override;
     void ControlJob(int32_t jobId, JobControlAction::Enum action) override;
     std::unique_ptr<IForwardIterator<JobInfo>> EnumerateJobs(int32_t partnerId) override;
     JobInfo GetJobById(int32_t jobId) override;

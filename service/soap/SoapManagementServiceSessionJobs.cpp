@@ -3,12 +3,12 @@
 #include "service/soap/SoapJobConverters.h"
 #include "service/soap/SoapResultIterator.h"
 
-int32_t SoapManagementServiceSession::AddRootJob(int32_t partnerId, const JobSpecification& specification,
+int32_t SoapManagementServiceSession::AddRootJob(int32_t partnerId, const JobSpecification& jobSpecification,
                                                  int32_t executorId) {
     std::unique_ptr<SoapClientContext> context = CreateResultContext();
     mansvc__AddRootJobRequest request;
     request.partnerId = partnerId;
-    request.specification = JobSpecificationToSoap(specification, context.get());
+    request.specification = JobSpecificationToSoap(jobSpecification, context.get());
     request.executorId = executorId;
     mansvc__AddRootJobResponse response;
     MakeSoapCall(

@@ -84,17 +84,17 @@ TEST(JobFormsTest, FailuresNameEveryKey) {
 }
 
 TEST(JobFormsTest, SpecificationAndActionWritten) {
-    JobSpecification specification;
-    EXPECT_EQ(Written(specification, JobSpecificationJson::Write), "null");
-    specification.Type = JobType::MoveAccountData;
-    EXPECT_EQ(Written(specification, JobSpecificationJson::Write), R"({"Type":"MoveAccountData"})");
-    specification.Parameters = std::string("{}");
-    specification.StartAtTime = UnixTime::FromSeconds(-1);
-    const std::string text = Written(specification, JobSpecificationJson::Write);
+    JobSpecification jobSpecification;
+    EXPECT_EQ(Written(jobSpecification, JobSpecificationJson::Write), "null");
+    jobSpecification.Type = JobType::MoveAccountData;
+    EXPECT_EQ(Written(jobSpecification, JobSpecificationJson::Write), R"({"Type":"MoveAccountData"})");
+    jobSpecification.Parameters = std::string("{}");
+    jobSpecification.StartAtTime = UnixTime::FromSeconds(-1);
+    const std::string text = Written(jobSpecification, JobSpecificationJson::Write);
     EXPECT_EQ(text, R"({"Parameters":"{}","StartAtTime":-1,"Type":"MoveAccountData"})");
     JobSpecification back;
     JobSpecificationJson::Read(Parse(text), back);
-    EXPECT_EQ(back, specification);
+    EXPECT_EQ(back, jobSpecification);
 
     Json::Value action;
     JsonSerialization::WriteJobControlAction(JobControlAction::Close, action);

@@ -46,12 +46,12 @@ std::vector<std::string> WrittenTexts() {
     ViewDeliveryInfo delivery;
     delivery.Recipients = std::set<int32_t>{-1, 2147483647};
     delivery.NextSendingTime = UnixTime::FromSeconds(4102444800);
-    JobSpecification specification;
-    specification.Type = JobType::PrepareDecommissionStorageNode;
-    specification.Parameters = std::string("{\"nested\":\"json\"}");
+    JobSpecification jobSpecification;
+    jobSpecification.Type = JobType::PrepareDecommissionStorageNode;
+    jobSpecification.Parameters = std::string("{\"nested\":\"json\"}");
     return {Written(user, UserInfoJson::Write), Written(action, AuditActionInfoJson::Write),
             Written(rule, NotificationRuleJson::Write), Written(delivery, ViewDeliveryInfoJson::Write),
-            Written(specification, JobSpecificationJson::Write)};
+            Written(jobSpecification, JobSpecificationJson::Write)};
 }
 
 TEST(ServiceFormsExternalReadersTest, JqAndPythonReadEveryText) {
