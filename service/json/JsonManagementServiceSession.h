@@ -7,6 +7,7 @@
 #include <string>
 
 #include "service/json/IJsonMethodCaller.h"
+#include "service/json/IViewDeliveryService.h"
 #include "service/json/JsonRpcClient.h"
 #include "service/soap/ISoapManagementServiceSession.h"
 
@@ -24,7 +25,9 @@ public:
 // longer knows the visa (1701). Used by one thread at a time. Operations
 // of groups not carried over JSON yet throw NotImplementedException naming
 // themselves, before anything is sent.
-class JsonManagementServiceSession : public IJsonMethodCaller, public ISoapManagementServiceSession {
+class JsonManagementServiceSession : public IJsonMethodCaller,
+                                     public ISoapManagementServiceSession,
+                                     public IViewDeliveryService {
 public:
     static constexpr uint64_t kAttempts = 5;
 
@@ -50,6 +53,8 @@ public:
     IStatisticsService* GetStatisticsService() override { return this; }
     IReportService* GetReportService() override { return this; }
     IDetalizationService* GetDetalizationService() override { return this; }
+    // Only this protocol carries view deliveries.
+    IViewDeliveryService* GetViewDeliveryService() { return this; }
 
     // ISessionLogin
     int32_t Login(const std::string& partnerName, const std::string& userName, const std::string& password,
@@ -364,6 +369,15 @@ public:
 
     // IDetalizationService
     std::string GetPartnerDetalizationData(int32_t partnerId, UnixTime date, bool withDetailedStatistics) override;
+
+    // IViewDeliveryService
+    int32_t AddViewDelivery(const ViewDeliveryInfo& viewDeliveryInfo) override;
+    void ModifyViewDelivery(const ViewDeliveryInfo& viewDeliveryInfo) override;
+    void RemoveViewDelivery(int32_t viewDeliveryId) override;
+    ViewDeliveryInfo GetViewDeliveryInfoById(int32_t viewDeliveryId) override;
+    std::unique_ptr<IForwardIterator<ViewDeliveryInfo>> EnumerateViewDeliveries(int32_t userId) override;
+    void ExecuteViewDelivery(const ViewDeliveryInfo& viewDeliveryInfo) override;
+    bool IsViewDeliveryEnabled(int32_t partnerId) override;
 
     // ISoapManagementServiceSession
     std::unique_ptr<IForwardIterator<ActionPermission>> EnumeratePermissions() override;
