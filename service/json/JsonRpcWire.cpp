@@ -45,6 +45,22 @@ bool IsSecretMemberName(std::string name) {
     return false;
 }
 
+// A notification transport carries its credentials (an SMTP password, a
+// mail service key) inside its "Parameters" text, whose form the service
+// alone knows, so the logs show none of it.
+bool IsNotificationTransportMember(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "transport";
+}
+
+void HideTransportParameters(Json::Value& transport) {
+    if (!transport.isObject()) return;
+    for (const std::string& name : transport.getMemberNames()) {
+        if (name == "Parameters" && !transport[name].isNull()) transport[name] = "***";
+    }
+}
+
 // A member of the error object read leniently: a missing or mistyped
 // member reads as its default rather than hiding the server's failure.
 int32_t ReadErrorInt(const Json::Value& error, const char* key, int32_t fallback) {
@@ -133,6 +149,7 @@ Json::Value RedactJsonRpcBody(const Json::Value& body) {
     for (const std::string& name : body.getMemberNames()) {
         const Json::Value& member = body[name];
         redacted[name] = IsSecretMemberName(name) && !member.isNull() ? Json::Value("***") : RedactJsonRpcBody(member);
+        if (IsNotificationTransportMember(name)) HideTransportParameters(redacted[name]);
     }
     return redacted;
 }

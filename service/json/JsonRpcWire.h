@@ -46,6 +46,6 @@ Json::Value ParseJsonRpcReply(const HttpResponse& response, const std::string& b
 
 // The body as the logs may show it: the values of members whose names
 // contain "password", "token", "visa", "encryptionkey" or "devicename" (any
-// letter case)
-// replaced by "***", at any depth.
+// letter case) replaced by "***", at any depth, and so is the "Parameters"
+// text of a notification transport (a member named "transport").
 Json::Value RedactJsonRpcBody(const Json::Value& body);
