@@ -49,6 +49,12 @@ void JsonManagementServiceSession::ExecuteViewDelivery(const ViewDeliveryInfo& v
 }
 
 bool JsonManagementServiceSession::IsViewDeliveryEnabled(int32_t partnerId) {
-    return JsonStub::ReadValue<bool>(
-        JsonStub::Call(*this, "IsViewDeliveryEnabled", ViewDeliveryParams("partnerId", partnerId)));
+    const Json::Value result =
+        JsonStub::Call(*this, "IsViewDeliveryEnabled", ViewDeliveryParams("partnerId", partnerId));
+    // The service answers null for a partner that has no say: not enabled.
+    bool enabled = false;
+    JsonSerialization::ReadMemberWith(result, "result", [&](const Json::Value& member) {
+        if (!member.isNull()) JsonSerialization::ReadValue(member, enabled);
+    });
+    return enabled;
 }
