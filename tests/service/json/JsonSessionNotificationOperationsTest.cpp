@@ -236,7 +236,8 @@ TEST_F(JsonNotificationOperationsTest, AuditRemoteInstallationAndViewDeliveryOpe
              EXPECT_EQ(actions[1].PartnerId, 6);
              EXPECT_EQ(actions[1].UserName, "");
          },
-         R"({"actionInfo":RECORD,"countLimit":50,"from":100,"includeAllSubPartners":true,"reverseOrder":false,"to":200})",
+         R"({"actionInfo":RECORD,"countLimit":50,"from":100,)"
+         R"("includeAllSubPartners":true,"reverseOrder":false,"to":200})",
          filterText},
         {"EnumerateAuditActionEntityTypes", R"({"result":[{"Id":3,"Name":"Account"}]})",
          [](auto& s) {
