@@ -54,30 +54,6 @@ void JsonManagementServiceSession::UpdateAccountCustomColumnValues(int32_t /*acc
     throw NotImplementedException("JsonManagementServiceSession::UpdateAccountCustomColumnValues");
 }
 
-int32_t JsonManagementServiceSession::AddLocation(const LocationInfo& /*locationInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddLocation");
-}
-
-LocationInfo JsonManagementServiceSession::GetLocationInfo(int32_t /*locationId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetLocationInfo");
-}
-
-LocationInfo JsonManagementServiceSession::GetLocationInfoByName(const std::string& /*locationName*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetLocationInfoByName");
-}
-
-std::unique_ptr<IForwardIterator<LocationInfo>> JsonManagementServiceSession::EnumerateLocations() {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateLocations");
-}
-
-int32_t JsonManagementServiceSession::AddRegion(const RegionInfo& /*regionInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddRegion");
-}
-
-std::unique_ptr<IForwardIterator<RegionInfo>> JsonManagementServiceSession::EnumerateRegions() {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateRegions");
-}
-
 std::unique_ptr<IForwardIterator<ServiceRecordC>> JsonManagementServiceSession::EnumeratePartnerStateTransitions() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStateTransitions");
 }
