@@ -225,33 +225,6 @@ void JsonManagementServiceSession::UnregisterEmail(const std::string& /*email*/)
     throw NotImplementedException("JsonManagementServiceSession::UnregisterEmail");
 }
 
-int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*jobSpecification*/,
-                                                 int32_t /*executorId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddRootJob");
-}
-
-void JsonManagementServiceSession::ControlJob(int32_t /*jobId*/, JobControlAction::Enum /*action*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ControlJob");
-}
-
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobs(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateJobs");
-}
-
-JobInfo JsonManagementServiceSession::GetJobById(int32_t /*jobId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetJobById");
-}
-
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByParentId(
-    int32_t /*parentJobId*/, bool /*fetchRecursively*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByParentId");
-}
-
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByIds(
-    const std::vector<int32_t>& /*ids*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByIds");
-}
-
 std::unique_ptr<IForwardIterator<AuditActionInfo>> JsonManagementServiceSession::EnumerateAuditActions(
     const AuditActionInfo& /*actionInfo*/, UnixTime /*from*/, UnixTime /*to*/, int32_t /*countLimit*/,
     bool /*includeAllSubPartners*/, bool /*reverseOrder*/) {
