@@ -24,36 +24,6 @@ void JsonManagementServiceSession::LoginAbort() {
     throw NotImplementedException("JsonManagementServiceSession::LoginAbort");
 }
 
-CustomColumnInfo JsonManagementServiceSession::GetCustomColumnInfoById(int32_t /*customColumnId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetCustomColumnInfoById");
-}
-
-int32_t JsonManagementServiceSession::AddCustomColumn(const CustomColumnInfo& /*customColumn*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddCustomColumn");
-}
-
-void JsonManagementServiceSession::ModifyCustomColumn(const CustomColumnInfo& /*customColumn*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyCustomColumn");
-}
-
-void JsonManagementServiceSession::RemoveCustomColumn(int32_t /*customColumnId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveCustomColumn");
-}
-
-std::unique_ptr<IForwardIterator<CustomColumnInfo>> JsonManagementServiceSession::EnumerateCustomColumns(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateCustomColumns");
-}
-
-CustomColumnValues JsonManagementServiceSession::GetAccountCustomColumnValues(int32_t /*accountId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountCustomColumnValues");
-}
-
-void JsonManagementServiceSession::UpdateAccountCustomColumnValues(int32_t /*accountId*/,
-                                                                   const CustomColumnValues& /*values*/) {
-    throw NotImplementedException("JsonManagementServiceSession::UpdateAccountCustomColumnValues");
-}
-
 std::unique_ptr<IForwardIterator<ServiceRecordC>> JsonManagementServiceSession::EnumeratePartnerStateTransitions() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStateTransitions");
 }
