@@ -24,60 +24,6 @@ void JsonManagementServiceSession::LoginAbort() {
     throw NotImplementedException("JsonManagementServiceSession::LoginAbort");
 }
 
-CustomColumnInfo JsonManagementServiceSession::GetCustomColumnInfoById(int32_t /*customColumnId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetCustomColumnInfoById");
-}
-
-int32_t JsonManagementServiceSession::AddCustomColumn(const CustomColumnInfo& /*customColumn*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddCustomColumn");
-}
-
-void JsonManagementServiceSession::ModifyCustomColumn(const CustomColumnInfo& /*customColumn*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ModifyCustomColumn");
-}
-
-void JsonManagementServiceSession::RemoveCustomColumn(int32_t /*customColumnId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::RemoveCustomColumn");
-}
-
-std::unique_ptr<IForwardIterator<CustomColumnInfo>> JsonManagementServiceSession::EnumerateCustomColumns(
-    int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateCustomColumns");
-}
-
-CustomColumnValues JsonManagementServiceSession::GetAccountCustomColumnValues(int32_t /*accountId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetAccountCustomColumnValues");
-}
-
-void JsonManagementServiceSession::UpdateAccountCustomColumnValues(int32_t /*accountId*/,
-                                                                   const CustomColumnValues& /*values*/) {
-    throw NotImplementedException("JsonManagementServiceSession::UpdateAccountCustomColumnValues");
-}
-
-int32_t JsonManagementServiceSession::AddLocation(const LocationInfo& /*locationInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddLocation");
-}
-
-LocationInfo JsonManagementServiceSession::GetLocationInfo(int32_t /*locationId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetLocationInfo");
-}
-
-LocationInfo JsonManagementServiceSession::GetLocationInfoByName(const std::string& /*locationName*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetLocationInfoByName");
-}
-
-std::unique_ptr<IForwardIterator<LocationInfo>> JsonManagementServiceSession::EnumerateLocations() {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateLocations");
-}
-
-int32_t JsonManagementServiceSession::AddRegion(const RegionInfo& /*regionInfo*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddRegion");
-}
-
-std::unique_ptr<IForwardIterator<RegionInfo>> JsonManagementServiceSession::EnumerateRegions() {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateRegions");
-}
-
 std::unique_ptr<IForwardIterator<ServiceRecordC>> JsonManagementServiceSession::EnumeratePartnerStateTransitions() {
     throw NotImplementedException("JsonManagementServiceSession::EnumeratePartnerStateTransitions");
 }
@@ -132,33 +78,6 @@ JsonManagementServiceSession::EnumerateRecentAggregatedStatisticsHistory(
 std::unique_ptr<IForwardIterator<TrialActivityIndicators>>
 JsonManagementServiceSession::EnumerateTrialActivityIndicators(const std::vector<int32_t>& /*query*/) {
     throw NotImplementedException("JsonManagementServiceSession::EnumerateTrialActivityIndicators");
-}
-
-int32_t JsonManagementServiceSession::AddRootJob(int32_t /*partnerId*/, const JobSpecification& /*jobSpecification*/,
-                                                 int32_t /*executorId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::AddRootJob");
-}
-
-void JsonManagementServiceSession::ControlJob(int32_t /*jobId*/, JobControlAction::Enum /*action*/) {
-    throw NotImplementedException("JsonManagementServiceSession::ControlJob");
-}
-
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobs(int32_t /*partnerId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateJobs");
-}
-
-JobInfo JsonManagementServiceSession::GetJobById(int32_t /*jobId*/) {
-    throw NotImplementedException("JsonManagementServiceSession::GetJobById");
-}
-
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByParentId(
-    int32_t /*parentJobId*/, bool /*fetchRecursively*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByParentId");
-}
-
-std::unique_ptr<IForwardIterator<JobInfo>> JsonManagementServiceSession::EnumerateJobsByIds(
-    const std::vector<int32_t>& /*ids*/) {
-    throw NotImplementedException("JsonManagementServiceSession::EnumerateJobsByIds");
 }
 
 std::unique_ptr<IForwardIterator<ActionPermission>> JsonManagementServiceSession::EnumeratePermissions() {

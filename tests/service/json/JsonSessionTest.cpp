@@ -292,7 +292,6 @@ TEST_F(JsonSessionTest, VisaRulesAndOperationsItDoesNotOffer) {
         {[&] { session->LoginAbort(); }, "JsonManagementServiceSession::LoginAbort"},
         {[&] { session->LoginWithAuthId(authId, user); }, "JsonManagementServiceSession::LoginWithAuthId"},
         {[&] { session->CancelAuthentication("t"); }, "JsonManagementServiceSession::CancelAuthentication"},
-        {[&] { session->EnumerateJobs(1); }, "JsonManagementServiceSession::EnumerateJobs"},
     };
     for (const auto& [call, text] : absent) {
         try {
