@@ -268,7 +268,8 @@ void BenchPages(int count, int page, const std::string& folder) {
         << "token=''; total=0; n=0\n"
         << "while [ $n -lt " << (count / page + 2) << " ]; do\n"
         << "  n=$((n+1))\n"
-        << "  curl -s -X POST --data-binary \"{\\\"id\\\":1,\\\"jsonrpc\\\":\\\"2.0\\\",\\\"method\\\":\\\"GetNodeChildren\\\","
+        << "  curl -s -X POST --data-binary "
+           "\"{\\\"id\\\":1,\\\"jsonrpc\\\":\\\"2.0\\\",\\\"method\\\":\\\"GetNodeChildren\\\","
            "\\\"params\\\":{\\\"continuationToken\\\":\\\"$token\\\",\\\"parentNodeId\\\":" << kBenchParentId
         << "},\\\"visa\\\":\\\"$visa\\\"}\" -o " << reply << " http://127.0.0.1:" << server.port
         << "/restoreservice/json/v1\n"
