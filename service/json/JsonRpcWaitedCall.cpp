@@ -60,5 +60,7 @@ Json::Value CallAndWait(IJsonRpcChannel& channel, const std::string& visa, const
     }
     if (state->failure) std::rethrow_exception(state->failure);
     newVisa = state->visa;
-    return state->result;
+    // A completed call is never filled again: the result is moved out, not
+    // copied, so a large reply is not held twice.
+    return std::move(state->result);
 }

@@ -203,4 +203,29 @@ TEST_F(RestoreServiceFakeTest, TheProbeCountsOnlyAnExactOk) {
     EXPECT_EQ(warnings, 2);
 }
 
+// A picker measures through its proxy, so each proxy setting keeps its own:
+// eight closed ports and the fake's live one, asked without a proxy and
+// through a proxy no one answers at. Straight, only the live port is
+// reached; through the dead proxy nothing is, and the pick is one at
+// random. Whichever setting asks first, the other must not inherit its
+// picker (each check fails by chance at most once in 9^5).
+TEST_F(RestoreServiceFakeTest, EachProxySettingPicksThroughItsOwnPicker) {
+    StorageNodeEndpoint endpoint;
+    for (int port = 2; port <= 9; ++port) endpoint.AddressList += "127.0.0.1:" + std::to_string(port) + ";";
+    endpoint.AddressList += NodeAddress();
+    ProxySettings deadProxy;
+    deadProxy.m_type = ProxyType::HTTP;
+    deadProxy.m_address = "127.0.0.1";
+    deadProxy.m_port = 1;
+    const RestoreServiceConnectionFactory factory = RestoreServiceConnectionFactory::Default();
+    const std::string live = "https://" + NodeAddress() + RestoreServiceConnectionFactory::kEndpointPath;
+
+    int liveThroughDeadProxy = 0;
+    for (int round = 0; round < 5; ++round) {
+        if (factory.EndpointUrl(endpoint, deadProxy) == live) ++liveThroughDeadProxy;
+        EXPECT_EQ(factory.EndpointUrl(endpoint, ProxySettings()), live);
+    }
+    EXPECT_LT(liveThroughDeadProxy, 5);
+}
+
 }  // namespace
