@@ -10,6 +10,7 @@
 #include "commands/database/migration/MigrationDatabases.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "commands/database/migration/MigrationStepMarks.h"
+#include "commands/database/migration/PartnerMigrator.h"
 #include "commands/database/migration/RecordTableMigrators.h"
 #include "core/config/ConfigFile.h"
 #include "core/logging/StoredSecrets.h"
@@ -27,6 +28,7 @@
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
 #include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "persistency/sql/AccountKeyPersistencySql.h"
@@ -41,6 +43,7 @@
 #include "persistency/sql/NotificationRuleStatePersistencySql.h"
 #include "persistency/sql/NotificationTemplatePersistencySql.h"
 #include "persistency/sql/NotificationTransportPersistencySql.h"
+#include "persistency/sql/PartnerPersistencySql.h"
 #include "persistency/sql/ProductPersistencySql.h"
 #include "persistency/sql/StoragePersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
@@ -121,6 +124,7 @@ struct MigrationEndpoints {
           fingerprintSource(tables),
           tokenSource(tables),
           ruleStateSource(tables),
+          partnerSource(tables),
           audit(audit),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
@@ -136,7 +140,8 @@ struct MigrationEndpoints {
           deploymentHistory(management),
           fingerprints(management),
           tokens(management),
-          ruleStates(notification) {}
+          ruleStates(notification),
+          partners(management) {}
 
     CodeBaseTableFactory tables;
     ManagementAuditPersistencyCodeBase auditSource;
@@ -154,6 +159,7 @@ struct MigrationEndpoints {
     EncryptionKeyFingerprintPersistencyCodeBase fingerprintSource;
     MultiPurposeTokenPersistencyCodeBase tokenSource;
     NotificationRuleStatePersistencyCodeBase ruleStateSource;
+    PartnerPersistencyCodeBase partnerSource;
 
     ManagementAuditPersistencySql audit;
     AccountPersistencySql accounts;
@@ -171,6 +177,7 @@ struct MigrationEndpoints {
     EncryptionKeyFingerprintPersistencySql fingerprints;
     MultiPurposeTokenPersistencySql tokens;
     NotificationRuleStatePersistencySql ruleStates;
+    PartnerPersistencySql partners;
 };
 
 // The work of a step; empty for a table this build cannot migrate yet.
@@ -188,6 +195,7 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
         };
     }
     if (key == "JOB") return [&e] { MigrateJobs(e.jobSource, e.jobs); };
+    if (key == "PARTNER") return [&e] { MigratePartners(e.partnerSource, e.partners); };
     if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
     if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
     if (key == "NOTIFICATION_TRANSPORT") {
