@@ -12,6 +12,7 @@
 #include "commands/database/migration/MigrationStepMarks.h"
 #include "commands/database/migration/PartnerMigrator.h"
 #include "commands/database/migration/RecordTableMigrators.h"
+#include "commands/database/migration/SenderEmailMigrator.h"
 #include "core/config/ConfigFile.h"
 #include "core/logging/StoredSecrets.h"
 #include "core/util/TextUtilities.h"
@@ -28,6 +29,7 @@
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationAmazonSesEmailPersistencyCodeBase.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
 #include "persistency/codebase/StoragePersistencyCodeBase.h"
@@ -43,6 +45,7 @@
 #include "persistency/sql/NotificationRuleStatePersistencySql.h"
 #include "persistency/sql/NotificationTemplatePersistencySql.h"
 #include "persistency/sql/NotificationTransportPersistencySql.h"
+#include "persistency/sql/NotificationAmazonSesEmailPersistencySql.h"
 #include "persistency/sql/PartnerPersistencySql.h"
 #include "persistency/sql/ProductPersistencySql.h"
 #include "persistency/sql/StoragePersistencySql.h"
@@ -125,6 +128,7 @@ struct MigrationEndpoints {
           tokenSource(tables),
           ruleStateSource(tables),
           partnerSource(tables),
+          senderEmailSource(tables),
           audit(audit),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
@@ -141,7 +145,8 @@ struct MigrationEndpoints {
           fingerprints(management),
           tokens(management),
           ruleStates(notification),
-          partners(management) {}
+          partners(management),
+          senderEmails(management) {}
 
     CodeBaseTableFactory tables;
     ManagementAuditPersistencyCodeBase auditSource;
@@ -160,6 +165,7 @@ struct MigrationEndpoints {
     MultiPurposeTokenPersistencyCodeBase tokenSource;
     NotificationRuleStatePersistencyCodeBase ruleStateSource;
     PartnerPersistencyCodeBase partnerSource;
+    NotificationAmazonSesEmailPersistencyCodeBase senderEmailSource;
 
     ManagementAuditPersistencySql audit;
     AccountPersistencySql accounts;
@@ -178,6 +184,7 @@ struct MigrationEndpoints {
     MultiPurposeTokenPersistencySql tokens;
     NotificationRuleStatePersistencySql ruleStates;
     PartnerPersistencySql partners;
+    NotificationAmazonSesEmailPersistencySql senderEmails;
 };
 
 // The work of a step; empty for a table this build cannot migrate yet.
@@ -196,6 +203,9 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
     }
     if (key == "JOB") return [&e] { MigrateJobs(e.jobSource, e.jobs); };
     if (key == "PARTNER") return [&e] { MigratePartners(e.partnerSource, e.partners); };
+    if (key == "NOTIFICATION_AMAZON_SES_EMAIL") {
+        return [&e] { MigrateNotificationAmazonSesEmails(e.senderEmailSource, e.senderEmails); };
+    }
     if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
     if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
     if (key == "NOTIFICATION_TRANSPORT") {
