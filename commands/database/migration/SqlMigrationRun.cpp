@@ -6,6 +6,7 @@
 #include "app/base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
+#include "commands/database/migration/AccountStatisticsMigrators.h"
 #include "commands/database/migration/BatchedTableMigrators.h"
 #include "commands/database/migration/MigrationDatabases.h"
 #include "commands/database/migration/MigrationReporters.h"
@@ -20,6 +21,7 @@
 #include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
 #include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
 #include "persistency/codebase/CloudJobPersistencyCodeBase.h"
 #include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
@@ -146,7 +148,8 @@ struct MigrationEndpoints {
           tokens(management),
           ruleStates(notification),
           partners(management),
-          senderEmails(management) {}
+          senderEmails(management),
+          accountStatistics(management) {}
 
     CodeBaseTableFactory tables;
     ManagementAuditPersistencyCodeBase auditSource;
@@ -185,6 +188,9 @@ struct MigrationEndpoints {
     NotificationRuleStatePersistencySql ruleStates;
     PartnerPersistencySql partners;
     NotificationAmazonSesEmailPersistencySql senderEmails;
+    AccountStatisticsPersistencySql accountStatistics;
+    // The CodeBase statistics tables, opened by the step that reads them.
+    std::string statisticsFolder;
 };
 
 // The work of a step; empty for a table this build cannot migrate yet.
@@ -205,6 +211,13 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
     if (key == "PARTNER") return [&e] { MigratePartners(e.partnerSource, e.partners); };
     if (key == "NOTIFICATION_AMAZON_SES_EMAIL") {
         return [&e] { MigrateNotificationAmazonSesEmails(e.senderEmailSource, e.senderEmails); };
+    }
+    if (key == "STAT") {
+        return [&e] {
+            CodeBaseTableFactory statisticsTables(e.statisticsFolder);
+            AccountStatisticsPersistencyCodeBase source(statisticsTables);
+            MigrateAccountStatistics(source, e.accountStatistics);
+        };
     }
     if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
     if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
@@ -312,6 +325,7 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
     MigrationEndpoints endpoints(arguments.codebaseDbPath, *connections[MigrationAuditDatabase],
                                  *connections[MigrationManagementDatabase],
                                  *connections[MigrationNotificationDatabase]);
+    endpoints.statisticsFolder = arguments.codebaseStatdbPath;
     TableSelection selection(ToUpperByLocale(arguments.onlyOneTable));
     for (int32_t kind = 0; kind < MigrationStatisticsHistoryDatabase; ++kind) {
         MigrationTransaction transaction(*connections[kind], kind);

@@ -1,0 +1,116 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codebase/CodeBaseTableFactory.h"
+#include "model/StatisticsValues.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "tests/commands/database/migration/MigrationRunFixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kNoCommonToken = "00000000-0000-0000-0000-000000000000";
+const std::string kFirstToken = "11111111-1111-1111-1111-111111111111";
+const std::string kNoGuidToken = "2-not-a-guid";
+const std::string kUpperCaseToken = "3333AAAA-3333-3333-3333-33333333BBBB";
+
+StatisticsBookkeeping StatisticsStamp(int64_t time) {
+    StatisticsBookkeeping bookkeeping;
+    bookkeeping.Timestamp = UnixTime::FromSeconds(time);
+    bookkeeping.PartnerId = 4;
+    return bookkeeping;
+}
+
+class AccountStatisticsMigrationTest : public migrationtest::MigrationRunTest {
+protected:
+    std::string StatisticsFolder() const { return (m_folder.Path() / "statdb").string(); }
+
+    cloud::SqlMigrationArguments StatisticsArguments() const {
+        cloud::SqlMigrationArguments arguments = Arguments("stat");
+        arguments.codebaseStatdbPath = StatisticsFolder();
+        return arguments;
+    }
+
+    template <typename Write>
+    void WriteStatistics(Write&& write) {
+        std::filesystem::create_directories(StatisticsFolder());
+        CodeBaseTableFactory tables(StatisticsFolder());
+        AccountStatisticsPersistencyCodeBase statistics(tables);
+        write(statistics);
+    }
+
+    static void AddCommon(AccountStatisticsPersistencyCodeBase& statistics, const std::string& token,
+                          const std::string& installationId) {
+        StatisticsValues values;
+        ApplyCommonStatisticsDefaults(values);
+        statistics.UpdateCommonStatistics(token, installationId, StatisticsStamp(100), values, nullptr, nullptr);
+    }
+
+    static void AddPlugin(AccountStatisticsPersistencyCodeBase& statistics, const std::string& token,
+                          const std::string& installationId, int32_t type, int32_t plugin) {
+        StatisticsValues values;
+        ApplyPluginStatisticsDefaults(values, plugin, type == 2);
+        statistics.UpdatePluginStatistics(token, installationId, type, StatisticsStamp(200), {{plugin, values}},
+                                          nullptr, nullptr);
+    }
+};
+
+TEST_F(AccountStatisticsMigrationTest, PluginRecordsFollowTheirInstallationAndTheRestIsDroppedAloud) {
+    WriteStatistics([](AccountStatisticsPersistencyCodeBase& statistics) {
+        AddCommon(statistics, kFirstToken, "a");
+        AddCommon(statistics, kFirstToken, "b");
+        AddCommon(statistics, kNoGuidToken, "a");
+        AddCommon(statistics, kUpperCaseToken, "a");
+        AddPlugin(statistics, kNoCommonToken, "a", 1, 1);
+        AddPlugin(statistics, kFirstToken, "a", 1, 1);
+        AddPlugin(statistics, kFirstToken, "a", 2, 1);
+        AddPlugin(statistics, kFirstToken, "c", 1, 2);
+        AddPlugin(statistics, kNoGuidToken, "a", 1, 1);
+        AddPlugin(statistics, kUpperCaseToken, "a", 1, 3);
+    });
+    const std::string console = Migrate(StatisticsArguments());
+    EXPECT_EQ(Sqlite("management", "SELECT Token, InstallationId FROM CommonStatistics ORDER BY Token, "
+                                   "InstallationId"),
+              kFirstToken + "|a\n" + kFirstToken + "|b\n" + kUpperCaseToken + "|a\n");
+    EXPECT_EQ(Sqlite("management", "SELECT Token, InstallationId, StatisticsType, Plugin FROM PluginStatistics "
+                                   "ORDER BY Token, InstallationId, StatisticsType"),
+              kFirstToken + "|a|1|1\n" + kFirstToken + "|a|2|1\n" + kUpperCaseToken + "|a|1|3\n");
+    EXPECT_THAT(console, HasSubstr("[CommonStatistics] Warning! migration warning for record number 2: A token of "
+                                   "12 characters that is no GUID text, installation ID is a. The record is "
+                                   "dropped\n"));
+    EXPECT_THAT(console, HasSubstr("Token is " + kFirstToken + ", installation ID is c, statistics type is "));
+    EXPECT_THAT(console, HasSubstr("1 records without a GUID token were dropped\n"));
+    EXPECT_THAT(console, HasSubstr("3 records of installations without common statistics were dropped\n"));
+    EXPECT_THAT(console, HasSubstr("[CommonStatistics] ("));
+    EXPECT_THAT(console, HasSubstr("migration is finished! 3 records were processed"));
+    EXPECT_THAT(console, Not(HasSubstr(kNoGuidToken)));
+}
+
+TEST_F(AccountStatisticsMigrationTest, FullBatchesAndTheTailAllArrive) {
+    WriteStatistics([](AccountStatisticsPersistencyCodeBase& statistics) {
+        for (int i = 0; i < 250; ++i) {
+            char token[40];
+            std::snprintf(token, sizeof token, "%08x-0000-0000-0000-000000000000", i);
+            AddCommon(statistics, token, "i");
+            AddPlugin(statistics, token, "i", 1, 1);
+        }
+    });
+    const std::string console = Migrate(StatisticsArguments());
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*), COUNT(DISTINCT Token) FROM CommonStatistics"), "250|250\n");
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM PluginStatistics"), "250\n");
+    EXPECT_THAT(console, Not(HasSubstr("dropped")));
+}
+
+TEST_F(AccountStatisticsMigrationTest, NoStatisticsAtAll) {
+    WriteStatistics([](AccountStatisticsPersistencyCodeBase&) {});
+    const std::string console = Migrate(StatisticsArguments());
+    EXPECT_THAT(console, HasSubstr("[CommonStatistics] start migration!\n"));
+    EXPECT_THAT(console, HasSubstr("[PluginStatistics] start migration!\n"));
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM CommonStatistics"), "0\n");
+}
+
+}  // namespace
