@@ -1,0 +1,212 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "codebase/CodeBaseTableFactory.h"
+#include "commands/database/migration/PartnerSideRecordPrinters.h"
+#include "persistency/codebase/AutoDeploymentPartnerSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/CustomColumnPersistencyCodeBase.h"
+#include "persistency/codebase/EulaPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerOptionPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "persistency/codebase/SalesForceIntegrationPersistencyCodeBase.h"
+#include "persistency/codebase/VerbPersistencyCodeBase.h"
+#include "tests/commands/database/migration/MigrationRunFixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Partners 1 and 2 exist; the side records also name partner 99, which
+// does not.
+class PartnerTablesMigrationTest : public migrationtest::MigrationRunTest {
+protected:
+    void SetUp() override {
+        MigrationRunTest::SetUp();
+        CodeBaseTableFactory tables(SourceFolder());
+        LocationPersistencyCodeBase locations(tables);
+        LocationInfo location;
+        location.Name = NameText(OptionalNonEmptyString("Delft"));
+        location.Flags = LocationFlagSet::FromRaw(0);
+        locations.AddLocation(location);
+        PartnerPersistencyCodeBase partners(tables);
+        partners.Open(nullptr);
+        for (const char* name : {"one", "two"}) {
+            PartnerInfo partner;
+            partner.Name = NameText(OptionalNonEmptyString(name));
+            partner.ParentId = 0;
+            partner.Level = PartnerLevel::Reseller;
+            partner.State = PartnerState::InTrial;
+            partner.ServiceType = PartnerServiceType::AllInclusive;
+            partner.LocationId = 1;
+            partners.AddPartner(partner, UnixTime::FromSeconds(100));
+        }
+        PartnerInfo change;
+        change.Id = 1;
+        change.State = PartnerState::InProduction;
+        partners.ModifyPartner(change, UnixTime::FromSeconds(200));
+    }
+
+    // The partners and what they need, then the step.
+    std::string MigrateAfterPartners(const std::string& step, std::string* failure = nullptr) {
+        Migrate(Arguments("location"));
+        Migrate(Arguments("partner"));
+        return Migrate(Arguments(step), failure);
+    }
+};
+
+TEST_F(PartnerTablesMigrationTest, DeploymentStateGoesToTheCurrentVersionOnly) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        AutoDeploymentPartnerSettingsPersistencyCodeBase settings(tables);
+        settings.Open(nullptr);
+        for (const auto& [partner, state] : {std::pair{1, 2}, std::pair{99, 1}}) {
+            AutoDeploymentPartnerSettings record;
+            record.PartnerId = partner;
+            record.AutoDeploymentState = state;
+            settings.AddAutoDeploymentPartnerSettings(record);
+        }
+    }
+    const std::string console = MigrateAfterPartners("auto_deployment_partner_settings");
+    EXPECT_EQ(Sqlite("management", "SELECT Id, IFNULL(AutoDeployState, '-') FROM PartnerVersion ORDER BY Id"),
+              "1|-\n2|-\n3|2\n");
+    EXPECT_THAT(console, HasSubstr("[AutoDeploymentPartnerSettings] Warning! Partner with id=99 specified in "
+                                   "auto_deployment_partner_settings codebase table is not found in PartnerVersion "
+                                   "sql table. The record is skipped.\n"));
+    EXPECT_THAT(console, HasSubstr("migration is finished! 2 records were processed\n"));
+}
+
+TEST_F(PartnerTablesMigrationTest, RecordsOfAMissingPartnerAreSkippedWithAWarning) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        PartnerOptionPersistencyCodeBase options(tables);
+        SalesForceIntegrationPersistencyCodeBase salesForce(tables);
+        for (int32_t partner : {1, 99, 2}) {
+            PartnerOptionInfo option;
+            option.PartnerId = partner;
+            option.CabinetCountLimit = 7;
+            options.AddDefragmentationOption(option);
+            SalesForceIntegrationInfo integration;
+            integration.PartnerId = partner;
+            integration.BackupStatus = 3;
+            integration.UpdateTimestamp = UnixTime::FromSeconds(86400);
+            salesForce.AddSalesForceIntegration(integration);
+        }
+    }
+    const std::string options = MigrateAfterPartners("partner_option");
+    EXPECT_THAT(options, HasSubstr("[PartnerOption] Warning! migration warning for record number 2: PartnerOption "
+                                   "with non existing Partner skipped. PartnerId: 99\n"));
+    EXPECT_THAT(options, HasSubstr("migration is finished! 3 records were processed\n"));
+    EXPECT_EQ(Sqlite("management", "SELECT PartnerId, CabinetCountLimit, IFNULL(CabinetEfficiencyLimit, '-') FROM "
+                                   "DefragmentationOption ORDER BY PartnerId"),
+              "1|7|-\n2|7|-\n");
+
+    const std::string salesForce = Migrate(Arguments("sales_force"));
+    EXPECT_THAT(salesForce, HasSubstr("[SalesForce] Warning! SalesForceIntegrationInfo(PartnerId: 99, "
+                                      "UpdateTimestamp: 1970-01-02 00:00:00, BackupStatus: 3) skipped because of "
+                                      "partner missing!\n"));
+    EXPECT_EQ(Sqlite("management", "SELECT PartnerId FROM SalesForceIntegration ORDER BY PartnerId"), "1\n2\n");
+}
+
+TEST_F(PartnerTablesMigrationTest, CustomColumnsEulasAndShortLinks) {
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        CustomColumnPersistencyCodeBase columns(tables);
+        CustomColumnInfo column;
+        column.PartnerId = 1;
+        column.ValueType = 1;
+        column.Name = NameText(OptionalNonEmptyString("Company name"));
+        const int32_t first = columns.AddCustomColumn(column);
+        column.Name = NameText(OptionalNonEmptyString("Contract"));
+        const int32_t second = columns.AddCustomColumn(column);
+        columns.UpdateAccountCustomColumnValues("token-a", {{first, "Acme"}, {second, "C-1"}});
+        columns.UpdateAccountCustomColumnValues("token-b", {{first, "Initech"}});
+        EulaPersistencyCodeBase eulas(tables);
+        EulaInfo eula;
+        eula.PartnerId = 2;
+        eula.RepresentativeName = "R. Smith";
+        eula.RepresentativeRole = "CEO";
+        eula.AcceptanceTimestamp = UnixTime::FromSeconds(5000);
+        eulas.SaveEula(eula);
+        VerbPersistencyCodeBase verbs(tables);
+        verbs.AddDownloadLink("apple");
+        const int32_t pear = verbs.AddDownloadLink("pear");
+        ShortLinkInfo link;
+        link.Id = pear;
+        link.OsName = "Linux";
+        link.Pin = 4242;
+        verbs.ModifyDownloadLink(link);
+        // An account that is not (or no longer) there.
+        ShortLinkInfo held;
+        held.Id = verbs.AddDownloadLink("plum");
+        held.AccountId = 77;
+        verbs.ModifyDownloadLink(held);
+    }
+    const std::string columns = MigrateAfterPartners("custom_column");
+    EXPECT_THAT(columns, HasSubstr("[CustomColumnValues] ("));
+    EXPECT_THAT(columns, HasSubstr("migration is finished! 3 records were processed\n"));
+    EXPECT_EQ(Sqlite("management", "SELECT Id, PartnerId, Name FROM CustomColumn ORDER BY Id"),
+              "1|1|Company name\n2|1|Contract\n");
+    EXPECT_EQ(Sqlite("management", "SELECT Token, ColumnId, Value FROM CustomColumnValues ORDER BY Token, ColumnId"),
+              "token-a|1|Acme\ntoken-a|2|C-1\ntoken-b|1|Initech\n");
+
+    Migrate(Arguments("eula"));
+    EXPECT_EQ(Sqlite("management", "SELECT PartnerId, RepresentativeName, AcceptanceTime, IFNULL(DeclinementTime, "
+                                   "'-') FROM Eula"),
+              "2|R. Smith|5000|-\n");
+
+    const std::string links = Migrate(Arguments("short_link"));
+    EXPECT_EQ(Sqlite("management", "SELECT Verb, IFNULL(AccountId, '-'), IFNULL(OsName, '-'), IFNULL(Pin, '-') FROM "
+                                   "ShortLink ORDER BY Id"),
+              "apple|-||0\npear|-|Linux|4242\nplum|-||0\n");
+    EXPECT_THAT(links, HasSubstr("[ShortLink] Warning! ShortLinkInfo(Id: 3, Value: plum, AccountId: 77) keeps no "
+                                 "account: the account is missing\n"));
+    EXPECT_THAT(links, Not(HasSubstr("4242")));
+}
+
+TEST_F(PartnerTablesMigrationTest, TextForms) {
+    struct Case {
+        std::function<void(std::ostream&)> print;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[](std::ostream& s) {
+             AutoDeploymentPartnerSettings settings;
+             settings.PartnerId = 4;
+             s << settings;
+         },
+         "AutoDeploymentPartnerSettings(PartnerId:4, AutoDeploymentState: Undefined)"},
+        {[](std::ostream& s) {
+             CustomColumnInfo column;
+             column.Id = 2;
+             column.ValueType = 2;
+             column.Name = NameText(OptionalNonEmptyString("Seats"));
+             s << column;
+         },
+         "{ id=2 valueType=IntNumber name=\"Seats\" }"},
+        {[](std::ostream& s) { s << EulaInfo{}; },
+         "EulaInfo(PartnerId: -1, UserId: Undefined, RepresentativeName: , RepresentativeRole: , "
+         "AcceptanceTimestamp: Undefined, PostponementTimestamp: Undefined, DeclinementTimestamp: Undefined)"},
+        {[](std::ostream& s) { s << PartnerOptionInfo{3, 4, 5, 6, 7, 8}; },
+         "{ id 3, partnerId 4, lowStorageEfficiencyLimit 5, highStorageEfficiencyLimit 6, cabinetEfficiencyLimit 7, "
+         "cabinetCountLimit 8}"},
+        {[](std::ostream& s) {
+             ShortLinkInfo link;
+             link.Value = "pear";
+             link.Pin = 4242;
+             s << link;
+         },
+         "ShortLinkInfo(Id: Undefined, Value: pear, AccountId: Undefined)"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream text;
+        c.print(text);
+        EXPECT_EQ(text.str(), c.text);
+    }
+}
+
+}  // namespace
