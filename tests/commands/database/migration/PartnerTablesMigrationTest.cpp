@@ -15,9 +15,11 @@
 #include "persistency/codebase/SalesForceIntegrationPersistencyCodeBase.h"
 #include "persistency/codebase/VerbPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationRunFixture.h"
+#include "tests/db/DbTestSupport.h"
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -166,6 +168,74 @@ TEST_F(PartnerTablesMigrationTest, CustomColumnsEulasAndShortLinks) {
     EXPECT_THAT(links, HasSubstr("[ShortLink] Warning! ShortLinkInfo(Id: 3, Value: plum, AccountId: 77) keeps no "
                                  "account: the account is missing\n"));
     EXPECT_THAT(links, Not(HasSubstr("4242")));
+}
+
+TEST_F(PartnerTablesMigrationTest, PartnersAndTheirTablesReachMariaDb) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    WriteConfig("[PartnerSqlMigration]\nValidateAllRecordsBeforeInsert=1\n");
+    {
+        CodeBaseTableFactory tables(SourceFolder());
+        PartnerPersistencyCodeBase partners(tables);
+        partners.Open(nullptr);
+        PartnerPropertyInfo color;
+        color.Name = "Color";
+        color.Key = "cl";
+        partners.RegisterExternalPartnerProperty(color);
+        PartnerInfo rich;
+        rich.Name = NameText(OptionalNonEmptyString(std::string(100, 'r')));
+        rich.ParentId = 1;
+        rich.Level = PartnerLevel::Site;
+        rich.State = PartnerState::Expired;
+        rich.ServiceType = PartnerServiceType::SoftwareOnly;
+        rich.LocationId = 1;
+        rich.Company.PostAddress.City = "Delft";
+        rich.Company.VatNumber = "NL-VAT";
+        rich.ExternalPartnerProperties.Properties = PropertyMap{{"Color", "blue"}};
+        rich.TrialExpirationTime = int64_t{2147483647};
+        partners.AddPartner(rich, UnixTime::FromSeconds(300));
+        for (int32_t i = 0; i < 200; ++i) {
+            PartnerInfo partner = rich;
+            partner.Name = NameText(OptionalNonEmptyString("bulk" + std::to_string(i)));
+            partners.AddPartner(partner, UnixTime::FromSeconds(400 + i));
+        }
+        AutoDeploymentPartnerSettingsPersistencyCodeBase settings(tables);
+        settings.Open(nullptr);
+        AutoDeploymentPartnerSettings record;
+        record.PartnerId = 3;
+        record.AutoDeploymentState = 1;
+        settings.AddAutoDeploymentPartnerSettings(record);
+        PartnerOptionPersistencyCodeBase options(tables);
+        for (int32_t partner : {3, 999}) {
+            PartnerOptionInfo option;
+            option.PartnerId = partner;
+            option.LowStorageEfficiencyLimit = 2147483647;
+            options.AddDefragmentationOption(option);
+        }
+    }
+    const std::string uri = server.Uri();
+    std::string console;
+    for (const char* step : {"location", "partner", "auto_deployment_partner_settings", "partner_option"}) {
+        cloud::SqlMigrationArguments arguments = Arguments(step);
+        arguments.managementDbUri = uri;
+        console += Migrate(arguments);
+    }
+    EXPECT_EQ(MariaDb(uri, "SELECT COUNT(*), MAX(Id) FROM Partner"), "203\t203\n");
+    EXPECT_EQ(MariaDb(uri, "SELECT COUNT(*), SUM(ActiveUntil = 2147483647) FROM PartnerVersion"), "204\t203\n");
+    EXPECT_EQ(MariaDb(uri, "SELECT LENGTH(Name), ParentId, Level, State, ServiceTypes, TrialExpirationTime, "
+                           "IFNULL(AutoDeployState, '-') FROM PartnerVersion WHERE PartnerId = 3"),
+              "100\t1\t7\t7\t3\t2147483647\t1\n");
+    EXPECT_THAT(MariaDb(uri, "SELECT ExternalProperties, Company FROM PartnerVersion WHERE PartnerId = 3"),
+                AllOf(HasSubstr("Color"), HasSubstr("blue"), HasSubstr("Delft"), HasSubstr("NL-VAT")));
+    EXPECT_EQ(MariaDb(uri, "SELECT PropertyName FROM PartnerProperty"), "Color\n");
+    EXPECT_EQ(MariaDb(uri, "SELECT PartnerId, LowStorageEfficiencyLimit FROM DefragmentationOption"), "3\t2147483647\n");
+    EXPECT_THAT(console, HasSubstr("PartnerOption with non existing Partner skipped. PartnerId: 999\n"));
+    EXPECT_THAT(console, Not(HasSubstr("Bulk inserting failed")));
+
+    cloud::SqlMigrationArguments again = Arguments("partner");
+    again.managementDbUri = uri;
+    EXPECT_THAT(Migrate(again), HasSubstr("Table \"PARTNER\" was committed by an earlier run"));
+    EXPECT_EQ(MariaDb(uri, "SELECT COUNT(*) FROM PartnerVersion"), "204\n");
 }
 
 TEST_F(PartnerTablesMigrationTest, TextForms) {
