@@ -7,6 +7,7 @@
 #include "model/StatisticsValues.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationRunFixture.h"
+#include "tests/db/DbTestSupport.h"
 
 namespace {
 
@@ -103,6 +104,26 @@ TEST_F(AccountStatisticsMigrationTest, FullBatchesAndTheTailAllArrive) {
     EXPECT_EQ(Sqlite("management", "SELECT COUNT(*), COUNT(DISTINCT Token) FROM CommonStatistics"), "250|250\n");
     EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM PluginStatistics"), "250\n");
     EXPECT_THAT(console, Not(HasSubstr("dropped")));
+}
+
+TEST_F(AccountStatisticsMigrationTest, ABatchAndTheTailReachMariaDb) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    WriteStatistics([](AccountStatisticsPersistencyCodeBase& statistics) {
+        for (int i = 0; i < 120; ++i) {
+            char token[40];
+            std::snprintf(token, sizeof token, "%08x-0000-0000-0000-00000000ABCD", i);
+            AddCommon(statistics, token, "i");
+            AddPlugin(statistics, token, "i", 1, 1);
+            AddPlugin(statistics, token, "i", 2, 1);
+        }
+    });
+    cloud::SqlMigrationArguments arguments = StatisticsArguments();
+    arguments.managementDbUri = server.Uri();
+    Migrate(arguments);
+    EXPECT_EQ(MariaDb(server.Uri(), "SELECT COUNT(*), COUNT(DISTINCT Token) FROM CommonStatistics"), "120\t120\n");
+    EXPECT_EQ(MariaDb(server.Uri(), "SELECT StatisticsType, COUNT(*) FROM PluginStatistics GROUP BY 1 ORDER BY 1"),
+              "1\t120\n2\t120\n");
 }
 
 TEST_F(AccountStatisticsMigrationTest, NoStatisticsAtAll) {
