@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr size_t kStatisticsBatch = AccountStatisticsPersistencySql::BulkInsertCollectionSize;
+constexpr size_t kCurrentStatisticsBatch = AccountStatisticsPersistencySql::BulkInsertCollectionSize;
 
 // Byte order, token first: the order of both CodeBase streams.
-int CompareStatisticsKeys(const std::string& token, const std::string& installationId, const std::string& otherToken,
+int CompareCurrentStatisticsKeys(const std::string& token, const std::string& installationId, const std::string& otherToken,
                           const std::string& otherInstallationId) {
     const int byToken = token.compare(otherToken);
     if (byToken != 0) return byToken < 0 ? -1 : 1;
@@ -20,7 +20,7 @@ int CompareStatisticsKeys(const std::string& token, const std::string& installat
     return byInstallation < 0 ? -1 : (byInstallation > 0 ? 1 : 0);
 }
 
-const std::regex& AccountTokenPattern() {
+const std::regex& CurrentStatisticsTokenPattern() {
     static const std::regex pattern(
         "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$", std::regex::ECMAScript);
     return pattern;
@@ -28,8 +28,8 @@ const std::regex& AccountTokenPattern() {
 
 // A text that is no GUID may be a mistyped credential: only its length is
 // shown.
-std::string DroppedTokenText(const std::string& token) {
-    if (std::regex_match(token, AccountTokenPattern())) return "Token is " + token;
+std::string DroppedCurrentStatisticsTokenText(const std::string& token) {
+    if (std::regex_match(token, CurrentStatisticsTokenPattern())) return "Token is " + token;
     return "A token of " + std::to_string(token.size()) + " characters that is no GUID text";
 }
 
@@ -40,8 +40,8 @@ CommonStatisticsMigrator::CommonStatisticsMigrator(IAccountStatisticsPersistency
     : MigrationProgressTracker("CommonStatistics"),
       m_source(source),
       m_target(target),
-      m_tokenPattern(AccountTokenPattern()),
-      m_slots(kStatisticsBatch) {}
+      m_tokenPattern(CurrentStatisticsTokenPattern()),
+      m_slots(kCurrentStatisticsBatch) {}
 
 void CommonStatisticsMigrator::OnStart() {
     m_enumerator = m_source.EnumerateCommonStatistics();
@@ -61,14 +61,14 @@ bool CommonStatisticsMigrator::MigrateNextAccount(std::string& token, std::strin
             // Neither written nor counted as migrated, but not silently
             // lost either.
             ++m_dropped;
-            ReportWarning(DroppedTokenText(slot.Token) + ", installation ID is " + slot.InstallationId +
+            ReportWarning(DroppedCurrentStatisticsTokenText(slot.Token) + ", installation ID is " + slot.InstallationId +
                           ". The record is dropped");
         }
         slot.Values.Clear();
         m_enumerator->ReadValues(slot.Values);
         AccountStatisticsHelper(slot.Values, slot.Token, slot.InstallationId);
         ++m_count;
-        if (m_count == kStatisticsBatch) {
+        if (m_count == kCurrentStatisticsBatch) {
             // Emptied first: a failed batch is not written again at Finish.
             m_count = 0;
             m_target.AddCommonStatisticsBulk(m_slots);
@@ -97,7 +97,7 @@ void CommonStatisticsMigrator::OnFinish() {
 
 PluginStatisticsMigrator::PluginStatisticsMigrator(IAccountStatisticsPersistency& source,
                                                    AccountStatisticsPersistencySql& target)
-    : MigrationProgressTracker("PluginStatistics"), m_source(source), m_target(target), m_slots(kStatisticsBatch) {}
+    : MigrationProgressTracker("PluginStatistics"), m_source(source), m_target(target), m_slots(kCurrentStatisticsBatch) {}
 
 void PluginStatisticsMigrator::OnStart() {
     m_enumerator = m_source.EnumeratePluginStatistics();
@@ -115,7 +115,7 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
                 m_enumerator.reset();
                 return;
             }
-            const int order = CompareStatisticsKeys(slot.Token, slot.InstallationId, token, installationId);
+            const int order = CompareCurrentStatisticsKeys(slot.Token, slot.InstallationId, token, installationId);
             if (order > 0) {
                 m_pending = true;
                 return;
@@ -125,7 +125,7 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
                 // An installation without common statistics: nothing to
                 // attach the record to. Said, and counted, not hidden.
                 ++m_dropped;
-                ReportWarning(DroppedTokenText(slot.Token) + ", installation ID is " + slot.InstallationId +
+                ReportWarning(DroppedCurrentStatisticsTokenText(slot.Token) + ", installation ID is " + slot.InstallationId +
                               ", statistics type is " + StatisticsTypeToString(slot.StatisticsType) +
                               ", plugin is " + DataSourceToPluginName(slot.Plugin) +
                               ". The record is dropped: the installation has no common statistics");
@@ -134,7 +134,7 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
             slot.Values.Clear();
             m_enumerator->ReadValues(slot.Values);
             ++m_count;
-            if (m_count == kStatisticsBatch) {
+            if (m_count == kCurrentStatisticsBatch) {
                 m_count = 0;
                 m_target.AddPluginStatisticsBulk(m_slots);
             }

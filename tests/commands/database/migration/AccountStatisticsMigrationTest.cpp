@@ -14,10 +14,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string kNoCommonToken = "00000000-0000-0000-0000-000000000000";
-const std::string kFirstToken = "11111111-1111-1111-1111-111111111111";
-const std::string kNoGuidToken = "2-not-a-guid";
-const std::string kUpperCaseToken = "3333AAAA-3333-3333-3333-33333333BBBB";
+const std::string kStatNoCommonToken = "00000000-0000-0000-0000-000000000000";
+const std::string kStatFirstToken = "11111111-1111-1111-1111-111111111111";
+const std::string kStatNoGuidToken = "2-not-a-guid";
+const std::string kStatUpperCaseToken = "3333AAAA-3333-3333-3333-33333333BBBB";
 
 StatisticsBookkeeping StatisticsStamp(int64_t time) {
     StatisticsBookkeeping bookkeeping;
@@ -62,33 +62,33 @@ protected:
 
 TEST_F(AccountStatisticsMigrationTest, PluginRecordsFollowTheirInstallationAndTheRestIsDroppedAloud) {
     WriteStatistics([](AccountStatisticsPersistencyCodeBase& statistics) {
-        AddCommon(statistics, kFirstToken, "a");
-        AddCommon(statistics, kFirstToken, "b");
-        AddCommon(statistics, kNoGuidToken, "a");
-        AddCommon(statistics, kUpperCaseToken, "a");
-        AddPlugin(statistics, kNoCommonToken, "a", 1, 1);
-        AddPlugin(statistics, kFirstToken, "a", 1, 1);
-        AddPlugin(statistics, kFirstToken, "a", 2, 1);
-        AddPlugin(statistics, kFirstToken, "c", 1, 2);
-        AddPlugin(statistics, kNoGuidToken, "a", 1, 1);
-        AddPlugin(statistics, kUpperCaseToken, "a", 1, 3);
+        AddCommon(statistics, kStatFirstToken, "a");
+        AddCommon(statistics, kStatFirstToken, "b");
+        AddCommon(statistics, kStatNoGuidToken, "a");
+        AddCommon(statistics, kStatUpperCaseToken, "a");
+        AddPlugin(statistics, kStatNoCommonToken, "a", 1, 1);
+        AddPlugin(statistics, kStatFirstToken, "a", 1, 1);
+        AddPlugin(statistics, kStatFirstToken, "a", 2, 1);
+        AddPlugin(statistics, kStatFirstToken, "c", 1, 2);
+        AddPlugin(statistics, kStatNoGuidToken, "a", 1, 1);
+        AddPlugin(statistics, kStatUpperCaseToken, "a", 1, 3);
     });
     const std::string console = Migrate(StatisticsArguments());
     EXPECT_EQ(Sqlite("management", "SELECT Token, InstallationId FROM CommonStatistics ORDER BY Token, "
                                    "InstallationId"),
-              kFirstToken + "|a\n" + kFirstToken + "|b\n" + kUpperCaseToken + "|a\n");
+              kStatFirstToken + "|a\n" + kStatFirstToken + "|b\n" + kStatUpperCaseToken + "|a\n");
     EXPECT_EQ(Sqlite("management", "SELECT Token, InstallationId, StatisticsType, Plugin FROM PluginStatistics "
                                    "ORDER BY Token, InstallationId, StatisticsType"),
-              kFirstToken + "|a|1|1\n" + kFirstToken + "|a|2|1\n" + kUpperCaseToken + "|a|1|3\n");
+              kStatFirstToken + "|a|1|1\n" + kStatFirstToken + "|a|2|1\n" + kStatUpperCaseToken + "|a|1|3\n");
     EXPECT_THAT(console, HasSubstr("[CommonStatistics] Warning! migration warning for record number 2: A token of "
                                    "12 characters that is no GUID text, installation ID is a. The record is "
                                    "dropped\n"));
-    EXPECT_THAT(console, HasSubstr("Token is " + kFirstToken + ", installation ID is c, statistics type is "));
+    EXPECT_THAT(console, HasSubstr("Token is " + kStatFirstToken + ", installation ID is c, statistics type is "));
     EXPECT_THAT(console, HasSubstr("1 records without a GUID token were dropped\n"));
     EXPECT_THAT(console, HasSubstr("3 records of installations without common statistics were dropped\n"));
     EXPECT_THAT(console, HasSubstr("[CommonStatistics] ("));
     EXPECT_THAT(console, HasSubstr("migration is finished! 3 records were processed"));
-    EXPECT_THAT(console, Not(HasSubstr(kNoGuidToken)));
+    EXPECT_THAT(console, Not(HasSubstr(kStatNoGuidToken)));
 }
 
 TEST_F(AccountStatisticsMigrationTest, FullBatchesAndTheTailAllArrive) {
