@@ -1,6 +1,7 @@
 #include "commands/database/migration/AccountStatisticsMigrators.h"
 
 #include <exception>
+#include <optional>
 #include <regex>
 
 #include "model/DataSource.h"
@@ -122,13 +123,7 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
             }
             m_pending = false;
             if (order < 0) {
-                // An installation without common statistics: nothing to
-                // attach the record to. Said, and counted, not hidden.
-                ++m_dropped;
-                ReportWarning(DroppedCurrentStatisticsTokenText(slot.Token) + ", installation ID is " + slot.InstallationId +
-                              ", statistics type is " + StatisticsTypeToString(slot.StatisticsType) +
-                              ", plugin is " + DataSourceToPluginName(slot.Plugin) +
-                              ". The record is dropped: the installation has no common statistics");
+                DropRecord(slot);
                 continue;
             }
             slot.Values.Clear();
@@ -148,14 +143,34 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
     }
 }
 
+void PluginStatisticsMigrator::DropRecord(const PluginStatisticsRecord& record) {
+    // An installation without common statistics: nothing to attach the
+    // record to. Said, and counted, not hidden.
+    ++m_dropped;
+    ReportWarning(DroppedCurrentStatisticsTokenText(record.Token) + ", installation ID is " + record.InstallationId +
+                  ", statistics type is " + StatisticsTypeToString(record.StatisticsType) + ", plugin is " +
+                  DataSourceToPluginName(record.Plugin) +
+                  ". The record is dropped: the installation has no common statistics");
+}
+
 void PluginStatisticsMigrator::OnFinish() {
     const size_t filled = m_count;
+    std::optional<PluginStatisticsRecord> pending;
+    if (m_enumerator && m_pending) pending = m_slots[filled];
     m_count = 0;
     m_pending = false;
     for (size_t i = 0; i < filled; ++i) {
         const PluginStatisticsRecord& slot = m_slots[i];
         m_target.UpdatePluginStatistics(slot.Token, slot.InstallationId, slot.StatisticsType, slot.Bookkeeping,
                                         {{slot.Plugin, slot.Values}}, nullptr, nullptr);
+    }
+    // Records after the last installation with common statistics belong to
+    // none either.
+    if (pending) DropRecord(*pending);
+    PluginStatisticsRecord rest;
+    while (m_enumerator &&
+           m_enumerator->Next(rest.Token, rest.InstallationId, rest.StatisticsType, rest.Plugin, rest.Bookkeeping)) {
+        DropRecord(rest);
     }
     m_enumerator.reset();
 }
@@ -168,6 +183,8 @@ void MigrateAccountStatistics(IAccountStatisticsPersistency& source, AccountStat
     std::string token;
     std::string installationId;
     while (common.MigrateNextAccount(token, installationId)) plugins.MigrateAccount(token, installationId);
+    common.Finish();
+    plugins.Finish();
     if (common.DroppedCount() > 0) {
         common.ReportWarning(std::to_string(common.DroppedCount()) + " records without a GUID token were dropped");
     }
@@ -175,6 +192,4 @@ void MigrateAccountStatistics(IAccountStatisticsPersistency& source, AccountStat
         plugins.ReportWarning(std::to_string(plugins.DroppedCount()) +
                               " records of installations without common statistics were dropped");
     }
-    common.Finish();
-    plugins.Finish();
 }

@@ -42,8 +42,9 @@ public:
     PluginStatisticsMigrator(IAccountStatisticsPersistency& source, AccountStatisticsPersistencySql& target);
 
     // Takes the plugin records of the installation; records of
-    // installations without common statistics are dropped, each with a
-    // warning line, and counted in DroppedCount.
+    // installations without common statistics (also those after the last
+    // one, found at Finish) are dropped, each with a warning line, and
+    // counted in DroppedCount.
     void MigrateAccount(const std::string& token, const std::string& installationId);
     uint64_t DroppedCount() const { return m_dropped; }
 
@@ -52,6 +53,8 @@ protected:
     void OnFinish() override;
 
 private:
+    void DropRecord(const PluginStatisticsRecord& record);
+
     IAccountStatisticsPersistency& m_source;
     AccountStatisticsPersistencySql& m_target;
     std::unique_ptr<IPluginStatisticsEnumerator> m_enumerator;

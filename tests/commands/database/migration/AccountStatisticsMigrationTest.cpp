@@ -72,6 +72,9 @@ TEST_F(AccountStatisticsMigrationTest, PluginRecordsFollowTheirInstallationAndTh
         AddPlugin(statistics, kStatFirstToken, "c", 1, 2);
         AddPlugin(statistics, kStatNoGuidToken, "a", 1, 1);
         AddPlugin(statistics, kStatUpperCaseToken, "a", 1, 3);
+        // After the last installation with common statistics.
+        AddPlugin(statistics, "44444444-4444-4444-4444-444444444444", "a", 1, 1);
+        AddPlugin(statistics, "55555555-5555-5555-5555-555555555555", "a", 1, 1);
     });
     const std::string console = Migrate(StatisticsArguments());
     EXPECT_EQ(Sqlite("management", "SELECT Token, InstallationId FROM CommonStatistics ORDER BY Token, "
@@ -85,7 +88,8 @@ TEST_F(AccountStatisticsMigrationTest, PluginRecordsFollowTheirInstallationAndTh
                                    "dropped\n"));
     EXPECT_THAT(console, HasSubstr("Token is " + kStatFirstToken + ", installation ID is c, statistics type is "));
     EXPECT_THAT(console, HasSubstr("1 records without a GUID token were dropped\n"));
-    EXPECT_THAT(console, HasSubstr("3 records of installations without common statistics were dropped\n"));
+    EXPECT_THAT(console, HasSubstr("5 records of installations without common statistics were dropped\n"));
+    EXPECT_THAT(console, HasSubstr("Token is 55555555-5555-5555-5555-555555555555, installation ID is a, "));
     EXPECT_THAT(console, HasSubstr("[CommonStatistics] ("));
     EXPECT_THAT(console, HasSubstr("migration is finished! 3 records were processed"));
     EXPECT_THAT(console, Not(HasSubstr(kStatNoGuidToken)));
