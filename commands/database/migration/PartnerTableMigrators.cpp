@@ -84,7 +84,7 @@ void MigrateCustomColumns(CustomColumnPersistencyCodeBase& source, CustomColumnP
         [&target](CustomColumnInfo& column) { target.InsertWithId(column); });
 }
 
-void MigrateCustomColumnValues(CustomColumnPersistencyCodeBase& source, CustomColumnPersistencySql& target) {
+void MigrateCustomColumnValues(ICustomColumnPersistency& source, ICustomColumnPersistency& target) {
     const std::string topic = "CustomColumnValues";
     ReportMigrationPreparing(topic);
     const ConsoleTimePoint start = UniversalTimeNow();

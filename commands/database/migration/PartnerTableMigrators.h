@@ -8,6 +8,7 @@ class Connection;
 class AutoDeploymentPartnerSettingsPersistencyCodeBase;
 class CustomColumnPersistencyCodeBase;
 class CustomColumnPersistencySql;
+class ICustomColumnPersistency;
 class DefragmentationOptionPersistencySql;
 class EulaPersistencyCodeBase;
 class EulaPersistencySql;
@@ -26,7 +27,7 @@ void MigrateAutoDeploymentPartnerSettings(AutoDeploymentPartnerSettingsPersisten
 void UpdatePartnerAutoDeployState(const AutoDeploymentPartnerSettings& settings, db::Connection& management);
 void MigrateCustomColumns(CustomColumnPersistencyCodeBase& source, CustomColumnPersistencySql& target);
 // Counted by values, not by accounts.
-void MigrateCustomColumnValues(CustomColumnPersistencyCodeBase& source, CustomColumnPersistencySql& target);
+void MigrateCustomColumnValues(ICustomColumnPersistency& source, ICustomColumnPersistency& target);
 void MigrateEulas(EulaPersistencyCodeBase& source, EulaPersistencySql& target);
 // An option of a partner the target lacks is skipped with a warning.
 void MigratePartnerOptions(PartnerOptionPersistencyCodeBase& source, DefragmentationOptionPersistencySql& target);

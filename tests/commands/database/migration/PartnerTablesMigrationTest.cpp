@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 #include <string>
 
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/migration/PartnerSideRecordPrinters.h"
+#include "commands/database/migration/PartnerTableMigrators.h"
 #include "persistency/codebase/AutoDeploymentPartnerSettingsPersistencyCodeBase.h"
 #include "persistency/codebase/CustomColumnPersistencyCodeBase.h"
 #include "persistency/codebase/EulaPersistencyCodeBase.h"
@@ -236,6 +240,95 @@ TEST_F(PartnerTablesMigrationTest, PartnersAndTheirTablesReachMariaDb) {
     again.managementDbUri = uri;
     EXPECT_THAT(Migrate(again), HasSubstr("Table \"PARTNER\" was committed by an earlier run"));
     EXPECT_EQ(MariaDb(uri, "SELECT COUNT(*) FROM PartnerVersion"), "204\n");
+}
+
+// Accounts with the given numbers of values, and a target that refuses
+// the tokens in `refused`.
+class FakeCustomColumnValues : public ICustomColumnPersistency {
+public:
+    std::vector<size_t> valueCounts;
+    std::set<std::string> refused;
+    std::vector<std::string> written;
+
+    int32_t AddCustomColumn(const CustomColumnInfo&) override { return 0; }
+    CustomColumnInfo GetCustomColumnInfoById(int32_t) override { return {}; }
+    void ModifyCustomColumn(const CustomColumnInfo&) override {}
+    void RemoveCustomColumn(int32_t) override {}
+    std::unique_ptr<IForwardIterator<CustomColumnInfo>> EnumerateCustomColumns(int32_t) override { return nullptr; }
+    std::unique_ptr<IForwardIterator<CustomColumnInfo>> EnumerateAllCustomColumns() override { return nullptr; }
+    CustomColumnValues GetAccountCustomColumnValues(const std::string&) override { return {}; }
+    std::unique_ptr<IPairForwardIterator<std::string, CustomColumnValues>> EnumerateAccountCustomColumnValues()
+        override {
+        class Accounts : public IPairForwardIterator<std::string, CustomColumnValues> {
+        public:
+            explicit Accounts(std::vector<size_t> counts) : m_counts(std::move(counts)) {}
+            bool Next(std::string& token, CustomColumnValues& values) override {
+                if (m_next >= m_counts.size()) return false;
+                token = "token" + std::to_string(m_next);
+                values.clear();
+                for (size_t i = 0; i < m_counts[m_next]; ++i) values[static_cast<int32_t>(i + 1)] = "v";
+                ++m_next;
+                return true;
+            }
+
+        private:
+            std::vector<size_t> m_counts;
+            size_t m_next = 0;
+        };
+        return std::make_unique<Accounts>(valueCounts);
+    }
+    void UpdateAccountCustomColumnValues(const std::string& token, const CustomColumnValues&) override {
+        if (refused.count(token) != 0) throw std::runtime_error("value refused");
+        written.push_back(token);
+    }
+    void RemoveAccountCustomColumnValues(const std::string&) override {}
+};
+
+TEST_F(PartnerTablesMigrationTest, CustomColumnValuesCountValuesAndReportProgressByTheirTenThousands) {
+    struct Case {
+        std::vector<size_t> counts;
+        std::vector<uint64_t> progress;
+    };
+    const Case cases[] = {
+        {{9999}, {}},
+        {{9999, 1}, {10000}},
+        // The second account prints although the quotient only moved on.
+        {{25000, 1}, {25000, 25001}},
+        {{25000, 1, 1}, {25000, 25001}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        FakeCustomColumnValues source;
+        source.valueCounts = c.counts;
+        FakeCustomColumnValues target;
+        testing::internal::CaptureStdout();
+        MigrateCustomColumnValues(source, target);
+        const std::string console = testing::internal::GetCapturedStdout();
+        uint64_t total = 0;
+        for (size_t count : c.counts) total += count;
+        std::string expected;
+        for (uint64_t count : c.progress) expected += std::to_string(count) + " records were processed|";
+        std::string printed;
+        for (size_t at = console.find("s) "); at != std::string::npos; at = console.find("s) ", at + 1)) {
+            const size_t end = console.find('\n', at);
+            const std::string text = console.substr(at + 3, end - at - 3);
+            if (text.rfind("migration is finished", 0) != 0) printed += text + "|";
+        }
+        EXPECT_EQ(printed, expected) << console;
+        EXPECT_THAT(console, HasSubstr("migration is finished! " + std::to_string(total) + " records were processed"));
+        EXPECT_EQ(target.written.size(), c.counts.size());
+    }
+
+    WriteConfig("[SqlMigration]\nErrorCollectingMode=1\n");
+    FakeCustomColumnValues source;
+    source.valueCounts = {1, 2, 3};
+    FakeCustomColumnValues target;
+    target.refused = {"token1"};
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(MigrateCustomColumnValues(source, target), std::exception);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                HasSubstr("[CustomColumnValues] Error! Error: \"value refused\". Current record: token1\n"));
+    EXPECT_EQ(target.written, (std::vector<std::string>{"token0", "token2"}));
 }
 
 TEST_F(PartnerTablesMigrationTest, TextForms) {
