@@ -10,17 +10,13 @@
 
 #include "commands/database/migration/HistoryDays.h"
 #include "commands/database/migration/ThreadPool.h"
+#include "tests/commands/database/migration/HistoryTestDays.h"
 
 namespace {
 
+using namespace migrationtest;
 using ::testing::HasSubstr;
 
-constexpr int64_t kJune20 = 1560988800;
-constexpr int64_t kJune25 = 1561420800;
-constexpr int64_t kJune28 = 1561680000;
-constexpr int64_t kJune29 = 1561766400;
-constexpr int64_t kJune30 = 1561852800;
-constexpr int64_t kJuly1 = 1561939200;
 constexpr int64_t kHour = 3600;
 const std::string kToken = "0123abcd-0123-4567-89ab-0123456789AB";
 

@@ -1,0 +1,278 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "codebase/CodeBaseTableFactory.h"
+#include "commands/database/SqlMigration.h"
+#include "commands/database/migration/ManagementTableMigrators.h"
+#include "db/SQLiteInitializer.h"
+#include "model/StatisticsFields.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountProfilePersistencyCodeBase.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/AggregatedStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
+#include "persistency/codebase/UserPersistencyCodeBase.h"
+#include "tests/commands/database/migration/HistoryTestDays.h"
+#include "tests/commands/database/migration/MigrationConfigFixture.h"
+
+namespace {
+
+using namespace migrationtest;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kLiveToken = "11111111-2222-3333-4444-555555555555";
+const std::string kRemovedToken = "aaaaaaaa-2222-3333-4444-555555555555";
+
+std::string RunStatisticsShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
+
+// Source folders (main, statistics, aggregates), five SQLite targets read
+// back with the sqlite3 shell, and the secure configuration; the command
+// runs in-process.
+class StatisticsAndUserTablesTest : public migrationtest::MigrationConfigTest {
+protected:
+    void SetUp() override {
+        MigrationConfigTest::SetUp();
+        m_sqlite = std::make_unique<db::SQLiteInitializer>(0);
+        for (const char* folder : {"db", "statdb", "aggrdb"}) std::filesystem::create_directories(Folder(folder));
+        std::ofstream(m_folder.Path() / "secure_config.ini") << "[EncryptionKeys]\nUserPasswordEncryptionKey=k\n";
+    }
+    void TearDown() override {
+        m_sqlite.reset();
+        MigrationConfigTest::TearDown();
+    }
+
+    std::string Folder(const std::string& name) const { return (m_folder.Path() / name).string(); }
+    std::string Target(const std::string& name) const { return (m_folder.Path() / (name + ".db")).string(); }
+
+    cloud::SqlMigrationArguments Arguments(const std::string& table, bool foreignKeys = false) const {
+        cloud::SqlMigrationArguments arguments;
+        arguments.codebaseDbPath = Folder("db");
+        arguments.codebaseStatdbPath = Folder("statdb");
+        arguments.codebaseAggrdbPath = Folder("aggrdb");
+        arguments.onlyOneTable = table;
+        arguments.auditDbUri = "sqlite://" + Target("audit");
+        arguments.managementDbUri = "sqlite://" + Target("management");
+        arguments.notificationDbUri = "sqlite://" + Target("notification");
+        arguments.aggregationDbUri = "sqlite://" + Target("aggregation");
+        arguments.statHistoryDbUri = "sqlite://" + Target("history");
+        arguments.disableForeignKeyChecks = !foreignKeys;
+        return arguments;
+    }
+
+    std::string Migrate(const cloud::SqlMigrationArguments& arguments, std::string* failure = nullptr) {
+        testing::internal::CaptureStdout();
+        try {
+            cloud::SqlMigration().Execute(false, arguments);
+        } catch (const std::exception& error) {
+            if (failure == nullptr) ADD_FAILURE() << error.what();
+            if (failure != nullptr) *failure = error.what();
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::string Sqlite(const std::string& database, const std::string& sql) const {
+        return RunStatisticsShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql +
+                                  "\" 2>&1");
+    }
+
+    std::unique_ptr<db::SQLiteInitializer> m_sqlite;
+};
+
+TEST_F(StatisticsAndUserTablesTest, AggregatesGoInThousandsAndNegativePartnersAreDroppedInBothPaths) {
+    {
+        CodeBaseTableFactory tables(Folder("aggrdb"));
+        AggregatedStatisticsPersistencyCodeBase aggregates(tables);
+        StatisticsAggregateDescriptor descriptor;
+        descriptor.Name = "used storage";
+        descriptor.Expression = "SUM(US)";
+        descriptor.Timestamp = UnixTime::FromSeconds(1000);
+        const int32_t big = aggregates.AddAggregate(descriptor);
+        descriptor.Name = "accounts";
+        const int32_t small = aggregates.AddAggregate(descriptor);
+        // 2502 values: one negative partner inside the first full batch and
+        // one in the tail; 2500 remain, two batches and 500 single rows.
+        for (int32_t i = 0; i < 2502; ++i) {
+            const int32_t partner = i == 10 || i == 2400 ? -1 : i % 7;
+            aggregates.InsertAggregatedValue(big, partner, TimeSeriesPoint{UnixTime::FromSeconds(100000 + i), i}, 1);
+        }
+        aggregates.InsertAggregatedValue(small, 3, TimeSeriesPoint{UnixTime::FromSeconds(5), int64_t{1} << 40}, 9);
+    }
+    const std::string console = Migrate(Arguments("aggregation"));
+    EXPECT_THAT(console, HasSubstr("[Aggregates] preparing for migration...\n[Aggregates] start migration!\n"));
+    EXPECT_EQ(std::count(console.begin(), console.end(), '!') - 2, 3) << console;  // two values and the total
+    EXPECT_THAT(console, HasSubstr("[Aggregates] Warning! migration warning for record number 10: Record with "
+                                   "negative partner ID\n"));
+    EXPECT_THAT(console, HasSubstr("[Aggregates] Warning! migration warning for record number 2399: Record with "
+                                   "negative partner ID\n"));
+    EXPECT_THAT(console, HasSubstr("2 values with a negative partner ID were not migrated\n"));
+    EXPECT_THAT(console, HasSubstr("migration is finished! 2501 records were processed\n"));
+    EXPECT_THAT(console, HasSubstr("Database \"aggregation\" migration transaction has been committed\n"));
+    EXPECT_EQ(Sqlite("aggregation", "SELECT Id, Name FROM Aggregate ORDER BY Id"), "1|used storage\n2|accounts\n");
+    EXPECT_EQ(Sqlite("aggregation", "SELECT Aggregate, COUNT(*), MIN(Partner), SUM(Value) FROM AggregateValue GROUP BY "
+                                    "Aggregate"),
+              "1|2500|0|" + std::to_string(2501LL * 2502 / 2 - 10 - 2400 - 2501 + 2501) + "\n2|1|3|1099511627776\n");
+}
+
+// History rows of the statistics folder: each update of a later day files
+// the previous one.
+void WriteCommonHistory(const std::string& folder, const std::string& token, const std::vector<int64_t>& times) {
+    CodeBaseTableFactory tables(folder);
+    AccountStatisticsPersistencyCodeBase statistics(tables);
+    statistics.Open(nullptr);
+    for (const int64_t time : times) {
+        StatisticsBookkeeping bookkeeping;
+        bookkeeping.Timestamp = UnixTime::FromSeconds(time);
+        bookkeeping.PartnerId = 4;
+        StatisticsValues values;
+        values.Set(StatisticsField::UsedStorage, Variant(time));
+        statistics.UpdateCommonStatistics(token, "installation", bookkeeping, values, nullptr, nullptr);
+    }
+}
+
+TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWritesTheSameRows) {
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        AccountPersistencyCodeBase accounts(tables);
+        AccountInfoWithPlacement row;
+        row.Account.Id = 1;
+        row.Account.Name = NameText(OptionalNonEmptyString("removed"));
+        row.Account.Password = NameText(OptionalNonEmptyString("pw"));
+        row.Account.Token = NameText(OptionalNonEmptyString(kRemovedToken));
+        row.Account.RemovalTime = UnixTime::FromSeconds(kJune25 + 3600);
+        accounts.StoreWithId(row);
+        accounts.Flush();
+    }
+    // The live token files 06-20 and 06-25 (the last update stays current);
+    // the removed one 06-20 only, up to its removal day. An update before
+    // 2012 and one of a malformed token are filed too and dropped.
+    WriteCommonHistory(Folder("statdb"), kLiveToken, {kJune20 + 3600, kJune25 + 3600, kJune30 + 3600});
+    WriteCommonHistory(Folder("statdb"), kRemovedToken, {kJune20 + 7200, kJune30});
+    WriteCommonHistory(Folder("statdb"), "not-a-guid", {kJune20, kJune25});
+    Migrate(Arguments("account"));
+
+    cloud::SqlMigrationArguments arguments = Arguments("common_stat_history");
+    arguments.endDate = kJuly1;
+    const std::string console = Migrate(arguments);
+    EXPECT_THAT(console, HasSubstr("[CommonStatisticsHistory] start migration!\n"));
+    EXPECT_THAT(console, HasSubstr("has a token that is not a GUID and is not migrated\n"));
+    EXPECT_THAT(console, HasSubstr("history rows were not migrated\n"));
+    const std::string days =
+        "SELECT Token, date(HistoricalDate, 'unixepoch'), Timestamp FROM CommonStatisticsHistory ORDER BY 1, 2";
+    const std::string expected = Sqlite("history", days);
+    std::string live;
+    for (int day = 20; day <= 30; ++day) {
+        live += kLiveToken + "|2019-06-" + std::to_string(day) + "|" +
+                std::to_string((day < 25 ? kJune20 : kJune25) + 3600) + "\n";
+    }
+    std::string removed;
+    for (int day = 20; day <= 25; ++day) {
+        removed += kRemovedToken + "|2019-06-" + std::to_string(day) + "|" + std::to_string(kJune20 + 7200) + "\n";
+    }
+    EXPECT_EQ(expected, live + removed);
+
+    // A run cut short leaves some of the rows; running again completes
+    // them without doubling any.
+    Sqlite("history", "DELETE FROM CommonStatisticsHistory WHERE HistoricalDate > " + std::to_string(kJune25) +
+                          "; DELETE FROM MigrationCommittedStep");
+    Migrate(arguments);
+    EXPECT_EQ(Sqlite("history", days), expected);
+}
+
+TEST_F(StatisticsAndUserTablesTest, UsersKeepTheirDeletionAndLoseTheirClearPasswords) {
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        UserPersistencyCodeBase users(tables);
+        for (int32_t id = 1; id <= 3; ++id) {
+            UserInfo user;
+            user.Id = id;
+            user.PartnerId = 2;
+            user.Name = NameText(OptionalNonEmptyString("user" + std::to_string(id)));
+            user.Password = NameText(OptionalNonEmptyString("secret" + std::to_string(id)));
+            users.StoreWithId(user, id == 2);
+        }
+        users.Flush();
+    }
+    const std::string console = Migrate(Arguments("user"));
+    EXPECT_THAT(console, HasSubstr("migration is finished! 3 records were processed"));
+    EXPECT_EQ(Sqlite("management", "SELECT Id, Name, RemovalTime FROM User ORDER BY Id"),
+              "1|user1|0\n2|user2|2\n3|user3|0\n");
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM User WHERE Password LIKE 'secret%'"), "0\n");
+}
+
+TEST_F(StatisticsAndUserTablesTest, ProfilesAreRenamedOnATakenNameAndSkippedWithoutTheirPartner) {
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        AccountProfilePersistencyCodeBase profiles(tables);
+        for (int32_t i = 0; i < 3; ++i) {
+            AccountProfileInfo profile;
+            profile.PartnerId = 6;
+            profile.Name = NameText(OptionalNonEmptyString("nightly"));
+            profile.ProfileData = AccountProfileData();
+            profiles.AddAccountProfile(profile);
+        }
+    }
+    const std::string console = Migrate(Arguments("account_profile"));
+    EXPECT_THAT(console, HasSubstr("[AccountProfile] Warning! Duplicated partner profile name. AccountProfile(Id: 3, "
+                                   "PartnerId: 6, Name: \"nightly - clone\") will be renamed to \"nightly - clone - "
+                                   "clone\"\n"));
+    EXPECT_THAT(console, HasSubstr("migration is finished! 3 records were processed"));
+    EXPECT_EQ(Sqlite("management", "SELECT Id, Name FROM AccountProfile ORDER BY Id"),
+              "1|nightly\n2|nightly - clone\n3|nightly - clone - clone\n");
+
+    // With foreign keys checked the partner is missing.
+    std::filesystem::remove(Target("management"));
+    const std::string checked = Migrate(Arguments("account_profile", true));
+    EXPECT_THAT(checked, HasSubstr("[AccountProfile] Warning! AccountProfile(Id: 1, PartnerId: 6) skipped because "
+                                   "of partner missing!\n"));
+    EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM AccountProfile"), "0\n");
+}
+
+TEST_F(StatisticsAndUserTablesTest, QueueItemsFromTheConfiguredTimeOnWithoutRuleZero) {
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        NotificationQueuePersistencyCodeBase queue(tables);
+        queue.Open(nullptr);
+        for (const int64_t timestamp : {int64_t{99}, int64_t{100}, int64_t{101}}) {
+            NotificationQueueItem item;
+            item.RuleId = timestamp == 100 ? 0 : 7;
+            item.TransportId = 2;
+            item.Timestamp = timestamp;
+            item.Body = "body";
+            item.Recipients = "a@example.com";
+            item.Sender = "b@example.com";
+            queue.AddQueueItem(item);
+        }
+    }
+    WriteConfig("[NotificationQueueSqlMigration]\nTimestampToStart=100\n");
+    const std::string console = Migrate(Arguments("notification_queue"));
+    EXPECT_THAT(console, Not(HasSubstr("[NotificationQueue] preparing")));
+    EXPECT_THAT(console, HasSubstr("[NotificationQueue] start migration!\n"));
+    EXPECT_THAT(console, HasSubstr("migration is finished! 2 records were processed"));
+    EXPECT_EQ(Sqlite("notification", "SELECT CreationTime, IFNULL(RuleId, 'none') FROM NotificationQueue ORDER BY 1"),
+              "100|none\n101|7\n");
+
+    WriteConfig("[NotificationQueueSqlMigration]\nTimestampToStart=yesterday\n");
+    std::filesystem::remove(Target("notification"));
+    std::string failure;
+    Migrate(Arguments("notification_queue"), &failure);
+    EXPECT_THAT(failure, HasSubstr("TimestampToStart"));
+    EXPECT_EQ(Sqlite("notification", "SELECT COUNT(*) FROM NotificationQueue"), "0\n");
+}
+
+}  // namespace
