@@ -13,7 +13,9 @@
 #include "commands/database/migration/MigrationDatabases.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "commands/database/migration/MigrationStepMarks.h"
+#include "commands/database/migration/PartnerMigrator.h"
 #include "commands/database/migration/RecordTableMigrators.h"
+#include "commands/database/migration/SenderEmailMigrator.h"
 #include "commands/database/migration/StatisticsHistoryMigration.h"
 #include "core/config/ConfigFile.h"
 #include "core/logging/StoredSecrets.h"
@@ -31,6 +33,8 @@
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationAmazonSesEmailPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
 #include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "persistency/sql/AccountKeyPersistencySql.h"
@@ -45,6 +49,8 @@
 #include "persistency/sql/NotificationRuleStatePersistencySql.h"
 #include "persistency/sql/NotificationTemplatePersistencySql.h"
 #include "persistency/sql/NotificationTransportPersistencySql.h"
+#include "persistency/sql/NotificationAmazonSesEmailPersistencySql.h"
+#include "persistency/sql/PartnerPersistencySql.h"
 #include "persistency/sql/ProductPersistencySql.h"
 #include "persistency/sql/StoragePersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
@@ -143,6 +149,8 @@ struct MigrationEndpoints {
           fingerprintSource(tables),
           tokenSource(tables),
           ruleStateSource(tables),
+          partnerSource(tables),
+          senderEmailSource(tables),
           audit(audit),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
@@ -159,6 +167,8 @@ struct MigrationEndpoints {
           fingerprints(management),
           tokens(management),
           ruleStates(notification),
+          partners(management),
+          senderEmails(management),
           statisticsTables(arguments.codebaseStatdbPath),
           aggregateTables(arguments.codebaseAggrdbPath),
           aggregation(aggregation),
@@ -198,6 +208,8 @@ struct MigrationEndpoints {
     EncryptionKeyFingerprintPersistencyCodeBase fingerprintSource;
     MultiPurposeTokenPersistencyCodeBase tokenSource;
     NotificationRuleStatePersistencyCodeBase ruleStateSource;
+    PartnerPersistencyCodeBase partnerSource;
+    NotificationAmazonSesEmailPersistencyCodeBase senderEmailSource;
 
     ManagementAuditPersistencySql audit;
     AccountPersistencySql accounts;
@@ -215,6 +227,8 @@ struct MigrationEndpoints {
     EncryptionKeyFingerprintPersistencySql fingerprints;
     MultiPurposeTokenPersistencySql tokens;
     NotificationRuleStatePersistencySql ruleStates;
+    PartnerPersistencySql partners;
+    NotificationAmazonSesEmailPersistencySql senderEmails;
 
     CodeBaseTableFactory statisticsTables;
     CodeBaseTableFactory aggregateTables;
@@ -264,6 +278,10 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
         };
     }
     if (key == "JOB") return [&e] { MigrateJobs(e.jobSource, e.jobs); };
+    if (key == "PARTNER") return [&e] { MigratePartners(e.partnerSource, e.partners); };
+    if (key == "NOTIFICATION_AMAZON_SES_EMAIL") {
+        return [&e] { MigrateNotificationAmazonSesEmails(e.senderEmailSource, e.senderEmails); };
+    }
     if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
     if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
     if (key == "NOTIFICATION_TRANSPORT") {

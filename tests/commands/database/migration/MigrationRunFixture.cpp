@@ -1,0 +1,75 @@
+#include "tests/commands/database/migration/MigrationRunFixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace migrationtest {
+
+namespace {
+
+std::string RunFixtureShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    pclose(pipe);
+    return output;
+}
+
+}  // namespace
+
+void MigrationRunTest::SetUp() {
+    MigrationConfigTest::SetUp();
+    m_sqlite = std::make_unique<db::SQLiteInitializer>(0);
+    std::filesystem::create_directories(SourceFolder());
+    std::ofstream file(m_folder.Path() / "secure_config.ini", std::ios::trunc);
+    file << "[EncryptionKeys]\nUserPasswordEncryptionKey=migration test key\n";
+}
+
+void MigrationRunTest::TearDown() {
+    m_sqlite.reset();
+    MigrationConfigTest::TearDown();
+}
+
+std::string MigrationRunTest::SourceFolder() const { return (m_folder.Path() / "db").string(); }
+
+std::string MigrationRunTest::Target(const std::string& name) const {
+    return (m_folder.Path() / (name + ".db")).string();
+}
+
+cloud::SqlMigrationArguments MigrationRunTest::Arguments(const std::string& onlyOneTable) const {
+    cloud::SqlMigrationArguments arguments;
+    arguments.codebaseDbPath = SourceFolder();
+    arguments.onlyOneTable = onlyOneTable;
+    arguments.auditDbUri = "sqlite://" + Target("audit");
+    arguments.managementDbUri = "sqlite://" + Target("management");
+    arguments.notificationDbUri = "sqlite://" + Target("notification");
+    arguments.aggregationDbUri = "sqlite://" + Target("aggregation");
+    arguments.statHistoryDbUri = "sqlite://" + Target("history");
+    return arguments;
+}
+
+std::string MigrationRunTest::Migrate(const cloud::SqlMigrationArguments& arguments, std::string* failure) {
+    testing::internal::CaptureStdout();
+    try {
+        cloud::SqlMigration().Execute(false, arguments);
+    } catch (const std::exception& error) {
+        const std::string console = testing::internal::GetCapturedStdout();
+        if (failure == nullptr) {
+            ADD_FAILURE() << error.what() << "\n" << console;
+        } else {
+            *failure = error.what();
+        }
+        return console;
+    }
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string MigrationRunTest::Sqlite(const std::string& database, const std::string& sql) const {
+    return RunFixtureShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
+}
+
+}  // namespace migrationtest
