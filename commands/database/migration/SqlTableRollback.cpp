@@ -14,7 +14,14 @@
 #include "persistency/codebase/AccountNodeTable.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/AccountTable.h"
+#include "core/logging/StoredSecrets.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodeTable.h"
+#include "persistency/codebase/UserPersistencyCodeBase.h"
+#include "persistency/codebase/UserTable.h"
+#include "persistency/interfaces/IStorageNodePersistency.h"
 #include "persistency/sql/AccountNodePersistencySql.h"
+#include "persistency/sql/UserPersistencySql.h"
 #include "persistency/sql/AccountPersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
 
@@ -145,4 +152,66 @@ void RollbackAccountNodes(AccountNodePersistencySql& source, ReservedStoragePers
             return count;
         },
         [&node] { return node.Id.Value(); });
+}
+
+void RollbackStorageNodes(IStorageNodePersistency& source, const std::string& codebaseFolder) {
+    StorageNodeInfo node;
+    RunRollback(
+        "StorageNode", "StorageNode.Id is ", codebaseFolder, kStorageNodeTableName,
+        [&source, &node, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+            const ConsoleTimePoint start = UniversalTimeNow();
+            auto nodes = source.EnumerateAllStorageNodes();
+            WriteRollbackLine("[StorageNode] start rollback!");
+            CodeBaseTableFactory tables(scratch);
+            StorageNodePersistencyCodeBase target(tables, false);
+            {
+                CodeBaseTableFactory oldTables(codebaseFolder);
+                StorageNodePersistencyCodeBase old(oldTables, false);
+                auto oldNodes = old.EnumerateAllStorageNodes();
+                StorageNodeInfo oldNode;
+                while (oldNodes->Next(oldNode)) target.InsertStorageNode(oldNode);
+            }
+            while (nodes->Next(node)) {
+                ++count;
+                if (count % kRollbackProgressStep == 0) ReportRollbackProgress("StorageNode", count, start);
+                target.InsertStorageNode(node);
+            }
+            target.Flush();
+            return count;
+        },
+        [&node] { return node.Id.IsPresent() ? node.Id.Value() : 0; });
+}
+
+void RollbackUsers(UserPersistencySql& source, const std::string& userPasswordKey, const std::string& codebaseFolder) {
+    UserInfo user;
+    RunRollback(
+        "User", "User.Id is ", codebaseFolder, kUserTableName,
+        [&source, &user, &userPasswordKey, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+            const ConsoleTimePoint start = UniversalTimeNow();
+            auto users = source.EnumerateAllUsersWithRemovalState();
+            WriteRollbackLine("[User] start rollback!");
+            CodeBaseTableFactory tables(scratch);
+            UserPersistencyCodeBaseToBeInherited target(tables, false);
+            {
+                CodeBaseTableFactory oldTables(codebaseFolder);
+                UserPersistencyCodeBaseToBeInherited old(oldTables, false);
+                auto oldUsers = old.EnumerateAllRecords();
+                UserInfo oldUser;
+                bool deleted = false;
+                while (oldUsers->Next(oldUser, deleted)) target.StoreWithId(oldUser, deleted);
+            }
+            bool removed = false;
+            while (users->Next(user, removed)) {
+                ++count;
+                if (count % kRollbackProgressStep == 0) ReportRollbackProgress("User", count, start);
+                if (user.Password.IsPresent() && user.Password.Value().IsSpecified()) {
+                    user.Password = NameText(
+                        OptionalNonEmptyString(DecryptSecret(user.Password.Value().Get(), userPasswordKey)));
+                }
+                target.StoreWithId(user, removed);
+            }
+            target.Flush();
+            return count;
+        },
+        [&user] { return user.Id.IsPresent() ? user.Id.Value() : 0; });
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
+#include "commands/database/SqlRollback.h"
 #include "commands/database/migration/ManagementTableMigrators.h"
 #include "db/SQLiteInitializer.h"
 #include "model/StatisticsFields.h"
@@ -17,6 +19,11 @@
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
 #include "persistency/codebase/AggregatedStatisticsPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationRulePersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodeEnvironmentPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/ViewDeliveryPersistencyCodeBase.h"
 #include "persistency/codebase/UserPersistencyCodeBase.h"
 #include "tests/commands/database/migration/HistoryTestDays.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"
@@ -273,6 +280,178 @@ TEST_F(StatisticsAndUserTablesTest, QueueItemsFromTheConfiguredTimeOnWithoutRule
     Migrate(Arguments("notification_queue"), &failure);
     EXPECT_THAT(failure, HasSubstr("TimestampToStart"));
     EXPECT_EQ(Sqlite("notification", "SELECT COUNT(*) FROM NotificationQueue"), "0\n");
+}
+
+StorageNodeInfo SourceStorageNode(int32_t id) {
+    StorageNodeInfo node;
+    node.Id = id;
+    node.LocationId = 2;
+    node.ActiveAccounts = 3;
+    node.TotalAccounts = 4;
+    node.CommonInfo.StorageId = 1;
+    node.CommonInfo.Name = NameText(OptionalNonEmptyString("node" + std::to_string(id)));
+    node.CommonInfo.Family = NameText(OptionalNonEmptyString("family"));
+    node.CommonInfo.User = NameText(OptionalNonEmptyString("admin"));
+    node.CommonInfo.Password = NameText(OptionalNonEmptyString("node password " + std::to_string(id)));
+    node.CommonInfo.Host = NameText(OptionalNonEmptyString("10.0.0." + std::to_string(id)));
+    node.StateInfo.UsedStorage = int64_t{9223372036854775807};
+    return node;
+}
+
+void WriteUsers(const std::string& folder, int32_t firstId, int32_t lastId, int32_t deletedId) {
+    CodeBaseTableFactory tables(folder);
+    UserPersistencyCodeBase users(tables);
+    for (int32_t id = firstId; id <= lastId; ++id) {
+        UserInfo user;
+        user.Id = id;
+        user.PartnerId = 2;
+        user.Name = NameText(OptionalNonEmptyString("user" + std::to_string(id)));
+        user.Password = NameText(OptionalNonEmptyString("secret" + std::to_string(id)));
+        users.StoreWithId(user, id == deletedId);
+    }
+    users.Flush();
+}
+
+TEST_F(StatisticsAndUserTablesTest, StorageNodesEnvironmentsViewsRulesAndDeliveries) {
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        StorageNodePersistencyCodeBase nodes(tables, true);
+        nodes.InsertStorageNode(SourceStorageNode(5));
+        StorageNodeEnvironmentPersistencyCodeBase environments(tables);
+        StorageNodeEnvironmentInfo environment;
+        environment.StorageNodeId = 5;
+        environment.StorageNodeVersion = "7.1.2 Linux";
+        environment.Timestamp = UnixTime::FromSeconds(1500000000);
+        environments.AddStorageNodeEnvironment(environment);
+        CustomUserSettingsPersistencyCodeBase views(tables);
+        UserSettingsInfo view;
+        view.UserId = 3;
+        view.Name = NameText(OptionalNonEmptyString("my view"));
+        view.Type = UserViewType::Custom;
+        const int32_t viewId = views.AddUserSettings(view);
+        CurrentUserSettingsPersistencyCodeBase current(tables);
+        current.SetCurrentUserSettings(CurrentUserSettingsInfo{3, viewId});
+        NotificationRulePersistencyCodeBase rules(tables);
+        NotificationRule rule;
+        rule.Name = OptionalNonEmptyString("low space");
+        rule.PartnerId = 2;
+        rule.Expression = OptionalNonEmptyString("US > 5");
+        rule.Schedule = OptionalNonEmptyString("daily");
+        rule.Recipients = OptionalNonEmptyString("ops@example.com");
+        const int32_t ruleId = rules.AddNotificationRule(rule);
+        rules.EnableNotificationRule(ruleId, 9, false);
+        ViewDeliveryPersistencyCodeBase deliveries(tables);
+        ViewDeliveryInfo delivery;
+        delivery.UserId = 3;
+        delivery.ViewId = viewId;
+        delivery.Active = true;
+        delivery.Subject = std::string("weekly");
+        delivery.Recipients = std::set<int32_t>{3, 4};
+        delivery.Schedule = NameText(OptionalNonEmptyString("weekly"));
+        deliveries.AddViewDelivery(delivery);
+    }
+    std::string console;
+    for (const char* table : {"storage_node", "storage_node_environment", "user_view", "notification_rule",
+                              "view_delivery"}) {
+        console += Migrate(Arguments(table));
+    }
+    for (const char* topic : {"StorageNode", "StorageNodeEnvironment", "UserSettings", "CurrentUserSettings",
+                              "NotificationRule", "InactiveRule", "ViewDelivery"}) {
+        EXPECT_THAT(console, HasSubstr(std::string("[") + topic + "] start migration!\n")) << topic;
+    }
+    EXPECT_THAT(console, Not(HasSubstr("Error!")));
+    // The password is stored encoded, never as it came.
+    EXPECT_EQ(Sqlite("management", "SELECT Id, Name, Host, UsedStorage, Password = 'node password 5' FROM "
+                                   "StorageNode"),
+              "5|node5|10.0.0.5|9223372036854775807|0\n");
+    EXPECT_EQ(Sqlite("management", "SELECT StorageNodeId, Version, OperationSystem, ReportTime FROM StorageNodeEnvironment"),
+              "5|7.1.2|Linux|1500000000\n");
+    EXPECT_EQ(Sqlite("management", "SELECT UserId, Name FROM UserView"), "3|my view\n");
+    EXPECT_EQ(Sqlite("management", "SELECT UserId, UserViewId FROM CurrentUserView"), "3|1\n");
+    EXPECT_EQ(Sqlite("management", "SELECT Id, Name FROM NotificationRule"), "1|low space\n");
+    EXPECT_EQ(Sqlite("management", "SELECT RuleId, PartnerId FROM NotificationInactiveRule"), "1|9\n");
+    EXPECT_EQ(Sqlite("management", "SELECT Id, UserId, Subject FROM ViewDelivery"), "1|3|weekly\n");
+}
+
+class StatisticsAndUserRollbackTest : public StatisticsAndUserTablesTest {
+protected:
+    std::string Rollback(const std::string& folder, const std::string& table, const std::string& uri,
+                         std::string* failure = nullptr) {
+        cloud::SqlRollbackArguments arguments{folder, table, uri};
+        testing::internal::CaptureStdout();
+        try {
+            cloud::SqlRollback().Execute(false, arguments);
+        } catch (const std::exception& error) {
+            if (failure == nullptr) ADD_FAILURE() << error.what();
+            if (failure != nullptr) *failure = error.what();
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+std::vector<std::string> UserRows(const std::string& folder) {
+    CodeBaseTableFactory tables(folder);
+    UserPersistencyCodeBase users(tables);
+    auto rows = users.EnumerateAllRecords();
+    std::vector<std::string> texts;
+    UserInfo user;
+    bool deleted = false;
+    while (rows->Next(user, deleted)) {
+        texts.push_back(std::to_string(user.Id.Value()) + " " + user.Name.Value().Get() + " " +
+                        user.Password.Value().Get() + (deleted ? " deleted" : ""));
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+TEST_F(StatisticsAndUserRollbackTest, UsersAndStorageNodesComeBackBesideTheOldRows) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    WriteUsers(Folder("db"), 1, 3, 2);
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        StorageNodePersistencyCodeBase nodes(tables, true);
+        nodes.InsertStorageNode(SourceStorageNode(5));
+        nodes.InsertStorageNode(SourceStorageNode(6));
+    }
+    for (const char* table : {"user", "storage_node"}) {
+        cloud::SqlMigrationArguments arguments = Arguments(table);
+        arguments.managementDbUri = server.Uri();
+        Migrate(arguments);
+    }
+
+    const std::string back = Folder("back");
+    std::filesystem::create_directories(back);
+    WriteUsers(back, 40, 40, 0);
+    {
+        CodeBaseTableFactory tables(back);
+        StorageNodePersistencyCodeBase nodes(tables, true);
+        nodes.InsertStorageNode(SourceStorageNode(1));
+    }
+    const std::string users = Rollback(back, "user", server.Uri());
+    EXPECT_THAT(users, HasSubstr("[User] preparing for rollback...\n[User] start rollback!\n"
+                                 "[User] 3 records were processed in "));
+    EXPECT_THAT(users, HasSubstr("[User] rollback is finished! Records processed 3, time elapsed "));
+    EXPECT_EQ(UserRows(back), (std::vector<std::string>{"1 user1 secret1", "2 user2 secret2 deleted",
+                                                        "3 user3 secret3", "40 user40 secret40"}));
+
+    const std::string nodes = Rollback(back, "STORAGE_NODE", server.Uri());
+    EXPECT_THAT(nodes, HasSubstr("[StorageNode] rollback is finished! Records processed 2, time elapsed "));
+    CodeBaseTableFactory tables(back);
+    StorageNodePersistencyCodeBase rolledBack(tables, false);
+    CodeBaseTableFactory sourceTables(Folder("db"));
+    StorageNodePersistencyCodeBase source(sourceTables, false);
+    EXPECT_EQ(rolledBack.GetStorageNodeInfo(6), source.GetStorageNodeInfo(6));
+    EXPECT_EQ(rolledBack.GetStorageNodeInfo(6).CommonInfo.Password.Value().Get(), "node password 6");
+    EXPECT_EQ(rolledBack.GetStorageNodeInfo(1).CommonInfo.Password.Value().Get(), "node password 1");
+
+    // A second rollback of the same users: the deleted one (read first) is
+    // taken, the first active one breaks its id; the table stays as it was.
+    std::string failure;
+    const std::string again = Rollback(back, "user", server.Uri(), &failure);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_THAT(again, HasSubstr("[User] Rollback error for record number 2: User.Id is 1\n"));
+    EXPECT_EQ(UserRows(back).size(), 4u);
 }
 
 }  // namespace
