@@ -92,7 +92,8 @@ private:
                     ++m_waiting;
                     if (m_queue.empty() && m_waiting == m_threadCount) m_idle.notify_all();
                     m_taskPosted.wait(lock, [this] { return !m_queue.empty() || !m_running; });
-                    if (m_queue.empty()) return;
+                    // A pool being destroyed writes no more batches.
+                    if (!m_running) return;
                     --m_waiting;
                     task = std::move(m_queue.front());
                     m_queue.pop_front();

@@ -172,6 +172,25 @@ TEST(MigrationThreadPoolTest, AFailedBatchIsThrownAtTheNextHandOverAndTheLastDea
     }
 }
 
+TEST(MigrationThreadPoolTest, APoolDestroyedAfterAFailureWritesNoQueuedBatch) {
+    MigrationProgressTracker tracker("CommonStatisticsHistory");
+    std::vector<int> written;
+    testing::internal::CaptureStdout();
+    {
+        IntPool pool(
+            "CommonStatisticsHistory", 1,
+            [&](const std::vector<int>& batch) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                written.push_back(batch.front());
+            },
+            tracker);
+        pool.PostWhenIdle({1});
+        pool.Post({2});
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_THAT(written, ::testing::Not(::testing::Contains(2)));
+}
+
 TEST(MigrationThreadPoolTest, APoolThatIsDestroyedWhileIdleEndsItsWorker) {
     MigrationProgressTracker tracker("CommonStatisticsHistory");
     testing::internal::CaptureStdout();

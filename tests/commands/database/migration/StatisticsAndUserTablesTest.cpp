@@ -201,6 +201,36 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWrites
     EXPECT_EQ(Sqlite("history", days), expected);
 }
 
+TEST_F(StatisticsAndUserTablesTest, PluginHistoryIsExpandedPerDataSource) {
+    {
+        CodeBaseTableFactory tables(Folder("statdb"));
+        AccountStatisticsPersistencyCodeBase statistics(tables);
+        statistics.Open(nullptr);
+        const struct {
+            int64_t time;
+            std::vector<int32_t> dataSources;
+        } updates[] = {{kJune20 + 3600, {3, 5}}, {kJune25 + 3600, {3}}, {kJune30 + 3600, {3, 5}}};
+        for (const auto& update : updates) {
+            StatisticsBookkeeping bookkeeping;
+            bookkeeping.Timestamp = UnixTime::FromSeconds(update.time);
+            IAccountStatisticsPersistency::PluginValues values;
+            for (const int32_t dataSource : update.dataSources) values[dataSource] = StatisticsValues();
+            statistics.UpdatePluginStatistics(kLiveToken, "installation", 1, bookkeeping, values, nullptr, nullptr);
+        }
+    }
+    cloud::SqlMigrationArguments arguments = Arguments("plugin_stat_history");
+    arguments.endDate = kJuly1;
+    const std::string console = Migrate(arguments);
+    EXPECT_THAT(console, HasSubstr("[PluginStatisticsHistory] start migration!\n"));
+    // Each data source runs up to the end date on its own rows.
+    EXPECT_EQ(Sqlite("history", "SELECT Plugin, Timestamp, COUNT(*), MIN(date(HistoricalDate, 'unixepoch')), "
+                                "MAX(date(HistoricalDate, 'unixepoch')) FROM PluginStatisticsHistory GROUP BY 1, 2 "
+                                "ORDER BY 1, 2"),
+              "3|" + std::to_string(kJune20 + 3600) + "|5|2019-06-20|2019-06-24\n3|" +
+                  std::to_string(kJune25 + 3600) + "|6|2019-06-25|2019-06-30\n5|" + std::to_string(kJune20 + 3600) +
+                  "|11|2019-06-20|2019-06-30\n");
+}
+
 TEST_F(StatisticsAndUserTablesTest, UsersKeepTheirDeletionAndLoseTheirClearPasswords) {
     {
         CodeBaseTableFactory tables(Folder("db"));
