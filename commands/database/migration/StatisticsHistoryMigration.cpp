@@ -9,11 +9,17 @@
 #include "commands/database/migration/MigrationProgressTracker.h"
 #include "commands/database/migration/ThreadPool.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "persistency/sql/AccountPersistencySql.h"
 #include "persistency/sql/StatisticsHistoryPersistencySql.h"
 
 namespace {
 
 constexpr size_t kHistoryBatch = StatisticsHistoryPersistencySql::BulkInsertCollectionSize;
+
+bool HasAnyAccount(AccountPersistencySql& accounts) {
+    AccountInfoWithPlacement row;
+    return accounts.EnumerateAllAccountsIncludingRemoved()->Next(row);
+}
 
 // The dropped rows of one run: a warning line each, a total at the end.
 class DroppedHistoryRows {
@@ -53,6 +59,11 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
     MigrationProgressTracker tracker(name);
     try {
         const RemovedAccountTokenMap removed = BuildRemovedAccountTokenMap(accounts, range.startToken, range.endToken);
+        if (!HasAnyAccount(accounts)) {
+            // Removed accounts would quietly be filled up to today.
+            tracker.ReportWarning("The management database holds no accounts: no removal day is known, every "
+                                  "account is taken as not removed. Migrate the accounts first.");
+        }
         HistoryDays days(range.startDate, range.endDate, now, removed);
         DroppedHistoryRows dropped(tracker);
         ThreadPool<Record> pool(

@@ -12,6 +12,7 @@
 #include "commands/database/SqlMigration.h"
 #include "commands/database/SqlRollback.h"
 #include "commands/database/migration/ManagementTableMigrators.h"
+#include "db/ConnectionParameters.h"
 #include "db/SQLiteInitializer.h"
 #include "model/StatisticsFields.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
@@ -177,6 +178,7 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWrites
     arguments.endDate = kJuly1;
     const std::string console = Migrate(arguments);
     EXPECT_THAT(console, HasSubstr("[CommonStatisticsHistory] start migration!\n"));
+    EXPECT_THAT(console, Not(HasSubstr("holds no accounts")));
     EXPECT_THAT(console, HasSubstr("has a token that is not a GUID and is not migrated\n"));
     EXPECT_THAT(console, HasSubstr("history rows were not migrated\n"));
     const std::string days =
@@ -201,6 +203,27 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWrites
     EXPECT_EQ(Sqlite("history", days), expected);
 }
 
+TEST_F(StatisticsAndUserTablesTest, CommonHistoryReachesMariaDbFromItsWorkerThread) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    // 300 days of one row: three full batches handed over while reading.
+    WriteCommonHistory(Folder("statdb"), kLiveToken, {kJuly1 - 300 * 86400 + 60, kJuly1 + 60});
+    cloud::SqlMigrationArguments arguments = Arguments("COMMON_STAT_HISTORY");
+    arguments.statHistoryDbUri = server.Uri();
+    arguments.endDate = kJuly1;
+    const std::string console = Migrate(arguments);
+    EXPECT_THAT(console, HasSubstr("[CommonStatisticsHistory] "));
+    EXPECT_THAT(console, Not(HasSubstr("Error!")));
+    const db::DatabaseUri uri = db::DatabaseUri::Parse(server.Uri());
+    const std::string rows = RunStatisticsShell(
+        "MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " + uri.user +
+        " " + uri.path.substr(1) +
+        " -e \"SELECT COUNT(*), COUNT(DISTINCT HistoricalDate), MIN(Timestamp), MAX(Timestamp) FROM "
+        "CommonStatisticsHistory\" 2>&1");
+    const std::string stamp = std::to_string(kJuly1 - 300 * 86400 + 60);
+    EXPECT_EQ(rows, "300\t300\t" + stamp + "\t" + stamp + "\n");
+}
+
 TEST_F(StatisticsAndUserTablesTest, PluginHistoryIsExpandedPerDataSource) {
     {
         CodeBaseTableFactory tables(Folder("statdb"));
@@ -222,6 +245,8 @@ TEST_F(StatisticsAndUserTablesTest, PluginHistoryIsExpandedPerDataSource) {
     arguments.endDate = kJuly1;
     const std::string console = Migrate(arguments);
     EXPECT_THAT(console, HasSubstr("[PluginStatisticsHistory] start migration!\n"));
+    EXPECT_THAT(console, HasSubstr("Warning! migration warning for record number 0: The management database holds "
+                                   "no accounts"));
     // Each data source runs up to the end date on its own rows.
     EXPECT_EQ(Sqlite("history", "SELECT Plugin, Timestamp, COUNT(*), MIN(date(HistoricalDate, 'unixepoch')), "
                                 "MAX(date(HistoricalDate, 'unixepoch')) FROM PluginStatisticsHistory GROUP BY 1, 2 "
