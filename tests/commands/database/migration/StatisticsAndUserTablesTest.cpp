@@ -123,7 +123,11 @@ TEST_F(StatisticsAndUserTablesTest, AggregatesGoInThousandsAndNegativePartnersAr
     }
     const std::string console = Migrate(Arguments("aggregation"));
     EXPECT_THAT(console, HasSubstr("[Aggregates] preparing for migration...\n[Aggregates] start migration!\n"));
-    EXPECT_EQ(std::count(console.begin(), console.end(), '!') - 2, 3) << console;  // two values and the total
+    size_t warnings = 0;
+    for (size_t at = console.find("Warning! "); at != std::string::npos; at = console.find("Warning! ", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 3u) << console;  // the two values and the total
     EXPECT_THAT(console, HasSubstr("[Aggregates] Warning! migration warning for record number 10: Record with "
                                    "negative partner ID\n"));
     EXPECT_THAT(console, HasSubstr("[Aggregates] Warning! migration warning for record number 2399: Record with "
@@ -134,7 +138,7 @@ TEST_F(StatisticsAndUserTablesTest, AggregatesGoInThousandsAndNegativePartnersAr
     EXPECT_EQ(Sqlite("aggregation", "SELECT Id, Name FROM Aggregate ORDER BY Id"), "1|used storage\n2|accounts\n");
     EXPECT_EQ(Sqlite("aggregation", "SELECT Aggregate, COUNT(*), MIN(Partner), SUM(Value) FROM AggregateValue GROUP BY "
                                     "Aggregate"),
-              "1|2500|0|" + std::to_string(2501LL * 2502 / 2 - 10 - 2400 - 2501 + 2501) + "\n2|1|3|1099511627776\n");
+              "1|2500|0|" + std::to_string(2501LL * 2502 / 2 - 10 - 2400) + "\n2|1|3|1099511627776\n");
 }
 
 // History rows of the statistics folder: each update of a later day files
