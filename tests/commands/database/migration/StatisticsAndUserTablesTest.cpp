@@ -432,6 +432,46 @@ TEST_F(StatisticsAndUserTablesTest, StorageNodesEnvironmentsViewsRulesAndDeliver
     EXPECT_EQ(Sqlite("management", "SELECT Id, UserId, Subject FROM ViewDelivery"), "1|3|weekly\n");
 }
 
+std::string MariaDb(const std::string& serverUri, const std::string& sql) {
+    const db::DatabaseUri uri = db::DatabaseUri::Parse(serverUri);
+    return RunStatisticsShell("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port +
+                              " -u " + uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+}
+
+TEST_F(StatisticsAndUserTablesTest, ProfilesUsersAndNodesReachMariaDb) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    WriteUsers(Folder("db"), 1, 2, 2);
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        AccountProfilePersistencyCodeBase profiles(tables);
+        for (int32_t i = 0; i < 2; ++i) {
+            AccountProfileInfo profile;
+            profile.PartnerId = 6;
+            profile.Name = NameText(OptionalNonEmptyString(std::string(200, 'p')));
+            profile.ProfileData = AccountProfileData();
+            profiles.AddAccountProfile(profile);
+        }
+        StorageNodePersistencyCodeBase nodes(tables, true);
+        nodes.InsertStorageNode(SourceStorageNode(7));
+    }
+    std::string console;
+    for (const char* table : {"user", "account_profile", "storage_node"}) {
+        cloud::SqlMigrationArguments arguments = Arguments(table);
+        arguments.managementDbUri = server.Uri();
+        console += Migrate(arguments);
+    }
+    // The server's duplicate-key error is what starts the renaming.
+    EXPECT_THAT(console, HasSubstr("[AccountProfile] Warning! Duplicated partner profile name."));
+    EXPECT_THAT(console, Not(HasSubstr("Error!")));
+    EXPECT_EQ(MariaDb(server.Uri(), "SELECT Id, LENGTH(Name), RIGHT(Name, 8) FROM AccountProfile ORDER BY Id"),
+              "1\t200\tpppppppp\n2\t208\t - clone\n");
+    EXPECT_EQ(MariaDb(server.Uri(), "SELECT Id, Name, RemovalTime FROM User ORDER BY Id"),
+              "1\tuser1\t0\n2\tuser2\t2\n");
+    EXPECT_EQ(MariaDb(server.Uri(), "SELECT Id, Name, UsedStorage, Password <> 'node password 7' FROM StorageNode"),
+              "7\tnode7\t9223372036854775807\t1\n");
+}
+
 class StatisticsAndUserRollbackTest : public StatisticsAndUserTablesTest {
 protected:
     std::string Rollback(const std::string& folder, const std::string& table, const std::string& uri,
