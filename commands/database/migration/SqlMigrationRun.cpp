@@ -7,6 +7,7 @@
 #include "app/base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
+#include "commands/database/migration/AccountStatisticsMigrators.h"
 #include "commands/database/migration/AggregatesMigration.h"
 #include "commands/database/migration/BatchedTableMigrators.h"
 #include "commands/database/migration/ManagementTableMigrators.h"
@@ -14,6 +15,7 @@
 #include "commands/database/migration/MigrationReporters.h"
 #include "commands/database/migration/MigrationStepMarks.h"
 #include "commands/database/migration/PartnerMigrator.h"
+#include "commands/database/migration/PartnerTableMigrators.h"
 #include "commands/database/migration/RecordTableMigrators.h"
 #include "commands/database/migration/SenderEmailMigrator.h"
 #include "commands/database/migration/StatisticsHistoryMigration.h"
@@ -24,6 +26,7 @@
 #include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
 #include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
 #include "persistency/codebase/CloudJobPersistencyCodeBase.h"
 #include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
@@ -35,6 +38,12 @@
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationAmazonSesEmailPersistencyCodeBase.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentPartnerSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/CustomColumnPersistencyCodeBase.h"
+#include "persistency/codebase/EulaPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerOptionPersistencyCodeBase.h"
+#include "persistency/codebase/SalesForceIntegrationPersistencyCodeBase.h"
+#include "persistency/codebase/VerbPersistencyCodeBase.h"
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
 #include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "persistency/sql/AccountKeyPersistencySql.h"
@@ -51,6 +60,10 @@
 #include "persistency/sql/NotificationTransportPersistencySql.h"
 #include "persistency/sql/NotificationAmazonSesEmailPersistencySql.h"
 #include "persistency/sql/PartnerPersistencySql.h"
+#include "persistency/sql/CustomColumnPersistencySql.h"
+#include "persistency/sql/DownloadLinkPersistencySql.h"
+#include "persistency/sql/PartnerSidePersistencySql.h"
+#include "persistency/sql/SalesForceIntegrationPersistencySql.h"
 #include "persistency/sql/ProductPersistencySql.h"
 #include "persistency/sql/StoragePersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
@@ -87,10 +100,11 @@ constexpr MigrationStepKey kMigrationSteps[] = {
     {MigrationManagementDatabase, "ACCOUNT"},
     {MigrationManagementDatabase, "ACCOUNT_NODE"},
     {MigrationManagementDatabase, "ACCOUNT_LABEL"},
-    {MigrationManagementDatabase, "AUTO_DEPLOYMENT_PARTNER_SETTINGS"},
     {MigrationManagementDatabase, "CUSTOM_COLUMN"},
     {MigrationManagementDatabase, "JOB"},
     {MigrationManagementDatabase, "PARTNER"},
+    // Sets a column of the partners' current versions: after them.
+    {MigrationManagementDatabase, "AUTO_DEPLOYMENT_PARTNER_SETTINGS"},
     {MigrationManagementDatabase, "PRODUCT"},
     {MigrationManagementDatabase, "NOTIFICATION_TEMPLATE"},
     {MigrationManagementDatabase, "NOTIFICATION_TRANSPORT"},
@@ -151,6 +165,12 @@ struct MigrationEndpoints {
           ruleStateSource(tables),
           partnerSource(tables),
           senderEmailSource(tables),
+          deploymentSettingsSource(tables),
+          customColumnSource(tables),
+          eulaSource(tables),
+          partnerOptionSource(tables),
+          salesForceSource(tables),
+          shortLinkSource(tables),
           audit(audit),
           accounts(management, std::make_unique<persistency::SystemClock>()),
           accountNodes(management),
@@ -169,6 +189,13 @@ struct MigrationEndpoints {
           ruleStates(notification),
           partners(management),
           senderEmails(management),
+          accountStatistics(management),
+          management(management),
+          customColumns(management),
+          eulas(management),
+          partnerOptions(management),
+          salesForce(management),
+          shortLinks(management),
           statisticsTables(arguments.codebaseStatdbPath),
           aggregateTables(arguments.codebaseAggrdbPath),
           aggregation(aggregation),
@@ -210,6 +237,12 @@ struct MigrationEndpoints {
     NotificationRuleStatePersistencyCodeBase ruleStateSource;
     PartnerPersistencyCodeBase partnerSource;
     NotificationAmazonSesEmailPersistencyCodeBase senderEmailSource;
+    AutoDeploymentPartnerSettingsPersistencyCodeBase deploymentSettingsSource;
+    CustomColumnPersistencyCodeBase customColumnSource;
+    EulaPersistencyCodeBase eulaSource;
+    PartnerOptionPersistencyCodeBase partnerOptionSource;
+    SalesForceIntegrationPersistencyCodeBase salesForceSource;
+    VerbPersistencyCodeBase shortLinkSource;
 
     ManagementAuditPersistencySql audit;
     AccountPersistencySql accounts;
@@ -229,6 +262,15 @@ struct MigrationEndpoints {
     NotificationRuleStatePersistencySql ruleStates;
     PartnerPersistencySql partners;
     NotificationAmazonSesEmailPersistencySql senderEmails;
+    AccountStatisticsPersistencySql accountStatistics;
+    db::Connection& management;
+    CustomColumnPersistencySql customColumns;
+    EulaPersistencySql eulas;
+    DefragmentationOptionPersistencySql partnerOptions;
+    SalesForceIntegrationPersistencySql salesForce;
+    DownloadLinkPersistencySql shortLinks;
+    // The CodeBase statistics tables, opened by the step that reads them.
+    std::string statisticsFolder;
 
     CodeBaseTableFactory statisticsTables;
     CodeBaseTableFactory aggregateTables;
@@ -282,6 +324,26 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
     if (key == "NOTIFICATION_AMAZON_SES_EMAIL") {
         return [&e] { MigrateNotificationAmazonSesEmails(e.senderEmailSource, e.senderEmails); };
     }
+    if (key == "STAT") {
+        return [&e] {
+            CodeBaseTableFactory statisticsTables(e.statisticsFolder);
+            AccountStatisticsPersistencyCodeBase source(statisticsTables);
+            MigrateAccountStatistics(source, e.accountStatistics);
+        };
+    }
+    if (key == "AUTO_DEPLOYMENT_PARTNER_SETTINGS") {
+        return [&e] { MigrateAutoDeploymentPartnerSettings(e.deploymentSettingsSource, e.management); };
+    }
+    if (key == "CUSTOM_COLUMN") {
+        return [&e] {
+            MigrateCustomColumns(e.customColumnSource, e.customColumns);
+            MigrateCustomColumnValues(e.customColumnSource, e.customColumns);
+        };
+    }
+    if (key == "EULA") return [&e] { MigrateEulas(e.eulaSource, e.eulas); };
+    if (key == "PARTNER_OPTION") return [&e] { MigratePartnerOptions(e.partnerOptionSource, e.partnerOptions); };
+    if (key == "SALES_FORCE") return [&e] { MigrateSalesForceIntegrations(e.salesForceSource, e.salesForce); };
+    if (key == "SHORT_LINK") return [&e] { MigrateShortLinks(e.shortLinkSource, e.shortLinks); };
     if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
     if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
     if (key == "NOTIFICATION_TRANSPORT") {
@@ -421,6 +483,7 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
                                  *connections[MigrationNotificationDatabase],
                                  *connections[MigrationAggregationDatabase],
                                  *connections[MigrationStatisticsHistoryDatabase]);
+    endpoints.statisticsFolder = arguments.codebaseStatdbPath;
     TableSelection selection(ToUpperByLocale(arguments.onlyOneTable));
     for (int32_t kind = 0; kind < MigrationStatisticsHistoryDatabase; ++kind) {
         MigrationTransaction transaction(*connections[kind], kind);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "db/ConnectionParameters.h"
+
 namespace migrationtest {
 
 namespace {
@@ -70,6 +72,12 @@ std::string MigrationRunTest::Migrate(const cloud::SqlMigrationArguments& argume
 
 std::string MigrationRunTest::Sqlite(const std::string& database, const std::string& sql) const {
     return RunFixtureShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
+}
+
+std::string MigrationRunTest::MariaDb(const std::string& uri, const std::string& sql) const {
+    const db::DatabaseUri parts = db::DatabaseUri::Parse(uri);
+    return RunFixtureShell("MYSQL_PWD='" + parts.password + "' mariadb -N -B -h " + parts.host + " -P " + parts.port +
+                           " -u " + parts.user + " " + parts.path.substr(1) + " -e \"" + sql + "\" 2>&1");
 }
 
 }  // namespace migrationtest

@@ -24,6 +24,8 @@ protected:
     // without it an exception fails the case.
     std::string Migrate(const cloud::SqlMigrationArguments& arguments, std::string* failure = nullptr);
     std::string Sqlite(const std::string& database, const std::string& sql) const;
+    // The mariadb client's tab-separated rows.
+    std::string MariaDb(const std::string& uri, const std::string& sql) const;
 
 private:
     std::unique_ptr<db::SQLiteInitializer> m_sqlite;
