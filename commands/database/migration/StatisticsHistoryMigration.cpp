@@ -59,11 +59,9 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
     MigrationProgressTracker tracker(name);
     try {
         const RemovedAccountTokenMap removed = BuildRemovedAccountTokenMap(accounts, range.startToken, range.endToken);
-        if (!HasAnyAccount(accounts)) {
-            // Removed accounts would quietly be filled up to today.
-            tracker.ReportWarning("The management database holds no accounts: no removal day is known, every "
-                                  "account is taken as not removed. Migrate the accounts first.");
-        }
+        // Removed accounts would quietly be filled up to today: said once,
+        // when there is history to fill.
+        bool warnNoAccounts = !HasAnyAccount(accounts);
         HistoryDays days(range.startDate, range.endDate, now, removed);
         DroppedHistoryRows dropped(tracker);
         ThreadPool<Record> pool(
@@ -82,6 +80,11 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
                 if (!days.BeginKey(key, row.Token)) {
                     skip(row);
                     continue;
+                }
+                if (warnNoAccounts) {
+                    warnNoAccounts = false;
+                    tracker.ReportWarning("The management database holds no accounts: no removal day is known, "
+                                          "every account is taken as not removed. Migrate the accounts first.");
                 }
             }
             const std::optional<std::vector<int64_t>> filled = days.DaysOf(timestamp);

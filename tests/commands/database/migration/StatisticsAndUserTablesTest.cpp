@@ -260,6 +260,27 @@ TEST_F(StatisticsAndUserTablesTest, PluginHistoryIsExpandedPerDataSource) {
                   "|11|2019-06-20|2019-06-30\n");
 }
 
+TEST_F(StatisticsAndUserTablesTest, AFullRunOfEmptySourcesTakesEveryStepAndCommitsFourDatabases) {
+    cloud::SqlMigrationArguments arguments = Arguments("");
+    const std::string console = Migrate(arguments);
+    size_t requested = 0;
+    for (size_t at = console.find(" migration is requested\n"); at != std::string::npos;
+         at = console.find(" migration is requested\n", at + 1)) {
+        ++requested;
+    }
+    EXPECT_EQ(requested, 36u);
+    for (const char* database : {"audit", "management", "notification", "aggregation"}) {
+        EXPECT_THAT(console, HasSubstr(std::string("Database \"") + database +
+                                       "\" migration transaction has been committed\n"));
+    }
+    EXPECT_THAT(console, Not(HasSubstr("Warning!")));
+    EXPECT_THAT(console, Not(HasSubstr("Error!")));
+    // A second run finds every step committed.
+    const std::string again = Migrate(arguments);
+    EXPECT_THAT(again, HasSubstr("Table \"PLUGIN_STAT_HISTORY\" was committed by an earlier run"));
+    EXPECT_THAT(again, Not(HasSubstr("start migration!")));
+}
+
 TEST_F(StatisticsAndUserTablesTest, UsersKeepTheirDeletionAndLoseTheirClearPasswords) {
     {
         CodeBaseTableFactory tables(Folder("db"));
