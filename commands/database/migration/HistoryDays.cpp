@@ -32,7 +32,11 @@ bool HistoryDays::IsOutsideDates(int64_t timestamp) const { return timestamp >= 
 
 HistoryRowDrop HistoryDays::DropReason(const std::string& token, int64_t timestamp) const {
     if (timestamp < kHistoryEarliestTimestamp) return HistoryRowDrop::BeforeHistory;
-    if (!IsHistoryToken(token)) return HistoryRowDrop::MalformedToken;
+    if (token != m_checkedToken || m_checkedToken.empty()) {
+        m_checkedToken = token;
+        m_checkedTokenMatches = IsHistoryToken(token);
+    }
+    if (!m_checkedTokenMatches) return HistoryRowDrop::MalformedToken;
     return HistoryRowDrop::None;
 }
 

@@ -49,4 +49,7 @@ private:
     const RemovedAccountTokenMap& m_removed;
     std::string m_key;
     int64_t m_upper = 0;
+    // Rows come grouped by token: the pattern is matched once a token.
+    mutable std::string m_checkedToken;
+    mutable bool m_checkedTokenMatches = false;
 };

@@ -59,8 +59,12 @@ void WriteProfileWarning(const std::string& text) {
     FinishConsoleLogRecord(std::move(StartConsoleLogRecordAtLevel("AccountProfile", 1).AppendText(text)));
 }
 
+// A unique key that renaming cannot cure (the profile's id is taken) must
+// not rename for ever: past this many renames the failure is the record's.
+constexpr int kMaximumProfileRenames = 100;
+
 void InsertProfileRenamingDuplicates(AccountProfilePersistencySql& target, AccountProfileInfo& profile) {
-    while (true) {
+    for (int renames = 0;; ++renames) {
         try {
             target.AddAccountProfileWithId(profile);
             return;
@@ -70,9 +74,7 @@ void InsertProfileRenamingDuplicates(AccountProfilePersistencySql& target, Accou
         } catch (const db::UniqueKeyConstraintException&) {
             const std::string name =
                 profile.Name.IsPresent() && profile.Name.Value().IsSpecified() ? profile.Name.Value().Get() : "";
-            // Only a taken name can be cured by renaming; a repeated id
-            // would be renamed for ever.
-            if (name.empty()) throw;
+            if (name.empty() || renames == kMaximumProfileRenames) throw;
             const std::string renamed = name + " - clone";
             WriteProfileWarning("Duplicated partner profile name. " + ProfileKeyText(profile) + ", Name: \"" + name +
                                 "\") will be renamed to \"" + renamed + "\"");

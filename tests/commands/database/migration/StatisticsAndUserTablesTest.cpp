@@ -322,6 +322,16 @@ TEST_F(StatisticsAndUserTablesTest, ProfilesAreRenamedOnATakenNameAndSkippedWith
     EXPECT_EQ(Sqlite("management", "SELECT Id, Name FROM AccountProfile ORDER BY Id"),
               "1|nightly\n2|nightly - clone\n3|nightly - clone - clone\n");
 
+    // A taken id cannot be cured by renaming: the record fails after a
+    // bounded number of renames instead of renaming for ever.
+    Sqlite("management", "DELETE FROM AccountProfile WHERE Id <> 1; DELETE FROM MigrationCommittedStep; "
+                         "UPDATE AccountProfile SET Name = 'other'");
+    std::string failure;
+    const std::string taken = Migrate(Arguments("account_profile"), &failure);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_THAT(taken, HasSubstr("[AccountProfile] Error! "));
+    EXPECT_EQ(Sqlite("management", "SELECT Id, Name FROM AccountProfile"), "1|other\n");
+
     // With foreign keys checked the partner is missing.
     std::filesystem::remove(Target("management"));
     const std::string checked = Migrate(Arguments("account_profile", true));
