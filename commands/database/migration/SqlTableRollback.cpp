@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "app/base/Exception.h"
 #include "app/base/Fraction.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "codebase/TableConversion.h"
@@ -105,6 +107,28 @@ void CopyOldRows(const std::string& codebaseFolder, Persistency& target) {
     while (rows->Next(row)) target.StoreWithId(row);
 }
 
+std::map<int32_t, std::string> ReadPasswordDigests(UserPersistencySql& source) {
+    std::map<int32_t, std::string> digests;
+    auto rows = source.EnumerateStoredPasswords();
+    StoredPasswordInfo row;
+    while (rows->Next(row)) digests[row.Id] = row.PasswordHash;
+    return digests;
+}
+
+// A key other than the one the passwords were stored under deciphers them
+// into garbage without any error: the digest stored beside each password
+// tells, before a wrong password reaches the table.
+void CheckPasswordDigest(const std::map<int32_t, std::string>& digests, int32_t userId, const std::string& password) {
+    const auto digest = digests.find(userId);
+    if (digest == digests.end() || digest->second.empty()) return;
+    if (ComputeSaltedHash(password) != digest->second) {
+        throw Exception("The password of user " + std::to_string(userId) +
+                            " does not match its digest: \"UserPasswordEncryptionKey\" is not the key it was "
+                            "stored under",
+                        101);
+    }
+}
+
 }  // namespace
 
 void RollbackAccounts(AccountPersistencySql& source, const std::string& codebaseFolder) {
@@ -200,13 +224,15 @@ void RollbackUsers(UserPersistencySql& source, const std::string& userPasswordKe
                 bool deleted = false;
                 while (oldUsers->Next(oldUser, deleted)) target.StoreWithId(oldUser, deleted);
             }
+            const std::map<int32_t, std::string> digests = ReadPasswordDigests(source);
             bool removed = false;
             while (users->Next(user, removed)) {
                 ++count;
                 if (count % kRollbackProgressStep == 0) ReportRollbackProgress("User", count, start);
                 if (user.Password.IsPresent() && user.Password.Value().IsSpecified()) {
-                    user.Password = NameText(
-                        OptionalNonEmptyString(DecryptSecret(user.Password.Value().Get(), userPasswordKey)));
+                    const std::string password = DecryptSecret(user.Password.Value().Get(), userPasswordKey);
+                    CheckPasswordDigest(digests, user.Id.IsPresent() ? user.Id.Value() : 0, password);
+                    user.Password = NameText(OptionalNonEmptyString(password));
                 }
                 target.StoreWithId(user, removed);
             }

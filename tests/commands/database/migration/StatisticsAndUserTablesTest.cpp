@@ -582,6 +582,17 @@ TEST_F(StatisticsAndUserRollbackTest, UsersAndStorageNodesComeBackBesideTheOldRo
     EXPECT_FALSE(failure.empty());
     EXPECT_THAT(again, HasSubstr("[User] Rollback error for record number 2: User.Id is 1\n"));
     EXPECT_EQ(UserRows(back).size(), 4u);
+
+    // Another key would decipher the passwords into garbage: refused before
+    // a row is written.
+    std::ofstream(m_folder.Path() / "secure_config.ini", std::ios::trunc)
+        << "[EncryptionKeys]\nUserPasswordEncryptionKey=another key\n";
+    const std::string fresh = Folder("fresh");
+    std::filesystem::create_directories(fresh);
+    std::string wrongKey;
+    Rollback(fresh, "user", server.Uri(), &wrongKey);
+    EXPECT_THAT(wrongKey, HasSubstr("does not match its digest"));
+    EXPECT_TRUE(UserRows(fresh).empty());
 }
 
 }  // namespace
