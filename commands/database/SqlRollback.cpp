@@ -16,6 +16,9 @@
 #include "persistency/sql/AccountNodePersistencySql.h"
 #include "persistency/sql/AccountPersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
+#include "persistency/sql/StorageNodePersistencyEncodingDecorator.h"
+#include "persistency/sql/StorageNodePersistencySql.h"
+#include "persistency/sql/UserPersistencySql.h"
 
 namespace cloud {
 
@@ -48,7 +51,7 @@ std::string SqlRollback::Description(bool) const {
 void SqlRollback::Execute(bool, const SqlRollbackArguments& record) {
     Settings keys;
     ConfigFile::ReadSecureSection("EncryptionKeys", keys);
-    GetUserPasswordEncryptionKey(keys);
+    const std::string userPasswordKey = GetUserPasswordEncryptionKey(keys);
 
     const db::DatabaseUri uri = db::DatabaseUri::Parse(record.serverUri);
     // Another scheme would be read as a MySQL address all the same and
@@ -79,8 +82,12 @@ void SqlRollback::Execute(bool, const SqlRollbackArguments& record) {
         RollbackAccounts(accounts, record.codebaseDbPath);
     } else if (key == "ACCOUNT_NODE") {
         RollbackAccountNodes(accountNodes, reservedStorage, record.codebaseDbPath);
-    } else if (key == "USER" || key == "STORAGE_NODE") {
-        throw Exception("The table \"" + record.onlyOneTable + "\" cannot be rolled back by this build yet.", 106);
+    } else if (key == "USER") {
+        UserPersistencySql users(*connection, userPasswordKey);
+        RollbackUsers(users, userPasswordKey, record.codebaseDbPath);
+    } else if (key == "STORAGE_NODE") {
+        StorageNodePersistencyEncodingDecorator nodes(std::make_unique<StorageNodePersistencySql>(*connection));
+        RollbackStorageNodes(nodes, record.codebaseDbPath);
     } else {
         throw SpecificException<105>("Unknown table to process: " + record.onlyOneTable);
     }

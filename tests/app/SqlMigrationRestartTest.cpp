@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "model/StatisticsFields.h"
 
 extern char** environ;
 
@@ -246,6 +250,104 @@ TEST_F(SqlMigrationRestartTest, AKilledRunFollowedByARerunGivesTheUninterruptedT
         EXPECT_EQ(Contents(target), reference)
             << point.table << " killed after \"" << point.afterText << "\" / " << point.delayMs << " ms";
     }
+}
+
+// A statistics folder whose history expands to some 12000 daily rows (120
+// batches of the history writer), for kills inside the batches.
+class SqlHistoryRestartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_program = (m_folder.Path() / "quindle").string();
+        std::error_code error;
+        fs::create_hard_link(QUINDLE_BINARY, m_program, error);
+        if (error) fs::copy_file(QUINDLE_BINARY, m_program);
+        std::ofstream(m_folder.Path() / "secure_config.ini")
+            << "[EncryptionKeys]\nUserPasswordEncryptionKey=restart test key\n";
+        const std::string statistics = (m_folder.Path() / "statdb").string();
+        fs::create_directories(statistics);
+        fs::create_directories(m_folder.Path() / "db");
+        CodeBaseTableFactory tables(statistics);
+        AccountStatisticsPersistencyCodeBase history(tables);
+        history.Open(nullptr);
+        constexpr int64_t kJuly2019 = 1561939200;
+        for (int32_t account = 0; account < 40; ++account) {
+            char token[40];
+            std::snprintf(token, sizeof token, "%08x-0000-4000-8000-%012x", account, account);
+            for (const int64_t daysBack : {int64_t{320}, int64_t{150}, int64_t{0}}) {
+                StatisticsBookkeeping bookkeeping;
+                bookkeeping.Timestamp = UnixTime::FromSeconds(kJuly2019 - daysBack * 86400 + account);
+                bookkeeping.PartnerId = account % 5;
+                StatisticsValues values;
+                values.Set(StatisticsField::UsedStorage, Variant(int64_t{1048576} * (account + daysBack)));
+                history.UpdateCommonStatistics(token, "installation", bookkeeping, values, nullptr, nullptr);
+            }
+        }
+    }
+
+    std::vector<std::string> Command(const std::string& target) const {
+        std::vector<std::string> command = {m_program,
+                                            "cloud.sql.migration",
+                                            "-codebase-db-path",
+                                            (m_folder.Path() / "db").string(),
+                                            "-codebase-statdb-path",
+                                            (m_folder.Path() / "statdb").string(),
+                                            "-only-one-table",
+                                            "common_stat_history",
+                                            "-end-date",
+                                            "2019-07-01"};
+        const char* names[] = {"-audit-db-uri", "-management-db-uri", "-notification-db-uri", "-aggregation-db-uri",
+                               "-stat-history-db-uri"};
+        for (const char* name : names) {
+            command.push_back(name);
+            command.push_back("sqlite://" + (m_folder.Path() / (target + name + ".db")).string());
+        }
+        return command;
+    }
+
+    // Every column but the row id, which a re-run may give anew to a row it
+    // writes again; nothing refers to it.
+    std::string Contents(const std::string& target) const {
+        const std::string file = (m_folder.Path() / (target + "-stat-history-db-uri.db")).string();
+        std::string columns;
+        std::istringstream names(Sqlite(file, "SELECT name FROM pragma_table_info('CommonStatisticsHistory') "
+                                              "WHERE name <> 'Id';"));
+        for (std::string name; std::getline(names, name);) columns += (columns.empty() ? "" : ", ") + name;
+        return Sqlite(file, "SELECT " + columns + " FROM CommonStatisticsHistory ORDER BY HistoricalDate, Token;");
+    }
+
+    RestartFolder m_folder;
+    std::string m_program;
+};
+
+TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun) {
+    {
+        MigrationChild reference(Command("reference"));
+        ASSERT_EQ(reference.Wait(300000), 0) << reference.Output();
+    }
+    const std::string reference = Contents("reference");
+    ASSERT_EQ(std::count(reference.begin(), reference.end(), '\n'), 40 * 320) << reference.substr(0, 300);
+
+    std::mt19937 random(4402);
+    const int delays[] = {0, static_cast<int>(random() % 400), static_cast<int>(random() % 1500)};
+    int run = 0;
+    int cutInside = 0;
+    for (const int delay : delays) {
+        const std::string target = "killed" + std::to_string(run++);
+        {
+            MigrationChild child(Command(target));
+            ASSERT_TRUE(child.WaitForText("[CommonStatisticsHistory] start migration!\n", 120000)) << child.Output();
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            child.Kill();
+        }
+        const std::string left = Contents(target);
+        const auto rows = std::count(left.begin(), left.end(), '\n');
+        if (rows > 0 && rows < 40 * 320) ++cutInside;
+        MigrationChild rerun(Command(target));
+        ASSERT_EQ(rerun.Wait(300000), 0) << rerun.Output();
+        EXPECT_EQ(Contents(target), reference) << "killed " << delay << " ms after the start";
+    }
+    // At least one kill landed between two batches that reached the file.
+    EXPECT_GT(cutInside, 0);
 }
 
 }  // namespace

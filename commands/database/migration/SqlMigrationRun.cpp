@@ -1,5 +1,6 @@
 #include "commands/database/migration/SqlMigrationRun.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -7,7 +8,9 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
 #include "commands/database/migration/AccountStatisticsMigrators.h"
+#include "commands/database/migration/AggregatesMigration.h"
 #include "commands/database/migration/BatchedTableMigrators.h"
+#include "commands/database/migration/ManagementTableMigrators.h"
 #include "commands/database/migration/MigrationDatabases.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "commands/database/migration/MigrationStepMarks.h"
@@ -15,6 +18,7 @@
 #include "commands/database/migration/PartnerTableMigrators.h"
 #include "commands/database/migration/RecordTableMigrators.h"
 #include "commands/database/migration/SenderEmailMigrator.h"
+#include "commands/database/migration/StatisticsHistoryMigration.h"
 #include "core/config/ConfigFile.h"
 #include "core/logging/StoredSecrets.h"
 #include "core/util/TextUtilities.h"
@@ -63,6 +67,23 @@
 #include "persistency/sql/ProductPersistencySql.h"
 #include "persistency/sql/StoragePersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
+#include "persistency/codebase/AccountProfilePersistencyCodeBase.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationRulePersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodeEnvironmentPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/UserPersistencyCodeBase.h"
+#include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/ViewDeliveryPersistencyCodeBase.h"
+#include "persistency/sql/AccountProfilePersistencySql.h"
+#include "persistency/sql/NotificationQueuePersistencySql.h"
+#include "persistency/sql/NotificationRulePersistencySql.h"
+#include "persistency/sql/SqlPersistencySet.h"
+#include "persistency/sql/StatisticsHistoryPersistencySql.h"
+#include "persistency/sql/StorageNodeEnvironmentPersistencySql.h"
+#include "persistency/sql/UserPersistencySql.h"
+#include "persistency/sql/UserSettingsPersistencySql.h"
+#include "persistency/sql/ViewDeliveryPersistencySql.h"
 
 namespace {
 
@@ -123,9 +144,10 @@ void WriteRunLine(const std::string& text) { LogAndPrintLine(text, kRunLineLevel
 // The sources of codebase-db-path and the SQL targets of the steps this
 // build migrates, over the connections of the run.
 struct MigrationEndpoints {
-    MigrationEndpoints(const std::string& codebaseDbPath, db::Connection& audit, db::Connection& management,
-                       db::Connection& notification)
-        : tables(codebaseDbPath),
+    MigrationEndpoints(const cloud::SqlMigrationArguments& arguments, const std::string& userPasswordKey,
+                       db::Connection& audit, db::Connection& management, db::Connection& notification,
+                       db::Connection& aggregation, db::Connection& history)
+        : tables(arguments.codebaseDbPath),
           auditSource(tables),
           accountSource(tables),
           accountNodeSource(tables, true),
@@ -173,7 +195,29 @@ struct MigrationEndpoints {
           eulas(management),
           partnerOptions(management),
           salesForce(management),
-          shortLinks(management) {}
+          shortLinks(management),
+          statisticsTables(arguments.codebaseStatdbPath),
+          aggregateTables(arguments.codebaseAggrdbPath),
+          aggregation(aggregation),
+          userSource(tables),
+          userSettingsSource(tables),
+          currentUserSettingsSource(tables),
+          storageNodeSource(tables, true),
+          environmentSource(tables),
+          profileSource(tables),
+          ruleSource(tables),
+          viewDeliverySource(tables),
+          queueSource(tables),
+          statisticsSource(statisticsTables),
+          set(management, audit),
+          users(management, userPasswordKey),
+          userSettings(management),
+          environments(management),
+          profiles(management),
+          rules(management),
+          viewDeliveries(management),
+          queue(notification, 100),
+          history(history) {}
 
     CodeBaseTableFactory tables;
     ManagementAuditPersistencyCodeBase auditSource;
@@ -227,11 +271,43 @@ struct MigrationEndpoints {
     DownloadLinkPersistencySql shortLinks;
     // The CodeBase statistics tables, opened by the step that reads them.
     std::string statisticsFolder;
+
+    CodeBaseTableFactory statisticsTables;
+    CodeBaseTableFactory aggregateTables;
+    db::Connection& aggregation;
+    UserPersistencyCodeBase userSource;
+    CustomUserSettingsPersistencyCodeBase userSettingsSource;
+    CurrentUserSettingsPersistencyCodeBase currentUserSettingsSource;
+    StorageNodePersistencyCodeBase storageNodeSource;
+    StorageNodeEnvironmentPersistencyCodeBase environmentSource;
+    AccountProfilePersistencyCodeBase profileSource;
+    NotificationRulePersistencyCodeBase ruleSource;
+    ViewDeliveryPersistencyCodeBase viewDeliverySource;
+    NotificationQueuePersistencyCodeBase queueSource;
+    AccountStatisticsPersistencyCodeBase statisticsSource;
+    SqlPersistencySet set;
+    UserPersistencySql users;
+    UserSettingsPersistencySql userSettings;
+    StorageNodeEnvironmentPersistencySql environments;
+    AccountProfilePersistencySql profiles;
+    NotificationRulePersistencySql rules;
+    ViewDeliveryPersistencySql viewDeliveries;
+    NotificationQueuePersistencySql queue;
+    StatisticsHistoryPersistencySql history;
 };
 
+int64_t CurrentUtcSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 // The work of a step; empty for a table this build cannot migrate yet.
-std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpoints, int32_t startId) {
+std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpoints,
+                               const cloud::SqlMigrationArguments& arguments) {
     MigrationEndpoints& e = endpoints;
+    const int32_t startId = arguments.startFromId;
+    const StatisticsHistoryRange range{arguments.startToken, arguments.endToken, arguments.startDate,
+                                       arguments.endDate};
     if (key == "AUDIT") return [&e, startId] { MigrateAudit(e.auditSource, e.audit, startId); };
     if (key == "ACCOUNT") return [&e, startId] { MigrateAccounts(e.accountSource, e.accounts, startId); };
     if (key == "ACCOUNT_NODE") {
@@ -289,12 +365,43 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
     if (key == "NOTIFICATION_EXPRESSION_VALUE") {
         return [&e] { MigrateNotificationExpressionValues(e.expressionValueSource, e.expressionValues); };
     }
+    if (key == "STORAGE_NODE") return [&e] { MigrateStorageNodes(e.storageNodeSource, *e.set.StorageNodes()); };
+    if (key == "STORAGE_NODE_ENVIRONMENT") {
+        return [&e] { MigrateStorageNodeEnvironments(e.environmentSource, e.environments); };
+    }
+    if (key == "USER") return [&e] { MigrateUsers(e.userSource, e.users); };
+    if (key == "USER_VIEW") {
+        return [&e] {
+            MigrateUserSettings(e.userSettingsSource, e.userSettings);
+            MigrateCurrentUserSettings(e.currentUserSettingsSource, e.userSettings);
+        };
+    }
+    if (key == "ACCOUNT_PROFILE") return [&e] { MigrateAccountProfiles(e.profileSource, e.profiles); };
+    if (key == "NOTIFICATION_RULE") {
+        return [&e] {
+            MigrateNotificationRules(e.ruleSource, e.rules);
+            MigrateInactiveRules(e.ruleSource, *e.set.NotificationRules());
+        };
+    }
+    if (key == "VIEW_DELIVERY") return [&e] { MigrateViewDeliveries(e.viewDeliverySource, e.viewDeliveries); };
+    if (key == "NOTIFICATION_QUEUE") return [&e] { MigrateNotificationQueue(e.queueSource, e.queue); };
+    if (key == "AGGREGATION") return [&e] { MigrateAggregates(e.aggregateTables, e.aggregation); };
+    if (key == "COMMON_STAT_HISTORY") {
+        return [&e, range] {
+            MigrateCommonStatisticsHistory(e.statisticsSource, e.history, e.accounts, range, CurrentUtcSeconds());
+        };
+    }
+    if (key == "PLUGIN_STAT_HISTORY") {
+        return [&e, range] {
+            MigratePluginStatisticsHistory(e.statisticsSource, e.history, e.accounts, range, CurrentUtcSeconds());
+        };
+    }
     return {};
 }
 
 // Runs the requested steps of one database; returns whether one ran.
 bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelection& selection,
-                      MigrationEndpoints& endpoints, int32_t startId) {
+                      MigrationEndpoints& endpoints, const cloud::SqlMigrationArguments& arguments) {
     bool ran = false;
     for (const MigrationStepKey& step : kMigrationSteps) {
         if (step.database != database || !selection.IsRequested(step.key)) continue;
@@ -303,7 +410,7 @@ bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelecti
                          "\" was committed by an earlier run; its migration is skipped");
             continue;
         }
-        const std::function<void()> work = StepWork(step.key, endpoints, startId);
+        const std::function<void()> work = StepWork(step.key, endpoints, arguments);
         if (!work) {
             throw Exception(std::string("Table \"") + step.key + "\" cannot be migrated by this build yet.", 106);
         }
@@ -351,9 +458,9 @@ void CheckSqlMigrationArguments(const cloud::SqlMigrationArguments& arguments) {
 void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
     Settings keys;
     ConfigFile::ReadSecureSection("EncryptionKeys", keys);
-    // Checked here although no table of this build needs it: a run must not
-    // get half way and then fail for want of it.
-    GetUserPasswordEncryptionKey(keys);
+    // Read before anything is opened: a run must not get half way and then
+    // fail for want of it.
+    const std::string userPasswordKey = GetUserPasswordEncryptionKey(keys);
     CheckSqlMigrationArguments(arguments);
 
     db::MySqlInitializer mySql;
@@ -371,18 +478,20 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
         WriteRunLine("All five target databases are in memory: nothing of this run is kept when it ends.");
     }
 
-    MigrationEndpoints endpoints(arguments.codebaseDbPath, *connections[MigrationAuditDatabase],
+    MigrationEndpoints endpoints(arguments, userPasswordKey, *connections[MigrationAuditDatabase],
                                  *connections[MigrationManagementDatabase],
-                                 *connections[MigrationNotificationDatabase]);
+                                 *connections[MigrationNotificationDatabase],
+                                 *connections[MigrationAggregationDatabase],
+                                 *connections[MigrationStatisticsHistoryDatabase]);
     endpoints.statisticsFolder = arguments.codebaseStatdbPath;
     TableSelection selection(ToUpperByLocale(arguments.onlyOneTable));
     for (int32_t kind = 0; kind < MigrationStatisticsHistoryDatabase; ++kind) {
         MigrationTransaction transaction(*connections[kind], kind);
         selection.ClearRequested();
-        const bool ran = RunDatabaseSteps(kind, *connections[kind], selection, endpoints, arguments.startFromId);
+        const bool ran = RunDatabaseSteps(kind, *connections[kind], selection, endpoints, arguments);
         transaction.CommitIfUsed(ran);
     }
     // The statistics history is written without a transaction of its own.
     RunDatabaseSteps(MigrationStatisticsHistoryDatabase, *connections[MigrationStatisticsHistoryDatabase], selection,
-                     endpoints, arguments.startFromId);
+                     endpoints, arguments);
 }

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "app/base/Exception.h"
 #include "app/base/Fraction.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "codebase/TableConversion.h"
@@ -14,7 +16,14 @@
 #include "persistency/codebase/AccountNodeTable.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/AccountTable.h"
+#include "core/logging/StoredSecrets.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodeTable.h"
+#include "persistency/codebase/UserPersistencyCodeBase.h"
+#include "persistency/codebase/UserTable.h"
+#include "persistency/interfaces/IStorageNodePersistency.h"
 #include "persistency/sql/AccountNodePersistencySql.h"
+#include "persistency/sql/UserPersistencySql.h"
 #include "persistency/sql/AccountPersistencySql.h"
 #include "persistency/sql/ReservedStoragePersistencySql.h"
 
@@ -98,6 +107,28 @@ void CopyOldRows(const std::string& codebaseFolder, Persistency& target) {
     while (rows->Next(row)) target.StoreWithId(row);
 }
 
+std::map<int32_t, std::string> ReadPasswordDigests(UserPersistencySql& source) {
+    std::map<int32_t, std::string> digests;
+    auto rows = source.EnumerateStoredPasswords();
+    StoredPasswordInfo row;
+    while (rows->Next(row)) digests[row.Id] = row.PasswordHash;
+    return digests;
+}
+
+// A key other than the one the passwords were stored under deciphers them
+// into garbage without any error: the digest stored beside each password
+// tells, before a wrong password reaches the table.
+void CheckPasswordDigest(const std::map<int32_t, std::string>& digests, int32_t userId, const std::string& password) {
+    const auto digest = digests.find(userId);
+    if (digest == digests.end() || digest->second.empty()) return;
+    if (ComputeSaltedHash(password) != digest->second) {
+        throw Exception("The password of user " + std::to_string(userId) +
+                            " does not match its digest: \"UserPasswordEncryptionKey\" is not the key it was "
+                            "stored under",
+                        101);
+    }
+}
+
 }  // namespace
 
 void RollbackAccounts(AccountPersistencySql& source, const std::string& codebaseFolder) {
@@ -145,4 +176,68 @@ void RollbackAccountNodes(AccountNodePersistencySql& source, ReservedStoragePers
             return count;
         },
         [&node] { return node.Id.Value(); });
+}
+
+void RollbackStorageNodes(IStorageNodePersistency& source, const std::string& codebaseFolder) {
+    StorageNodeInfo node;
+    RunRollback(
+        "StorageNode", "StorageNode.Id is ", codebaseFolder, kStorageNodeTableName,
+        [&source, &node, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+            const ConsoleTimePoint start = UniversalTimeNow();
+            auto nodes = source.EnumerateAllStorageNodes();
+            WriteRollbackLine("[StorageNode] start rollback!");
+            CodeBaseTableFactory tables(scratch);
+            StorageNodePersistencyCodeBase target(tables, false);
+            {
+                CodeBaseTableFactory oldTables(codebaseFolder);
+                StorageNodePersistencyCodeBase old(oldTables, false);
+                auto oldNodes = old.EnumerateAllStorageNodes();
+                StorageNodeInfo oldNode;
+                while (oldNodes->Next(oldNode)) target.InsertStorageNode(oldNode);
+            }
+            while (nodes->Next(node)) {
+                ++count;
+                if (count % kRollbackProgressStep == 0) ReportRollbackProgress("StorageNode", count, start);
+                target.InsertStorageNode(node);
+            }
+            target.Flush();
+            return count;
+        },
+        [&node] { return node.Id.IsPresent() ? node.Id.Value() : 0; });
+}
+
+void RollbackUsers(UserPersistencySql& source, const std::string& userPasswordKey, const std::string& codebaseFolder) {
+    UserInfo user;
+    RunRollback(
+        "User", "User.Id is ", codebaseFolder, kUserTableName,
+        [&source, &user, &userPasswordKey, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+            const ConsoleTimePoint start = UniversalTimeNow();
+            auto users = source.EnumerateAllUsersWithRemovalState();
+            WriteRollbackLine("[User] start rollback!");
+            CodeBaseTableFactory tables(scratch);
+            UserPersistencyCodeBaseToBeInherited target(tables, false);
+            {
+                CodeBaseTableFactory oldTables(codebaseFolder);
+                UserPersistencyCodeBaseToBeInherited old(oldTables, false);
+                auto oldUsers = old.EnumerateAllRecords();
+                UserInfo oldUser;
+                bool deleted = false;
+                while (oldUsers->Next(oldUser, deleted)) target.StoreWithId(oldUser, deleted);
+            }
+            const std::map<int32_t, std::string> digests = ReadPasswordDigests(source);
+            bool removed = false;
+            while (users->Next(user, removed)) {
+                ++count;
+                if (count % kRollbackProgressStep == 0) ReportRollbackProgress("User", count, start);
+                if (user.Password.IsPresent() && user.Password.Value().IsSpecified()) {
+                    const std::string password = DecryptSecret(user.Password.Value().Get(), userPasswordKey);
+                    CheckPasswordDigest(digests, user.Id.IsPresent() ? user.Id.Value() : 0, password);
+                    user.Password = NameText(OptionalNonEmptyString(password));
+                }
+                target.StoreWithId(user, removed);
+            }
+            target.Flush();
+            return count;
+        },
+        [&user] { return user.Id.IsPresent() ? user.Id.Value() : 0; });
 }

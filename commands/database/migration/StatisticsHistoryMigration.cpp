@@ -1,0 +1,157 @@
+#include "commands/database/migration/StatisticsHistoryMigration.h"
+
+#include <exception>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "commands/database/migration/HistoryDays.h"
+#include "commands/database/migration/MigrationProgressTracker.h"
+#include "commands/database/migration/ThreadPool.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "persistency/sql/AccountPersistencySql.h"
+#include "persistency/sql/StatisticsHistoryPersistencySql.h"
+
+namespace {
+
+constexpr size_t kHistoryBatch = StatisticsHistoryPersistencySql::BulkInsertCollectionSize;
+
+bool HasAnyAccount(AccountPersistencySql& accounts) {
+    AccountInfoWithPlacement row;
+    return accounts.EnumerateAllAccountsIncludingRemoved()->Next(row);
+}
+
+// The dropped rows of one run: a warning line each, a total at the end.
+class DroppedHistoryRows {
+public:
+    explicit DroppedHistoryRows(MigrationProgressTracker& tracker) : m_tracker(tracker) {}
+
+    // True when the row is dropped.
+    bool Check(const HistoryDays& days, const std::string& token, int64_t timestamp) {
+        const HistoryRowDrop reason = days.DropReason(token, timestamp);
+        if (reason == HistoryRowDrop::None) return false;
+        ++m_count;
+        m_tracker.ReportWarning(reason == HistoryRowDrop::BeforeHistory
+                                    ? "History row of " + std::to_string(timestamp) +
+                                          " is older than 2012-01-01 and is not migrated"
+                                    : "History row of " + std::to_string(timestamp) +
+                                          " has a token that is not a GUID and is not migrated");
+        return true;
+    }
+
+    void ReportTotal() {
+        if (m_count != 0) m_tracker.ReportWarning(std::to_string(m_count) + " history rows were not migrated");
+    }
+
+private:
+    MigrationProgressTracker& m_tracker;
+    uint64_t m_count = 0;
+};
+
+// The loop shared by both tables. `next` reads the next row's key fields,
+// `skip` skips the rest of the current key, `prepare` reads the values of
+// the row read last, once a row.
+template <typename Record, typename Next, typename KeyOf, typename Skip, typename Prepare>
+void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql& target,
+                        AccountPersistencySql& accounts, const StatisticsHistoryRange& range, int64_t now,
+                        void (StatisticsHistoryPersistencySql::*insert)(std::span<const Record>), Next next,
+                        KeyOf keyOf, Skip skip, Prepare prepare) {
+    MigrationProgressTracker tracker(name);
+    try {
+        const RemovedAccountTokenMap removed = BuildRemovedAccountTokenMap(accounts, range.startToken, range.endToken);
+        // Removed accounts would quietly be filled up to today: said once,
+        // when there is history to fill.
+        bool warnNoAccounts = !HasAnyAccount(accounts);
+        HistoryDays days(range.startDate, range.endDate, now, removed);
+        DroppedHistoryRows dropped(tracker);
+        ThreadPool<Record> pool(
+            name, 1, [&target, insert](const std::vector<Record>& batch) { (target.*insert)(batch); }, tracker);
+        std::vector<Record> batch;
+        batch.reserve(kHistoryBatch);
+        tracker.Start();
+        Record row;
+        bool first = true;
+        while (next(row)) {
+            const int64_t timestamp = row.Bookkeeping.Timestamp.Seconds();
+            if (days.IsOutsideDates(timestamp) || dropped.Check(days, row.Token, timestamp)) continue;
+            const std::string key = keyOf(row);
+            if (first || key != days.Key()) {
+                first = false;
+                if (!days.BeginKey(key, row.Token)) {
+                    skip(row);
+                    continue;
+                }
+                if (warnNoAccounts) {
+                    warnNoAccounts = false;
+                    tracker.ReportWarning("The management database holds no accounts: no removal day is known, "
+                                          "every account is taken as not removed. Migrate the accounts first.");
+                }
+            }
+            const std::optional<std::vector<int64_t>> filled = days.DaysOf(timestamp);
+            if (!filled) continue;
+            if (!filled->empty()) {
+                prepare(row);
+                for (const int64_t day : *filled) {
+                    batch.push_back(row);
+                    batch.back().HistoricalDate = UnixTime::FromSeconds(day);
+                    if (batch.size() == kHistoryBatch) {
+                        pool.PostWhenIdle(std::move(batch));
+                        batch = {};
+                        batch.reserve(kHistoryBatch);
+                    }
+                }
+            }
+            tracker.CountRecord();
+        }
+        pool.Post(std::move(batch));
+        pool.WaitUntilIdle();
+        dropped.ReportTotal();
+        tracker.Finish();
+    } catch (const std::exception& error) {
+        tracker.ReportError(error.what());
+        throw;
+    }
+}
+
+}  // namespace
+
+void MigrateCommonStatisticsHistory(AccountStatisticsPersistencyCodeBase& source,
+                                    StatisticsHistoryPersistencySql& target, AccountPersistencySql& accounts,
+                                    const StatisticsHistoryRange& range, int64_t now) {
+    std::unique_ptr<ICommonStatisticsHistoryEnumerator> rows;
+    MigrateHistoryRows<CommonStatisticsHistoryRecord>(
+        "CommonStatisticsHistory", target, accounts, range, now,
+        &StatisticsHistoryPersistencySql::InsertCommonStatisticsHistoryRecords,
+        [&](CommonStatisticsHistoryRecord& row) {
+            if (!rows) rows = source.EnumerateCommonStatisticsHistory(range.startToken, range.endToken);
+            return rows->Next(row.Token, row.InstallationId, row.Bookkeeping);
+        },
+        [](const CommonStatisticsHistoryRecord& row) { return row.Token; },
+        [&rows](const CommonStatisticsHistoryRecord& row) { rows->SkipToken(row.Token); },
+        [&rows](CommonStatisticsHistoryRecord& row) {
+            row.Values.Clear();
+            rows->ReadValues(row.Values);
+            AccountStatisticsHelper(row.Values, row.Token, row.InstallationId);
+            ApplyCommonStatisticsDefaults(row.Values);
+        });
+}
+
+void MigratePluginStatisticsHistory(AccountStatisticsPersistencyCodeBase& source,
+                                    StatisticsHistoryPersistencySql& target, AccountPersistencySql& accounts,
+                                    const StatisticsHistoryRange& range, int64_t now) {
+    std::unique_ptr<IPluginStatisticsHistoryEnumerator> rows;
+    MigrateHistoryRows<PluginStatisticsHistoryRecord>(
+        "PluginStatisticsHistory", target, accounts, range, now,
+        &StatisticsHistoryPersistencySql::InsertPluginStatisticsHistoryRecords,
+        [&](PluginStatisticsHistoryRecord& row) {
+            if (!rows) rows = source.EnumeratePluginStatisticsHistory(range.startToken, range.endToken);
+            return rows->Next(row.Token, row.InstallationId, row.StatisticsType, row.Plugin, row.Bookkeeping);
+        },
+        [](const PluginStatisticsHistoryRecord& row) { return row.Token + '\n' + std::to_string(row.Plugin); },
+        [&rows](const PluginStatisticsHistoryRecord& row) { rows->SkipDataSource(row.Token, row.Plugin); },
+        [&rows](PluginStatisticsHistoryRecord& row) {
+            row.Values.Clear();
+            rows->ReadValues(row.Values);
+            ApplyPluginStatisticsDefaults(row.Values, row.Plugin, row.StatisticsType == 2);
+        });
+}
