@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "net/http/CurlInitializer.h"
+#include "service/json/JsonManagementServiceSession.h"
+#include "tests/core/logging/TlsTestSupport.h"
+#include "tests/fakes/FakeServer.h"
+#include "tests/service/json/rows/AllOperationRows.h"
+
+namespace {
+
+// Equal JSON, whatever integer type each reader picked for a number.
+bool TableOverTlsSame(const Json::Value& left, const Json::Value& right) {
+    return OperationRowText(left) == OperationRowText(right);
+}
+
+Json::Value TableOverTlsParse(const std::string& text) {
+    Json::Value value;
+    EXPECT_TRUE(Json::Reader().parse(text, value)) << text;
+    return value;
+}
+
+// The fake service on one TLS port with a test CA, in table mode, and a
+// session logged in to its "/jsonapi" that trusts the CA: each operation
+// goes out as the program sends it, over HTTP and TLS, and its reply is
+// read from what the fake really answered.
+class JsonTableOverTlsTest : public testing::Test {
+protected:
+    JsonTableOverTlsTest() {
+        static CurlInitializer curl;
+        KeyPointer caKey = NewKey();
+        CertificateOrder caOrder;
+        caOrder.commonName = "Quindle Table CA";
+        caOrder.altNames = "";
+        caOrder.isAuthority = true;
+        X509Pointer ca = NewCertificate(caOrder, caKey.get());
+        KeyPointer serverKey = NewKey();
+        CertificateOrder serverOrder;
+        serverOrder.commonName = "127.0.0.1";
+        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
+        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        FakeServerOptions options;
+        options.plainPorts = 0;
+        options.tlsPorts = 1;
+        options.keyFile = m_folder.File("server.pem");
+        options.requestLogFile = m_folder.File("requests.jsonl");
+        m_server = std::make_unique<FakeServer>(options);
+
+        JsonRpcConnectionSettings settings;
+        settings.url = "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/jsonapi";
+        settings.timeLimit = Fraction(60, 1);
+        settings.trustedCertificates.first = CertificatePem(ca.get());
+        m_session = std::make_unique<JsonManagementServiceSession>(CreateCurlJsonRpcClient(settings), "", nullptr);
+        std::string authId;
+        UserInfo user;
+        m_session->Login("Acme", "admin", "secret", authId, user);
+    }
+
+    FakeJsonTable& Table() { return m_server->JsonTable(); }
+
+    // [method, params] of every request body in the fake's log, as jq reads
+    // them (one jq run over the whole log).
+    std::vector<Json::Value> BodiesReadByJq() {
+        m_server->Stop();
+        const std::string command =
+            "jq -c -S 'select(.headers | startswith(\"POST /jsonapi\")) | .body | fromjson | [.method, .params]' " +
+            m_folder.File("requests.jsonl");
+        std::vector<Json::Value> bodies;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return bodies;
+        std::string line;
+        for (int c; (c = fgetc(pipe)) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            bodies.push_back(TableOverTlsParse(line));
+            line.clear();
+        }
+        EXPECT_EQ(pclose(pipe), 0) << command;
+        return bodies;
+    }
+
+    TemporaryFolder m_folder;
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<JsonManagementServiceSession> m_session;
+};
+
+// Every row of every operation table: the params the fake received equal
+// the row's (compared as parsed JSON, by the fake and again through jq),
+// exactly one request a call, and the canned result is what the row reads.
+TEST_F(JsonTableOverTlsTest, EveryOperationSendsItsParamsAndReadsItsCannedResult) {
+    if (std::system("command -v jq >/dev/null 2>&1") != 0) GTEST_SKIP() << "jq is not installed";
+    std::vector<std::pair<std::string, Json::Value>> expected = {
+        {"Login", TableOverTlsParse(R"({"partner":"Acme","password":"secret","username":"admin"})")}};
+    for (const auto& [table, rows] : AllOperationRowTables()) {
+        for (const OperationRow& row : rows) {
+            SCOPED_TRACE(std::string(table) + ": " + row.method + " answered " + row.result);
+            Table().Answer(row.method, row.result);
+            const size_t before = Table().Calls().size();
+            row.run(*m_session);
+            const std::vector<FakeJsonCall> calls = Table().Calls();
+            ASSERT_EQ(calls.size(), before + 1);
+            EXPECT_EQ(calls.back().method, row.method);
+            const Json::Value params = row.params.empty() ? calls.back().params
+                                                          : TableOverTlsParse(row.ExpectedParams());
+            EXPECT_PRED2(TableOverTlsSame, calls.back().params, params);
+            expected.emplace_back(row.method, params);
+        }
+    }
+    const std::vector<Json::Value> bodies = BodiesReadByJq();
+    ASSERT_EQ(bodies.size(), expected.size());
+    for (size_t index = 0; index < bodies.size(); ++index) {
+        SCOPED_TRACE(expected[index].first);
+        EXPECT_EQ(bodies[index][0].asString(), expected[index].first);
+        EXPECT_PRED2(TableOverTlsSame, bodies[index][1], expected[index].second);
+    }
+}
+
+}  // namespace
