@@ -8,6 +8,7 @@
 #include "tests/service/json/rows/JobOperationRows.h"
 #include "tests/service/json/rows/LocationOperationRows.h"
 #include "tests/service/json/rows/NotificationOperationRows.h"
+#include "tests/service/json/rows/OtherOperationRows.h"
 #include "tests/service/json/rows/SessionOperationRows.h"
 #include "tests/service/json/rows/StorageOperationRows.h"
 
@@ -29,5 +30,6 @@ inline std::vector<std::pair<const char*, std::vector<OperationRow>>> AllOperati
         {"jobs", JobOperationRows()},
         {"locations", LocationOperationRows()},
         {"storages", StorageOperationRows()},
+        {"others", OtherOperationRows()},
     };
 }

@@ -19,9 +19,24 @@
 
 namespace {
 
-// Equal JSON, whatever integer type each reader picked for a number.
+// Equal JSON values; numbers by value, as jq writes 0.0 as 0 and readers
+// may pick another integer type for the same number.
 bool TableOverTlsSame(const Json::Value& left, const Json::Value& right) {
-    return OperationRowText(left) == OperationRowText(right);
+    if (left.isNumeric() && right.isNumeric()) return left.asDouble() == right.asDouble();
+    if (left.type() != right.type() || left.size() != right.size()) return false;
+    if (left.isArray()) {
+        for (Json::ArrayIndex index = 0; index < left.size(); ++index) {
+            if (!TableOverTlsSame(left[index], right[index])) return false;
+        }
+        return true;
+    }
+    if (left.isObject()) {
+        for (const std::string& name : left.getMemberNames()) {
+            if (!right.isMember(name) || !TableOverTlsSame(left[name], right[name])) return false;
+        }
+        return true;
+    }
+    return left == right;
 }
 
 Json::Value TableOverTlsParse(const std::string& text) {
@@ -114,7 +129,8 @@ TEST_F(JsonTableOverTlsTest, EveryOperationSendsItsParamsAndReadsItsCannedResult
             EXPECT_EQ(calls.back().method, row.method);
             const Json::Value params = row.params.empty() ? calls.back().params
                                                           : TableOverTlsParse(row.ExpectedParams());
-            EXPECT_PRED2(TableOverTlsSame, calls.back().params, params);
+            EXPECT_TRUE(TableOverTlsSame(calls.back().params, params))
+                << OperationRowText(calls.back().params) << " sent, expected " << OperationRowText(params);
             expected.emplace_back(row.method, params);
         }
     }
@@ -123,7 +139,8 @@ TEST_F(JsonTableOverTlsTest, EveryOperationSendsItsParamsAndReadsItsCannedResult
     for (size_t index = 0; index < bodies.size(); ++index) {
         SCOPED_TRACE(expected[index].first);
         EXPECT_EQ(bodies[index][0].asString(), expected[index].first);
-        EXPECT_PRED2(TableOverTlsSame, bodies[index][1], expected[index].second);
+        EXPECT_TRUE(TableOverTlsSame(bodies[index][1], expected[index].second))
+            << OperationRowText(bodies[index][1]) << " read by jq, expected " << OperationRowText(expected[index].second);
     }
 }
 
