@@ -18,11 +18,15 @@ inline std::vector<OperationRow> OtherOperationRows() {
         {"ModifyContactPerson", "{}", [](auto& s) { s.ModifyContactPerson(ContactPersonInfo()); },
          R"({"contactPersonInfo":null})"},
         {"AddPartner", R"({"result":21})", [](auto& s) { EXPECT_EQ(s.AddPartner(PartnerInfo(), true), 21); },
-         R"({"createDefaultAccount":true,"partnerInfo":{"Company":{"PostAddress":null},"ExternalPartnerProperties":null,"Name":null}})"},
+         R"({"createDefaultAccount":true,"partnerInfo":{"Company":{"PostAddress":null},)"
+         R"("ExternalPartnerProperties":null,"Name":null}})"},
         {"ModifyPartner", "{}", [](auto& s) { s.ModifyPartner(PartnerInfo(), false); },
-         R"({"forceRemoveCustomColumnValuesInOldScope":false,"partnerInfo":{"Company":{"PostAddress":null},"ExternalPartnerProperties":null,"Name":null}})"},
-        {"AddUser", R"({"result":6})", [](auto& s) { EXPECT_EQ(s.AddUser(UserInfo()), 6); }, R"({"userInfo":{"Name":null,"Password":null}})"},
-        {"ModifyUser", "{}", [](auto& s) { s.ModifyUser(UserInfo()); }, R"({"userInfo":{"Name":null,"Password":null}})"},
+         R"({"forceRemoveCustomColumnValuesInOldScope":false,"partnerInfo":{"Company":{"PostAddress":null},)"
+         R"("ExternalPartnerProperties":null,"Name":null}})"},
+        {"AddUser", R"({"result":6})", [](auto& s) { EXPECT_EQ(s.AddUser(UserInfo()), 6); },
+         R"({"userInfo":{"Name":null,"Password":null}})"},
+        {"ModifyUser", "{}", [](auto& s) { s.ModifyUser(UserInfo()); },
+         R"({"userInfo":{"Name":null,"Password":null}})"},
         {"ModifyAccountGroup", "{}", [](auto& s) { s.ModifyAccountGroup(AccountGroupInfo()); },
          R"({"accountGroup":{"Name":null}})"},
         {"EnumerateAdvancedPartnerPropertiesInfosByPartnerIds", R"({"result":[{"Id":3}]})",
@@ -34,7 +38,8 @@ inline std::vector<OperationRow> OtherOperationRows() {
          [](auto& s) { EXPECT_EQ(DrainOperationRows(*s.EnumerateEndCustomerPrices(3)).size(), 2u); },
          R"({"partnerId":3})"},
         {"SetEndCustomerPrice", "{}", [](auto& s) { s.SetEndCustomerPrice(3, EndCustomerPriceInfo()); },
-         R"({"endCustomerPrice":{"CustomerSize":"Undefined","HighThresholdInGb":0,"LowThresholdInGb":0,"PricePerGb":0.0},"partnerId":3})"},
+         R"({"endCustomerPrice":{"CustomerSize":"Undefined","HighThresholdInGb":0,"LowThresholdInGb":0,)"
+         R"("PricePerGb":0.0},"partnerId":3})"},
         {"EnumerateInheritedExternalPartnerProperties", R"({"result":[]})",
          [](auto& s) { EXPECT_TRUE(DrainOperationRows(*s.EnumerateInheritedExternalPartnerProperties(3)).empty()); },
          R"({"partnerId":3})"},
@@ -57,7 +62,9 @@ inline std::vector<OperationRow> OtherOperationRows() {
         {"SetPartnerWebBranding", "{}", [](auto& s) { s.SetPartnerWebBranding(3, ArchiveInfo()); },
          R"({"partnerId":3,"webBrandingArchive":{"Content":"","Type":"Undefined"}})"},
         {"AddStatisticsHistoryAggregate", "{}",
-         [](auto& s) { s.AddStatisticsHistoryAggregate(StatisticsAggregateDescriptor()); }, R"({"aggregate":{"Category":"","Entity":"Account","Expression":"","Filter":"","Id":0,"Name":"","Timestamp":0,"Unit":""}})"},
+         [](auto& s) { s.AddStatisticsHistoryAggregate(StatisticsAggregateDescriptor()); },
+         R"({"aggregate":{"Category":"","Entity":"Account","Expression":"","Filter":"","Id":0,"Name":"","Timestamp":0,)"
+         R"("Unit":""}})"},
         {"EnumeratePartnerRangeAggregatedStatisticsHistory", R"({"result":[]})",
          [](auto& s) {
              EXPECT_TRUE(DrainOperationRows(*s.EnumeratePartnerRangeAggregatedStatisticsHistory(
@@ -80,7 +87,9 @@ inline std::vector<OperationRow> OtherOperationRows() {
         {"GetServerInfo", R"({"result":{"Version":"25.1.0"}})",
          [](auto& s) { EXPECT_EQ(s.GetServerInfo(), "25.1.0"); }, "null"},
         {"GetAccountCustomColumnValues", R"({"result":[[15,"North"],[12,"Gold"]]})",
-         [](auto& s) { EXPECT_EQ(s.GetAccountCustomColumnValues(7), (CustomColumnValues{{12, "Gold"}, {15, "North"}})); },
+         [](auto& s) {
+             EXPECT_EQ(s.GetAccountCustomColumnValues(7), (CustomColumnValues{{12, "Gold"}, {15, "North"}}));
+         },
          R"({"accountId":7})"},
     };
     return rows;

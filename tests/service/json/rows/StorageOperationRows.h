@@ -29,10 +29,13 @@ inline std::vector<OperationRow> StorageOperationRows() {
         {"EnumerateStorages", R"({"result":[{"Id":5,"Name":"S1","PartnerId":17},{"Id":6}]})",
          [](auto& s) { EXPECT_EQ(DrainOperationRows(*s.EnumerateStorages(17)).size(), 2u); }, R"({"partnerId":17})"},
         {"EnumerateSoftwareOnlyAncestralPartnersStorages", R"({"result":[{"Id":6}]})",
-         [](auto& s) { EXPECT_EQ(DrainOperationRows(*s.EnumerateSoftwareOnlyAncestralPartnersStorages(17)).size(), 1u); },
+         [](auto& s) {
+             EXPECT_EQ(DrainOperationRows(*s.EnumerateSoftwareOnlyAncestralPartnersStorages(17)).size(), 1u);
+         },
          R"({"partnerId":17})"},
         {"AddStorageNode", R"({"result":9})", [](auto& s) { EXPECT_EQ(s.AddStorageNode(StorageNodeAccessInfo()), 9); },
-         R"({"storageNodeInfo":{"CertificateInfo":null,"Family":null,"Host":null,"Name":null,"Password":null,"User":null}})"},
+         R"({"storageNodeInfo":{"CertificateInfo":null,"Family":null,"Host":null,"Name":null,"Password":null,)"
+         R"("User":null}})"},
         {"RemoveStorageNode", "{}", [](auto& s) { s.RemoveStorageNode(9); }, R"({"storageNodeId":9})"},
         {"EnumerateStorageNodes", R"({"result":[{"Id":9},{"Id":10}]})",
          [](auto& s) { EXPECT_EQ(DrainOperationRows(*s.EnumerateStorageNodes(5)).size(), 2u); }, R"({"storageId":5})"},
@@ -47,7 +50,9 @@ inline std::vector<OperationRow> StorageOperationRows() {
          [](auto& s) { EXPECT_EQ(s.GetStorageNodeInfoByName(5, "node1").Id.Value(), 9); },
          R"({"name":"node1","storageId":5})"},
         {"EnumerateEverHostedAccounts", R"({"result":[4,7]})",
-         [](auto& s) { EXPECT_EQ(DrainOperationRows(*s.EnumerateEverHostedAccounts(9)), (std::vector<int32_t>{4, 7})); },
+         [](auto& s) {
+             EXPECT_EQ(DrainOperationRows(*s.EnumerateEverHostedAccounts(9)), (std::vector<int32_t>{4, 7}));
+         },
          R"({"storageNodeId":9})"},
         {"AddAccountNode", R"({"result":33})", [](auto& s) { EXPECT_EQ(s.AddAccountNode(AccountNodeInfo()), 33); },
          R"({"accountNodeInfo":{"AccountId":0,"NodeRole":"Home","StorageNodeGuid":"","StorageNodeId":0}})"},
@@ -63,7 +68,8 @@ inline std::vector<OperationRow> StorageOperationRows() {
          [](auto& s) { EXPECT_EQ(DrainOperationRows(*s.EnumerateAccountNodesByAccountId(4)).size(), 1u); },
          R"({"accountId":4})"},
         {"UpdateStorageNode", "{}", [](auto& s) { s.UpdateStorageNode(9, StorageNodeAccessInfo()); },
-         R"({"storageNodeId":9,"updateWith":{"CertificateInfo":null,"Family":null,"Host":null,"Name":null,"Password":null,"User":null}})"},
+         R"({"storageNodeId":9,"updateWith":{"CertificateInfo":null,"Family":null,"Host":null,"Name":null,)"
+         R"("Password":null,"User":null}})"},
         {"UpdateStorageNodeState", "{}", [=](auto& s) { s.UpdateStorageNodeState(9, online); },
          R"({"storageNodeId":9,"storageNodeStateInfo":{"State":["Online"],"UsedStorage":120}})"},
         {"UpdateStorageNodeMode", "{}", [](auto& s) { s.UpdateStorageNodeMode(9, StorageNodeModeInfo()); },
@@ -79,7 +85,8 @@ inline std::vector<OperationRow> StorageOperationRows() {
          [](auto& s) { s.GetStorageNodeUpdateInfo(17); }, R"({"partnerId":17})"},
         {"ReportStorageNodeEnvironment", "{}",
          [](auto& s) { s.ReportStorageNodeEnvironment({9, "7.1", StorageNodeIntention::UpdateSucceeded, {}}); },
-         R"({"storageNodeEnvironmentInfo":{"Intention":"UpdateSucceeded","StorageNodeId":9,"StorageNodeVersion":"7.1"}})"},
+         R"({"storageNodeEnvironmentInfo":{"Intention":"UpdateSucceeded","StorageNodeId":9,)"
+         R"("StorageNodeVersion":"7.1"}})"},
     };
     return rows;
 }

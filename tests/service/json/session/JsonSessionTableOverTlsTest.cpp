@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/base/Exception.h"
-#include "net/http/CurlInitializer.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
+#include "tests/service/json/session/SessionCurl.h"
 #include "tests/service/json/rows/AllOperationRows.h"
 
 namespace {
@@ -52,7 +52,7 @@ Json::Value TableOverTlsParse(const std::string& text) {
 class JsonTableOverTlsTest : public testing::Test {
 protected:
     JsonTableOverTlsTest() {
-        static CurlInitializer curl;
+        SetUpCurlOnceForSessionTests();
         KeyPointer caKey = NewKey();
         CertificateOrder caOrder;
         caOrder.commonName = "Quindle Table CA";
@@ -140,7 +140,81 @@ TEST_F(JsonTableOverTlsTest, EveryOperationSendsItsParamsAndReadsItsCannedResult
         SCOPED_TRACE(expected[index].first);
         EXPECT_EQ(bodies[index][0].asString(), expected[index].first);
         EXPECT_TRUE(TableOverTlsSame(bodies[index][1], expected[index].second))
-            << OperationRowText(bodies[index][1]) << " read by jq, expected " << OperationRowText(expected[index].second);
+            << OperationRowText(bodies[index][1]) << " read by jq, expected "
+            << OperationRowText(expected[index].second);
+    }
+}
+
+// Each way of reading a reply once over the wire: a record, a list, a
+// reply without "result" (defaults, an empty list, but no invented new
+// id), a "result" of the wrong JSON type, and a method the fake has no
+// answer for.
+TEST_F(JsonTableOverTlsTest, EachKindOfReplyIsReadOverTheWire) {
+    const auto column = [](const CustomColumnInfo& info) {
+        return (info.Id.IsPresent() ? std::to_string(info.Id.Value()) : std::string("no id")) + " " +
+               (info.Name.IsPresent() ? GetText(info.Name) : std::string());
+    };
+    const auto columns = [&](std::unique_ptr<IForwardIterator<CustomColumnInfo>> list) {
+        std::string text;
+        for (const CustomColumnInfo& info : DrainOperationRows(*list)) text += "[" + column(info) + "]";
+        return text;
+    };
+    struct Case {
+        const char* kind;
+        const char* method;
+        const char* result;  // nullptr: the table has no answer
+        std::function<std::string(JsonManagementServiceSession&)> run;
+        std::string outcome;  // what was read, or "CODE TEXT" of the failure
+    };
+    const std::string notParsed = "105 JsonRpc: Key \"result\" was not parsed: ";
+    const Case cases[] = {
+        {"record", "GetCustomColumnInfoById", R"({"result":{"Id":4,"PartnerId":5,"Name":"Cost centre"}})",
+         [&](auto& s) { return column(s.GetCustomColumnInfoById(4)); }, "4 Cost centre"},
+        {"list", "EnumerateCustomColumns", R"({"result":[{"Id":4},{"Id":2,"Name":"Region"}]})",
+         [&](auto& s) { return columns(s.EnumerateCustomColumns(5)); }, "[4 ][2 Region]"},
+        {"absent record", "GetCustomColumnInfoById", "{}",
+         [&](auto& s) { return column(s.GetCustomColumnInfoById(4)); }, "no id "},
+        {"absent list", "EnumerateCustomColumns", "{}",
+         [&](auto& s) { return columns(s.EnumerateCustomColumns(5)); }, ""},
+        {"absent flag", "IsAutoDeploymentAllowedForPartner", "{}",
+         [](auto& s) { return std::string(s.IsAutoDeploymentAllowedForPartner(3) ? "true" : "false"); }, "false"},
+        {"absent new id", "AddCustomColumn", "{}",
+         [](auto& s) { return std::to_string(s.AddCustomColumn(CustomColumnInfo())); },
+         "211 Protocol error: Malformed result"},
+        {"wrong record", "GetCustomColumnInfoById", R"({"result":"text"})",
+         [&](auto& s) { return column(s.GetCustomColumnInfoById(4)); },
+         notParsed + "JsonRpc: Key \"Id\" was not parsed: json is not an object"},
+        {"wrong list", "EnumerateCustomColumns", R"({"result":{"Id":4}})",
+         [&](auto& s) { return columns(s.EnumerateCustomColumns(5)); },
+         notParsed + "JsonRpc: Array value is expected."},
+        {"wrong new id", "AddCustomColumn", R"({"result":"12"})",
+         [](auto& s) { return std::to_string(s.AddCustomColumn(CustomColumnInfo())); },
+         notParsed + "Type is not convertible to int"},
+        {"wrong flag", "IsAutoDeploymentAllowedForPartner", R"({"result":[true]})",
+         [](auto& s) { return std::string(s.IsAutoDeploymentAllowedForPartner(3) ? "true" : "false"); },
+         notParsed + "JsonRpc: Bool value is expected"},
+        {"no answer", "RemoveCustomColumn", nullptr,
+         [](auto& s) {
+             s.RemoveCustomColumn(4);
+             return std::string();
+         },
+         "211 Protocol error: Method not found: RemoveCustomColumn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Table().Clear();
+        if (c.result != nullptr) Table().Answer(c.method, c.result);
+        std::string outcome;
+        try {
+            outcome = c.run(*m_session);
+        } catch (const Exception& failure) {
+            outcome = std::to_string(failure.Code()) + " " + failure.what();
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        // One request, never a second one after a failure that came with an answer.
+        const std::vector<FakeJsonCall> calls = Table().Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].method, c.method);
     }
 }
 
