@@ -50,9 +50,7 @@ protected:
             SCOPED_TRACE(c.method);
             Answer(c.result);
             c.run(m_session);
-            std::string params = c.params;
-            if (const size_t at = params.find("RECORD"); at != std::string::npos) params.replace(at, 6, c.record);
-            EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), params));
+            EXPECT_EQ(LastSent(), std::make_pair(std::string(c.method), c.ExpectedParams()));
         }
     }
 
