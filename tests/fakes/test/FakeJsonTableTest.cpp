@@ -10,6 +10,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/fakes/FakeServer.h"
 
