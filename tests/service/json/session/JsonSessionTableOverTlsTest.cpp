@@ -115,7 +115,6 @@ protected:
 // the row's (compared as parsed JSON, by the fake and again through jq),
 // exactly one request a call, and the canned result is what the row reads.
 TEST_F(JsonTableOverTlsTest, EveryOperationSendsItsParamsAndReadsItsCannedResult) {
-    if (std::system("command -v jq >/dev/null 2>&1") != 0) GTEST_SKIP() << "jq is not installed";
     std::vector<std::pair<std::string, Json::Value>> expected = {
         {"Login", TableOverTlsParse(R"({"partner":"Acme","password":"secret","username":"admin"})")}};
     for (const auto& [table, rows] : AllOperationRowTables()) {
@@ -134,6 +133,7 @@ TEST_F(JsonTableOverTlsTest, EveryOperationSendsItsParamsAndReadsItsCannedResult
             expected.emplace_back(row.method, params);
         }
     }
+    if (std::system("command -v jq >/dev/null 2>&1") != 0) GTEST_SKIP() << "jq is not installed to read the bodies";
     const std::vector<Json::Value> bodies = BodiesReadByJq();
     ASSERT_EQ(bodies.size(), expected.size());
     for (size_t index = 0; index < bodies.size(); ++index) {
