@@ -67,6 +67,7 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     }
     const std::string method = request["method"].isString() ? request["method"].asString() : std::string();
     const Json::Value& params = request["params"];
+    m_table.Record(method, params);
     bool withVisa = true;
     if (const std::optional<FakeRule> rule = m_rules.Take(method, port)) {
         switch (rule->action) {
@@ -103,7 +104,9 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     } else {
         owner = m_cloud.VisaOwner(request["visa"].isString() ? request["visa"].asString() : std::string());
         if (!owner) return {false, 200, FakeJsonText(FakeJsonError(-32603, "Authorization error", 1701))};
-        if (method == "EnumerateStorages") {
+        if (std::optional<Json::Value> canned = m_table.Result(method)) {
+            result = *canned;
+        } else if (method == "EnumerateStorages") {
             Json::Value& list = result["result"] = Json::Value(Json::arrayValue);
             for (const FakeStorage& storage : m_cloud.Storages(params["partnerId"].asInt())) {
                 Json::Value json;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/fakes/FakeCloud.h"
+#include "tests/fakes/FakeJsonTable.h"
 #include "tests/fakes/FakeRules.h"
 
 // What the fake sends for one "/jsonapi" request.
@@ -20,16 +21,20 @@ struct FakeJsonReply {
 // visa answers application code 1701. Rules name the JSON method: drop,
 // slow:MS, http:STATUS, raw:BODY (sent as it is), no-visa,
 // server-fault:CODE:TEXT (code -32603 with CODE as "data") and
-// client-fault:TEXT (code -32602).
+// client-fault:TEXT (code -32602). In table mode a method with a canned
+// result in the table (any method but "Login") is answered with it once
+// the visa is known; the table keeps the method and params of every
+// request that parses, whatever the answer.
 class FakeJsonApi {
 public:
-    FakeJsonApi(FakeCloud& cloud, FakeRules& rules, const std::atomic<bool>& stopping)
-        : m_cloud(cloud), m_rules(rules), m_stopping(stopping) {}
+    FakeJsonApi(FakeCloud& cloud, FakeRules& rules, FakeJsonTable& table, const std::atomic<bool>& stopping)
+        : m_cloud(cloud), m_rules(rules), m_table(table), m_stopping(stopping) {}
 
     FakeJsonReply Answer(int port, const std::string& body);
 
 private:
     FakeCloud& m_cloud;
     FakeRules& m_rules;
+    FakeJsonTable& m_table;
     const std::atomic<bool>& m_stopping;
 };

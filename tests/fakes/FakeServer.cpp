@@ -258,9 +258,15 @@ bool FakeServer::ServeControl(struct soap* connection, const std::string& comman
         } else if (command == "node-reply") {
             const FakeNodeRule rule = ParseFakeNodeRule(std::string(body != nullptr ? body : "", length));
             m_nodeHttp.AddReply(rule.path, rule.reply, rule.port, rule.count);
+        } else if (command == "json-result") {
+            const auto [method, result] = ParseFakeJsonAnswer(std::string(body != nullptr ? body : "", length));
+            m_jsonTable.Answer(method, result);
+        } else if (command == "json-calls") {
+            answer = m_jsonTable.CallsText();
         } else if (command == "clear") {
             m_rules.Clear();
             m_nodeHttp.Clear();
+            m_jsonTable.Clear();
         } else if (command == "expire-visas") {
             m_cloud.ExpireVisas();
         } else {
@@ -299,7 +305,7 @@ bool FakeServer::ServeNodeRequest(struct soap* connection, int port, int receive
 bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
     size_t length = 0;
     const char* body = empty ? nullptr : soap_http_get_body(connection, &length);
-    FakeJsonApi api(m_cloud, m_rules, m_stopping);
+    FakeJsonApi api(m_cloud, m_rules, m_jsonTable, m_stopping);
     const FakeJsonReply reply = api.Answer(port, body != nullptr ? std::string(body, length) : std::string());
     if (reply.drop) {
         return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fakes/FakeCloud.h"
+#include "tests/fakes/FakeJsonTable.h"
 #include "tests/fakes/FakeNodeHttp.h"
 #include "tests/fakes/FakeRestoreService.h"
 #include "tests/fakes/FakeRules.h"
@@ -36,6 +37,8 @@ public:
     const std::vector<int>& TlsPorts() const { return m_tlsPorts; }
     FakeCloud& Cloud() { return m_cloud; }
     FakeRules& Rules() { return m_rules; }
+    // The canned "/jsonapi" results and the calls received there.
+    FakeJsonTable& JsonTable() { return m_jsonTable; }
     // The management nodes' HTTP paths, served on every port.
     FakeNodeHttp& NodeHttp() { return m_nodeHttp; }
     // The storage node's restore service on the same ports.
@@ -49,8 +52,9 @@ private:
     // One request on the connection; false when the connection is to end.
     bool ServeRequest(struct soap* connection, int port);
     // POST /control/rule (a rule's text as body), /control/node-reply (a
-    // node reply's text), /control/clear and /control/expire-visas, on any
-    // plain port.
+    // node reply's text), /control/json-result ("METHOD=RESULT"),
+    // /control/json-calls (answers the calls "/jsonapi" received),
+    // /control/clear and /control/expire-visas, on any plain port.
     bool ServeControl(struct soap* connection, const std::string& command);
     // One request to a management node's HTTP path; always ends the connection.
     bool ServeNodeRequest(struct soap* connection, int port, int received);
@@ -62,6 +66,7 @@ private:
 
     FakeCloud m_cloud;
     FakeRules m_rules;
+    FakeJsonTable m_jsonTable;
     FakeNodeHttp m_nodeHttp;
     std::string m_logFile;
     std::mutex m_logMutex;

@@ -2,10 +2,12 @@
 // process, for tests that run the program itself.
 //
 //   quindle-fake-service [--plain N] [--tls N --key PEM] [--log FILE] [--rule RULE]...
-//                        [--node-reply REPLY]...
+//                        [--node-reply REPLY]... [--json-result METHOD=RESULT]...
 //
 // A node reply is "PATH[@PORT][*COUNT]=STATUS[:ERRORCODE[:MESSAGE]]" or
 // "PATH=drop", then optionally a line feed and the body (FakeNodeHttp.h).
+//
+// A JSON result is the whole "result" member "/jsonapi" answers METHOD with.
 //
 // Prints "plain PORT" and "tls PORT" lines once it listens (loopback only),
 // then serves until standard input closes or it is terminated.
@@ -14,6 +16,8 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/fakes/FakeServer.h"
 
@@ -22,6 +26,7 @@ int main(int argc, char** argv) {
     FakeServerOptions options;
     std::vector<std::string> rules;
     std::vector<FakeNodeRule> nodeReplies;
+    std::vector<std::pair<std::string, std::string>> jsonResults;
     try {
         for (int index = 1; index < argc; ++index) {
             const std::string name = argv[index];
@@ -39,6 +44,8 @@ int main(int argc, char** argv) {
                 options.requestLogFile = value;
             } else if (name == "--node-reply") {
                 nodeReplies.push_back(ParseFakeNodeRule(value));
+            } else if (name == "--json-result") {
+                jsonResults.push_back(ParseFakeJsonAnswer(value));
             } else if (name == "--rule") {
                 ParseFakeRule(value);
                 rules.push_back(value);
@@ -52,6 +59,9 @@ int main(int argc, char** argv) {
         }
         for (const FakeNodeRule& reply : nodeReplies) {
             server.NodeHttp().AddReply(reply.path, reply.reply, reply.port, reply.count);
+        }
+        for (const auto& [method, result] : jsonResults) {
+            server.JsonTable().Answer(method, result);
         }
         for (int port : server.PlainPorts()) {
             std::cout << "plain " << port << "\n";

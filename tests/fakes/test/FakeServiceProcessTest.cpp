@@ -133,4 +133,12 @@ TEST(FakeServiceProcessTest, RefusesAMalformedRule) {
     EXPECT_EQ(2, process.Wait());
 }
 
+TEST(FakeServiceProcessTest, RefusesAMalformedJsonResult) {
+    for (const char* answer : {"GetThing={", "GetThing", "={}"}) {
+        SCOPED_TRACE(answer);
+        FakeServiceProcess process({"--json-result", answer});
+        EXPECT_EQ(2, process.Wait());
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/util/FakeClock.h"
 #include "core/util/IForwardIterator.h"
 #include "service/json/JsonManagementServiceSession.h"
+#include "tests/service/json/OperationRow.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
 
 // The session over a scripted request object: each row's call is answered
@@ -20,12 +21,7 @@
 // Waits between tries go to a fake clock.
 class OperationRowsFixture : public testing::Test {
 protected:
-    struct Row {
-        const char* method;
-        const char* result;
-        std::function<void(JsonManagementServiceSession&)> run;
-        std::string params;  // compact, keys sorted
-    };
+    using Row = OperationRow;
 
     OperationRowsFixture()
         : m_session(std::make_unique<JsonRpcClient>("https://mgmt.test/jsonapi",
@@ -54,7 +50,7 @@ protected:
             SCOPED_TRACE(row.method + std::string(" ") + row.result);
             Answer(row.result);
             row.run(m_session);
-            EXPECT_EQ(LastSent(), std::make_pair(std::string(row.method), row.params));
+            EXPECT_EQ(LastSent(), std::make_pair(std::string(row.method), row.ExpectedParams()));
         }
     }
 
@@ -72,11 +68,3 @@ protected:
     ScopedFakeClock m_clock;
     JsonManagementServiceSession m_session;
 };
-
-// Every record an enumerator hands out, in order.
-template <typename T>
-std::vector<T> DrainOperationRows(IForwardIterator<T>& items) {
-    std::vector<T> all;
-    for (T item; items.Next(item);) all.push_back(item);
-    return all;
-}

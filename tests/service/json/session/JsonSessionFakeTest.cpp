@@ -11,10 +11,10 @@
 #include "app/base/Exception.h"
 #include "core/util/OtherExceptions.h"
 #include "model/VisaInfo.h"
-#include "net/http/CurlInitializer.h"
 #include "service/json/JsonManagementSessionFactory.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
+#include "tests/service/json/session/SessionCurl.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ namespace {
 class JsonSessionFakeTest : public testing::Test {
 protected:
     JsonSessionFakeTest() {
-        // libcurl is set up once for the process, as the program entry does.
-        static CurlInitializer curl;
+        SetUpCurlOnceForSessionTests();
         KeyPointer caKey = NewKey();
         CertificateOrder caOrder;
         caOrder.commonName = "Quindle Test CA";
