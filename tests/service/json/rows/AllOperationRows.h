@@ -6,6 +6,7 @@
 #include "tests/service/json/OperationRow.h"
 #include "tests/service/json/rows/CustomColumnOperationRows.h"
 #include "tests/service/json/rows/JobOperationRows.h"
+#include "tests/service/json/rows/ListingOperationRows.h"
 #include "tests/service/json/rows/LocationOperationRows.h"
 #include "tests/service/json/rows/NotificationOperationRows.h"
 #include "tests/service/json/rows/OtherOperationRows.h"
@@ -30,6 +31,7 @@ inline std::vector<std::pair<const char*, std::vector<OperationRow>>> AllOperati
         {"jobs", JobOperationRows()},
         {"locations", LocationOperationRows()},
         {"storages", StorageOperationRows()},
+        {"listings", ListingOperationRows()},
         {"others", OtherOperationRows()},
     };
 }
