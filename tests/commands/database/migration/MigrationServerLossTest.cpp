@@ -102,7 +102,9 @@ protected:
 // Every session of the program on the scratch database is killed while the
 // table's transaction is open, after its 10,000th record.
 TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRerunCompletesTheTable) {
-    constexpr int32_t kRows = 12000;
+    // Enough rows after the 10,000th that the run is still writing when its
+    // sessions are killed.
+    constexpr int32_t kRows = 40000;
     WriteServerLossAccounts(m_program.Path("db"), kRows);
     WriteServerLossAudit(m_program.Path("db"), kRows);
     struct LossCase {
