@@ -40,7 +40,7 @@ void WriteLogFileAccounts(const std::string& folder) {
 }
 
 // The log lines a run added, from its start line to its end line.
-std::vector<std::string> RunLogLines(const std::vector<std::string>& all, size_t from) {
+std::vector<std::string> LogFileRunLines(const std::vector<std::string>& all, size_t from) {
     std::vector<std::string> run;
     for (size_t i = from; i < all.size(); ++i) {
         const std::string& line = all[i];
@@ -55,7 +55,7 @@ std::vector<std::string> RunLogLines(const std::vector<std::string>& all, size_t
 
 // The console line of a log line: the level letter gives way to the level
 // word that follows the topic on the console only.
-std::string ConsoleFormOf(const std::string& logLine) {
+std::string LogFileConsoleForm(const std::string& logLine) {
     const std::string text = logLine.substr(2);
     const char* word = logLine[0] == 'W' ? "Warning! " : logLine[0] == 'E' ? "Error! " : "";
     if (*word == '\0' || text.empty() || text[0] != '[') return text;
@@ -63,7 +63,7 @@ std::string ConsoleFormOf(const std::string& logLine) {
     return topicEnd == std::string::npos ? text : text.substr(0, topicEnd + 2) + word + text.substr(topicEnd + 2);
 }
 
-void ExpectGoldenLines(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
+void ExpectLogFileGoldenLines(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
                        const std::string& what) {
     ASSERT_EQ(lines.size(), expected.size()) << what << ":\n" << ::testing::PrintToString(lines);
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_THAT(lines[i], MatchesRegex(expected[i])) << what << " " << i;
@@ -111,7 +111,7 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
     size_t logged = m_program.LogLines().size();
     MigrationProcess failing(command);
     EXPECT_EQ(failing.Wait(kLogFileRunMs), 1) << failing.Output();
-    const std::vector<std::string> failedLog = RunLogLines(m_program.LogLines(), logged);
+    const std::vector<std::string> failedLog = LogFileRunLines(m_program.LogLines(), logged);
     std::vector<std::string> expected = expectedStart;
     expected.insert(expected.end(),
                     {
@@ -124,12 +124,12 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
                         "E \\{cloud\\.sql\\.migration\\} Command line processing failed \\([0-9]+\\): Command "
                         "`cloud\\.sql\\.migration' failed: UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\)",
                     });
-    ExpectGoldenLines(failedLog, expected, "failed run, log");
+    ExpectLogFileGoldenLines(failedLog, expected, "failed run, log");
     // The console holds every log line of the run, in the same order, with
     // the level word after the topic; the last line is the program's own
     // failure report on standard error.
     std::vector<std::string> failedConsole;
-    for (size_t i = 0; i + 1 < failedLog.size(); ++i) failedConsole.push_back(ConsoleFormOf(failedLog[i]));
+    for (size_t i = 0; i + 1 < failedLog.size(); ++i) failedConsole.push_back(LogFileConsoleForm(failedLog[i]));
     failedConsole.push_back("Error: Command `cloud.sql.migration' failed: UNIQUE constraint failed: Account.Id "
                             "(SQLite error 1555)");
     EXPECT_EQ(SplitLines(failing.Output()), failedConsole);
@@ -141,7 +141,7 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
     logged = m_program.LogLines().size();
     MigrationProcess rerun(command);
     EXPECT_EQ(rerun.Wait(kLogFileRunMs), 0) << rerun.Output();
-    const std::vector<std::string> rerunLog = RunLogLines(m_program.LogLines(), logged);
+    const std::vector<std::string> rerunLog = LogFileRunLines(m_program.LogLines(), logged);
     expected = expectedStart;
     expected.insert(expected.end(),
                     {
@@ -149,16 +149,16 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
                         "L Database \"management\" migration transaction is being committed\\.\\.\\.",
                         "L Database \"management\" migration transaction has been committed",
                     });
-    ExpectGoldenLines(rerunLog, expected, "rerun, log");
+    ExpectLogFileGoldenLines(rerunLog, expected, "rerun, log");
     std::vector<std::string> rerunConsole;
-    for (const std::string& line : rerunLog) rerunConsole.push_back(ConsoleFormOf(line));
+    for (const std::string& line : rerunLog) rerunConsole.push_back(LogFileConsoleForm(line));
     EXPECT_EQ(SplitLines(rerun.Output()), rerunConsole);
 
     // A run over a committed table says so in the log as well.
     logged = m_program.LogLines().size();
     MigrationProcess skipped(command);
     EXPECT_EQ(skipped.Wait(kLogFileRunMs), 0) << skipped.Output();
-    const std::vector<std::string> skippedLog = RunLogLines(m_program.LogLines(), logged);
+    const std::vector<std::string> skippedLog = LogFileRunLines(m_program.LogLines(), logged);
     ASSERT_FALSE(skippedLog.empty());
     EXPECT_EQ(skippedLog.back(), "L Table \"ACCOUNT\" was committed by an earlier run; its migration is skipped");
     EXPECT_EQ(RunShellCommand("sqlite3 '" + management + "' 'SELECT COUNT(*), MAX(Id) FROM Account' 2>&1"),

@@ -25,7 +25,7 @@ using migrationtest::SplitLines;
 
 constexpr int kRoundTripRunMs = 300000;
 constexpr int32_t kRoundTripRows = 250;
-constexpr int32_t kLargestId = 2147483647;
+constexpr int32_t kRoundTripLargestId = 2147483647;
 
 // Values at the edges of the columns: the longest name, the largest id and
 // sizes, a removed account, empty and long feature texts.
@@ -34,7 +34,7 @@ void WriteRoundTripTables(const std::string& folder) {
     AccountPersistencyCodeBase accounts(tables, false);
     AccountNodePersistencyCodeBase nodes(tables, false);
     for (int32_t n = 1; n <= kRoundTripRows; ++n) {
-        const int32_t id = n == kRoundTripRows ? kLargestId : n;
+        const int32_t id = n == kRoundTripRows ? kRoundTripLargestId : n;
         AccountInfoWithPlacement row;
         AccountInfo& account = row.Account;
         account.Id = id;
@@ -63,7 +63,7 @@ void WriteRoundTripTables(const std::string& folder) {
 }
 
 // The table's files under the names the readers expect.
-std::string ForeignCopy(const std::string& folder, const std::string& table, const std::string& copyFolder) {
+std::string RoundTripForeignCopy(const std::string& folder, const std::string& table, const std::string& copyFolder) {
     fs::create_directories(copyFolder);
     const std::string base = (fs::path(copyFolder) / table).string();
     fs::copy_file(fs::path(folder) / (table + ".d"), base + ".dbf", fs::copy_options::overwrite_existing);
@@ -74,7 +74,7 @@ std::string ForeignCopy(const std::string& folder, const std::string& table, con
 }
 
 // pgdbf's table definition, then its data rows sorted.
-std::vector<std::string> PgdbfRows(const std::string& base) {
+std::vector<std::string> RoundTripPgdbfRows(const std::string& base) {
     std::vector<std::string> command = {"/usr/bin/pgdbf", "-s", "UTF-8"};
     if (fs::exists(base + ".fpt")) command.insert(command.end(), {"-m", base + ".fpt"});
     command.push_back(base + ".dbf");
@@ -97,7 +97,7 @@ std::vector<std::string> PgdbfRows(const std::string& base) {
 // Every record of the .dbf file as bytes in hex, deletion mark included,
 // sorted: read from the file's header alone, so the text and binary fields
 // pgdbf shows empty are compared as well.
-std::vector<std::string> RawRecords(const std::string& base) {
+std::vector<std::string> RoundTripRawRecords(const std::string& base) {
     MigrationProcess reader({"/usr/bin/python3", "-c",
                              "import struct,sys\n"
                              "data=open(sys.argv[1],'rb').read()\n"
@@ -141,17 +141,17 @@ TEST(MigrationRoundTripTest, MigratedAndRolledBackTablesReadTheSameInPgdbf) {
         ASSERT_EQ(rollback.Wait(kRoundTripRunMs), 0) << rollback.Output();
         EXPECT_NE(rollback.Output().find(table.finished), std::string::npos) << rollback.Output();
 
-        const std::string original = ForeignCopy(program.Path("db"), table.file, program.Path("foreign-original"));
-        const std::string rolledBack = ForeignCopy(back, table.file, program.Path("foreign-back"));
-        const std::vector<std::string> expected = PgdbfRows(original);
+        const std::string original = RoundTripForeignCopy(program.Path("db"), table.file, program.Path("foreign-original"));
+        const std::string rolledBack = RoundTripForeignCopy(back, table.file, program.Path("foreign-back"));
+        const std::vector<std::string> expected = RoundTripPgdbfRows(original);
         // The definition and every row; pgdbf leaves out the removed
         // account, whose record the table keeps marked as deleted.
         const size_t deleted = std::string(table.file) == "account" ? 1 : 0;
         EXPECT_EQ(expected.size(), 1u + kRoundTripRows - deleted);
-        EXPECT_EQ(PgdbfRows(rolledBack), expected);
-        const std::vector<std::string> records = RawRecords(original);
+        EXPECT_EQ(RoundTripPgdbfRows(rolledBack), expected);
+        const std::vector<std::string> records = RoundTripRawRecords(original);
         EXPECT_EQ(records.size(), static_cast<size_t>(kRoundTripRows));
-        EXPECT_EQ(RawRecords(rolledBack), records);
+        EXPECT_EQ(RoundTripRawRecords(rolledBack), records);
     }
 }
 
