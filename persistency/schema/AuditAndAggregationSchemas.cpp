@@ -16,7 +16,9 @@ SchemaDefinition DeclareAuditDatabaseSchema() {
     audit.Enumeration("Result", "AuditActionResult");
     audit.Add("ErrorCode", FieldType::Integer);
     audit.Text("Details", 1048576);
-    DeclareEnumeration(schema, "AuditActionResult", {{"Succeeded", 1}, {"Restricted", 2}});
+    // 0 is the result of an action that recorded none; old audit trails hold
+    // such records, and without its row the foreign key refuses them.
+    DeclareEnumeration(schema, "AuditActionResult", {{"Undefined", 0}, {"Succeeded", 1}, {"Restricted", 2}});
     audit.Index({"Timestamp"});
     return schema;
 }

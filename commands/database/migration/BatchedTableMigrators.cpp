@@ -1,7 +1,10 @@
 #include "commands/database/migration/BatchedTableMigrators.h"
 
+#include <cstdint>
 #include <set>
+#include <string>
 
+#include "app/base/Exception.h"
 #include "app/base/Fraction.h"
 #include "commands/database/migration/BatchedMigrationLoop.h"
 #include "commands/database/migration/MigrationRecordPrinters.h"
@@ -25,10 +28,21 @@ constexpr std::size_t kBatchRows = 100;
 // record is migrated.
 constexpr int32_t kDuplicatedAccountId = 36240;
 
+constexpr int64_t kBytesPerMebibyte = 1048576;
+// The most mebibytes whose byte count still fits the persistency's
+// fraction; a larger value would overflow into another size.
+constexpr int64_t kLargestReservedMebibytes = INT64_MAX / kBytesPerMebibyte;
+
 void WriteReservedStorage(const AccountNodeInfo& node, ReservedStoragePersistencySql& reservedStorage) {
     const int64_t mebibytes = node.ReservedStorage_Obsolete.IsPresent() ? node.ReservedStorage_Obsolete.Value() : 0;
     if (mebibytes == 0) return;
-    reservedStorage.ReserveStorageOnAccountNode(node.Id.Value(), Fraction(mebibytes, 1) * Fraction(1048576, 1));
+    if (mebibytes > kLargestReservedMebibytes || mebibytes < -kLargestReservedMebibytes) {
+        throw Exception("The reserved storage of account node " + std::to_string(node.Id.Value()) + ", " +
+                            std::to_string(mebibytes) + " MiB, is out of range (at most " +
+                            std::to_string(kLargestReservedMebibytes) + " MiB)",
+                        101);
+    }
+    reservedStorage.ReserveStorageOnAccountNode(node.Id.Value(), Fraction(mebibytes, 1) * Fraction(kBytesPerMebibyte, 1));
 }
 
 void InsertJobSkippingOrphans(const JobInfo& job, CloudJobPersistencySql& target) {

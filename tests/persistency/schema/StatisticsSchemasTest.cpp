@@ -25,7 +25,7 @@ struct StatisticsDatabase {
 
 const std::vector<StatisticsDatabase>& StatisticsDatabases() {
     static const std::vector<StatisticsDatabase> databases = {
-        {"audit", DeclareAuditDatabaseSchema, {{"Audit", 10}}, {{"AuditActionResult", 2}}},
+        {"audit", DeclareAuditDatabaseSchema, {{"Audit", 10}}, {{"AuditActionResult", 3}}},
         {"aggregation", DeclareAggregationDatabaseSchema, {{"Aggregate", 8}, {"AggregateValue", 6}}, {{"Entity", 2}}},
         {"statistics history",
          DeclareStatisticsHistoryDatabaseSchema,

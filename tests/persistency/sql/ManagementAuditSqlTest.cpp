@@ -97,6 +97,43 @@ TEST_P(ManagementAuditSqlTest, SearchFiltersOnTheGivenCriteriaInTimeOrder) {
     }
 }
 
+// 0 is a value of all three numbers (an action whose entity, operation or
+// result went unrecorded, as old audit trails hold): it is stored and read
+// back, alone and inside a multi-row insert, without a foreign key refusing
+// it.
+TEST_P(ManagementAuditSqlTest, ZeroEntityOperationAndResultAreStored) {
+    struct ZeroCase {
+        const char* name;
+        std::function<void(AuditActionInfo&)> zero;
+    };
+    const ZeroCase cases[] = {
+        {"entity", [](AuditActionInfo& a) { a.Entity = static_cast<AuditActionEntity::Enum>(0); }},
+        {"operation", [](AuditActionInfo& a) { a.Operation = static_cast<AuditActionOperation::Enum>(0); }},
+        {"result", [](AuditActionInfo& a) { a.Result = static_cast<AuditActionResult::Enum>(0); }},
+    };
+    ManagementAuditPersistencySql audit(*m_connection);
+    int64_t second = 1000;
+    std::vector<AuditActionInfo> expected;
+    for (const ZeroCase& zeroCase : cases) {
+        AuditActionInfo single = MakeAudit(++second, 5);
+        zeroCase.zero(single);
+        EXPECT_NO_THROW(audit.AddAuditAction(single)) << zeroCase.name;
+        expected.push_back(single);
+        std::vector<AuditActionInfo> batch;
+        for (int64_t t = 0; t < 100; ++t) batch.push_back(MakeAudit(++second, 5));
+        zeroCase.zero(batch[50]);
+        EXPECT_NO_THROW(audit.BulkInsert(batch)) << zeroCase.name;
+        expected.push_back(batch[50]);
+    }
+    for (const AuditActionInfo& action : expected) {
+        auto found = audit.EnumerateAuditActions(AuditActionInfo(), action.Timestamp, action.Timestamp, false);
+        AuditActionInfo read;
+        ASSERT_TRUE(found->Next(read)) << action.Timestamp.Seconds();
+        EXPECT_EQ(read, action);
+    }
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Audit"), 303);
+}
+
 // The search text is fixed; both back-ends find the rows through the
 // Timestamp index.
 TEST_P(ManagementAuditSqlTest, SearchTextIsGoldenAndUsesTheTimestampIndex) {

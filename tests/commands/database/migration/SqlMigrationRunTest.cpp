@@ -231,6 +231,59 @@ TEST_F(SqlMigrationRunTest, AccountNodesCarryTheirReservedStorage) {
               "3|3\n104|3\n");
 }
 
+// A reserved storage whose byte count would overflow is refused by name,
+// not stored as another size; the largest one that fits comes back whole.
+TEST_F(SqlMigrationRunTest, ReservedStorageAtTheEdgeOfItsRange) {
+    struct ReservedCase {
+        int64_t mebibytes;
+        const char* failure;  // empty: migrated
+    };
+    const int64_t largest = int64_t{9223372036854775807} / 1048576;
+    const ReservedCase cases[] = {
+        {largest, ""},
+        {largest + 1, "The reserved storage of account node 50, 8796093022208 MiB, is out of range (at most "
+                      "8796093022207 MiB)"},
+        {int64_t{9223372036854775807}, "The reserved storage of account node 50, 9223372036854775807 MiB, is out of "
+                                       "range"},
+    };
+    int run = 0;
+    for (const ReservedCase& reservedCase : cases) {
+        SCOPED_TRACE(reservedCase.mebibytes);
+        const std::string source = (m_folder.Path() / ("nodes" + std::to_string(run))).string();
+        std::filesystem::create_directories(source);
+        {
+            CodeBaseTableFactory tables(source);
+            AccountNodePersistencyCodeBase nodes(tables, true);
+            for (int32_t id = 1; id <= 120; ++id) {
+                AccountNodeInfo node;
+                node.Id = id;
+                node.AccountId = id;
+                node.StorageNodeId = 2;
+                node.StorageNodeGuid = "guid" + std::to_string(id);
+                node.ReservedStorage_Obsolete = id == 50 ? reservedCase.mebibytes : int64_t{0};
+                nodes.StoreWithId(node);
+            }
+            nodes.Flush();
+        }
+        const std::string target = "edge" + std::to_string(run++);
+        cloud::SqlMigrationArguments arguments = Arguments("account_node");
+        arguments.codebaseDbPath = source;
+        arguments.managementDbUri = "sqlite://" + Target(target);
+        std::string failure;
+        const std::string console = Migrate(arguments, &failure);
+        if (*reservedCase.failure == '\0') {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(Sqlite(target, "SELECT AccountNodeId, ReservedStorage FROM ReservedStorage"),
+                      "50|" + std::to_string(largest) + "\n");
+        } else {
+            EXPECT_THAT(failure, HasSubstr(reservedCase.failure));
+            EXPECT_THAT(console, HasSubstr("[AccountNode] Error! Error: \"" + std::string(reservedCase.failure)));
+            EXPECT_EQ(Sqlite(target, "SELECT COUNT(*) FROM AccountNode; SELECT COUNT(*) FROM ReservedStorage"),
+                      "0\n0\n");
+        }
+    }
+}
+
 TEST_F(SqlMigrationRunTest, LabelsAndLocations) {
     {
         CodeBaseTableFactory tables(SourceFolder());

@@ -1,0 +1,284 @@
+// "cloud.sql.migration" of a large generated CodeBase database (accounts,
+// account nodes and twice as many audit records) into SQLite files and into
+// MariaDB, table by table, side by side with the path that needs no program
+// of ours: pgdbf turning the same table files (copied as .dbf/.fpt) into
+// tab-separated rows, loaded by the sqlite3 shell's ".import" and by the
+// mariadb client's "LOAD DATA LOCAL INFILE".
+//
+// Each migration runs in this process with its console lines discarded; each
+// load starts from a new database; every result is counted.
+//
+//   QUINDLE_BENCH_ROWS      accounts and account nodes (default 1000000);
+//                           audit records are twice as many
+//   QUINDLE_TEST_MYSQL_URI  the MariaDB server (scripts/test-peers start DIR
+//                           bench); without it the MariaDB half is skipped
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/ScratchFolder.h"
+#include "codebase/CodeBaseTableFactory.h"
+#include "commands/database/SqlMigration.h"
+#include "commands/database/migration/SqlMigrationRun.h"
+#include "core/config/ConfigFile.h"
+#include "db/ConnectionFactory.h"
+#include "db/ConnectionParameters.h"
+#include "db/MySqlSession.h"
+#include "db/SQLiteInitializer.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int64_t MigrationBenchRows() {
+    const char* text = std::getenv("QUINDLE_BENCH_ROWS");
+    return text != nullptr && std::atoll(text) > 0 ? std::atoll(text) : 1000000;
+}
+
+double MigrationBenchSeconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The benchmark's own peak: generation and the migrations run in this
+// process; the loaders are other programs.
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void MigrationBenchReport(const std::string& what, int64_t rows, double seconds) {
+    std::printf("%-44s %10lld rows %9.2f s %12.0f rows/s\n", what.c_str(), static_cast<long long>(rows), seconds,
+                static_cast<double>(rows) / seconds);
+    std::fflush(stdout);
+}
+
+std::string MigrationBenchShell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+    if (pclose(pipe) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return output;
+}
+
+// The generated service database: every column filled, texts of varying
+// length, a removed account every 1000th.
+void GenerateSource(const std::string& folder, int64_t rows) {
+    const auto start = std::chrono::steady_clock::now();
+    CodeBaseTableFactory tables(folder);
+    {
+        AccountPersistencyCodeBase accounts(tables, false);
+        AccountNodePersistencyCodeBase nodes(tables, false);
+        for (int64_t n = 1; n <= rows; ++n) {
+            const auto id = static_cast<int32_t>(n);
+            AccountInfoWithPlacement row;
+            AccountInfo& account = row.Account;
+            account.Id = id;
+            account.Name = NameText(OptionalNonEmptyString("account-" + std::to_string(n)));
+            account.Password = NameText(OptionalNonEmptyString("password" + std::to_string(n % 977)));
+            account.Token = NameText(OptionalNonEmptyString("token-" + std::to_string(n)));
+            account.PartnerId = static_cast<int32_t>(1 + n % 997);
+            account.ProductId = 1;
+            account.CreationTime = UnixTime::FromSeconds(1500000000 + n);
+            account.ExpirationTime = UnixTime::FromSeconds(2000000000);
+            account.ExpectedBackupSize = n * 4096;
+            account.RemovalTime = UnixTime::FromSeconds(n % 1000 == 0 ? 1700000000 + n : 0);
+            accounts.StoreWithId(row);
+            AccountNodeInfo node;
+            node.Id = id;
+            node.AccountId = id;
+            node.StorageNodeId = static_cast<int32_t>(1 + n % 40);
+            node.StorageNodeGuid = "storage-node-guid-" + std::to_string(n);
+            node.ReservedStorage_Obsolete = n % 10 == 0 ? int64_t{1024} : int64_t{0};
+            nodes.StoreWithId(node);
+        }
+        accounts.Flush();
+        nodes.Flush();
+    }
+    {
+        ManagementAuditPersistencyCodeBase audit(tables);
+        for (int64_t n = 0; n < 2 * rows; ++n) {
+            AuditActionInfo action;
+            action.Timestamp = UnixTime::FromSeconds(1600000000 + n * 4);
+            action.EntityPartnerId = static_cast<int32_t>(1 + n % 1000);
+            action.Entity = static_cast<AuditActionEntity::Enum>(1 + n % 161);
+            action.PartnerId = static_cast<int32_t>(1 + n % 997);
+            action.UserId = static_cast<int32_t>(1 + n % 5000);
+            action.Operation = static_cast<AuditActionOperation::Enum>(1 + n % 61);
+            action.Result = static_cast<AuditActionResult::Enum>(1 + n % 2);
+            action.ErrorCode = static_cast<int32_t>(n % 7);
+            action.Details = "details of action " + std::to_string(n);
+            audit.AddAuditAction(action);
+        }
+    }
+    MigrationBenchReport("generate the CodeBase source", 4 * rows, MigrationBenchSeconds(start));
+}
+
+struct BenchTable {
+    const char* key;  // only-one-table
+    const char* file;
+    const char* sqlTable;
+    int64_t rowsPerAccount;
+};
+
+const BenchTable kBenchTables[] = {
+    {"account", "account", "Account", 1},
+    {"account_node", "account_node", "AccountNode", 1},
+    {"audit", "audit", "Audit", 2},
+};
+
+int64_t CountTable(const std::string& uri, const std::string& table) {
+    auto connection = db::OpenConnectionFromUri(uri);
+    auto rows = db::PrepareSqlText(*connection, "SELECT COUNT(*) FROM " + table)->Execute();
+    return rows->Next() ? rows->GetInt64(0).Value() : -1;
+}
+
+// One table migrated in-process into `uri`; the console is discarded.
+void MigrateTable(const std::string& backend, const std::string& source, const BenchTable& table,
+                  const std::string& uri, const std::string& sideUri) {
+    cloud::SqlMigrationArguments arguments;
+    arguments.codebaseDbPath = source;
+    arguments.onlyOneTable = table.key;
+    arguments.auditDbUri = std::string(table.key) == "audit" ? uri : sideUri + "-audit.db";
+    arguments.managementDbUri = std::string(table.key) == "audit" ? sideUri + "-management.db" : uri;
+    arguments.notificationDbUri = sideUri + "-notification.db";
+    arguments.aggregationDbUri = sideUri + "-aggregation.db";
+    arguments.statHistoryDbUri = sideUri + "-history.db";
+    std::ofstream discard("/dev/null");
+    std::streambuf* console = std::cout.rdbuf(discard.rdbuf());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        RunSqlMigration(arguments);
+    } catch (const std::exception& error) {
+        std::cout.rdbuf(console);
+        std::fprintf(stderr, "%s migration of %s failed: %s\n", backend.c_str(), table.key, error.what());
+        return;
+    }
+    const double seconds = MigrationBenchSeconds(start);
+    std::cout.rdbuf(console);
+    MigrationBenchReport(backend + " migration " + table.key, CountTable(uri, table.sqlTable), seconds);
+}
+
+struct PgdbfRows {
+    std::string createTable;
+    std::string tsv;
+};
+
+// pgdbf's rows of one table as a tab-separated file beside its definition.
+PgdbfRows ConvertWithPgdbf(const std::string& source, const BenchTable& table, const fs::path& folder) {
+    const std::string base = (folder / table.file).string();
+    fs::copy_file(fs::path(source) / (std::string(table.file) + ".d"), base + ".dbf",
+                  fs::copy_options::overwrite_existing);
+    std::string memo;
+    if (fs::exists(fs::path(source) / (std::string(table.file) + ".e"))) {
+        fs::copy_file(fs::path(source) / (std::string(table.file) + ".e"), base + ".fpt",
+                      fs::copy_options::overwrite_existing);
+        memo = " -m '" + base + ".fpt'";
+    }
+    PgdbfRows result;
+    result.tsv = base + ".tsv";
+    const auto start = std::chrono::steady_clock::now();
+    MigrationBenchShell("pgdbf -s UTF-8" + memo + " '" + base + ".dbf' > '" + base + ".sql'");
+    std::ifstream in(base + ".sql");
+    std::ofstream out(result.tsv);
+    bool inData = false;
+    int64_t rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "\\.") inData = false;
+        if (inData) {
+            out << line << '\n';
+            ++rows;
+        }
+        if (line.rfind("CREATE TABLE", 0) == 0) result.createTable = line;
+        if (line.rfind("\\COPY ", 0) == 0) inData = true;
+    }
+    MigrationBenchReport(std::string("pgdbf to tab-separated rows ") + table.key, rows,
+                         MigrationBenchSeconds(start));
+    return result;
+}
+
+void LoadIntoSqlite(const PgdbfRows& rows, const BenchTable& table, const fs::path& folder) {
+    const std::string file = (folder / (std::string("loader-") + table.key + ".db")).string();
+    MigrationBenchShell("sqlite3 '" + file + "' \"" + rows.createTable + "\"");
+    const auto start = std::chrono::steady_clock::now();
+    MigrationBenchShell("sqlite3 '" + file + "' -cmd '.mode tabs' '.import " + rows.tsv + " " + table.file + "'");
+    const double seconds = MigrationBenchSeconds(start);
+    MigrationBenchReport(std::string("sqlite3 .import ") + table.key, CountTable("sqlite://" + file, table.file),
+                         seconds);
+}
+
+void LoadIntoMariaDb(const PgdbfRows& rows, const BenchTable& table, const std::string& uri) {
+    const db::ConnectionParameters p = db::ConnectionParameters::FromUri(uri);
+    setenv("MYSQL_PWD", p.password.c_str(), 1);
+    const std::string client = "mariadb --no-defaults --local-infile=1 -h " + p.host + " -P " +
+                               std::to_string(p.port) + " -u " + p.user + " " + p.database + " -e ";
+    MigrationBenchShell(client + "\"DROP TABLE IF EXISTS " + table.file + "; " + rows.createTable + "\"");
+    const auto start = std::chrono::steady_clock::now();
+    MigrationBenchShell(client + "\"LOAD DATA LOCAL INFILE '" + rows.tsv + "' INTO TABLE " + table.file + "\"");
+    const double seconds = MigrationBenchSeconds(start);
+    unsetenv("MYSQL_PWD");
+    MigrationBenchReport(std::string("mariadb LOAD DATA ") + table.key, CountTable(uri, table.file), seconds);
+}
+
+// A new database named `name` on the server of `uri`, and its URI.
+std::string FreshMariaDb(const std::string& uri, const std::string& name) {
+    auto admin = db::OpenConnectionFromUri(uri);
+    db::PrepareSqlText(*admin, "DROP DATABASE IF EXISTS " + name)->Execute();
+    db::PrepareSqlText(*admin, "CREATE DATABASE " + name + " CHARACTER SET utf8mb4")->Execute();
+    return uri.substr(0, uri.find('/', uri.find("://") + 3)) + "/" + name;
+}
+
+}  // namespace
+
+int main() {
+    const int64_t rows = MigrationBenchRows();
+    ScratchFolder folder("quindle-migration-bench");
+    std::ofstream(folder.Path() / "secure_config.ini") << "[EncryptionKeys]\nUserPasswordEncryptionKey=bench key\n";
+    ConfigFile::SetProgramFolderForTesting(folder.Path().string());
+    const std::string source = (folder.Path() / "db").string();
+    fs::create_directories(source);
+    GenerateSource(source, rows);
+    std::printf("peak memory after generating: %ld KiB\n", PeakKilobytes());
+
+    db::SQLiteInitializer sqlite(0);
+    const std::string side = "sqlite://" + (folder.Path() / "side").string();
+    for (const BenchTable& table : kBenchTables) {
+        const std::string target = "sqlite://" + (folder.Path() / (std::string("migrated-") + table.key + ".db")).string();
+        MigrateTable("SQLite", source, table, target, side);
+        std::printf("peak memory of the benchmark so far: %ld KiB\n", PeakKilobytes());
+    }
+    std::vector<PgdbfRows> converted;
+    for (const BenchTable& table : kBenchTables) {
+        converted.push_back(ConvertWithPgdbf(source, table, folder.Path()));
+        LoadIntoSqlite(converted.back(), table, folder.Path());
+    }
+
+    const char* uri = std::getenv("QUINDLE_TEST_MYSQL_URI");
+    if (uri == nullptr || *uri == '\0') {
+        std::printf("MariaDB skipped: QUINDLE_TEST_MYSQL_URI is not set\n");
+        return 0;
+    }
+    db::MySqlInitializer mySql;
+    const std::string migrated = FreshMariaDb(uri, "qbench_migration");
+    for (const BenchTable& table : kBenchTables) {
+        MigrateTable("MariaDB", source, table, migrated, side + "-mariadb");
+        std::printf("peak memory of the benchmark so far: %ld KiB\n", PeakKilobytes());
+    }
+    const std::string loaded = FreshMariaDb(uri, "qbench_loader");
+    for (size_t i = 0; i < converted.size(); ++i) LoadIntoMariaDb(converted[i], kBenchTables[i], loaded);
+    FreshMariaDb(uri, "qbench_migration");
+    FreshMariaDb(uri, "qbench_loader");
+    return 0;
+}

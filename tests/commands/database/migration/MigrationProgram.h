@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/db/DbTestSupport.h"
+
+namespace migrationtest {
+
+// A copy of the program (a hard link) in a scratch folder of its own, with
+// the secure configuration it needs and a configuration that sends its log
+// to logs/ beside it: the end-to-end cases run the real binary.
+class MigrationProgramFolder {
+public:
+    MigrationProgramFolder();
+
+    std::string Program() const;
+    std::string Path(const std::string& name) const;
+    // "cloud.sql.migration" over the source folder "db", every target in
+    // a SQLite file named after the case and the database.
+    std::vector<std::string> Migration(const std::string& target) const;
+    // The lines of the program's log files, in order, each without its
+    // date, level and thread prefix but with its level letter in front
+    // ("L ", "W ", "E ").
+    std::vector<std::string> LogLines() const;
+
+private:
+    dbtest::TempFolder m_folder;
+};
+
+// The program started with its standard output and error on one pipe. Every
+// wait is bounded; the destructor kills a program that still runs.
+class MigrationProcess {
+public:
+    explicit MigrationProcess(const std::vector<std::string>& command);
+    ~MigrationProcess();
+    MigrationProcess(const MigrationProcess&) = delete;
+    MigrationProcess& operator=(const MigrationProcess&) = delete;
+
+    // Reads until the output holds `text` or the time is up; true when found.
+    bool WaitForText(const std::string& text, int timeoutMs);
+    // The exit code once the program ended by itself; -1 when it had to be
+    // killed at the end of the time or died of a signal.
+    int Wait(int timeoutMs);
+    void Kill();
+
+    const std::string& Output() const { return m_output; }
+
+private:
+    bool ReadSome(int timeoutMs);
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_output;
+};
+
+std::vector<std::string> SplitLines(const std::string& text);
+
+// The standard output of a shell command (bounded by the caller's timeout).
+std::string RunShellCommand(const std::string& command);
+
+}  // namespace migrationtest
