@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fakes/FakeCloud.h"
+#include "tests/fakes/FakeHomeNodes.h"
 #include "tests/fakes/FakeNodeHttp.h"
 #include "tests/fakes/FakeRestoreService.h"
 #include "tests/fakes/FakeRules.h"
@@ -38,6 +39,8 @@ public:
     FakeRules& Rules() { return m_rules; }
     // The management nodes' HTTP paths, served on every port.
     FakeNodeHttp& NodeHttp() { return m_nodeHttp; }
+    // The answers to "homenode" that no scripted node reply overrides.
+    FakeHomeNodes& HomeNodes() { return m_homeNodes; }
     // The storage node's restore service on the same ports.
     FakeRestoreService& Restore() { return m_restore; }
     void Stop();
@@ -63,6 +66,7 @@ private:
     FakeCloud m_cloud;
     FakeRules m_rules;
     FakeNodeHttp m_nodeHttp;
+    FakeHomeNodes m_homeNodes;
     std::string m_logFile;
     std::mutex m_logMutex;
     std::atomic<bool> m_stopping{false};

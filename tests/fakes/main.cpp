@@ -2,7 +2,7 @@
 // process, for tests that run the program itself.
 //
 //   quindle-fake-service [--plain N] [--tls N --key PEM] [--log FILE] [--rule RULE]...
-//                        [--node-reply REPLY]...
+//                        [--node-reply REPLY]... [--home-node TOKEN=ADDRESS]...
 //
 // A node reply is "PATH[@PORT][*COUNT]=STATUS[:ERRORCODE[:MESSAGE]]" or
 // "PATH=drop", then optionally a line feed and the body (FakeNodeHttp.h).
@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     FakeServerOptions options;
     std::vector<std::string> rules;
     std::vector<FakeNodeRule> nodeReplies;
+    std::vector<std::pair<std::string, std::string>> homeNodes;
     try {
         for (int index = 1; index < argc; ++index) {
             const std::string name = argv[index];
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
                 options.requestLogFile = value;
             } else if (name == "--node-reply") {
                 nodeReplies.push_back(ParseFakeNodeRule(value));
+            } else if (name == "--home-node") {
+                homeNodes.push_back(ParseFakeHomeNode(value));
             } else if (name == "--rule") {
                 ParseFakeRule(value);
                 rules.push_back(value);
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
         }
         for (const FakeNodeRule& reply : nodeReplies) {
             server.NodeHttp().AddReply(reply.path, reply.reply, reply.port, reply.count);
+        }
+        for (const auto& [token, address] : homeNodes) {
+            server.HomeNodes().Set(token, address);
         }
         for (int port : server.PlainPorts()) {
             std::cout << "plain " << port << "\n";
