@@ -24,7 +24,7 @@ const char kForceCommit[] = "force commit backup register";
 constexpr int64_t kRoundPauseMilliseconds = 60000;
 
 // One line on standard output and the same behind the prefix in the log.
-void ReportLine(int32_t level, const std::string& text) {
+void CabinetReportLine(int32_t level, const std::string& text) {
     std::cout << text << std::endl;
     LogRecordStart(level) << kValidationPrefix << text;
 }
@@ -38,9 +38,9 @@ void SendAccountCommandToHomeNode(const std::string& account, const std::string&
         SoapReportingServiceSession session(node, identity, Fraction(25, 1), false, SessionOptions());
         session.CreateProxy();
         session.SendAccountCommand(account, token, command, std::string());
-        ReportLine(LogLevel::Log, "Command " + command + " was sent to account: " + account);
+        CabinetReportLine(LogLevel::Log, "Command " + command + " was sent to account: " + account);
     } catch (const std::exception& e) {
-        ReportLine(LogLevel::Warning,
+        CabinetReportLine(LogLevel::Warning,
                    "Failed to send command " + command + " to account: " + account + " Error: " + e.what());
     }
 }
@@ -74,10 +74,10 @@ void ValidateAccountFolder(const FileInfo& entry, const std::string& storage, co
         std::string finished = "Validation finished for account: " + account;
         if (record.validateCabinets) finished += " Invalid cabinets count: " + std::to_string(badCabinets);
         if (record.validateSlices) finished += " Invalid slices count: " + std::to_string(badSlices);
-        ReportLine(LogLevel::Log, finished);
+        CabinetReportLine(LogLevel::Log, finished);
         if (badSlices > 0 && !record.readOnlyMode) SendAccountCommandToHomeNode(account, token, kForceCommit);
     } catch (const Exception& e) {
-        ReportLine(LogLevel::Warning, "Failed to process folder " + name + ". Error: " + e.what());
+        CabinetReportLine(LogLevel::Warning, "Failed to process folder " + name + ". Error: " + e.what());
     }
 }
 
@@ -135,7 +135,7 @@ void ValidateCabinetsCommand::Execute(bool, const ValidateCabinetsCommandArgumen
             if (!ValidateStorageOnce(storage, pocket, record)) std::cout << "Storage directory is empty" << std::endl;
         } catch (const Exception& e) {
             const std::string text = std::string("Failed to make all cabinets check. Error: ") + e.what();
-            ReportLine(LogLevel::Warning, text);
+            CabinetReportLine(LogLevel::Warning, text);
             // Once: the failure is the command's; nothing to wait for.
             if (!record.runInCycle) throw Exception(text, e.Code());
         }
