@@ -1,6 +1,7 @@
 #include "commands/storagenode/AccountCabinetsCheck.h"
 
 #include <filesystem>
+#include <utility>
 #include <sstream>
 #include <vector>
 

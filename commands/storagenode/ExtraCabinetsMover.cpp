@@ -1,5 +1,6 @@
 #include "commands/storagenode/ExtraCabinetsMover.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>

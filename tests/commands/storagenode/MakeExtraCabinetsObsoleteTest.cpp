@@ -15,6 +15,7 @@
 #include "storage/factories/LocalCatalogsFactory.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/storage/webdav/WebDavTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,10 @@ protected:
 
     // Commits table "c" with the rows into the device's register folder.
     void CommitTable(const std::string& device, const std::vector<CabinetInfo>& rows) {
+        CommitTableInto(device, rows, Storage() + "/" + device + "/storage/reg");
+    }
+
+    void CommitTableInto(const std::string& device, const std::vector<CabinetInfo>& rows, const std::string& reg) {
         const std::string local = m_scratch / ("table-" + device);
         fs::create_directories(local);
         {
@@ -75,8 +80,7 @@ protected:
             table.FlushCabinetMetaData();
         }
         ComponentSynchronizer synchronizer(std::make_shared<ObsoleteFolderSource>(local),
-                                           std::make_shared<ObsoleteFolderSource>(Storage() + "/" + device +
-                                                                                  "/storage/reg"));
+                                           std::make_shared<ObsoleteFolderSource>(reg));
         ObsoleteTableList tables(local);
         synchronizer.SynchronizeComponents(tables, 0, nullptr, 5, true);
         synchronizer.CommitComponents(false);
@@ -149,6 +153,40 @@ TEST_F(MakeExtraCabinetsObsoleteTest, MovesOnlyCabinetsTheTableDoesNotHoldAlike)
     const ProgramResult again = MakeObsolete(Obsolete());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     for (const std::string& path : kept) EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + path));
+}
+
+// A device whose register lies on its home node: the management service
+// names the node, its WebDAV storage gives the table.
+TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
+    FakeStorageNode node;
+    node.storageId = 1;
+    node.name = "home";
+    node.family = "WEBDAV";
+    node.user = "quindle";
+    node.password = "s3cret";
+    node.host = "127.0.0.1:" + std::to_string(webdavtest::SharedNginx::Peer().http);
+    node.path = webdavtest::SharedNginx::FreshFolder("secure");
+    FakeAccount account;
+    account.name = "acme";
+    account.partnerId = 12;
+    account.homeNodeId = m_server->Cloud().AddStorageNode(node);
+    m_server->Cloud().AddAccount(account);
+    m_secrets.push_back("s3cret");
+
+    CabinetInfo row = ObsoleteCabinet(1);
+    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
+    CommitTableInto("acme_tok", {row}, webdavtest::SharedNginx::Root() + node.path + "/acme_tok/storage/reg");
+    const std::string kept = PutCabinet("acme_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+    const std::string extra = PutCabinet("acme_tok", ObsoleteCabinet(2), ObsoleteCabinetBytes(2));
+
+    const ProgramResult result = MakeObsolete(Obsolete());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + kept));
+    EXPECT_FALSE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + extra));
+    EXPECT_TRUE(fs::exists(Cabinets(Obsolete(), "acme_tok") + "/" + extra));
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("acme: Home node resolved. Host: 127.0.0.1:"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("password: ***"), std::string::npos);
 }
 
 TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
