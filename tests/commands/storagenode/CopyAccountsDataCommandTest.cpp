@@ -173,6 +173,12 @@ TEST_F(CopyAccountsDataTest, ServiceRefusalsEndTheCommand) {
     const ProgramResult unknown = Run(CopyLine(Provisioning("nobody Acct-Pw-1 node-7\n")));
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("Account not found."), std::string::npos) << unknown.err;
+    // A management service that is not there.
+    std::vector<std::string> deadService = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"));
+    deadService[2] = "127.0.0.1:1";
+    const ProgramResult dead = Run(deadService);
+    EXPECT_EQ(dead.exitCode, 1);
+    EXPECT_NE(dead.err.find("failed"), std::string::npos) << dead.err;
     std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"));
     line[line.size() - 3] = "0";  // no threads
     const ProgramResult noThreads = Run(line);
@@ -182,6 +188,21 @@ TEST_F(CopyAccountsDataTest, ServiceRefusalsEndTheCommand) {
 
 // TERM stops the copy in progress; no further account is taken and no
 // file stands at the target under its name unless it is complete.
+// A node that refuses the credentials fails the command, naming the node's answer.
+TEST_F(CopyAccountsDataTest, RefusedNodeCredentialsEndTheCommand) {
+    const int node = AddNode("N1");
+    FakeStorageNode changed = *m_server->Cloud().StorageNode(node);
+    changed.password = "Wrong-Node-Pw";
+    m_server->Cloud().UpdateStorageNode(changed);
+    m_secrets.push_back("Wrong-Node-Pw");
+    const FakeAccount account = AddAccount("acme", {node});
+    Put(NodeFolder(node, account) + "/" + kCopyItems + "/00001388_01.qfs", CopyCabinet("acme", true));
+    const ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("401"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(Target() + "/" + AccountCabinetPath(account.name, account.token) + "/" + kCopyItems));
+}
+
 TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
     const int node = AddNode("N1");
     const FakeAccount account = AddAccount("acme", {node});
