@@ -222,6 +222,19 @@ TEST_F(ValidateCabinetsTest, UnusableStorageFailsAtOnce) {
         << unreadable.out;
 }
 
+// Slices that cannot be checked are the account's failure, not "no bad slices".
+TEST_F(ValidateCabinetsTest, UncheckableSlicesFailTheAccount) {
+    PutBadSlice();
+    m_storage.OpenToEveryone();
+    ::chmod(Account("storage/reg").c_str(), 0311);  // not listable for others
+    const ProgramResult result = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
+                                              "-run-in-cycle", "0", "-read-only-mode", "1", "-validate-cabinets",
+                                              "0"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Failed to process folder " + m_folder + ". Error: "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Invalid slices count"), std::string::npos) << result.out;
+}
+
 // Cycle mode rests between rounds, and an empty storage does not end it.
 TEST_F(ValidateCabinetsTest, CycleModePausesBetweenRounds) {
     const ProgramResult empty = Validate(false, true, {}, 5);
