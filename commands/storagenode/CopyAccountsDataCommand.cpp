@@ -1,6 +1,185 @@
 #include "commands/storagenode/CopyAccountsDataCommand.h"
 
+#include <boost/thread/exceptions.hpp>
+
+#include <atomic>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "app/base/Exception.h"
+#include "app/base/MessageStream.h"
+#include "commands/storagenode/AccountDataCopyParts.h"
+#include "commands/storagenode/SourceCatalogFactory.h"
 #include "commands/storagenode/StorageNodeConverters.h"
+#include "core/config/PublishedIdentity.h"
+#include "core/logging/LogRecord.h"
+#include "core/logging/SignalSupport.h"
+#include "core/util/SynchronizationException.h"
+#include "net/addressing/AddressPickers.h"
+#include "net/addressing/ConnectionTest.h"
+#include "service/cluster/ClusterAwareSoapManagementServiceSession.h"
+#include "service/cluster/ManagementNodeList.h"
+#include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/sync/CatalogSynchronizer.h"
+
+namespace {
+
+// The synchronizer a TERM or INT stops, and whether one came: a signal
+// between two nodes must end the run as well.
+struct CopyStopState {
+    std::mutex mutex;
+    std::shared_ptr<ICatalogSynchronizer> current;
+    std::atomic<bool> stopRequested{false};
+};
+
+CopyStopState& StopState() {
+    static CopyStopState state;
+    return state;
+}
+
+void SetCurrentSynchronizer(const std::shared_ptr<ICatalogSynchronizer>& synchronizer) {
+    CopyStopState& state = StopState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.current = synchronizer;
+    if (state.stopRequested && synchronizer) synchronizer->Stop();
+}
+
+void OnCopySignal(Signal::Enum) {
+    CopyStopState& state = StopState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.stopRequested = true;
+    if (state.current) state.current->Stop();
+}
+
+void ThrowIfStopRequested() {
+    if (StopState().stopRequested) throw boost::thread_interrupted();
+}
+
+// Makes the local target catalog below a folder for each request.
+class LocalTargetCatalogFactory : public ICatalogFactory {
+public:
+    explicit LocalTargetCatalogFactory(std::string folder) : m_folder(std::move(folder)) {}
+    CatalogPtr CreateCatalog(const std::string& root) override {
+        return std::make_shared<CrashProofLocalFileSystem>(SharedPath(JoinAccountCopyPath(m_folder, root)));
+    }
+
+private:
+    std::string m_folder;
+};
+
+class AccountCopyNotifiee : public ISynchronizationNotifiee {
+public:
+    AccountCopyNotifiee(std::string account, std::string target, uint64_t& usedSize)
+        : m_account(std::move(account)), m_target(std::move(target)), m_usedSize(usedSize), m_limiter(Fraction(120, 1)) {}
+
+    void OnScanningStarted() override {}
+    void OnSynchronizationStarted(const ICatalogSynchronizer::Report& report) override {
+        OnUpdate(report);
+        m_usedSize += report.TotalSize;
+    }
+    void OnUpdate(const ICatalogSynchronizer::Report& report) override {
+        if (!m_limiter.TryCall("`anonymous-namespace'::Notifiee::OnUpdate")) return;
+        LogRecordStart(LogLevel::Log) << "Account " << m_account << "'s folder " << m_target
+                                      << " is being synchronized. "
+                                      << FormatCopyPercentage(report.ProcessedSize, report.TotalSize)
+                                      << "% completed";
+    }
+    void OnFinished() override {}
+    void OnFailed(const std::string& text) override {
+        m_errorCode = 101;
+        m_errorText = text;
+    }
+    void OnInterrupted() override { m_interrupted = true; }
+
+    int32_t ErrorCode() const { return m_errorCode; }
+    const std::string& ErrorText() const { return m_errorText; }
+    bool Interrupted() const { return m_interrupted; }
+
+private:
+    std::string m_account;
+    std::string m_target;
+    uint64_t& m_usedSize;
+    CallRateLimiter m_limiter;
+    int32_t m_errorCode = 0;
+    std::string m_errorText;
+    bool m_interrupted = false;
+};
+
+struct AccountCopyRequest {
+    std::string name;
+    std::string token;
+    std::string targetRoot;
+    std::string invalidRoot;
+    uint64_t threadCount = 1;
+    BrandingIdentityPair identity;
+};
+
+void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node, const std::string& cabinetPath,
+                  uint64_t& usedSize) {
+    const std::string nodeName = node.CommonInfo.Name.IsPresent() ? GetText(node.CommonInfo.Name) : "";
+    LogRecordStart(LogLevel::Log) << "Start copying account " << request.name << " from node " << nodeName;
+
+    AvailableAddressPicker picker(ClosestAvailable, ProxySettings());
+    const std::string family = GetText(node.CommonInfo.Family);
+    const NetworkAddress address = picker.Pick(GetText(node.CommonInfo.Host));
+    StorageNodeEndpoint endpoint;
+    endpoint.Family = family;
+    endpoint.Address = address;
+    endpoint.User = GetText(node.CommonInfo.User);
+    endpoint.Password = GetText(node.CommonInfo.Password);
+    // The account's folder below the node's own storage path.
+    const std::string nodePath = node.CommonInfo.Path.IsPresent() ? node.CommonInfo.Path.Value() : std::string();
+    endpoint.Path = JoinAccountCopyPath(nodePath, cabinetPath);
+    CheckNodeTransport(endpoint, nodeName);
+
+    RemoteCatalogsFactory remoteFactory(1, request.identity);
+    bool present = true;
+    try {
+        remoteFactory.CreateCatalog(endpoint)->List(SharedPath());
+    } catch (const ResourceNotFoundException&) {
+        present = false;  // the account has no data on this node
+    }
+    if (present) {
+        const std::string target = JoinAccountCopyPath(request.targetRoot, cabinetPath);
+        const std::string pocket = JoinAccountCopyPath(request.invalidRoot, cabinetPath);
+        auto synchronizer = CreateCatalogSynchronizer(
+            std::make_shared<AccountSourceCatalogFactory>(&remoteFactory, endpoint, request.name, pocket),
+            std::make_shared<LocalTargetCatalogFactory>(target));
+        synchronizer->AddRule(SyncPolicy::IgnoreErrors, ".+");
+        synchronizer->AddRule(SyncPolicy::DoNotDelete, ".*");
+        synchronizer->AddRule(SyncPolicy::DoNotDescend, "cleaned_.+");
+        synchronizer->AddRule(SyncPolicy::DoNotDescend, "missing_.+");
+        auto notifiee = std::make_shared<AccountCopyNotifiee>(request.name, target, usedSize);
+        SetCurrentSynchronizer(synchronizer);
+        synchronizer->Start(notifiee, request.threadCount);
+        synchronizer->Wait();
+        SetCurrentSynchronizer(nullptr);
+        if (notifiee->Interrupted() || StopState().stopRequested) throw boost::thread_interrupted();
+        if (notifiee->ErrorCode() != 0) {
+            LogRecordStart(LogLevel::Warning) << "Copying account " << request.name << " from node " << nodeName
+                                              << " completed with error " << notifiee->ErrorText();
+        }
+    }
+    LogRecordStart(LogLevel::Log) << "Finish copying account " << request.name << " from node " << nodeName;
+}
+
+void CopyAccount(const AccountCopyRequest& request, const AccountStorageNodeInfo& nodes) {
+    const std::string cabinetPath = AccountCabinetPath(request.name, request.token);
+    uint64_t usedSize = 0;
+    for (const StorageNodeInfo& node : nodes.StorageNodes) {
+        ThrowIfStopRequested();
+        CopyFromNode(request, node, cabinetPath, usedSize);
+    }
+    LogRecordStart(LogLevel::Log) << "Used storage size (by copying) for account " << request.name << " is "
+                                  << usedSize;
+}
+
+}  // namespace
 
 CopyAccountsDataCommand::CopyAccountsDataCommand() {
     CommandLine::AddStringArgument(m_arguments, "server", &CopyAccountsDataCommandArguments::server)
@@ -47,6 +226,43 @@ std::string CopyAccountsDataCommand::Description(bool) const {
     return "Copy accounts data from source node to target path.";
 }
 
-void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArguments& record) {
+    SignalSupport::SetCustomHandler(Signal::TERM, &OnCopySignal);
+    SignalSupport::SetCustomHandler(Signal::INT, &OnCopySignal);
+
+    const std::vector<ProvisionedAccount> accounts = ReadProvisioningFile(record.provisioning, record.nodeid);
+    if (accounts.empty()) {
+        LogRecordStart(LogLevel::Warning) << "Accounts list is empty.";
+        return;
+    }
+    // Refused before anything is copied: a negative count would wrap.
+    if (record.threadcount < 1) {
+        throw Exception("Invalid threadcount " + std::to_string(record.threadcount) + ": at least 1 is needed", 105);
+    }
+    AccountCopyRequest request;
+    request.targetRoot = record.storageroot;
+    request.invalidRoot = record.invalidCabinets;
+    request.threadCount = static_cast<uint64_t>(record.threadcount);
+    request.identity = GetPublishedBrandingIdentityPair();
+    try {
+        for (const ProvisionedAccount& account : accounts) {
+            ThrowIfStopRequested();
+            ManagementNodeList nodes(record.server, "", "", ProxySettings());
+            ClusterAwareSoapManagementServiceSession session(&nodes, GetProgramNameText(), [] {}, 0,
+                                                             &request.identity, SessionOptions(), 5);
+            std::string authId;
+            UserInfo user;
+            session.Login(record.partner, record.username, record.userPassword, authId, user);
+            StorageNodeInfo home;
+            const AccountInfo info = session.GetAccountInfo(account.name, account.password, &home);
+            request.name = GetText(info.Name);
+            request.token = GetText(info.Token);
+            const auto found = session.EnumerateStorageNodesByAccountId({info.Id.Value()});
+            AccountStorageNodeInfo nodesOfAccount;
+            while (found->Next(nodesOfAccount)) CopyAccount(request, nodesOfAccount);
+            LogRecordStart(LogLevel::Log) << "Finish copying account " << request.name << " from all nodes";
+        }
+    } catch (const boost::thread_interrupted&) {
+        LogRecordStart(LogLevel::Warning) << "Copy operation interrupted";
+    }
 }

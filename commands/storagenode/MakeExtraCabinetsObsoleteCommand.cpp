@@ -1,6 +1,14 @@
 #include "commands/storagenode/MakeExtraCabinetsObsoleteCommand.h"
 
 #include "app/base/Exception.h"
+#include "commands/storagenode/ExtraCabinetsMover.h"
+#include "core/config/ProgramFolders.h"
+#include "core/config/PublishedIdentity.h"
+#include "core/logging/ILogger.h"
+#include "core/logging/LogLevel.h"
+#include "core/util/FileSystemHelper.h"
+#include "model/UserInfo.h"
+#include "service/soap/SoapManagementServiceSession.h"
 
 namespace {
 
@@ -89,6 +97,21 @@ std::string MakeExtraCabinetsObsoleteCommand::Description(bool) const {
 
 void MakeExtraCabinetsObsoleteCommand::Execute(
     bool, const MakeExtraCabinetsObsoleteCommandArguments& record) {
+    DefaultLogger().SetLevel(LogLevel::Warning);
     CheckObsoletePathOutsideStorage(record);
-    CommandLine::ThrowCommandNotAvailable();
+    const std::string& storage = record.storagePath;
+    if (!FileSystemHelper::Exists(storage)) {
+        throw SpecificException<105>("Storage path " + storage + " doesn't exist.");
+    }
+    const BrandingIdentityPair identity = GetPublishedBrandingIdentityPair();
+    SoapManagementServiceSession session(record.server, GetProgramNameText(), [] {}, 0, identity, SessionOptions(), 5,
+                                         false);
+    std::string authId;
+    UserInfo user;
+    session.Login(record.partner, record.user, record.password, authId, user);
+    std::string work = GetTemporaryFolder();
+    work += (work.empty() || work.back() == '/' ? "" : "/");
+    work += "MakeExtraCabinetsObsoleteCommand";
+    ExtraCabinetsMover mover(storage, record.obsoleteCabinetsPath, work, session, identity);
+    mover.ProcessStorage();
 }

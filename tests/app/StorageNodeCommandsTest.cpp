@@ -54,7 +54,7 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
         // Boolean values are 1 or 0; camel-case names are typed in kebab case too.
         {{"cabinets.validate", "-storage", "s", "-pocket", "p", "-run-in-cycle", "1",
           "-readOnlyMode", "0"},
-         1, NotAvailable("cabinets.validate")},
+         1, "Error: Command `cabinets.validate' failed: Storage folder \"s\" does not exist\n"},
         {{"cabinets.validate", "-storage", "s", "-pocket", "p", "-run-in-cycle", "yes",
           "-read-only-mode", "0"},
          1,
@@ -156,7 +156,7 @@ TEST(StorageNodeCommandsTest, ArgumentRulesCheckedBeforeTheWork) {
          "directory.\n"},
         {{"extra-cabinets.make-obsolete", "-storage-path", "/st", "-obsolete-cabinets-path",
           "/st/a/obs", "-server", "s", "-partner", "p", "-user", "u", "-password", "x"},
-         1, NotAvailable("extra-cabinets.make-obsolete")},
+         1, "Error: Command `extra-cabinets.make-obsolete' failed: Storage path /st doesn't exist.\n"},
     };
     for (const CommandLineCase& testCase : cases) ExpectRun(testCase);
 }
@@ -176,7 +176,7 @@ TEST(StorageNodeCommandsTest, HiddenCommandsRunWhenNamed) {
                "config parameter RootLiveBRPath. Failed to calculate default value for "
                "\"RootLiveBRPath\": failed to read configuration file "});
     ExpectRun({{"certificate.import", "-certificate-file", "c.pem"}, 1,
-               NotAvailable("certificate.import")});
+               "Error: Command `certificate.import' failed: Cannot import certificate: \"c.pem\" cannot be read\n"});
 }
 
 TEST(StorageNodeCommandsTest, ObsoleteCabinetsPathMustNotBeInsideStorage) {

@@ -55,6 +55,8 @@ struct FakeAccount {
     int productId = 1;
     int locationId = 1;
     int homeNodeId = 0;
+    // The storage nodes that hold the account's data; the home node alone when empty.
+    std::vector<int> dataNodeIds;
     // Statistics values by column code ("US"), returned in listings.
     std::map<std::string, std::string> statistics;
 };

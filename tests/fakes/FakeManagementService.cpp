@@ -162,6 +162,8 @@ int FakeManagementService::GetAccountInfo(mansvc__GetAccountInfoRequest* request
     response.accountInfo.partnerId = soap_new_int(soap);
     *response.accountInfo.partnerId = account->partnerId;
     response.accountToken = account->token;
+    response.accountInfo.token = soap_new_std__string(soap);
+    *response.accountInfo.token = account->token;
     FakeStorageNode home;
     if (const std::optional<FakeStorageNode> node = m_cloud.StorageNode(account->homeNodeId)) {
         home = *node;

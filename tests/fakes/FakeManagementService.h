@@ -26,6 +26,9 @@ public:
                        mansvc__AddStorageNodeResponse& response) override;
     int EnumerateStorageNodes(mansvc__EnumerateStorageNodesRequest* request,
                               mansvc_15_7_0__EnumerateStorageNodesResponse& response) override;
+    // The nodes holding data of each account (FakeAccountNodes.cpp).
+    int EnumerateStorageNodesByAccountId(mansvc_13_5_2__EnumerateStorageNodesByAccountIdRequest* request,
+                                         mansvc_15_7_0__EnumerateStorageNodesByAccountIdResponse& response) override;
     int UpdateStorageNode(mansvc_13_5_2__UpdateStorageNodeRequest* request, mansvc__EmptyResponse& response) override;
     int UpdateStorageNodeState(mansvc_15_7_0__UpdateStorageNodeStateRequest* request,
                                mansvc__EmptyResponse& response) override;

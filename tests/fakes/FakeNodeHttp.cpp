@@ -64,7 +64,7 @@ bool FakeNodeHttp::IsNodePath(const std::string& path) {
         "auth", "storage_batch", "storage", "update_storage", "accountnode", "config", "profile",
         "anti_crypto_options", "certificates", "accountstatistics", "stat", "reserve_storage",
         "remote_installation_scan", "remote_installation_status", "unattended_create_account",
-        "account_takeover", "reinstallation", "upload_encryption_key", "verify_encryption_key"};
+        "account_takeover", "reinstallation", "upload_encryption_key", "verify_encryption_key", "homenode"};
     std::string name = path.substr(0, path.find('?'));
     if (!name.empty() && name[0] == '/') name.erase(0, 1);
     return paths.count(name) != 0;
@@ -106,6 +106,7 @@ FakeNodeReply FakeNodeHttp::Serve(const FakeNodeRequest& request) {
     }
     FakeNodeReply missing;
     missing.status = 404;
+    missing.scripted = false;
     return missing;
 }
 

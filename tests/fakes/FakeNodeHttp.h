@@ -14,6 +14,7 @@ struct FakeNodeReply {
     std::string errorCode;     // "x-errorcode" when not empty
     std::string errorMessage;  // "x-errormessage" when not empty
     bool drop = false;         // close the connection without an answer
+    bool scripted = true;      // false: no reply was scripted for the request
 };
 
 struct FakeNodeRequest {

@@ -293,7 +293,8 @@ bool FakeServer::ServeNodeRequest(struct soap* connection, int port, int receive
     const auto& capture = *static_cast<FakeServerConnection*>(connection->user);
     FakeNodeRequest request = ParseFakeNodeRequest(capture.captured, port);
     request.body = body;
-    const FakeNodeReply reply = m_nodeHttp.Serve(request);
+    FakeNodeReply reply = m_nodeHttp.Serve(request);
+    if (!reply.scripted && request.path == FakeHomeNodes::kPath) reply = m_homeNodes.Answer(request.query);
     if (!reply.drop) {
         // Through the runtime's own send, which speaks TLS on TLS ports.
         const std::string bytes = FakeNodeReplyBytes(reply);

@@ -10,6 +10,7 @@
 
 #include "tests/fakes/FakeCloud.h"
 #include "tests/fakes/FakeJsonTable.h"
+#include "tests/fakes/FakeHomeNodes.h"
 #include "tests/fakes/FakeNodeHttp.h"
 #include "tests/fakes/FakeRestoreService.h"
 #include "tests/fakes/FakeRules.h"
@@ -41,6 +42,8 @@ public:
     FakeJsonTable& JsonTable() { return m_jsonTable; }
     // The management nodes' HTTP paths, served on every port.
     FakeNodeHttp& NodeHttp() { return m_nodeHttp; }
+    // The answers to "homenode" that no scripted node reply overrides.
+    FakeHomeNodes& HomeNodes() { return m_homeNodes; }
     // The storage node's restore service on the same ports.
     FakeRestoreService& Restore() { return m_restore; }
     void Stop();
@@ -68,6 +71,7 @@ private:
     FakeRules m_rules;
     FakeJsonTable m_jsonTable;
     FakeNodeHttp m_nodeHttp;
+    FakeHomeNodes m_homeNodes;
     std::string m_logFile;
     std::mutex m_logMutex;
     std::atomic<bool> m_stopping{false};

@@ -3,6 +3,7 @@
 //
 //   quindle-fake-service [--plain N] [--tls N --key PEM] [--log FILE] [--rule RULE]...
 //                        [--node-reply REPLY]... [--json-result METHOD=RESULT]...
+//                        [--home-node TOKEN=ADDRESS]...
 //
 // A node reply is "PATH[@PORT][*COUNT]=STATUS[:ERRORCODE[:MESSAGE]]" or
 // "PATH=drop", then optionally a line feed and the body (FakeNodeHttp.h).
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> rules;
     std::vector<FakeNodeRule> nodeReplies;
     std::vector<std::pair<std::string, std::string>> jsonResults;
+    std::vector<std::pair<std::string, std::string>> homeNodes;
     try {
         for (int index = 1; index < argc; ++index) {
             const std::string name = argv[index];
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
                 nodeReplies.push_back(ParseFakeNodeRule(value));
             } else if (name == "--json-result") {
                 jsonResults.push_back(ParseFakeJsonAnswer(value));
+            } else if (name == "--home-node") {
+                homeNodes.push_back(ParseFakeHomeNode(value));
             } else if (name == "--rule") {
                 ParseFakeRule(value);
                 rules.push_back(value);
@@ -62,6 +66,9 @@ int main(int argc, char** argv) {
         }
         for (const auto& [method, result] : jsonResults) {
             server.JsonTable().Answer(method, result);
+        }
+        for (const auto& [token, address] : homeNodes) {
+            server.HomeNodes().Set(token, address);
         }
         for (int port : server.PlainPorts()) {
             std::cout << "plain " << port << "\n";

@@ -1,0 +1,27 @@
+#include "commands/storagenode/SourceCatalogFactory.h"
+
+#include <utility>
+
+#include "storage/cabinets/CabinetValidatingCatalog.h"
+#include "storage/catalog/CatalogRetries.h"
+
+SourceCatalogFactory::SourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint)
+    : m_remoteFactory(remoteFactory), m_endpoint(std::move(endpoint)), m_limit(DefaultAttemptsLimit) {}
+
+CatalogPtr SourceCatalogFactory::CreateRemoteCatalog() { return m_remoteFactory->CreateCatalog(m_endpoint); }
+
+CatalogPtr SourceCatalogFactory::CreateCatalog(const std::string&) {
+    return std::make_shared<CabinetValidatingCatalog>(CreateRemoteCatalog(), m_limit);
+}
+
+AccountSourceCatalogFactory::AccountSourceCatalogFactory(RemoteCatalogsFactory* remoteFactory,
+                                                         StorageNodeEndpoint endpoint, std::string account,
+                                                         std::string pocketFolder)
+    : SourceCatalogFactory(remoteFactory, std::move(endpoint)),
+      m_account(std::move(account)),
+      m_pocketFolder(std::move(pocketFolder)) {}
+
+CatalogPtr AccountSourceCatalogFactory::CreateCatalog(const std::string&) {
+    return std::make_shared<CabinetValidatingCatalog>(CreateRemoteCatalog(), m_account, m_pocketFolder, true,
+                                                      Limit());
+}

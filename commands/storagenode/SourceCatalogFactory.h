@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/util/StorageNodeEndpoint.h"
+#include "storage/factories/ICatalogFactory.h"
+#include "storage/factories/RemoteCatalogsFactory.h"
+
+// Catalogs over a source storage node for a synchronizer: every request
+// gets a new remote catalog, read through a cabinet-validating catalog.
+// The remote factory is borrowed and must outlive this one.
+class SourceCatalogFactory : public ICatalogFactory {
+public:
+    SourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint);
+
+    // The root is the endpoint's; the synchronizer asks for "" only.
+    CatalogPtr CreateCatalog(const std::string& root) override;
+
+protected:
+    CatalogPtr CreateRemoteCatalog();
+    uint64_t Limit() const { return m_limit; }
+
+private:
+    RemoteCatalogsFactory* m_remoteFactory;
+    StorageNodeEndpoint m_endpoint;
+    uint64_t m_limit;
+};
+
+// The same for one account's cabinets: each cabinet is validated for the
+// account, and a bad one is kept in the pocket folder (same relative path)
+// and reported as that file's failure. One validating layer only: a second,
+// inner one without the pocket would refuse the bad cabinet before it could
+// be kept.
+class AccountSourceCatalogFactory : public SourceCatalogFactory {
+public:
+    AccountSourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint,
+                                std::string account, std::string pocketFolder);
+
+    CatalogPtr CreateCatalog(const std::string& root) override;
+
+private:
+    std::string m_account;
+    std::string m_pocketFolder;
+};

@@ -1,0 +1,212 @@
+// extra-cabinets.make-obsolete as the real program on a storage folder
+// whose devices' registers (table "c") were committed by our component
+// synchronizer; the fake management service takes the log-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codebase/CodeBaseTableFactory.h"
+#include "codebase/TableComponents.h"
+#include "persistency/codebase/CabinetPersistencyCodeBase.h"
+#include "storage/backupregister/ComponentSynchronizer.h"
+#include "storage/cabinets/CabinetLocator.h"
+#include "storage/factories/LocalCatalogsFactory.h"
+#include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/storage/webdav/WebDavTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ObsoleteFolderSource : public ICatalogSource {
+public:
+    explicit ObsoleteFolderSource(std::string root) : m_root(std::move(root)) {}
+    SynchronizationLegacy::CatalogPtr GetCatalog() override {
+        fs::create_directories(m_root);
+        return LocalCatalogsFactory(LocalCatalogsFactory::FileSystem, 0).CreateLegacyCatalog(m_root);
+    }
+
+private:
+    std::string m_root;
+};
+
+class ObsoleteTableList : public ITableComponentEnumerator {
+public:
+    explicit ObsoleteTableList(std::string folder) : m_folder(std::move(folder)) {}
+    std::vector<TableComponents> EnumerateComponents() override {
+        return {TableComponents("c", 3, false, TableComponentDataFlag)};
+    }
+    std::string GetPath() override { return m_folder; }
+    std::shared_ptr<TableStructure> GetTableStructure(const std::string&) override { return nullptr; }
+
+private:
+    std::string m_folder;
+};
+
+CabinetInfo ObsoleteCabinet(int32_t id) {
+    CabinetInfo cabinet{OptionalValue<int32_t>(id)};
+    cabinet.BlockType = BlockType::GeneralPurpose;
+    cabinet.Timestamp = 1700000000;
+    return cabinet;
+}
+
+std::string ObsoleteCabinetBytes(int32_t id) {
+    return CabinetFixtureWriter("QCAB\r\nVersion=1\r\nUserName=acme\r\n").Block(std::string(50 + id, 'o')).Bytes();
+}
+
+class MakeExtraCabinetsObsoleteTest : public CloudProgramFixture {
+protected:
+    std::string Storage() const { return m_storage.Path(); }
+    std::string Obsolete() const { return m_scratch / "obsolete"; }
+    std::string Cabinets(const std::string& root, const std::string& device) const {
+        return root + "/" + device + "/storage/cabs";
+    }
+
+    // Commits table "c" with the rows into the device's register folder.
+    void CommitTable(const std::string& device, const std::vector<CabinetInfo>& rows) {
+        CommitTableInto(device, rows, Storage() + "/" + device + "/storage/reg");
+    }
+
+    void CommitTableInto(const std::string& device, const std::vector<CabinetInfo>& rows, const std::string& reg) {
+        const std::string local = m_scratch / ("table-" + device);
+        fs::create_directories(local);
+        {
+            CodeBaseDatabase database(local);
+            CabinetPersistencyCodeBase table(database);
+            for (const CabinetInfo& row : rows) table.CreateCabinet(row);
+            table.FlushCabinetMetaData();
+        }
+        ComponentSynchronizer synchronizer(std::make_shared<ObsoleteFolderSource>(local),
+                                           std::make_shared<ObsoleteFolderSource>(reg));
+        ObsoleteTableList tables(local);
+        synchronizer.SynchronizeComponents(tables, 0, nullptr, 5, true);
+        synchronizer.CommitComponents(false);
+    }
+
+    // The cabinet file as the locator names it, with the given bytes.
+    std::string PutCabinet(const std::string& device, const CabinetInfo& cabinet, const std::string& bytes) {
+        const std::string path = Cabinets(Storage(), device) + "/" + GetCabinetPath(cabinet);
+        fs::create_directories(fs::path(path).parent_path());
+        WriteTestFile(path, bytes);
+        return GetCabinetPath(cabinet);
+    }
+
+    ProgramResult MakeObsolete(const std::string& obsolete) {
+        return Run({"extra-cabinets.make-obsolete", "-storage-path", Storage(), "-obsolete-cabinets-path", obsolete,
+                    "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser,
+                    "-password", kPassword});
+    }
+};
+
+TEST_F(MakeExtraCabinetsObsoleteTest, MovesOnlyCabinetsTheTableDoesNotHoldAlike) {
+    // Rows: 1 as stored; 2 with another size; 4 differing only in session
+    // and location. Files: 1, 2, 3 (no row), 4.
+    std::vector<CabinetInfo> rows;
+    std::vector<std::string> kept, moved;
+    for (int32_t id : {1, 2, 4}) {
+        CabinetInfo row = ObsoleteCabinet(id);
+        row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(id).size()) + (id == 2 ? 1 : 0);
+        row.SessionId = 77;
+        if (id == 4) row.Location = std::string("/elsewhere");
+        rows.push_back(row);
+    }
+    CommitTable("acme_tok", rows);
+    for (int32_t id : {1, 2, 3, 4}) {
+        const std::string path = PutCabinet("acme_tok", ObsoleteCabinet(id), ObsoleteCabinetBytes(id));
+        (id == 2 || id == 3 ? moved : kept).push_back(path);
+    }
+    // A device whose table holds no row keeps everything.
+    CommitTable("fresh_tok", {});
+    const std::string untouched = PutCabinet("fresh_tok", ObsoleteCabinet(9), ObsoleteCabinetBytes(9));
+    // A device whose register is nowhere to be found is skipped.
+    const std::string lost = PutCabinet("lost_tok", ObsoleteCabinet(5), ObsoleteCabinetBytes(5));
+    fs::create_directories(Storage() + "/no-device");
+
+    const ProgramResult result = MakeObsolete(Obsolete());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    for (const std::string& path : kept) {
+        EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + path)) << path;
+        EXPECT_FALSE(fs::exists(Cabinets(Obsolete(), "acme_tok") + "/" + path)) << path;
+    }
+    for (const std::string& path : moved) {
+        EXPECT_FALSE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + path)) << path;
+        EXPECT_TRUE(fs::exists(Cabinets(Obsolete(), "acme_tok") + "/" + path)) << path;
+    }
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "fresh_tok") + "/" + untouched));
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "lost_tok") + "/" + lost));
+
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("acme: extra cabinet 00000002_"), std::string::npos);
+    EXPECT_NE(logs.find("acme: extra cabinet 00000003_"), std::string::npos);
+    EXPECT_EQ(logs.find("acme: extra cabinet 00000004_"), std::string::npos);
+    EXPECT_NE(logs.find("fresh: cabinets table is empty."), std::string::npos);
+    EXPECT_NE(logs.find("lost: can not download remote br: "), std::string::npos);
+    EXPECT_NE(logs.find("Non-device folder encountered in storage directory: no-device. Skipping."),
+              std::string::npos);
+    EXPECT_EQ(logs.find("Home node resolved"), std::string::npos) << "acme's register is local";
+
+    // A second run finds nothing more to move.
+    const ProgramResult again = MakeObsolete(Obsolete());
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    for (const std::string& path : kept) EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + path));
+}
+
+// A device whose register lies on its home node: the management service
+// names the node, its WebDAV storage gives the table.
+TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
+    FakeStorageNode node;
+    node.storageId = 1;
+    node.name = "home";
+    node.family = "WEBDAV";
+    node.user = "quindle";
+    node.password = "s3cret";
+    node.host = "127.0.0.1:" + std::to_string(webdavtest::SharedNginx::Peer().http);
+    node.path = webdavtest::SharedNginx::FreshFolder("secure");
+    FakeAccount account;
+    account.name = "acme";
+    account.partnerId = 12;
+    account.homeNodeId = m_server->Cloud().AddStorageNode(node);
+    m_server->Cloud().AddAccount(account);
+    m_secrets.push_back("s3cret");
+
+    CabinetInfo row = ObsoleteCabinet(1);
+    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
+    CommitTableInto("acme_tok", {row}, webdavtest::SharedNginx::Root() + node.path + "/acme_tok/storage/reg");
+    const std::string kept = PutCabinet("acme_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+    const std::string extra = PutCabinet("acme_tok", ObsoleteCabinet(2), ObsoleteCabinetBytes(2));
+
+    const ProgramResult result = MakeObsolete(Obsolete());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + kept));
+    EXPECT_FALSE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + extra));
+    EXPECT_TRUE(fs::exists(Cabinets(Obsolete(), "acme_tok") + "/" + extra));
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("acme: Home node resolved. Host: 127.0.0.1:"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("password: ***"), std::string::npos);
+}
+
+TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
+    struct Case {
+        std::string storage, obsolete, reported;
+    };
+    const std::vector<Case> cases = {
+        {Storage(), Storage() + "/obs", "must differ"},
+        {Storage(), Storage(), "must differ"},
+        {m_scratch / "absent", m_scratch / "obs", "doesn't exist."},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result =
+            Run({"extra-cabinets.make-obsolete", "-storage-path", c.storage, "-obsolete-cabinets-path", c.obsolete,
+                 "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser, "-password",
+                 kPassword});
+        EXPECT_EQ(result.exitCode, 1) << c.obsolete;
+        EXPECT_NE(result.err.find(c.reported), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(Operations().empty());
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// cabinets.validate as the real program on a storage tree, with the fake
+// management service answering "homenode" and taking the reporting call.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/storagenode/AccountHomeNode.h"
+#include "storage/backupregister/SliceFormat.h"
+#include "storage/backupregister/SliceGzip.h"
+#include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/storage/cabinets/CabinetFixtureWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kItemFolders[] = "gen1_of_2_item001_of_400/gen2_of_2_item005_of_400";
+
+std::string GoodCabinet(const std::string& account) {
+    return CabinetFixtureWriter("QCAB\r\nVersion=1\r\nUserName=" + account + "\r\n").Block("data one").Bytes();
+}
+
+std::string BadCabinet(const std::string& account) {
+    return CabinetFixtureWriter("QCAB\r\nVersion=1\r\nUserName=" + account + "\r\n")
+        .RawBlock("data two", 12345, 8, 0x1A50)
+        .Bytes();
+}
+
+class ValidateCabinetsTest : public CloudProgramFixture {
+protected:
+    void SetUp() override {
+        CloudProgramFixture::SetUp();
+        WriteBrandingFile({{8, Node(1)}});
+        FakeAccount account;
+        account.name = "acme";
+        account.password = "Acct-Pw-1";
+        account.partnerId = 12;
+        const int id = m_server->Cloud().AddAccount(account);
+        m_token = m_server->Cloud().AccountById(id)->token;
+        m_folder = "acme_" + m_token;
+    }
+
+    std::string Storage() const { return m_storage.Path(); }
+    std::string Pocket() const { return m_scratch / "pocket"; }
+    std::string Account(const std::string& relative = "") const {
+        return Storage() + "/" + m_folder + (relative.empty() ? "" : "/" + relative);
+    }
+
+    void Put(const std::string& path, const std::string& bytes) {
+        fs::create_directories(fs::path(path).parent_path());
+        WriteTestFile(path, bytes);
+    }
+
+    // A slice whose CRC does not match its content.
+    void PutBadSlice() {
+        const std::string content = "records that do not match";
+        const ByteVector gz = GzipSliceBytes(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+        const std::string name = RemoteSliceName("AB.d", SliceHash(24576, 0, 10, 7));
+        Put(Account("storage/reg/" + name), std::string(gz.begin(), gz.end()));
+    }
+
+    ProgramResult Validate(bool readOnly, bool cycle = false, std::vector<std::string> more = {},
+                           int timeLimitSeconds = 0) {
+        std::vector<std::string> line = {"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
+                                         "-run-in-cycle", cycle ? "1" : "0", "-read-only-mode",
+                                         readOnly ? "1" : "0"};
+        line.insert(line.end(), more.begin(), more.end());
+        ProgramRunOptions options;
+        options.timeLimitSeconds = timeLimitSeconds;
+        return Run(line, options);
+    }
+
+    std::vector<std::string> AccountCommands() { return m_server->Cloud().AccountCommands(); }
+
+    std::string m_token;
+    std::string m_folder;
+};
+
+TEST_F(ValidateCabinetsTest, MovesBadFilesKeepsTheCheckedListAndAsksForACommit) {
+    m_server->HomeNodes().Set(m_token, Node(0));
+    const std::string good = Account(std::string(kItemFolders) + "/00001388_01.qfs");
+    const std::string bad = Account(std::string(kItemFolders) + "/00001389_01.qfs");
+    const std::string inDotQfsFolder = Account("x.qfs/0000138A_01.qfs");
+    Put(good, GoodCabinet("acme"));
+    Put(bad, BadCabinet("acme"));
+    Put(inDotQfsFolder, BadCabinet("acme"));
+    Put(Account(std::string(kItemFolders) + "/corrupted_00001388_01.qfs"), "not checked");
+    Put(Account("notes.qfs.txt"), "not checked");
+    PutBadSlice();
+    Put(Storage() + "/shop_x_7f3a/" + kItemFolders + "/00000001_01.qfs", GoodCabinet("shop_x"));
+    Put(Storage() + "/readme.txt", "");
+    Put(Storage() + "/a_b.txt", "");
+
+    const ProgramResult first = Validate(false);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("Validation started for account: acme\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Validation finished for account: acme Invalid cabinets count: 2 Invalid slices count: 1\n"),
+              std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Validation finished for account: shop_x Invalid cabinets count: 0 Invalid slices count: 0\n"),
+              std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Failed to process folder readme.txt. Error: Invalid account folder name\n"),
+              std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("a_b.txt"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Command force commit backup register was sent to account: acme\n"), std::string::npos)
+        << first.out;
+    EXPECT_EQ(AccountCommands(), std::vector<std::string>{"acme force commit backup register "});
+
+    // Bad files moved under the same relative path, everything else kept.
+    EXPECT_FALSE(fs::exists(bad));
+    EXPECT_EQ(ReadTestFile(Pocket() + "/" + m_folder + "/" + kItemFolders + "/00001389_01.qfs"), BadCabinet("acme"));
+    EXPECT_TRUE(fs::exists(Pocket() + "/" + m_folder + "/x.qfs/0000138A_01.qfs"));
+    EXPECT_TRUE(fs::exists(Account(std::string(kItemFolders) + "/corrupted_00001388_01.qfs")));
+    EXPECT_TRUE(fs::exists(Account("notes.qfs.txt")));
+    EXPECT_TRUE(fs::exists(good));
+    EXPECT_EQ(ReadTestFile(Account("checked_cabinets.txt")), good + "\n");
+
+    // A listed cabinet is not read again, even when it has gone bad since.
+    Put(good, BadCabinet("acme"));
+    const ProgramResult second = Validate(false, false, {"-validate-slices", "0"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("Validation finished for account: acme Invalid cabinets count: 0\n"), std::string::npos)
+        << second.out;
+    EXPECT_TRUE(fs::exists(good));
+}
+
+TEST_F(ValidateCabinetsTest, ReadOnlyModeCountsButChangesNothing) {
+    m_server->HomeNodes().Set(m_token, Node(0));
+    const std::string bad = Account(std::string(kItemFolders) + "/00001389_01.qfs");
+    const std::string good = Account(std::string(kItemFolders) + "/00001388_01.qfs");
+    Put(bad, BadCabinet("acme"));
+    Put(good, GoodCabinet("acme"));
+    Put(Account("checked_cabinets.txt"), "old line\n");
+    PutBadSlice();
+
+    const ProgramResult result = Validate(true);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Invalid cabinets count: 1 Invalid slices count: 1\n"), std::string::npos) << result.out;
+    EXPECT_TRUE(fs::exists(bad));
+    EXPECT_FALSE(fs::exists(Pocket()));
+    EXPECT_EQ(ReadTestFile(Account("checked_cabinets.txt")), "old line\n");
+    EXPECT_TRUE(AccountCommands().empty());
+    EXPECT_TRUE(m_server->NodeHttp().Requests("homenode").empty());
+}
+
+TEST_F(ValidateCabinetsTest, SwitchedOffChecksLeaveTheAccountNameAlone) {
+    Put(Account(std::string(kItemFolders) + "/00001389_01.qfs"), BadCabinet("acme"));
+    const ProgramResult result = Validate(false, false, {"-validate-cabinets", "0", "-validate-slices", "0"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Validation started for account: acme\nValidation finished for account: acme\n");
+    EXPECT_FALSE(fs::exists(Account("checked_cabinets.txt")));
+}
+
+// The account's token only goes to a home node given as a plain address
+// by a service that answered well; otherwise nothing is sent.
+TEST_F(ValidateCabinetsTest, NoCommandWithoutASoundHomeNodeAnswer) {
+    struct Case {
+        FakeNodeReply reply;
+        std::string logged;
+    };
+    FakeNodeReply serverError;
+    serverError.status = 500;
+    FakeNodeReply notJson;
+    notJson.body = "HomeNode: somewhere";
+    FakeNodeReply url;
+    url.body = "{\"HomeNode\":\"evil.example/collect?x=\"}";
+    FakeNodeReply withUser;
+    withUser.body = "{\"HomeNode\":\"user@evil.example:443\"}";
+    FakeNodeReply unknown;
+    unknown.scripted = false;  // the fake's own answer: this token is unknown
+    const std::vector<Case> cases = {
+        {serverError, "Failed to get homenode. Code: #500"},
+        {notJson, "Failed to deserealize JSON response from server."},
+        {url, "Refused home node \"evil.example/collect?x=\""},
+        {withUser, "Refused home node \"user@evil.example:443\""},
+        {unknown, "Failed to get homenode. Code: #404"},
+    };
+    for (const Case& c : cases) {
+        PutBadSlice();  // the last run moved it to the pocket
+        m_server->NodeHttp().Clear();
+        if (c.reply.scripted) m_server->NodeHttp().AddReply("homenode", c.reply);
+        const ProgramResult result = Validate(false);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out.find("was sent"), std::string::npos) << result.out;
+        EXPECT_NE(Logs().find(c.logged), std::string::npos) << c.logged;
+        ASSERT_EQ(m_server->NodeHttp().Requests("homenode").size(), 1u) << c.logged;
+        EXPECT_EQ(m_server->NodeHttp().Requests("homenode")[0].query, "token=" + m_token);
+    }
+    EXPECT_TRUE(AccountCommands().empty());
+}
+
+TEST(HomeNodeAddressTest, OnlyPlainHostAndPortPass) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"node1.example.com", true}, {"10.0.0.7:8443", true},  {"[::1]:443", true},
+        {"node-2:1", true},          {"", false},              {"https://node1", false},
+        {"node1/path", false},       {"node1:0", false},       {"node1:65536", false},
+        {"a b", false},              {"user@node1", false},    {"node1:443\r\n", false},
+        {"-node", false},            {"node1:", false},        {"node1?token=", false},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(IsHostAndPort(text), expected) << text;
+}
+
+// Storage folders that cannot be walked are errors; once mode does not
+// wait before saying so.
+TEST_F(ValidateCabinetsTest, UnusableStorageFailsAtOnce) {
+    const ProgramResult missing = Run({"cabinets.validate", "-storage", m_scratch / "absent", "-pocket", Pocket(),
+                                       "-run-in-cycle", "0", "-read-only-mode", "0"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("absent"), std::string::npos) << missing.err;
+
+    Put(Account("x"), "");
+    m_storage.OpenToEveryone();
+    ::chmod(Storage().c_str(), 0311);  // no listing for anyone but the owner
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult unreadable = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
+                                                  "-run-in-cycle", "0", "-read-only-mode", "0"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(unreadable.exitCode, 1) << unreadable.out << unreadable.err;
+    EXPECT_NE(unreadable.out.find("Failed to make all cabinets check. Error: "), std::string::npos)
+        << unreadable.out;
+}
+
+// Slices that cannot be checked are the account's failure, not "no bad slices".
+TEST_F(ValidateCabinetsTest, UncheckableSlicesFailTheAccount) {
+    PutBadSlice();
+    m_storage.OpenToEveryone();
+    ::chmod(Account("storage/reg").c_str(), 0311);  // not listable for others
+    const ProgramResult result = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
+                                              "-run-in-cycle", "0", "-read-only-mode", "1", "-validate-cabinets",
+                                              "0"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Failed to process folder " + m_folder + ". Error: "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Invalid slices count"), std::string::npos) << result.out;
+}
+
+// Cycle mode rests between rounds, and an empty storage does not end it.
+TEST_F(ValidateCabinetsTest, CycleModePausesBetweenRounds) {
+    const ProgramResult empty = Validate(false, true, {}, 5);
+    EXPECT_EQ(empty.exitCode, -2);  // still running when stopped
+    EXPECT_EQ(CountOf(empty.out, "Storage directory is empty\n"), 1u) << empty.out;
+
+    Put(Account(std::string(kItemFolders) + "/00001388_01.qfs"), GoodCabinet("acme"));
+    const ProgramResult busy = Validate(false, true, {"-validate-slices", "0"}, 5);
+    EXPECT_EQ(busy.exitCode, -2);
+    EXPECT_EQ(CountOf(busy.out, "Validation started for account: acme\n"), 1u) << busy.out;
+}
+
+}  // namespace
