@@ -81,7 +81,7 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
          "mandatory but not present.\n"},
         {{"storage.node.configs.render", "-destination-path", "d", "-templates-path", "t",
           "-sn-private-config-path="},
-         1, NotAvailable("storage.node.configs.render")},
+         1, "Error: Command `storage.node.configs.render' failed: Failed to read file: \n"},
         {{"storage.node.configs.render", "-templates-path", "t", "-templates-path", "u",
           "-destination-path", "d"},
          1,
