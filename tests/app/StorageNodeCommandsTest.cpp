@@ -28,8 +28,9 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
          "Error: Argument `-path' for command `file.checksum' is mandatory but not present.\n"},
         {{"file.checksum", "-type", "MD5", "-path", "/x"}, 1,
          "Error: Command `file.checksum' failed: File not found at: /x\n"},
-        {withMonitor({}), 1, NotAvailable("cloud.nginx.monitor")},
-        {withMonitor({"-memory-threshold", "-5"}), 1, NotAvailable("cloud.nginx.monitor")},
+        // Without a management service the credentials are not found: logged, not failed.
+        {withMonitor({}), 0, ""},
+        {withMonitor({"-memory-threshold", "-5"}), 0, ""},
         {withMonitor({"-memory-threshold", "12a"}), 1,
          "Error: Argument `-memory-threshold' for command `cloud.nginx.monitor' was provided "
          "an invalid value \"12a\".\n"},
