@@ -18,7 +18,7 @@ std::string TrimCustomLine(const std::string& line) {
     return line.substr(first, line.find_last_not_of(kCustomBlanks) - first + 1);
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
+bool CustomLineEndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
@@ -56,11 +56,11 @@ int ContextFromFileName(const std::string& fileName) {
 
 void CustomNginxParameter::MatchLine(const std::string& rawLine) {
     const std::string trimmed = TrimCustomLine(rawLine);
-    if (trimmed.rfind("include \"", 0) == 0 && EndsWith(trimmed, ContextFileName(context) + "\";")) {
+    if (trimmed.rfind("include \"", 0) == 0 && CustomLineEndsWith(trimmed, ContextFileName(context) + "\";")) {
         if (state != DirectiveSeen) state = IncludeSeen;
         return;
     }
-    if (trimmed.rfind(name + " ", 0) == 0 && EndsWith(trimmed, ";")) {
+    if (trimmed.rfind(name + " ", 0) == 0 && CustomLineEndsWith(trimmed, ";")) {
         state = DirectiveSeen;
         line = trimmed;
     }
@@ -115,7 +115,7 @@ void CustomNginxParamsCreatorHelper::OnCustomConfLine(const std::string& fileNam
     const std::string trimmed = TrimCustomLine(line);
     if (trimmed.empty() || trimmed[0] == '#') return;
     const size_t blank = trimmed.find(' ');
-    if (!EndsWith(trimmed, ";") || blank == std::string::npos) return;
+    if (!CustomLineEndsWith(trimmed, ";") || blank == std::string::npos) return;
     CustomNginxParameter found = NewCustomNginxParameter(trimmed.substr(0, blank), ContextFromFileName(fileName));
     found.MatchLine(trimmed);
     for (CustomNginxParameter& parameter : m_parameters) {

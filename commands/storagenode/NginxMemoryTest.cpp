@@ -1,5 +1,6 @@
 #include "commands/storagenode/NginxMemoryTest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -32,13 +33,13 @@ struct ProcessMemoryUsage {
     int64_t memory = 0;  // whole MiB
 };
 
-LogRecord ScopedRecord(int32_t level, const char* function) {
+LogRecord MemoryTestRecord(int32_t level, const char* function) {
     LogRecord record = LogRecordStart(level);
     record << "[`anonymous-namespace'::" << function << "] ";
     return record;
 }
 
-bool LiesUnder(const fs::path& folder, const std::string& path) {
+bool ExecutableLiesUnder(const fs::path& folder, const std::string& path) {
     std::error_code error;
     const fs::path base = fs::weakly_canonical(folder, error);
     if (error) return false;
@@ -62,21 +63,21 @@ std::vector<ProcessMemoryUsage> GetMemoryConsumption(const std::string& name, co
             usage.process = manager.AttachToProcess(static_cast<int32_t>(info.processId));
             usage.executablePath = usage.process->GetExecutablePath();
             // Another installation's or the system's process is not ours to stop.
-            if (!LiesUnder(installFolder, usage.executablePath)) continue;
+            if (!ExecutableLiesUnder(installFolder, usage.executablePath)) continue;
             usage.memory = static_cast<int64_t>(usage.process->GetWorkingSetSize() / 1048576);
             found.push_back(usage);
         } catch (const Exception&) {
             // Ended meanwhile or not readable: nothing to act on.
         }
     }
-    ScopedRecord(LogLevel::Log, "GetMemoryConsumption") << "'" << name << "' instances found: " << found.size();
+    MemoryTestRecord(LogLevel::Log, "GetMemoryConsumption") << "'" << name << "' instances found: " << found.size();
     return found;
 }
 
 bool TooMuchMemoryUsed(const ProcessMemoryUsage& usage, int32_t total, int32_t threshold) {
     const double share = static_cast<double>(usage.memory) / static_cast<double>(total) * 100.0;
     if (share <= threshold) return false;
-    ScopedRecord(LogLevel::Warning, "TooMuchMemoryUsed")
+    MemoryTestRecord(LogLevel::Warning, "TooMuchMemoryUsed")
         << "Memory threshold " << threshold << "% reached by process id: " << usage.processId << " , path: \""
         << usage.executablePath << "\", memory usage: " << usage.memory << " Mb.";
     return true;
@@ -95,20 +96,20 @@ void FixMemoryConsumption(const std::string& name, const std::string& installFol
         }
         if (!TooMuchMemoryUsed(usage, total, threshold)) continue;
         if (isMainNginx) {
-            ScopedRecord(LogLevel::Log, "FixMemoryConsumption") << "Found main nginx process. Trying to kill gracefully...";
+            MemoryTestRecord(LogLevel::Log, "FixMemoryConsumption") << "Found main nginx process. Trying to kill gracefully...";
             StopNginx(fs::path(usage.executablePath).parent_path().string());
-            ScopedRecord(LogLevel::Log, "FixMemoryConsumption") << "Waiting for a while...";
+            MemoryTestRecord(LogLevel::Log, "FixMemoryConsumption") << "Waiting for a while...";
             usage.process->Wait(Fraction(kGracefulStopWaitMs, 1000));
             if (!usage.process->IsRunning()) continue;
-            ScopedRecord(LogLevel::Log, "FixMemoryConsumption") << "Process is still running...";
+            MemoryTestRecord(LogLevel::Log, "FixMemoryConsumption") << "Process is still running...";
         }
-        ScopedRecord(LogLevel::Debug, "FixMemoryConsumption") << "Trying to kill process '" << name << "'";
+        MemoryTestRecord(LogLevel::Debug, "FixMemoryConsumption") << "Trying to kill process '" << name << "'";
         // The program's TERM reaches only processes that serve its signal
         // endpoint; KILL then ends the process whatever it is.
         SignalSupport::SendSignalThroughPipe(usage.processId, Signal::TERM);
         GetClock().SleepFor(kTermToKillWaitMs);
         usage.process->Kill();
-        ScopedRecord(LogLevel::Debug, "FixMemoryConsumption") << "Process '" << name << "' killed";
+        MemoryTestRecord(LogLevel::Debug, "FixMemoryConsumption") << "Process '" << name << "' killed";
     }
 }
 
@@ -116,7 +117,7 @@ void FixMemoryConsumption(const std::string& name, const std::string& installFol
 
 void StopNginx(const std::string& nginxFolder) {
     const std::string executable = (fs::path(nginxFolder) / kNginxExecutable).string();
-    ScopedRecord(LogLevel::Debug, "StopNginx") << "nginx executable: " << executable;
+    MemoryTestRecord(LogLevel::Debug, "StopNginx") << "nginx executable: " << executable;
     ProcessStartInfo request;
     request.SetWorkingDirectory(nginxFolder);
     // Debian's nginx has a built-in configuration path: name the
@@ -126,18 +127,18 @@ void StopNginx(const std::string& nginxFolder) {
           (fs::path(nginxFolder) / "conf" / "nginx.conf").string(), std::string("-s"), std::string("stop")}) {
         request.AddArgument(argument);
     }
-    ScopedRecord(LogLevel::Log, "StopNginx") << "Stopping nginx...";
+    MemoryTestRecord(LogLevel::Log, "StopNginx") << "Stopping nginx...";
     try {
         ProcessManager manager;
         const std::shared_ptr<IProcess> process = manager.StartProcess(request);
         process->WaitForExit();
         const int32_t code = process->GetExitCode();
         if (code != 0) {
-            ScopedRecord(LogLevel::Warning, "StopNginx")
+            MemoryTestRecord(LogLevel::Warning, "StopNginx")
                 << "Failed to stop nginx: \"" << executable << "\" exited with code " << code;
         }
     } catch (const Exception& failure) {
-        ScopedRecord(LogLevel::Warning, "StopNginx") << "Failed to stop nginx: " << failure.what();
+        MemoryTestRecord(LogLevel::Warning, "StopNginx") << "Failed to stop nginx: " << failure.what();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "commands/storagenode/NginxMonitorCommand.h"
 
+#include <algorithm>
+
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 #include <filesystem>

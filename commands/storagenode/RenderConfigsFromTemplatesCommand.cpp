@@ -37,7 +37,7 @@ bool UsesSecret(const std::string& templateText) {
     return false;
 }
 
-std::string ParentFolderText(const std::string& path) {
+std::string RenderedOutputFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -71,7 +71,7 @@ void RenderConfigs(const RenderConfigsFromTemplatesCommandArguments& record) {
         rendered.emplace_back(JoinGenericPath(record.destinationPath, entry.outputName), std::move(text));
     }
     for (size_t i = 0; i < rendered.size(); ++i) {
-        const std::string folder = ParentFolderText(rendered[i].first);
+        const std::string folder = RenderedOutputFolder(rendered[i].first);
         if (!folder.empty() && !FileSystemHelper::Exists(folder)) FileSystemHelper::CreateDirectories(folder);
         staged.Stage(rendered[i].first, rendered[i].second, secret[i] ? 0600 : 0644);
     }

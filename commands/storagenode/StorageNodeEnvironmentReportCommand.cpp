@@ -81,7 +81,7 @@ void ReadNamesFromPrivateConfig(const std::string& path, std::string& storageNam
 }
 
 // A negative identifier from the look-ups is refused before it is reported.
-void CheckIdentifier(int32_t id, const char* what) {
+void CheckReportedIdentifier(int32_t id, const char* what) {
     if (id < 0) {
         throw Exception("id #" + std::to_string(id) + " error:" + what + " value is invalid.", 102);
     }
@@ -134,10 +134,10 @@ void StorageNodeEnvironmentReportCommand::Execute(
     const int32_t partnerId = ParseVisa(session.GetCurrentVisa()).PartnerId;
     auto storages = session.EnumerateStorages(partnerId);
     const int32_t storageId = FindStorageByName(*storages, storageName);
-    CheckIdentifier(storageId, "StorageId");
+    CheckReportedIdentifier(storageId, "StorageId");
     auto nodes = session.EnumerateStorageNodes(storageId);
     const int32_t storageNodeId = FindStorageNodeByName(*nodes, storageNodeName);
-    CheckIdentifier(storageNodeId, "StorageNodeId");
+    CheckReportedIdentifier(storageNodeId, "StorageNodeId");
 
     StorageNodeEnvironmentInfo environment;
     environment.StorageNodeId = storageNodeId;

@@ -1,5 +1,7 @@
 #include "commands/storagenode/TemplatePlaceholders.h"
 
+#include <algorithm>
+
 #include <boost/algorithm/string/replace.hpp>
 
 #include "app/base/Exception.h"

@@ -41,7 +41,7 @@ bool MonitorPortOpen(int port) {
 }
 
 // True when the child ended within the seconds given.
-bool EndsWithin(pid_t pid, int seconds) {
+bool MonitoredPidEndsWithin(pid_t pid, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -74,11 +74,11 @@ protected:
     void TearDown() override {
         if (m_nginxPid > 0) {
             ::kill(m_nginxPid, SIGKILL);
-            EndsWithin(m_nginxPid, 10);
+            MonitoredPidEndsWithin(m_nginxPid, 10);
         }
         for (pid_t pid : m_others) {
             ::kill(pid, SIGKILL);
-            EndsWithin(pid, 10);
+            MonitoredPidEndsWithin(pid, 10);
         }
         CloudProgramFixture::TearDown();
     }
@@ -127,7 +127,7 @@ TEST_F(NginxMonitorTest, AWorkingUploadLeavesNginxRunning) {
     const ProgramResult result = Monitor("sn-m");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(EndsWithin(m_nginxPid, 1));
+    EXPECT_FALSE(MonitoredPidEndsWithin(m_nginxPid, 1));
     const std::string logs = Logs();
     EXPECT_NE(logs.find("Uploading file https://127.0.0.1:" + std::to_string(m_port) + "/monitoring/"),
               std::string::npos)
@@ -147,7 +147,7 @@ TEST_F(NginxMonitorTest, AFailedUploadStopsNginx) {
     m_secrets.push_back("Np-wrong-44");
     const ProgramResult result = Monitor("sn-m");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(EndsWithin(m_nginxPid, 20));
+    EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 20));
     m_nginxPid = 0;
     const std::string logs = Logs();
     EXPECT_NE(logs.find("[NginxMonitorCommand::Execute] Failed to upload/remove remote file. Restart of nginx will "
@@ -160,7 +160,7 @@ TEST_F(NginxMonitorTest, AFailedUploadStopsNginx) {
 TEST_F(NginxMonitorTest, UnknownNodeIsLoggedAndNginxKeepsRunning) {
     const ProgramResult result = Monitor("sn-x");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_FALSE(EndsWithin(m_nginxPid, 1));
+    EXPECT_FALSE(MonitoredPidEndsWithin(m_nginxPid, 1));
     EXPECT_NE(Logs().find("Failed to get storage node credentials for storage node sn-x within storage Default. "
                           "Error: Storage node \"sn-x\" not found"),
               std::string::npos)
@@ -199,11 +199,11 @@ TEST_F(NginxMonitorTest, OnlyTheInstallationsOwnProcessesAreKilled) {
     }
     const ProgramResult result = Monitor("sn-m", {"-memory-threshold", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(EndsWithin(m_others[0], 10));
-    EXPECT_FALSE(EndsWithin(m_others[1], 1));
+    EXPECT_TRUE(MonitoredPidEndsWithin(m_others[0], 10));
+    EXPECT_FALSE(MonitoredPidEndsWithin(m_others[1], 1));
     m_others.erase(m_others.begin());
     // nginx is far below the threshold and keeps running.
-    EXPECT_FALSE(EndsWithin(m_nginxPid, 1));
+    EXPECT_FALSE(MonitoredPidEndsWithin(m_nginxPid, 1));
     const std::string logs = Logs();
     EXPECT_NE(logs.find("'zorv-storage-service' instances found: 1"), std::string::npos) << logs;
     EXPECT_NE(logs.find("Memory threshold 1% reached by process id: "), std::string::npos);

@@ -25,7 +25,7 @@ std::string BrandingName(int32_t number) {
     return "";
 }
 
-int ModeOf(const std::string& path) {
+int RenderedModeOf(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return -1;
     return static_cast<int>(status.st_mode & 0777);
@@ -121,13 +121,13 @@ TEST_F(RenderConfigsTest, RendersSevenFilesThatNginxAccepts) {
     // Files that carry a password are the owner's alone.
     for (const std::string& output : kOutputs) {
         const bool secret = output == "Wendrake.config" || output == "update_storage_node.cmd";
-        EXPECT_EQ(ModeOf(Output(output)), secret ? 0600 : 0644) << output;
+        EXPECT_EQ(RenderedModeOf(Output(output)), secret ? 0600 : 0644) << output;
     }
     // A second run leaves the same files, replaced rather than appended to.
     const std::string first = ReadTestFile(Output("update_storage_node.cmd"));
     ASSERT_EQ(Render().exitCode, 0);
     EXPECT_EQ(ReadTestFile(Output("update_storage_node.cmd")), first);
-    EXPECT_EQ(ModeOf(Output("update_storage_node.cmd")), 0600);
+    EXPECT_EQ(RenderedModeOf(Output("update_storage_node.cmd")), 0600);
     const std::string logs = AllFileText(m_data.Path());
     for (const char* secret : {"St-91ab", "Pp-44cd"}) EXPECT_EQ(logs.find(secret), std::string::npos);
 }

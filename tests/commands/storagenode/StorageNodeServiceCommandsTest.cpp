@@ -77,7 +77,7 @@ protected:
 
 // --- cloud.storage.node.add
 
-std::vector<std::string> AddNode(const std::string& name, std::vector<std::string> extra = {}) {
+std::vector<std::string> AddNodeLine(const std::string& name, std::vector<std::string> extra = {}) {
     std::vector<std::string> line = {"cloud.storage.node.add", "-node-name=" + name, "-node-family=https",
                                      "-node-user=u1", "-node-password=Np-83c1", "-node-host=h1.example",
                                      "-node-path=/data", "-node-gateway-host=gw1"};
@@ -106,7 +106,7 @@ TEST_F(StorageNodeServiceTest, AddFindsOrCreatesTheStorage) {
         const std::string name = "new-" + std::to_string(index++);
         std::vector<std::string> extra;
         if (!testCase.argument.empty()) extra.push_back(testCase.argument);
-        const ProgramResult result = Run(LoggedIn(AddNode(name, extra)));
+        const ProgramResult result = Run(LoggedIn(AddNodeLine(name, extra)));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "");
         const std::vector<FakeStorage> storages = m_server->Cloud().Storages(12);
@@ -171,7 +171,7 @@ TEST_F(StorageNodeServiceTest, AddRefusals) {
           "-node-host=h", "-node-path=", "-node-gateway-host="},
          "Error: Command `cloud.storage.node.add' failed: Unable to assign an empty value to NonEmptyString\n",
          false},
-        {AddNode("sn-1", {"-storage-name=Default"}),
+        {AddNodeLine("sn-1", {"-storage-name=Default"}),
          "Error: Command `cloud.storage.node.add' failed: Storage Node name is not unique.\n", true},
     };
     for (const Case& testCase : cases) {
@@ -190,7 +190,7 @@ TEST_F(StorageNodeServiceTest, AddRefusals) {
 
 TEST_F(StorageNodeServiceTest, AStorageCreatedForAFailedNodeIsLogged) {
     m_server->Rules().Add(ParseFakeRule("AddStorageNode=server-fault:3000:Node refused"));
-    const ProgramResult result = Run(LoggedIn(AddNode("n9", {"-storage-name=Orphan"})));
+    const ProgramResult result = Run(LoggedIn(AddNodeLine("n9", {"-storage-name=Orphan"})));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Node refused"), std::string::npos) << result.err;
     bool created = false;
