@@ -68,7 +68,7 @@ protected:
         node.password = kNodePassword;
         node.host = "127.0.0.1";
         m_nodeId = cloud.AddStorageNode(node);
-        StartNginx();
+        StartNginx(m_credentials.keyFile);
     }
 
     void TearDown() override {
@@ -85,18 +85,20 @@ protected:
 
     std::string NginxFolder() const { return m_install / "nginx"; }
 
-    void StartNginx() {
+    // nginx with the PEM file (key and certificate) for TLS; one process
+    // without workers, so that ending it leaves nothing behind.
+    void StartNginx(const std::string& pem) {
         const std::string folder = NginxFolder();
         for (const char* name : {"conf", "logs", "www/monitoring"}) fs::create_directories(folder + "/" + name);
-        fs::copy_file("/usr/sbin/nginx", folder + "/nginx");
+        if (!fs::exists(folder + "/nginx")) fs::copy_file("/usr/sbin/nginx", folder + "/nginx");
         WriteTestFile(folder + "/htpasswd", std::string("monitor:{PLAIN}") + kNodePassword + "\n");
         WriteTestFile(folder + "/conf/nginx.conf",
                       "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
-                      "user root; worker_processes 1; daemon off;\npid logs/nginx.pid;\nerror_log logs/error.log;\n"
+                      "daemon off; master_process off;\npid logs/nginx.pid;\nerror_log logs/error.log;\n"
                       "events { worker_connections 64; }\nhttp {\n  access_log off; client_max_body_size 0;\n"
                       "  client_body_temp_path body;\n  server {\n    listen 127.0.0.1:" +
-                          std::to_string(m_port) + " ssl;\n    ssl_certificate " + m_credentials.keyFile +
-                          ";\n    ssl_certificate_key " + m_credentials.keyFile + ";\n    root " + folder +
+                          std::to_string(m_port) + " ssl;\n    ssl_certificate " + pem +
+                          ";\n    ssl_certificate_key " + pem + ";\n    root " + folder +
                           "/www;\n    location / {\n      auth_basic \"node\"; auth_basic_user_file " + folder +
                           "/htpasswd;\n      dav_methods PUT DELETE MKCOL COPY MOVE;\n"
                           "      dav_ext_methods PROPFIND OPTIONS; create_full_put_path on;\n    }\n  }\n}\n");
@@ -155,6 +157,26 @@ TEST_F(NginxMonitorTest, AFailedUploadStopsNginx) {
               std::string::npos)
         << logs;
     EXPECT_NE(logs.find("[`anonymous-namespace'::StopNginx] Stopping nginx..."), std::string::npos);
+}
+
+TEST_F(NginxMonitorTest, AnUntrustedNodeCertificateFailsTheUpload) {
+    const std::string pem = m_scratch / "self.pem";
+    const ProgramResult made =
+        RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", pem, "-out", m_scratch / "cert.pem"},
+                   m_scratch.Path(), ProgramRunOptions{"", 60});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    WriteTestFile(pem, ReadTestFile(pem) + ReadTestFile(m_scratch / "cert.pem"));
+    ::kill(m_nginxPid, SIGKILL);
+    ASSERT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 10));
+    StartNginx(pem);
+    const ProgramResult result = Monitor("sn-m");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // No byte of the password went to a server the program does not trust.
+    EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 20));
+    m_nginxPid = 0;
+    EXPECT_EQ(Logs().find("Removing uploaded file..."), std::string::npos);
+    EXPECT_NE(Logs().find("Restart of nginx will apply."), std::string::npos);
 }
 
 TEST_F(NginxMonitorTest, UnknownNodeIsLoggedAndNginxKeepsRunning) {
