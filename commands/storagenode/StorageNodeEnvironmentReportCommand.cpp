@@ -1,7 +1,16 @@
 #include "commands/storagenode/StorageNodeEnvironmentReportCommand.h"
 
+#include <boost/algorithm/string/predicate.hpp>
+
+#include "app/base/Exception.h"
 #include "app/cli/Dispatcher.h"
 #include "app/cli/Exceptions.h"
+#include "app/session/ManagementSessionOpener.h"
+#include "app/session/StorageLookups.h"
+#include "core/config/IniFile.h"
+#include "core/config/ProductVersion.h"
+#include "model/EnvironmentRecords.h"
+#include "model/VisaInfo.h"
 
 namespace {
 
@@ -49,6 +58,35 @@ void CheckNameSource(const StorageNodeEnvironmentReportCommandArguments& record)
     }
 }
 
+// The names are matched without regard to letter case; an unknown one goes
+// to the assertion hook as the enumeration reports it, then fails.
+StorageNodeIntention::Enum ParseIntention(const std::string& text) {
+    for (int32_t value = StorageNodeIntention::InstallStarted;
+         value <= StorageNodeIntention::AutoupdateFailed; ++value) {
+        if (boost::algorithm::iequals(text, kIntentionNames[value - 1])) {
+            return static_cast<StorageNodeIntention::Enum>(value);
+        }
+    }
+    StorageNodeIntentionFromString(text);
+    ThrowSpecificException105(MessageStream() << "Unknown storage node intention: " << text);
+}
+
+// Reads the two names from the private configuration's section "General".
+void ReadNamesFromPrivateConfig(const std::string& path, std::string& storageName,
+                                std::string& storageNodeName) {
+    IniFile file(path);
+    if (!file.Load()) throw CommandLine::Exception("Failed to read file: " + path, 1);
+    storageName = file.GetValue("General", "%40%40STORAGE_NAME%40%40", std::string());
+    storageNodeName = file.GetValue("General", "%40%40STORAGE_NODE_NAME%40%40", std::string());
+}
+
+// A negative identifier from the look-ups is refused before it is reported.
+void CheckReportedIdentifier(int32_t id, const char* what) {
+    if (id < 0) {
+        throw Exception("id #" + std::to_string(id) + " error:" + what + " value is invalid.", 102);
+    }
+}
+
 }  // namespace
 
 StorageNodeEnvironmentReportCommand::StorageNodeEnvironmentReportCommand() {
@@ -83,5 +121,27 @@ std::string StorageNodeEnvironmentReportCommand::Description(bool) const {
 void StorageNodeEnvironmentReportCommand::Execute(
     bool, const StorageNodeEnvironmentReportCommandArguments& record) {
     CheckNameSource(record);
-    CommandLine::ThrowCommandNotAvailable();
+    std::string storageName = record.storageName;
+    std::string storageNodeName = record.storageNodeName;
+    if (!record.storageNodePrivateConfigPath.empty()) {
+        ReadNamesFromPrivateConfig(record.storageNodePrivateConfigPath, storageName,
+                                   storageNodeName);
+    }
+    const StorageNodeIntention::Enum intention = ParseIntention(record.intention);
+
+    std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Json);
+    ISoapManagementServiceSession& session = holder->GetSession();
+    const int32_t partnerId = ParseVisa(session.GetCurrentVisa()).PartnerId;
+    auto storages = session.EnumerateStorages(partnerId);
+    const int32_t storageId = FindStorageByName(*storages, storageName);
+    CheckReportedIdentifier(storageId, "StorageId");
+    auto nodes = session.EnumerateStorageNodes(storageId);
+    const int32_t storageNodeId = FindStorageNodeByName(*nodes, storageNodeName);
+    CheckReportedIdentifier(storageNodeId, "StorageNodeId");
+
+    StorageNodeEnvironmentInfo environment;
+    environment.StorageNodeId = storageNodeId;
+    environment.Intention = intention;
+    environment.StorageNodeVersion = GetProductVersionRecord().ToString();
+    session.ReportStorageNodeEnvironment(environment);
 }

@@ -1,6 +1,11 @@
 #include "commands/storagenode/UpdateStorageNodeCommand.h"
 
+#include "app/session/ManagementSessionOpener.h"
+#include "app/session/StorageLookups.h"
+#include "commands/storagenode/StorageNodeConstants.h"
 #include "commands/storagenode/StorageNodeConverters.h"
+#include "core/logging/AssertionHook.h"
+#include "model/VisaInfo.h"
 
 namespace cloud {
 
@@ -14,6 +19,29 @@ CommandLine::Arguments::ArgumentInfo& AddOptionalText(
                arguments, name, member, &StorageNodeConverters::ConvertOptionalText)
         .ValueName(valueName)
         .Optional();
+}
+
+// A name given on the command line must not be empty; one left out is
+// left out of the request, so the service keeps its value.
+void TakeGivenName(const OptionalValue<std::string>& given, NameText& target) {
+    if (given.IsPresent()) target = OptionalNonEmptyString(given.Value());
+}
+
+void TakeGivenText(const OptionalValue<std::string>& given, OptionalValue<std::string>& target) {
+    if (given.IsPresent()) target = given.Value();
+}
+
+StorageNodeAccessInfo MakeNodeUpdate(const UpdateStorageNodeCommandArguments& record) {
+    StorageNodeAccessInfo node;
+    node.Name = OptionalNonEmptyString(record.nodeName);
+    TakeGivenName(record.nodeFamily, node.Family);
+    TakeGivenName(record.nodeUser, node.User);
+    TakeGivenName(record.nodePassword, node.Password);
+    TakeGivenName(record.nodeHost, node.Host);
+    TakeGivenText(record.nodePath, node.Path);
+    TakeGivenText(record.nodeGatewayHost, node.GatewayHost);
+    TakeGivenText(record.nodeHttpGatewayHost, node.HttpGatewayHost);
+    return node;
 }
 
 }  // namespace
@@ -46,8 +74,22 @@ UpdateStorageNodeCommand::UpdateStorageNodeCommand() {
 
 std::string UpdateStorageNodeCommand::Description(bool) const { return std::string(); }
 
-void UpdateStorageNodeCommand::Execute(bool, const UpdateStorageNodeCommandArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void UpdateStorageNodeCommand::Execute(bool, const UpdateStorageNodeCommandArguments& record) {
+    // Bad values fail before the log-in.
+    const StorageNodeAccessInfo update = MakeNodeUpdate(record);
+
+    std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Soap);
+    ISoapManagementServiceSession& session = holder->GetSession();
+    const int32_t partnerId = ParseVisa(session.GetCurrentVisa()).PartnerId;
+    auto storages = session.EnumerateStorages(partnerId);
+    const std::string storageName =
+        record.storageName.IsPresent() ? record.storageName.Value() : DefaultStorageName;
+    const int32_t storageId = FindStorageByName(*storages, storageName);
+    QUINDLE_ASSERT(storageId > 0);
+    auto nodes = session.EnumerateStorageNodes(storageId);
+    const int32_t storageNodeId = FindStorageNodeByName(*nodes, record.nodeName);
+    QUINDLE_ASSERT(storageNodeId > 0);
+    session.UpdateStorageNode(storageNodeId, update);
 }
 
 }  // namespace cloud

@@ -1,6 +1,13 @@
 #include "commands/storagenode/UpdateStorageNodeStateCommand.h"
 
+#include "app/session/ManagementSessionOpener.h"
+#include "app/session/StorageLookups.h"
 #include "commands/storagenode/StorageNodeConverters.h"
+#include "core/logging/AssertionHook.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
+#include "core/util/FileSystemHelper.h"
+#include "model/VisaInfo.h"
 
 namespace cloud {
 
@@ -12,6 +19,36 @@ void AddStorageFigure(CommandLine::Arguments& arguments, const char* name,
         arguments, name, member, &StorageNodeConverters::ConvertOptionalInt64)
         .ValueName("<NUMBER>")
         .Optional();
+}
+
+constexpr uint64_t kStateMebibyte = 1048576;
+
+// Figures in whole mebibytes, rounded toward zero.
+void MeasureLocalStorage(const std::string& path, StorageNodeStateInfo& state) {
+    FileSystemHelper::SpaceInfo space;
+    try {
+        FileSystemHelper::GetSpaceInfo(path, space);
+    } catch (const std::exception& error) {
+        LogRecordStart(LogLevel::Warning) << "Failed to get free disk space: " << error.what();
+        throw;
+    }
+    state.UsedStorage = static_cast<int64_t>((space.TotalBytes - space.FreeBytes) / kStateMebibyte);
+    state.TotalStorage = static_cast<int64_t>(space.TotalBytes / kStateMebibyte);
+    state.PrivilegedStorage =
+        static_cast<int64_t>((space.FreeBytes - space.AvailableBytes) / kStateMebibyte);
+}
+
+StorageNodeStateInfo MakeStateRecord(const UpdateStorageNodeStateCommandArguments& record) {
+    StorageNodeStateInfo state;
+    if (!record.nodeState.empty()) state.State = StorageNodeStateFromString(record.nodeState);
+    if (!record.pathToLocalStorage.empty()) MeasureLocalStorage(record.pathToLocalStorage, state);
+    // Figures given on the command line win over measured ones.
+    if (record.nodeUsedStorage.IsPresent()) state.UsedStorage = record.nodeUsedStorage.Value();
+    if (record.nodeTotalStorage.IsPresent()) state.TotalStorage = record.nodeTotalStorage.Value();
+    if (record.nodePrivilegedStorage.IsPresent()) {
+        state.PrivilegedStorage = record.nodePrivilegedStorage.Value();
+    }
+    return state;
 }
 
 }  // namespace
@@ -42,8 +79,20 @@ UpdateStorageNodeStateCommand::UpdateStorageNodeStateCommand() {
 
 std::string UpdateStorageNodeStateCommand::Description(bool) const { return std::string(); }
 
-void UpdateStorageNodeStateCommand::Execute(bool, const UpdateStorageNodeStateCommandArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void UpdateStorageNodeStateCommand::Execute(bool,
+                                            const UpdateStorageNodeStateCommandArguments& record) {
+    const StorageNodeStateInfo state = MakeStateRecord(record);
+
+    std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Json);
+    ISoapManagementServiceSession& session = holder->GetSession();
+    const int32_t partnerId = ParseVisa(session.GetCurrentVisa()).PartnerId;
+    auto storages = session.EnumerateStorages(partnerId);
+    const int32_t storageId = FindStorageByName(*storages, record.storageName);
+    QUINDLE_ASSERT(storageId > 0);
+    auto nodes = session.EnumerateStorageNodes(storageId);
+    const int32_t storageNodeId = FindStorageNodeByName(*nodes, record.nodeName);
+    QUINDLE_ASSERT(storageNodeId > 0);
+    session.UpdateStorageNodeState(storageNodeId, state);
 }
 
 }  // namespace cloud

@@ -28,8 +28,9 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
          "Error: Argument `-path' for command `file.checksum' is mandatory but not present.\n"},
         {{"file.checksum", "-type", "MD5", "-path", "/x"}, 1,
          "Error: Command `file.checksum' failed: File not found at: /x\n"},
-        {withMonitor({}), 1, NotAvailable("cloud.nginx.monitor")},
-        {withMonitor({"-memory-threshold", "-5"}), 1, NotAvailable("cloud.nginx.monitor")},
+        // Without a management service the credentials are not found: logged, not failed.
+        {withMonitor({}), 0, ""},
+        {withMonitor({"-memory-threshold", "-5"}), 0, ""},
         {withMonitor({"-memory-threshold", "12a"}), 1,
          "Error: Argument `-memory-threshold' for command `cloud.nginx.monitor' was provided "
          "an invalid value \"12a\".\n"},
@@ -65,7 +66,7 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
          "not present.\n"},
         {{"cloud.storage.node.state.update", "-node-name", "n", "-node-used-storage", "-5",
           "-node-total-storage", "500"},
-         1, NotAvailable("cloud.storage.node.state.update")},
+         1, "...failed: Branding file open error"},
         {{"cloud.storage.node.state.update", "-node-name", "n", "-node-used-storage", "1.5"}, 1,
          "Error: Argument `-node-used-storage' for command `cloud.storage.node.state.update' "
          "was provided an invalid value \"1.5\".\n"},
@@ -75,13 +76,13 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
          "Error: Argument `-node-gateway-host' for command `cloud.storage.node.add' is mandatory "
          "but not present.\n"},
         {{"cloud.storage.node.info.update", "-storage-name=", "-node-name", "n"}, 1,
-         NotAvailable("cloud.storage.node.info.update")},
+         "...failed: Branding file open error"},
         {{"cloud.storage.node.info.update", "-node-family", "f"}, 1,
          "Error: Argument `-node-name' for command `cloud.storage.node.info.update' is "
          "mandatory but not present.\n"},
         {{"storage.node.configs.render", "-destination-path", "d", "-templates-path", "t",
           "-sn-private-config-path="},
-         1, NotAvailable("storage.node.configs.render")},
+         1, "Error: Command `storage.node.configs.render' failed: Failed to read file: \n"},
         {{"storage.node.configs.render", "-templates-path", "t", "-templates-path", "u",
           "-destination-path", "d"},
          1,
@@ -113,8 +114,8 @@ TEST(StorageNodeCommandsTest, ArgumentRulesCheckedBeforeTheWork) {
         {{"-machine-readable", "nginx.temp-folder.clean", "-nginx-config-path", ""}, 1,
          "ERROR(105):Command `nginx.temp-folder.clean' failed: Argument `-nginx-config-path' "
          "is not specified or has an empty value.\n"},
-        {{"nginx.temp-folder.clean", "-nginx-config-path", "/etc/nginx/nginx.conf"}, 1,
-         NotAvailable("nginx.temp-folder.clean")},
+        // An unreadable configuration is logged, not failed.
+        {{"nginx.temp-folder.clean", "-nginx-config-path", "/nonexistent/nginx.conf"}, 0, ""},
         {{"nginx.temp-folder.clean", "-nginx-config-path", "n", "-clear-all=1"}, 1,
          "Error: Argument `-clear-all' for command `nginx.temp-folder.clean' should not have a "
          "value.\n\n"},
@@ -128,13 +129,13 @@ TEST(StorageNodeCommandsTest, ArgumentRulesCheckedBeforeTheWork) {
          "Error: Argument `-intention' for command `" + report +
              "' is mandatory but not present.\n"},
         {{report, "-storage-name", "s", "-storage-node-name", "n", "-intention", "updatefailed"},
-         1, NotAvailable(report)},
+         1, "...failed: Branding file open error"},
         {{report, "-storage-node-private-config-path", "p", "-storage-name", "s", "-intention",
           "InstallStarted"},
          1, eitherOr},
         {{report, "-storage-node-private-config-path", "p"}, 1, eitherOr},
         {{report, "-storage-node-private-config-path", "p", "-intention", "InstallStarted"}, 1,
-         NotAvailable(report)},
+         "Error: Command `" + report + "' failed: Failed to read file: p\n"},
         {{"config.parameter.set", "-key", "RootLiveBRPath"}, 1,
          "Error: Command `config.parameter.set' failed: Failed to set config parameter "
          "RootLiveBRPath. Specify -value or -use-default-value\n"},
