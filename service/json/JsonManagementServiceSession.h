@@ -7,6 +7,7 @@
 #include <string>
 
 #include "service/json/IJsonMethodCaller.h"
+#include "service/json/IDoubleCheckRegistrationService.h"
 #include "service/json/IViewDeliveryService.h"
 #include "service/json/JsonRpcClient.h"
 #include "service/soap/ISoapManagementServiceSession.h"
@@ -27,7 +28,8 @@ public:
 // themselves, before anything is sent.
 class JsonManagementServiceSession : public IJsonMethodCaller,
                                      public ISoapManagementServiceSession,
-                                     public IViewDeliveryService {
+                                     public IViewDeliveryService,
+                                     public IDoubleCheckRegistrationService {
 public:
     static constexpr uint64_t kAttempts = 5;
 
@@ -55,6 +57,7 @@ public:
     IDetalizationService* GetDetalizationService() override { return this; }
     // Only this protocol carries view deliveries.
     IViewDeliveryService* GetViewDeliveryService() { return this; }
+    IDoubleCheckRegistrationService* GetDoubleCheckRegistrationService() { return this; }
 
     // ISessionLogin
     int32_t Login(const std::string& partnerName, const std::string& userName, const std::string& password,
@@ -378,6 +381,12 @@ public:
     std::unique_ptr<IForwardIterator<ViewDeliveryInfo>> EnumerateViewDeliveries(int32_t userId) override;
     void ExecuteViewDelivery(const ViewDeliveryInfo& viewDeliveryInfo) override;
     bool IsViewDeliveryEnabled(int32_t partnerId) override;
+
+    // IDoubleCheckRegistrationService
+    std::string EnableDoubleCheck(int32_t userId) override;
+    DoubleCheckRegistrationCode GetDoubleCheckRegistrationCode(const std::string& task) override;
+    DoubleCheckRegistrationStatus GetDoubleCheckRegistrationStatus(const std::string& task) override;
+    void DisableDoubleCheck(int32_t userId) override;
 
     // ISoapManagementServiceSession
     std::unique_ptr<IForwardIterator<ActionPermission>> EnumeratePermissions() override;

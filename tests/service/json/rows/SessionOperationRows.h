@@ -385,6 +385,26 @@ inline std::vector<OperationRow> UserOperationRows() {
          R"({"partnerId":3})"},
         {"GetAutoLoginUrl", R"({"result":"https://a"})", [](auto& s) { EXPECT_EQ(s.GetAutoLoginUrl(3), "https://a"); },
          R"({"partnerId":3})"},
+        {"EnableDoubleCheck", R"({"result":{"Id":"t-1"}})", [](auto& s) { EXPECT_EQ(s.EnableDoubleCheck(5), "t-1"); },
+         R"({"userId":5})"},
+        {"EnableDoubleCheck", R"({"result":{}})", [](auto& s) { EXPECT_EQ(s.EnableDoubleCheck(5), ""); },
+         R"({"userId":5})"},
+        {"GetDoubleCheckRegistrationCode", R"({"result":{"IsReady":true,"RegistrationCode":"C","RegistrationQrCode":"Q"}})",
+         [](auto& s) {
+             EXPECT_EQ(s.GetDoubleCheckRegistrationCode("t-1"), (DoubleCheckRegistrationCode{true, std::string("C"), std::string("Q")}));
+         },
+         R"({"task":{"Id":"t-1"}})"},
+        {"GetDoubleCheckRegistrationCode", "{}",
+         [](auto& s) { EXPECT_EQ(s.GetDoubleCheckRegistrationCode("t-1"), DoubleCheckRegistrationCode()); },
+         R"({"task":{"Id":"t-1"}})"},
+        {"GetDoubleCheckRegistrationStatus", R"({"result":{"UserId":5,"State":"WaitingDevice","DeviceInfo":"phone"}})",
+         [](auto& s) {
+             EXPECT_EQ(s.GetDoubleCheckRegistrationStatus("t-1"),
+                       (DoubleCheckRegistrationStatus{5, DoubleCheckState::WaitingDevice, std::string("phone")}));
+         },
+         R"({"task":{"Id":"t-1"}})"},
+        {"DisableDoubleCheck", R"({"result":"anything"})", [](auto& s) { s.DisableDoubleCheck(5); },
+         R"({"userId":5})"},
     };
     return cases;
 }
