@@ -142,6 +142,9 @@ void GenerateOfflineStorageCommand::Execute(bool,
         RequireRestoreServiceReady(home, ReadProxySettings(seedSettings));
     }
 
+    // The work folder holds scratch copies only; one left by a failed run
+    // is not trusted.
+    FileSystemHelper::RemoveAll(folders.work);
     FileSystemHelper::CreateDirectoriesIfMissing(folders.work);
     bool succeeded = false;
     for (uint32_t attempt = 0; attempt < record.retryCount && !succeeded; ++attempt) {
