@@ -111,21 +111,23 @@ struct SeedCabinet {
     bool seeded;
 };
 
+inline CabinetInfo SeedRecord(const SeedCabinet& cabinet) {
+    CabinetInfo record{OptionalValue<int32_t>(cabinet.id)};
+    record.BlockType = BlockType::GeneralPurpose;
+    if (!cabinet.location.empty()) record.Location = std::string(cabinet.location);
+    record.Size = cabinet.size;
+    record.Timestamp = 1700000000 + cabinet.id;
+    if (cabinet.seeded) record = record.WithFlag(CabinetFlags::CreatedInSeedingMode, true);
+    return record;
+}
+
 // Writes the "c" and "cl" tables of the cabinets with our CodeBase engine
 // into `tables`.
 inline void WriteCabinetTables(const std::string& tables, const std::vector<SeedCabinet>& cabinets) {
     std::filesystem::create_directories(tables);
     CodeBaseDatabase database(tables);
     CabinetPersistencyCodeBase persistency(database);
-    for (const SeedCabinet& cabinet : cabinets) {
-        CabinetInfo record{OptionalValue<int32_t>(cabinet.id)};
-        record.BlockType = BlockType::GeneralPurpose;
-        if (!cabinet.location.empty()) record.Location = std::string(cabinet.location);
-        record.Size = cabinet.size;
-        record.Timestamp = 1700000000 + cabinet.id;
-        if (cabinet.seeded) record = record.WithFlag(CabinetFlags::CreatedInSeedingMode, true);
-        persistency.CreateCabinet(record);
-    }
+    for (const SeedCabinet& cabinet : cabinets) persistency.CreateCabinet(SeedRecord(cabinet));
     persistency.FlushCabinetMetaData();
 }
 
