@@ -179,6 +179,8 @@ void SeedsUploadRun::WriteRemoteCommands(const StorageNodeEndpoint& home, bool c
 }
 
 void SeedsUploadRun::Execute() {
+    // The seed folder is checked before anything is read or asked elsewhere.
+    const std::string device = ResolveDeviceFolder(m_arguments.path);
     const ManagementLoginRecord login = GetManagementLoginRecord();
     std::unique_ptr<SeedingProgressReporter> reporter;
     std::shared_ptr<HttpConnectionSettings> progressConnection;
@@ -194,7 +196,6 @@ void SeedsUploadRun::Execute() {
             "https://" + FirstServerAddress(LoginText(login.serverAddress)) + "/seeding/percentage.php");
     }
 
-    const std::string device = ResolveDeviceFolder(m_arguments.path);
     ClientConfigReader reader(device + "/config.ini", false);
     const Settings settings = reader.ReadAll();
     const LocalSettings local(settings);
