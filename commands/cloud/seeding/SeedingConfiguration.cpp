@@ -76,7 +76,8 @@ SeedingConfiguration DetectSeedingConfiguration(const std::string& seedRegisterF
 }
 
 SeedingCabinetSource CreateSeedingCabinetSource(SeedingConfiguration configuration, RemoteCatalogsFactory& remote,
-                                                const StorageNodeEndpoint& home, const std::string& workFolder,
+                                                const StorageNodeEndpoint& home, const std::string& seedRegister,
+                                                const std::string& workFolder,
                                                 const std::string& deviceName, const std::string& devicePassword,
                                                 const ProxySettings& proxy) {
     SeedingCabinetSource source;
@@ -106,8 +107,16 @@ SeedingCabinetSource CreateSeedingCabinetSource(SeedingConfiguration configurati
             }
             return source;
         }
-        case SeedingConfiguration::LocalBackupRegister:
-            break;
+        case SeedingConfiguration::LocalBackupRegister: {
+            // The seed's own tables are changed only through this copy.
+            FileSystemHelper::CreateDirectoriesIfMissing(workFolder);
+            for (const char* table : {"c.d", "cl.d"}) {
+                FileSystemHelper::CopyFile(seedRegister + "/" + table, workFolder + "/" + table, true);
+            }
+            source.database = std::make_unique<CodeBaseDatabase>(workFolder);
+            source.cabinets = std::make_shared<CabinetPersistencyCodeBase>(*source.database);
+            return source;
+        }
     }
     ThrowSpecificException105(MessageStream() << "Invalid SeedingConfiguration: " << static_cast<int32_t>(configuration));
 }

@@ -47,9 +47,11 @@ struct SeedingCabinetSource {
 SeedingConfiguration DetectSeedingConfiguration(const std::string& seedRegisterFolder, RemoteCatalogsFactory& remote,
                                                 const StorageNodeEndpoint& home);
 
-// Configurations 1 and 2 (0 is refused with Exception 105 until its upload exists).
+// The cabinet records of the configuration; configurations 0 and 1 read
+// them from a copy of the tables in the work folder.
 SeedingCabinetSource CreateSeedingCabinetSource(SeedingConfiguration configuration, RemoteCatalogsFactory& remote,
-                                                const StorageNodeEndpoint& home, const std::string& workFolder,
+                                                const StorageNodeEndpoint& home, const std::string& seedRegister,
+                                                const std::string& workFolder,
                                                 const std::string& deviceName, const std::string& devicePassword,
                                                 const ProxySettings& proxy);
 

@@ -7,6 +7,7 @@
 #include "app/base/Exception.h"
 #include "app/cli/Exceptions.h"
 #include "app/session/ManagementLoginRecord.h"
+#include "commands/cloud/seeding/BackupRegisterSeeding.h"
 #include "commands/cloud/seeding/LocationWiseSeeding.h"
 #include "commands/cloud/seeding/SeedLocationNames.h"
 #include "commands/cloud/seeding/SeedRegisterChecks.h"
@@ -242,7 +243,7 @@ void SeedsUploadRun::Execute() {
     if (configuration == SeedingConfiguration::LiveBackupRegister) {
         RequireRestoreServiceReady(home, ReadProxySettings(settings));
     }
-    const SeedingCabinetSource source = CreateSeedingCabinetSource(configuration, *m_remote, home, workFolder,
+    const SeedingCabinetSource source = CreateSeedingCabinetSource(configuration, *m_remote, home, device + "/storage/reg", workFolder,
                                                                    deviceName, devicePassword,
                                                                    ReadProxySettings(settings));
     const PlannedSizes planned = CollectPlannedSizes(seedStore, *source.cabinets);
@@ -250,9 +251,14 @@ void SeedsUploadRun::Execute() {
                                    configuration == SeedingConfiguration::RemoteBackupRegister);
 
     bool missingData = false;
-    const bool found = PerformLocationWiseSeeding(seedStore, layout, m_arguments.threadsCount,
-                                                  m_arguments.invalidateMissingData, tracker, planned,
-                                                  *source.cabinets, *service, missingData);
+    const bool found =
+        configuration == SeedingConfiguration::LocalBackupRegister
+            ? PerformBackupRegisterSeeding(device, workFolder, layout, *m_remote, home, cabinetNode,
+                                           m_arguments.threadsCount, seedStore, *source.cabinets, tracker,
+                                           reporter.get(), deviceName)
+            : PerformLocationWiseSeeding(seedStore, layout, m_arguments.threadsCount,
+                                         m_arguments.invalidateMissingData, tracker, planned, *source.cabinets,
+                                         *service, missingData);
     if (!found) {
         LogRecordStart(LogLevel::Warning) << "No cabinets were found to upload.";
         std::cerr << "No cabinets were found to upload.\n" << std::flush;

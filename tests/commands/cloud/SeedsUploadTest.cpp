@@ -8,6 +8,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/config/client/ClientConfigFile.h"
 #include "storage/cabinets/CabinetLocator.h"
+#include "storage/backupregister/RevisionMarkers.h"
 #include "tests/commands/cloud/SeedingPeers.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 
@@ -242,6 +243,102 @@ TEST_F(SeedsUploadTest, MissingOrFailedCabinetsLeaveTheDeviceInTheSeedingMode) {
                       "level MissingCabinets\nrepair true\n");
         }
     }
+}
+
+class OwnRegisterUploadTest : public SeedsUploadTest {
+protected:
+    // Cabinets 1 to 3 on disk and in the seed's own register, made before
+    // the device knew its cabinet node (no location).
+    void SeedOwnRegister() {
+        std::vector<SeedCabinet> cabinets;
+        for (int32_t id : {1, 2, 3}) {
+            const std::string bytes = Bytes(id);
+            const SeedCabinet cabinet{id, "", int64_t(bytes.size()), true};
+            cabinets.push_back(cabinet);
+            const std::string path = m_device + "/storage/cabs/" + GetCabinetPath(seedtest::SeedRecord(cabinet));
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            WriteTestFile(path, bytes);
+        }
+        seedtest::WriteCabinetTables(m_device + "/storage/reg", cabinets);
+    }
+    std::string RemoteRegister() const { return HomeFolder() + "/storage/reg"; }
+    std::string CabinetNodeCabinets() const { return m_nginx->Files("cabs/device-1_tok/storage/cabs"); }
+    uint64_t SeedRevision() {
+        RevisionManager manager(
+            std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(m_device + "/storage/reg/revision"),
+            "check", 3);
+        return manager.GetRevision();
+    }
+    // Read from a copy: opening tables may rewrite their index files.
+    std::vector<std::string> SeedLocations() {
+        const std::string copy = m_scratch / "register-copy";
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(m_device + "/storage/reg", copy, std::filesystem::copy_options::recursive);
+        CodeBaseDatabase database(copy);
+        CabinetPersistencyCodeBase persistency(database);
+        std::vector<std::string> locations;
+        auto all = persistency.EnumerateCabinets();
+        for (CabinetInfo cabinet; all->Next(cabinet);) {
+            locations.push_back(cabinet.Location.IsPresent() ? cabinet.Location.Value().Get() : "-");
+        }
+        return locations;
+    }
+};
+
+TEST_F(OwnRegisterUploadTest, CabinetsGoToTheCabinetNodeAndTheRegisterReplacesTheOldOne) {
+    SeedOwnRegister();
+    std::filesystem::create_directories(RemoteRegister());
+    WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
+    const ProgramResult result = Run(Upload());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(seedtest::TreeDigest(CabinetNodeCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
+    EXPECT_EQ(SeedLocations(), (std::vector<std::string>{"CG", "CG", "CG"}));
+    EXPECT_EQ(SeedRevision(), 1u);
+    EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg"));
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+
+    // Again: nothing moves, so the revision stays.
+    std::filesystem::remove(SwitchMarker());
+    const ProgramResult again = Run(Upload());
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(SeedRevision(), 1u);
+    EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg")) << again.out;
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+}
+
+TEST_F(OwnRegisterUploadTest, ARegisterLeftByAnInterruptedRunIsPutBackBeforeTheUpload) {
+    SeedOwnRegister();
+    // An earlier run renamed the old register and stopped mid-copy.
+    std::filesystem::create_directories(HomeFolder() + "/storage/reg_orig");
+    WriteTestFile(HomeFolder() + "/storage/reg_orig/old.d", "the account's previous register");
+    std::filesystem::create_directories(RemoteRegister());
+    WriteTestFile(RemoteRegister() + "/c.d", "half");
+    const ProgramResult result = Run(Upload());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg"));
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
+}
+
+TEST_F(OwnRegisterUploadTest, AFailedCabinetKeepsTheOldRegisterAndTheSeedingMode) {
+    SeedOwnRegister();
+    std::filesystem::create_directories(RemoteRegister());
+    WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
+    // The cabinet node refuses every upload.
+    Script([this] {
+        const std::string host = "127.0.0.1:" + std::to_string(m_nginx->port);
+        m_server->NodeHttp().AddReply(
+            "storage_batch",
+            UploadNodeReply(200, R"({"home": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                                     R"(", "Path": "files/home", "Family": "WEBDAVS", "Guid": "HG"},
+                "cabs": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                                     R"(", "Path": "denied", "Family": "WEBDAVS", "Guid": "CG"}})"));
+    });
+    const ProgramResult result = Run(Upload());
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_EQ(ReadTestFile(RemoteRegister() + "/old.d"), "the account's previous register");
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
+    EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
 }
 
 TEST_F(SeedsUploadTest, TheDeviceFolderMustBeClear) {
