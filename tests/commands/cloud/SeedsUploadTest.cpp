@@ -3,6 +3,7 @@
 // fake restore service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/config/ConfigFile.h"
@@ -129,6 +130,28 @@ TEST_F(SeedsUploadTest, RemoteRegisterConfigurationUploadsEveryCabinetAndEndsThe
     const std::vector<std::string> reserve = ReserveQueries();
     ASSERT_FALSE(reserve.empty());
     EXPECT_NE(reserve.back().find("reservedStorage_LOC-1=0"), std::string::npos) << reserve.back();
+}
+
+TEST_F(SeedsUploadTest, PostReportsEveryCabinetToTheProgressEndpoint) {
+    Seed({1, 2, 3}, {1, 2, 3});
+    // The switch that names certificates changes nothing: TLS stays verified.
+    const ProgramResult result = Run(Upload({"-post", "-ignore-ssl-certificates"}));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    m_server->Stop();
+    std::vector<std::string> reports;
+    for (const std::string& request : Requests()) {
+        if (request.rfind("GET /seeding/percentage.php?", 0) == 0) {
+            reports.push_back(request.substr(0, request.find(' ', 4)));
+        }
+    }
+    ASSERT_EQ(reports.size(), 3u);
+    for (const std::string& report : reports) {
+        EXPECT_NE(report.find("contract_name=device-1"), std::string::npos) << report;
+        EXPECT_NE(report.find("type=cabs"), std::string::npos) << report;
+    }
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const std::string& report) {
+        return report.find("percentage=100.000") != std::string::npos;
+    }));
 }
 
 TEST_F(SeedsUploadTest, ASecondRunUploadsOnlyWhatIsMissing) {
