@@ -323,8 +323,16 @@ TEST_F(OwnRegisterUploadTest, CabinetsGoToTheCabinetNodeAndTheRegisterReplacesTh
 
     // Again: nothing moves, so the revision stays.
     std::filesystem::remove(SwitchMarker());
+    {
+        CodeBaseDatabase database(m_device + "/storage/reg");
+        CabinetPersistencyCodeBase persistency(database);
+        auto all = persistency.EnumerateCabinets();
+        for (CabinetInfo cabinet; all->Next(cabinet);) {}
+    }
+    const std::string before = seedtest::TreeDigest(m_device + "/storage/reg");
     const ProgramResult again = Run(Upload());
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(before, seedtest::TreeDigest(m_device + "/storage/reg")) << "seed changed by the run";
     EXPECT_EQ(SeedRevision(), 1u);
     EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg")) << again.out;
     EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
