@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <signal.h>
+
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "core/config/ConfigFile.h"
 #include "core/config/client/ClientConfigFile.h"
@@ -169,6 +173,40 @@ TEST_F(SeedsUploadTest, ASecondRunUploadsOnlyWhatIsMissing) {
     struct stat after {};
     ASSERT_EQ(::stat((TargetCabinets() + "/" + GetCabinetPath(first)).c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "a cabinet already on the node was uploaded again";
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+}
+
+TEST_F(SeedsUploadTest, AKilledUploadIsResumedAndEndsEqualToAnUninterruptedOne) {
+    std::vector<int32_t> ids;
+    for (int32_t id = 1; id <= 60; ++id) ids.push_back(id);
+    Seed(ids, ids);
+    std::vector<std::string> line = Upload();
+    line[4] = "1";
+    line.insert(line.begin(), Binary());
+    const pid_t pid = SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
+    const auto countUploaded = [this] {
+        size_t count = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(TargetCabinets(), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_regular_file(error)) ++count;
+        }
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (countUploaded() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    WaitForProgram(pid, 30);
+    const size_t uploaded = countUploaded();
+    ASSERT_GE(uploaded, 2u) << ReadTestFile(m_scratch / "killed.out");
+    if (uploaded >= ids.size()) GTEST_SKIP() << "the upload ended before it could be cut";
+    EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
+
+    const ProgramResult resumed = Run(Upload());
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
     EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
 }
 
