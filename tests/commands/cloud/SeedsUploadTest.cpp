@@ -282,6 +282,12 @@ TEST_F(SeedsUploadTest, MissingOrFailedCabinetsLeaveTheDeviceInTheSeedingMode) {
         {"upload refused", {1, 2}, {"-invalidate-missing-data"},
          [this] { m_server->NodeHttp().AddReply("storage", CabinetNode(m_nginx->port, "denied")); }, 1,
          "Error: Command `seeds.upload' failed", false, false},
+        {"damaged seed cabinet", {1, 2}, {"-invalidate-missing-data"},
+         [this] {
+             const CabinetInfo record = seedtest::SeedRecord({2, "LOC-1", int64_t(Bytes(2).size()), true});
+             WriteTestFile(m_device + "/storage/cabs/" + GetCabinetPath(record), std::string(Bytes(2).size(), 'x'));
+         },
+         1, "Invalid cabinet 00000002_03_1700000002.qfs", false, false},
         {"node of an unknown CA", {1, 2}, {"-invalidate-missing-data"},
          [this] { m_server->NodeHttp().AddReply("storage", CabinetNode(m_nginx->unknownCaPort, "files/loc")); }, 1,
          "Error: Command `seeds.upload' failed", false, false},
