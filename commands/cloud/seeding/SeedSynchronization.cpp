@@ -190,6 +190,11 @@ bool SeedSynchronizer::SynchronizeLocation(const std::string& displayName, const
 
 uint64_t SeedSynchronizer::GetStorageRevision(const StorageNodeEndpoint& endpoint) {
     LogRecordStart(LogLevel::Debug) << kSeedSyncPrefix << "Get Storage Revision";
+    // A register that never got a revision has no revision folder.
+    if (!m_remote->CreateLegacyCatalog(EndpointBelow(endpoint, "storage/reg"))->FolderExists("revision")) {
+        LogRecordStart(LogLevel::Debug) << kSeedSyncPrefix << "Storage Revision: none";
+        return RevisionManager::kUnspecifiedRevision;
+    }
     RevisionManager manager(m_remote->CreateLegacyCatalog(EndpointBelow(endpoint, "storage/reg/revision")),
                             kSeedRevisionName, kSeedRevisionAttempts);
     const uint64_t revision = manager.GetRevision();

@@ -162,6 +162,17 @@ TEST_F(SeedDownloadTest, WithoutLegacyModeTheSeedIsNamedAfterTheAccountFolder) {
     EXPECT_FALSE(std::filesystem::exists(Seed()));
 }
 
+TEST_F(SeedDownloadTest, AHomeNodeWithoutRevisionGivesASeedWithoutMarker) {
+    PublishCodeBaseRegister({"LOC-A"});
+    std::filesystem::remove_all(RemoteRegister() + "/revision");
+    PutRemoteCabinet("cab_1.cab", 10);
+    const ProgramResult result = Run(Download());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_TRUE(std::filesystem::exists(Seed() + "/LOC-A/storage/cabs/cab_1.cab"));
+    EXPECT_EQ(seedtest::TreeDigest(Seed() + "/storage/reg/revision"), "");
+    EXPECT_NE(Logs().find("no offline revision marker is written"), std::string::npos);
+}
+
 TEST_F(SeedDownloadTest, ASecondRunMovesOnlyWhatChanged) {
     PublishCodeBaseRegister({"LOC-A"});
     PutRemoteCabinet("cab_1.cab", 5000, 'a');
