@@ -8,7 +8,6 @@ namespace {
 
 using apptest::CommandLineCase;
 using apptest::ExpectRun;
-using apptest::NotAvailable;
 
 // In-process runs have no branding file to complete the login record
 // from: the commands get as far as opening their session. No case gives
@@ -66,10 +65,11 @@ TEST(CloudCommandsTest, NumbersAreWholeDecimalTexts) {
         {{"cloud.monitor", "-timeout", " 30"}, 1, "...was provided an invalid value \" 30\".\n"},
         {{"cloud.monitor", "-timeout", "+30"}, 1, "...was provided an invalid value \"+30\".\n"},
         {{"cloud.monitor", "-timeout="}, 1, "...was provided an invalid value \"\".\n"},
-        {withDownload({}), 1, NotAvailable(seed)},
+        {withDownload({}), 1,
+         "Error: Command `seed.download' failed: Invalid snapshot path specified: '/seed'\n"},
         {withDownload({"-retry-count", "0", "-thread-count", "18446744073709551615",
                        "-legacy-mode"}),
-         1, NotAvailable(seed)},
+         1, "Error: Command `seed.download' failed: Invalid snapshot path specified: '/seed'\n"},
         {withDownload({"-retry-count", "-1"}), 1,
          "Error: Argument `-retry-count' for command `seed.download' was provided an invalid "
          "value \"-1\".\n"},
@@ -91,7 +91,9 @@ TEST(CloudCommandsTest, NumbersAreWholeDecimalTexts) {
          "present.\n"},
         {{"seeds.upload", "-path", "/seed", "-threadscount", "4", "-post",
           "-ignore-ssl-certificates", "-invalidate-missing-data"},
-         1, NotAvailable("seeds.upload")},
+         1,
+         "Error: Command `seeds.upload' failed: Failed to list directory: No such file or directory "
+         "(/seed)\n"},
     };
     for (const CommandLineCase& testCase : cases) ExpectRun(testCase);
 }

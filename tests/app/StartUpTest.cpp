@@ -91,7 +91,9 @@ TEST(StartUpTest, AnyBrandingFileLetsTheCommandsRun) {
                                                             "\" could not be read: Bad branding file format (" +
                                                             (folder / "Backup.Branding.config").string() + ")\n"
                                                       : std::string();
-        EXPECT_EQ(result.err, warning + apptest::NotAvailable("seeds.upload"));
+        EXPECT_EQ(result.err, warning +
+                                  "Error: Command `seeds.upload' failed: Failed to list directory: No such file or "
+                                  "directory (/nonexistent)\n");
     }
     fs::remove_all(folder);
 }

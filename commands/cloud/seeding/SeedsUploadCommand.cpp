@@ -1,6 +1,34 @@
 #include "commands/cloud/seeding/SeedsUploadCommand.h"
 
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "app/base/Exception.h"
+#include "app/cli/Exceptions.h"
+#include "app/session/ManagementLoginRecord.h"
 #include "commands/cloud/CloudConverters.h"
+#include "commands/cloud/seeding/LocationWiseSeeding.h"
+#include "commands/cloud/seeding/SeedRegisterChecks.h"
+#include "commands/cloud/seeding/SeedingConfiguration.h"
+#include "commands/cloud/seeding/SeedingProgressTracker.h"
+#include "commands/cloud/seeding/SeedsUploadRun.h"
+#include "core/config/LocalSettings.h"
+#include "core/config/ProgramFolders.h"
+#include "core/config/ProxySettings.h"
+#include "core/config/client/ClientConfigFile.h"
+#include "core/logging/LogRecord.h"
+#include "core/util/FileSystemHelper.h"
+#include "model/StatisticsFields.h"
+#include "net/addressing/AddressPickers.h"
+#include "net/http/CurlHttpClient.h"
+#include "net/management/HttpManagementService.h"
+#include "service/cluster/ManagementNodeList.h"
+#include "storage/backupregister/SeedingSupport.h"
+#include "storage/backupregister/StorageLayouts.h"
+#include "storage/cabinets/CabinetLocator.h"
+#include "storage/factories/LocalCatalogsFactory.h"
+#include "storage/factories/RemoteCatalogsFactory.h"
 
 namespace cloud {
 
@@ -24,8 +52,11 @@ SeedsUploadCommand::SeedsUploadCommand(BrandingIdentityPair brandingIdentity)
 
 std::string SeedsUploadCommand::Description(bool) const { return std::string(); }
 
-void SeedsUploadCommand::Execute(bool, const SeedsUploadCommandArguments&) {
-    CommandLine::ThrowCommandNotAvailable();
+void SeedsUploadCommand::Execute(bool, const SeedsUploadCommandArguments& record) {
+    // "ignore-ssl-certificates" is accepted and changes nothing: every
+    // connection verifies its peer.
+    SeedsUploadRun run(record, m_brandingIdentity);
+    run.Execute();
 }
 
 }  // namespace cloud

@@ -1,0 +1,40 @@
+#include "commands/cloud/seeding/SeedFolders.h"
+
+#include "app/base/Exception.h"
+#include "commands/cloud/seeding/SeedLocationNames.h"
+#include "core/config/LocalSettings.h"
+#include "core/config/Settings.h"
+#include "core/util/FileSystemHelper.h"
+
+std::string JoinSeedPath(const std::string& left, const std::string& right) {
+    if (left.empty()) return right;
+    if (left.back() == '/' || left.back() == ':') return left + right;
+    if (!right.empty() && (right.front() == '/' || right.front() == '\\')) return left + right;
+    return left + "/" + right;
+}
+
+SeedFolders ResolveSeedFolders(const std::string& targetPath, const std::string& account,
+                               const std::string& password, bool legacyMode) {
+    SeedFolders folders;
+    folders.target = targetPath;
+    if (targetPath.empty() || !FileSystemHelper::IsDirectory(targetPath)) {
+        ThrowException101(MessageStream() << "Invalid snapshot path specified: '" << targetPath << "'");
+    }
+    // The account name becomes part of two folder names.
+    if (!IsSafeLocationFolderName(account)) {
+        ThrowException101(MessageStream() << "Invalid account name '" << account
+                                          << "': it can not be used as a folder name.");
+    }
+    if (legacyMode) {
+        folders.seed = JoinSeedPath(folders.target, account);
+    } else {
+        Settings settings;
+        settings.GetMutableEntry("User").Set(account);
+        settings.GetMutableEntry("Password").Set(password);
+        settings.GetMutableEntry("BackupCacheLocation").Set(folders.target);
+        folders.seed = JoinSeedPath(folders.target, LocalSettings(settings).GetAccountFolderName());
+    }
+    folders.temporary = JoinSeedPath(folders.target, "_TEMPORARY_" + account);
+    folders.work = JoinSeedPath(folders.temporary, "temp");
+    return folders;
+}

@@ -1,0 +1,432 @@
+// "seeds.upload" end to end: a device's seed folder uploaded by the real
+// program to nginx with WebDAV, with the fake management nodes and the
+// fake restore service.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "core/config/ConfigFile.h"
+#include "core/config/client/ClientConfigFile.h"
+#include "storage/cabinets/CabinetLocator.h"
+#include "storage/backupregister/RevisionMarkers.h"
+#include "tests/commands/cloud/SeedingPeers.h"
+#include "tests/storage/cabinets/CabinetFixtureWriter.h"
+
+namespace {
+
+using seedtest::SeedCabinet;
+
+constexpr const char* kDeviceUser = "Device-1";  // the program lower-cases it
+constexpr const char* kDevice = "device-1";
+constexpr const char* kDevicePassword = "Dev-5c1e-pw";
+
+FakeNodeReply UploadNodeReply(int status, const std::string& body) {
+    FakeNodeReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+class SeedsUploadTest : public CloudProgramFixture {
+protected:
+    void SetUp() override {
+        if (!SeedNginx::Installed()) GTEST_SKIP() << "nginx with the WebDAV module is not installed";
+        CloudProgramFixture::SetUp();
+        m_secrets.push_back(kDevicePassword);
+        m_nginx = std::make_unique<SeedNginx>(m_credentials.keyFile, m_unknownCa.keyFile, m_server->TlsPorts()[0]);
+        WriteBrandingFile({{8, Servers()}, {9, ScrambleValue("node-user")}, {10, ScrambleValue("node-pass")}});
+        m_seedRoot = m_scratch / "seed";
+        m_device = m_seedRoot + "/" + kDeviceUser;
+        std::filesystem::create_directories(m_device + "/storage/cabs");
+        Settings settings;
+        settings.GetMutableEntry("User").Set(kDeviceUser);
+        settings.GetMutableEntry("Password").Set(kDevicePassword);
+        ClientConfigWriter(m_device + "/config.ini", true, Branding()).WriteAll(settings);
+        m_server->Restore().SetDevice(kDevice, kDevicePassword);
+        Script();
+    }
+
+    // The normal script of the management nodes; `first` replies win.
+    void Script(const std::function<void()>& first = {}) {
+        FakeNodeHttp& node = m_server->NodeHttp();
+        node.Clear();
+        if (first) first();
+        const std::string host = "127.0.0.1:" + std::to_string(m_nginx->port);
+        node.AddReply("auth", UploadNodeReply(200, "tok\n"));
+        node.AddReply("storage_batch",
+                      UploadNodeReply(200, R"({"home": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                                               R"(", "Path": "files/home", "Family": "WEBDAVS", "Guid": "HG"},
+                "cabs": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                                               R"(", "Path": "files/cabs", "Family": "WEBDAVS", "Guid": "CG"}})"));
+        node.AddReply("storage", CabinetNode(m_nginx->port, "files/loc"));
+        node.AddReply("accountstatistics", UploadNodeReply(200, R"({"IS": "4"})"));
+        node.AddReply("reserve_storage", UploadNodeReply(200, ""));
+    }
+    static FakeNodeReply CabinetNode(int port, const std::string& path) {
+        return UploadNodeReply(200, "Family=WEBDAVS\nHost=127.0.0.1:" + std::to_string(port) + "\nPath=" + path +
+                                        "\nGuid=LOC-1\n");
+    }
+
+    std::string HomeFolder() const { return m_nginx->Files("home/device-1_tok"); }
+    std::string TargetCabinets() const { return m_nginx->Files("loc/device-1_tok/storage/cabs"); }
+    std::string SwitchMarker() const { return HomeFolder() + "/command/switch back from seeding mode"; }
+
+    // Seeded cabinets in the device folder (those listed in `onDisk`) and
+    // their records in the home node's register (configuration 1).
+    void Seed(const std::vector<int32_t>& inRegister, const std::vector<int32_t>& onDisk,
+              const std::string& location = "LOC-1") {
+        std::vector<SeedCabinet> cabinets;
+        for (int32_t id : inRegister) {
+            const std::string bytes = Bytes(id);
+            cabinets.push_back({id, location, int64_t(bytes.size()), true});
+        }
+        for (int32_t id : onDisk) {
+            const std::string bytes = Bytes(id);
+            const CabinetInfo record = seedtest::SeedRecord({id, location, int64_t(bytes.size()), true});
+            const std::string path = m_device + "/storage/cabs/" + GetCabinetPath(record);
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            WriteTestFile(path, bytes);
+        }
+        m_records = cabinets;
+        seedtest::WriteCabinetTables(m_scratch / "tables", cabinets);
+        seedtest::CommitRegister(m_scratch / "tables", HomeFolder() + "/storage/reg");
+    }
+    static std::string Bytes(int32_t id) {
+        return CabinetFixtureWriter().Block(std::string(20000 + id * 1000, char('a' + id % 26))).Bytes();
+    }
+
+    std::vector<std::string> Upload(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> line = {"seeds.upload", "-path", m_seedRoot, "-threadscount", "2"};
+        line.insert(line.end(), extra.begin(), extra.end());
+        return line;
+    }
+    std::vector<std::string> ReserveQueries() const {
+        std::vector<std::string> queries;
+        for (const FakeNodeRequest& request : m_server->NodeHttp().Requests("reserve_storage")) {
+            queries.push_back(request.query);
+        }
+        return queries;
+    }
+
+    FakeServiceTestCredentials m_unknownCa;
+    std::unique_ptr<SeedNginx> m_nginx;
+    std::string m_seedRoot;
+    std::string m_device;
+    std::vector<SeedCabinet> m_records;
+};
+
+TEST_F(SeedsUploadTest, RemoteRegisterConfigurationUploadsEveryCabinetAndEndsTheSeedingMode) {
+    Seed({1, 2, 3}, {1, 2, 3});
+    const ProgramResult result = Run(Upload());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Start seeds upload for device 'device-1'\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Cabinets uploaded - 100.000%\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Seeding is completed\n"), std::string::npos);
+    EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/command/check consistency"));
+    // The reservation of the location is cleared at the end.
+    const std::vector<std::string> reserve = ReserveQueries();
+    ASSERT_FALSE(reserve.empty());
+    EXPECT_NE(reserve.back().find("reservedStorage_LOC-1=0"), std::string::npos) << reserve.back();
+}
+
+TEST_F(SeedsUploadTest, PostReportsEveryCabinetToTheProgressEndpoint) {
+    Seed({1, 2, 3}, {1, 2, 3});
+    // The switch that names certificates changes nothing: TLS stays verified.
+    const ProgramResult result = Run(Upload({"-post", "-ignore-ssl-certificates"}));
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    m_server->Stop();
+    std::vector<std::string> reports;
+    for (const std::string& request : Requests()) {
+        if (request.rfind("GET /seeding/percentage.php?", 0) == 0) {
+            reports.push_back(request.substr(0, request.find(' ', 4)));
+        }
+    }
+    ASSERT_EQ(reports.size(), 3u);
+    for (const std::string& report : reports) {
+        EXPECT_NE(report.find("contract_name=device-1"), std::string::npos) << report;
+        EXPECT_NE(report.find("type=cabs"), std::string::npos) << report;
+    }
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const std::string& report) {
+        return report.find("percentage=100.000") != std::string::npos;
+    }));
+}
+
+TEST_F(SeedsUploadTest, ASecondRunUploadsOnlyWhatIsMissing) {
+    Seed({1, 2}, {1, 2});
+    ASSERT_EQ(Run(Upload()).exitCode, 0);
+    const CabinetInfo first = seedtest::SeedRecord({1, "LOC-1", int64_t(Bytes(1).size()), true});
+    struct stat before {};
+    ASSERT_EQ(::stat((TargetCabinets() + "/" + GetCabinetPath(first)).c_str(), &before), 0);
+    std::filesystem::remove(SwitchMarker());
+    std::filesystem::remove(TargetCabinets() + "/" +
+                            GetCabinetPath(seedtest::SeedRecord({2, "LOC-1", int64_t(Bytes(2).size()), true})));
+    const ProgramResult again = Run(Upload());
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
+    struct stat after {};
+    ASSERT_EQ(::stat((TargetCabinets() + "/" + GetCabinetPath(first)).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a cabinet already on the node was uploaded again";
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+}
+
+TEST_F(SeedsUploadTest, AKilledUploadIsResumedAndEndsEqualToAnUninterruptedOne) {
+    std::vector<int32_t> ids;
+    for (int32_t id = 1; id <= 60; ++id) ids.push_back(id);
+    Seed(ids, ids);
+    std::vector<std::string> line = Upload();
+    line[4] = "1";
+    line.insert(line.begin(), Binary());
+    const pid_t pid = SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
+    const auto countUploaded = [this] {
+        size_t count = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(TargetCabinets(), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_regular_file(error)) ++count;
+        }
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (countUploaded() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    WaitForProgram(pid, 30);
+    const size_t uploaded = countUploaded();
+    ASSERT_GE(uploaded, 2u) << ReadTestFile(m_scratch / "killed.out");
+    if (uploaded >= ids.size()) GTEST_SKIP() << "the upload ended before it could be cut";
+    EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
+
+    const ProgramResult resumed = Run(Upload());
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+}
+
+TEST_F(SeedsUploadTest, LiveRegisterConfigurationReadsTheCabinetsFromTheRestoreService) {
+    Seed({}, {4, 5});
+    std::filesystem::create_directories(HomeFolder() + "/storage/br");
+    std::filesystem::remove_all(HomeFolder() + "/storage/reg");
+    Json::Value items(Json::arrayValue);
+    for (int32_t id : {4, 5}) {
+        Json::Value item;
+        item["Id"] = id;
+        item["BlockType"] = "GeneralPurpose";
+        item["Size"] = Json::Int64(Bytes(id).size());
+        item["Timestamp"] = 1700000000 + id;
+        item["Location"] = "LOC-1";
+        Json::Value flags(Json::arrayValue);
+        flags.append("CreatedInSeedingMode");
+        item["Flags"] = flags;
+        items.append(item);
+    }
+    m_server->Restore().SetList("EnumerateCabinets", items);
+    const ProgramResult result = Run(Upload());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+}
+
+TEST_F(SeedsUploadTest, OnlyThePostSeedingModeUploads) {
+    struct Case {
+        std::string mode;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"1", 0, "Device is not in seeding mode.\n", ""},
+        {"2", 0, "switch it to the \"Post Seeding\" mode", ""},
+        {"3", 0, "switch it to the \"Post Seeding\" mode", ""},
+        {"PostSeeding", 1, "", "The application mode of the device is not known: 'PostSeeding'."},
+        {"7", 1, "", "The application mode of the device is not known: '7'."},
+    };
+    Seed({1}, {1});
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mode);
+        Script([&] {
+            m_server->NodeHttp().AddReply("accountstatistics",
+                                          UploadNodeReply(200, R"({"IS": ")" + test.mode + R"("})"));
+        });
+        const ProgramResult result = Run(Upload());
+        EXPECT_EQ(result.exitCode, test.exitCode) << result.out << result.err;
+        EXPECT_NE(result.out.find(test.out), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(test.err), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(TargetCabinets()));
+        EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
+    }
+}
+
+TEST_F(SeedsUploadTest, MissingOrFailedCabinetsLeaveTheDeviceInTheSeedingMode) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> onDisk;
+        std::vector<std::string> extra;
+        std::function<void()> first;
+        int exitCode;
+        std::string err;
+        bool switched;
+        bool consistencyCheck;
+    };
+    const Case cases[] = {
+        {"missing", {1}, {}, {}, 1, "Some cabinets are missing or corrupt.", false, false},
+        {"missing, invalidated", {1}, {"-invalidate-missing-data"}, {}, 0, "", true, true},
+        {"nothing seeded", {}, {}, {}, 1, "Some cabinets are missing or corrupt.", false, false},
+        {"upload refused", {1, 2}, {"-invalidate-missing-data"},
+         [this] { m_server->NodeHttp().AddReply("storage", CabinetNode(m_nginx->port, "denied")); }, 1,
+         "Error: Command `seeds.upload' failed", false, false},
+        {"damaged seed cabinet", {1, 2}, {"-invalidate-missing-data"},
+         [this] {
+             const CabinetInfo record = seedtest::SeedRecord({2, "LOC-1", int64_t(Bytes(2).size()), true});
+             WriteTestFile(m_device + "/storage/cabs/" + GetCabinetPath(record), std::string(Bytes(2).size(), 'x'));
+         },
+         1, "Invalid cabinet 00000002_03_1700000002.qfs", false, false},
+        {"node of an unknown CA", {1, 2}, {"-invalidate-missing-data"},
+         [this] { m_server->NodeHttp().AddReply("storage", CabinetNode(m_nginx->unknownCaPort, "files/loc")); }, 1,
+         "Error: Command `seeds.upload' failed", false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(m_device + "/storage/cabs");
+        std::filesystem::remove_all(m_nginx->Files("home"));
+        std::filesystem::remove_all(m_nginx->Files("loc"));
+        std::filesystem::remove_all(m_scratch / "tables");
+        Seed({1, 2}, test.onDisk);
+        Script(test.first);
+        const ProgramResult result = Run(Upload(test.extra));
+        EXPECT_EQ(result.exitCode, test.exitCode) << result.out << result.err;
+        EXPECT_NE(result.err.find(test.err), std::string::npos) << result.err;
+        EXPECT_EQ(std::filesystem::exists(SwitchMarker()), test.switched);
+        EXPECT_EQ(std::filesystem::exists(HomeFolder() + "/command/check consistency"), test.consistencyCheck);
+        if (test.consistencyCheck) {
+            EXPECT_EQ(ReadTestFile(HomeFolder() + "/command/check consistency"),
+                      "level MissingCabinets\nrepair true\n");
+        }
+    }
+}
+
+class OwnRegisterUploadTest : public SeedsUploadTest {
+protected:
+    // Cabinets 1 to 3 on disk and in the seed's own register, made before
+    // the device knew its cabinet node (no location).
+    void SeedOwnRegister() {
+        std::vector<SeedCabinet> cabinets;
+        for (int32_t id : {1, 2, 3}) {
+            const std::string bytes = Bytes(id);
+            const SeedCabinet cabinet{id, "", int64_t(bytes.size()), true};
+            cabinets.push_back(cabinet);
+            const std::string path = m_device + "/storage/cabs/" + GetCabinetPath(seedtest::SeedRecord(cabinet));
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            WriteTestFile(path, bytes);
+        }
+        seedtest::WriteCabinetTables(m_device + "/storage/reg", cabinets);
+    }
+    std::string RemoteRegister() const { return HomeFolder() + "/storage/reg"; }
+    std::string CabinetNodeCabinets() const { return m_nginx->Files("cabs/device-1_tok/storage/cabs"); }
+    uint64_t SeedRevision() {
+        RevisionManager manager(
+            std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(m_device + "/storage/reg/revision"),
+            "check", 3);
+        return manager.GetRevision();
+    }
+    // Read from a copy: opening tables may rewrite their index files.
+    std::vector<std::string> SeedLocations() {
+        const std::string copy = m_scratch / "register-copy";
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(m_device + "/storage/reg", copy, std::filesystem::copy_options::recursive);
+        CodeBaseDatabase database(copy);
+        CabinetPersistencyCodeBase persistency(database);
+        std::vector<std::string> locations;
+        auto all = persistency.EnumerateCabinets();
+        for (CabinetInfo cabinet; all->Next(cabinet);) {
+            locations.push_back(cabinet.Location.IsPresent() ? cabinet.Location.Value().Get() : "-");
+        }
+        return locations;
+    }
+};
+
+TEST_F(OwnRegisterUploadTest, CabinetsGoToTheCabinetNodeAndTheRegisterReplacesTheOldOne) {
+    SeedOwnRegister();
+    std::filesystem::create_directories(RemoteRegister());
+    WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
+    const ProgramResult result = Run(Upload());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(seedtest::TreeDigest(CabinetNodeCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
+    EXPECT_EQ(SeedLocations(), (std::vector<std::string>{"CG", "CG", "CG"}));
+    EXPECT_EQ(SeedRevision(), 1u);
+    EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg"));
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+
+    // Again: nothing moves, so the revision stays.
+    std::filesystem::remove(SwitchMarker());
+    {
+        CodeBaseDatabase database(m_device + "/storage/reg");
+        CabinetPersistencyCodeBase persistency(database);
+        auto all = persistency.EnumerateCabinets();
+        for (CabinetInfo cabinet; all->Next(cabinet);) {}
+    }
+    const std::string before = seedtest::TreeDigest(m_device + "/storage/reg");
+    const ProgramResult again = Run(Upload());
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(before, seedtest::TreeDigest(m_device + "/storage/reg")) << "seed changed by the run";
+    EXPECT_EQ(SeedRevision(), 1u);
+    EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg")) << again.out;
+    EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
+}
+
+TEST_F(OwnRegisterUploadTest, ARegisterLeftByAnInterruptedRunIsPutBackBeforeTheUpload) {
+    SeedOwnRegister();
+    // An earlier run renamed the old register and stopped mid-copy.
+    std::filesystem::create_directories(HomeFolder() + "/storage/reg_orig");
+    WriteTestFile(HomeFolder() + "/storage/reg_orig/old.d", "the account's previous register");
+    std::filesystem::create_directories(RemoteRegister());
+    WriteTestFile(RemoteRegister() + "/c.d", "half");
+    const ProgramResult result = Run(Upload());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg"));
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
+}
+
+TEST_F(OwnRegisterUploadTest, AFailedCabinetKeepsTheOldRegisterAndTheSeedingMode) {
+    SeedOwnRegister();
+    std::filesystem::create_directories(RemoteRegister());
+    WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
+    // The cabinet node refuses every upload.
+    Script([this] {
+        const std::string host = "127.0.0.1:" + std::to_string(m_nginx->port);
+        m_server->NodeHttp().AddReply(
+            "storage_batch",
+            UploadNodeReply(200, R"({"home": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                                     R"(", "Path": "files/home", "Family": "WEBDAVS", "Guid": "HG"},
+                "cabs": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                                     R"(", "Path": "denied", "Family": "WEBDAVS", "Guid": "CG"}})"));
+    });
+    const ProgramResult result = Run(Upload());
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_EQ(ReadTestFile(RemoteRegister() + "/old.d"), "the account's previous register");
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
+    EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
+}
+
+TEST_F(SeedsUploadTest, TheDeviceFolderMustBeClear) {
+    std::filesystem::create_directories(m_seedRoot + "/Other");
+    const ProgramResult two = Run(Upload());
+    EXPECT_EQ(two.exitCode, 1);
+    EXPECT_NE(two.err.find("Device name should be specified in the path"), std::string::npos) << two.err;
+    std::filesystem::remove_all(m_seedRoot + "/Other");
+    std::filesystem::remove(m_device + "/config.ini");
+    const ProgramResult none = Run(Upload());
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("Config file was not found in device directory."), std::string::npos) << none.err;
+    EXPECT_TRUE(m_server->NodeHttp().Requests().empty());
+}
+
+}  // namespace
