@@ -292,21 +292,30 @@ TEST_F(StorageNodeServiceTest, StateRecordFollowsTheArguments) {
 }
 
 TEST_F(StorageNodeServiceTest, StateMeasuresTheLocalStorage) {
-    struct statvfs volume {};
-    ASSERT_EQ(statvfs(m_storage.Path().c_str(), &volume), 0);
+    // What df -B1 shows: size = blocks, used = blocks - free, in whole MiB.
+    const auto usedMiB = [](const struct statvfs& volume) {
+        return static_cast<int64_t>((volume.f_blocks - volume.f_bfree) * volume.f_frsize / 1048576);
+    };
+    struct statvfs before {};
+    ASSERT_EQ(statvfs(m_storage.Path().c_str(), &before), 0);
     const ProgramResult result =
         Run(LoggedIn({"cloud.storage.node.state.update", "-node-name=sn-1",
                       "-path-to-local-storage=" + m_storage.Path(), "-node-privileged-storage=9"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    struct statvfs after {};
+    ASSERT_EQ(statvfs(m_storage.Path().c_str(), &after), 0);
     const std::vector<Json::Value> calls = JsonCalls("UpdateStorageNodeState");
     ASSERT_EQ(calls.size(), 1u);
     const Json::Value state = calls[0]["storageNodeStateInfo"];
-    // What df -B1 shows: size = blocks, used = blocks - free, in whole MiB.
-    const uint64_t unit = volume.f_frsize;
-    EXPECT_EQ(state["TotalStorage"].asInt64(), static_cast<int64_t>(volume.f_blocks * unit / 1048576));
-    const int64_t used = static_cast<int64_t>((volume.f_blocks - volume.f_bfree) * unit / 1048576);
-    // Other writers share the volume: allow some drift.
-    EXPECT_NEAR(static_cast<double>(state["UsedStorage"].asInt64()), static_cast<double>(used), 256.0);
+    const int64_t total = static_cast<int64_t>(before.f_blocks * before.f_frsize / 1048576);
+    EXPECT_EQ(state["TotalStorage"].asInt64(), total);
+    // Other writers share the volume, so the figure lies between the two
+    // measurements taken around the run, give or take 1% of the volume:
+    // still far closer than a wrong unit or the root-reserved blocks.
+    const int64_t drift = std::max<int64_t>(256, total / 100);
+    const int64_t reported = state["UsedStorage"].asInt64();
+    EXPECT_GE(reported, std::min(usedMiB(before), usedMiB(after)) - drift);
+    EXPECT_LE(reported, std::max(usedMiB(before), usedMiB(after)) + drift);
     EXPECT_EQ(state["PrivilegedStorage"].asInt64(), 9);
 }
 

@@ -35,7 +35,9 @@ TEST_F(SoapSessionAccountTest, AddedAccountReadsBackWithItsHomeNode) {
     EXPECT_EQ(added.Id, read.Id.Value());
     EXPECT_EQ(12, read.PartnerId.Value());
     EXPECT_TRUE(read.Name.Value() == std::string("backup-01"));
-    EXPECT_FALSE(read.Token.IsPresent());
+    // The account record carries its token when the service sends it.
+    ASSERT_TRUE(read.Token.IsPresent());
+    EXPECT_EQ(added.Token, read.Token.Value());
     EXPECT_TRUE(home.Id.IsPresent());
 
     const std::vector<std::string> requests = Requests();
