@@ -339,12 +339,14 @@ inline std::vector<OperationRow> StatisticsOperationRows() {
              EXPECT_FALSE(totals.GetEntry("a").HasValue());
          },
          R"({"query":RECORD})"},
-        {"EnumerateAccountHistoryStatistics", R"({"result":[{}]})",
+        // Totals that are no list give no totals; the accounts are still read.
+        {"EnumerateAccountHistoryStatistics", R"({"result":[{}],"totalStatistics":{"I14":"5"}})",
          [=](auto& s) {
              Settings totals;
              EXPECT_EQ(CountOperationItems(*s.EnumerateAccountHistoryStatistics(query, UnixTime::FromSeconds(3600),
                                                                                  totals)),
                        1u);
+             EXPECT_FALSE(totals.GetEntry("I14").HasValue());
          },
          R"({"query":RECORD,"timeslice":3600})"},
         {"EnumerateStatisticsHistoryAggregateDescriptors", "{}",
