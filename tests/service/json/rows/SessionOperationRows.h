@@ -215,7 +215,8 @@ inline std::vector<OperationRow> PartnerOperationRows() {
          ""},
         {"RemovePartner", "{}", [](auto& s) { s.RemovePartner(4); }, R"({"partnerId":4})"},
         {"ChangePartnerState", R"({"result":"Expired"})",
-         [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), "why"), 7); }, ""},
+         [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(2), "why"), 7); },
+         R"({"action":"ApproveForTrial","partnerId":4,"reason":"why"})"},
         {"ChangePartnerState", "{}", [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), ""), 0); },
          ""},
         {"EnumeratePartnerStatesByPeriod", R"({"result":[]})",
@@ -356,11 +357,12 @@ inline std::vector<OperationRow> StatisticsOperationRows() {
          R"({"aggregateId":8})"},
         {"EnumerateReports", R"({"result":[]})",
          [=](auto& s) {
-             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(1),
-                                AccountStatisticsReportGranularity::Enum(1), UnixTime::FromSeconds(60),
-                                AccountStatisticsReportSizeFormat::Enum(1));
+             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(5),
+                                AccountStatisticsReportGranularity::Enum(2), UnixTime::FromSeconds(60),
+                                AccountStatisticsReportSizeFormat::Enum(3));
          },
-         ""},
+         R"({"granularity":"AllReportsTogether","query":RECORD,"reportFormat":"Pdf","sizeFormat":"InGigabytes",)"
+         R"("timestamp":60})"},
     };
     for (OperationRow& row : cases) row.record = OperationRowText(form);
     return cases;
