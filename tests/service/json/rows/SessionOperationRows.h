@@ -205,14 +205,16 @@ inline std::vector<OperationRow> PartnerOperationRows() {
              EXPECT_EQ(s.AddPartnerEx(PartnerInfo(), true, url), 21);
              EXPECT_EQ(url, "https://r");
          },
-         ""},
+         R"({"createDefaultAccount":true,"partnerInfo":{"Company":{"PostAddress":null},)"
+         R"("ExternalPartnerProperties":null,"Name":null}})"},
         {"AddPartnerEx", R"({"result":22})",
          [](auto& s) {
              std::string url = "stale";
              s.AddPartnerEx(PartnerInfo(), false, url);
              EXPECT_EQ(url, "");
          },
-         ""},
+         R"({"createDefaultAccount":false,"partnerInfo":{"Company":{"PostAddress":null},)"
+         R"("ExternalPartnerProperties":null,"Name":null}})"},
         {"RemovePartner", "{}", [](auto& s) { s.RemovePartner(4); }, R"({"partnerId":4})"},
         {"ChangePartnerState", R"({"result":"Expired"})",
          [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(2), "why"), 7); },
