@@ -153,9 +153,11 @@ void Read(const Json::Value& json, ColumnInfo& column) {
 
 namespace {
 
+// Named totals come as [{"name": "text"}, ...]. Anything that is no list
+// names nothing, and elements that are not one-member objects are skipped.
 template <typename Store>
 void ReadItems(const Json::Value& json, Store&& set) {
-    RequireArray(json);
+    if (!json.isArray()) return;
     for (const Json::Value& element : json) {
         if (!element.isObject() || element.size() != 1) {
             continue;

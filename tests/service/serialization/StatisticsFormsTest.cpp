@@ -99,6 +99,11 @@ TEST(StatisticsFormsTest, EntriesColumnsAndAccountStatistics) {
                                 info);
     EXPECT_EQ(info.Settings, (std::map<std::string, std::string>{{"AU", "18"}}));
     EXPECT_EQ(info.AccountId.Value(), 3);
+    // Settings that are no list name nothing rather than failing the account.
+    AccountStatisticsInfo unlisted;
+    AccountStatisticsJson::Read(Parse(R"({"AccountId":4,"Settings":{"AU":"17"}})"), unlisted);
+    EXPECT_TRUE(unlisted.Settings.empty());
+    EXPECT_EQ(unlisted.AccountId.Value(), 4);
 
     AccountStatisticsQuery query;
     query.PartnerId = 2;

@@ -3,9 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "service/serialization/StatisticsJson.h"
 #include "tests/service/json/OperationRow.h"
+
+// What the statistics upload below must send: the empty backup map as null,
+// the restore map as [name, values] pairs in ascending data-source order.
+inline std::string OtherOperationUploadParams() {
+    Json::Value values;
+    StatisticsValuesJson::Write(StatisticsValues(), values);
+    Json::Value entry;
+    entry["PartnerId"] = 0;
+    entry["Timestamp"] = 0;
+    Json::Value params;
+    params["token"] = "t";
+    params["installationId"] = "i";
+    params["commonStatisticsEntry"] = entry;
+    params["commonStatisticsEntry"]["Flags"] = Json::Value();
+    params["commonStatistics"] = values;
+    params["backupPluginStatisticsEntry"] = entry;
+    params["backupPluginStatisticsMap"] = Json::Value();
+    params["restorePluginStatisticsEntry"] = entry;
+    Json::Value& restored = params["restorePluginStatisticsMap"];
+    for (const char* name : {"FileSystem", "VssExchange"}) {
+        Json::Value pair(Json::arrayValue);
+        pair.append(name);
+        pair.append(values);
+        restored.append(pair);
+    }
+    return OperationRowText(params);
+}
 
 // The operations the group tables leave out: changes whose forms those
 // tables check elsewhere, flags, server information and statistics upload.
@@ -80,10 +109,13 @@ inline std::vector<OperationRow> OtherOperationRows() {
          R"({"token":"t"})"},
         {"UpdateStatistics", "{}",
          [](auto& s) {
+             // Data sources go out in ascending order, each as [name, values].
+             const PluginStatisticsMap restored{{DataSource::Enum(4), StatisticsValues()},
+                                                {DataSource::Enum(1), StatisticsValues()}};
              s.UpdateStatistics("t", "i", CommonStatisticsEntry(), StatisticsValues(), PluginStatisticsEntry(),
-                                PluginStatisticsMap(), PluginStatisticsEntry(), PluginStatisticsMap());
+                                PluginStatisticsMap(), PluginStatisticsEntry(), restored);
          },
-         ""},
+         "RECORD"},
         {"GetServerInfo", R"({"result":{"Version":"25.1.0"}})",
          [](auto& s) { EXPECT_EQ(s.GetServerInfo(), "25.1.0"); }, "null"},
         {"GetAccountCustomColumnValues", R"({"result":[[15,"North"],[12,"Gold"]]})",
@@ -92,5 +124,8 @@ inline std::vector<OperationRow> OtherOperationRows() {
          },
          R"({"accountId":7})"},
     };
+    for (OperationRow& row : rows) {
+        if (std::string(row.method) == "UpdateStatistics") row.record = OtherOperationUploadParams();
+    }
     return rows;
 }

@@ -205,17 +205,20 @@ inline std::vector<OperationRow> PartnerOperationRows() {
              EXPECT_EQ(s.AddPartnerEx(PartnerInfo(), true, url), 21);
              EXPECT_EQ(url, "https://r");
          },
-         ""},
+         R"({"createDefaultAccount":true,"partnerInfo":{"Company":{"PostAddress":null},)"
+         R"("ExternalPartnerProperties":null,"Name":null}})"},
         {"AddPartnerEx", R"({"result":22})",
          [](auto& s) {
              std::string url = "stale";
              s.AddPartnerEx(PartnerInfo(), false, url);
              EXPECT_EQ(url, "");
          },
-         ""},
+         R"({"createDefaultAccount":false,"partnerInfo":{"Company":{"PostAddress":null},)"
+         R"("ExternalPartnerProperties":null,"Name":null}})"},
         {"RemovePartner", "{}", [](auto& s) { s.RemovePartner(4); }, R"({"partnerId":4})"},
         {"ChangePartnerState", R"({"result":"Expired"})",
-         [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), "why"), 7); }, ""},
+         [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(2), "why"), 7); },
+         R"({"action":"ApproveForTrial","partnerId":4,"reason":"why"})"},
         {"ChangePartnerState", "{}", [](auto& s) { EXPECT_EQ(s.ChangePartnerState(4, PartnerAction::Enum(1), ""), 0); },
          ""},
         {"EnumeratePartnerStatesByPeriod", R"({"result":[]})",
@@ -339,12 +342,14 @@ inline std::vector<OperationRow> StatisticsOperationRows() {
              EXPECT_FALSE(totals.GetEntry("a").HasValue());
          },
          R"({"query":RECORD})"},
-        {"EnumerateAccountHistoryStatistics", R"({"result":[{}]})",
+        // Totals that are no list give no totals; the accounts are still read.
+        {"EnumerateAccountHistoryStatistics", R"({"result":[{}],"totalStatistics":{"I14":"5"}})",
          [=](auto& s) {
              Settings totals;
              EXPECT_EQ(CountOperationItems(*s.EnumerateAccountHistoryStatistics(query, UnixTime::FromSeconds(3600),
                                                                                  totals)),
                        1u);
+             EXPECT_FALSE(totals.GetEntry("I14").HasValue());
          },
          R"({"query":RECORD,"timeslice":3600})"},
         {"EnumerateStatisticsHistoryAggregateDescriptors", "{}",
@@ -354,11 +359,12 @@ inline std::vector<OperationRow> StatisticsOperationRows() {
          R"({"aggregateId":8})"},
         {"EnumerateReports", R"({"result":[]})",
          [=](auto& s) {
-             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(1),
-                                AccountStatisticsReportGranularity::Enum(1), UnixTime::FromSeconds(60),
-                                AccountStatisticsReportSizeFormat::Enum(1));
+             s.EnumerateReports(query, AccountStatisticsReportFormat::Enum(5),
+                                AccountStatisticsReportGranularity::Enum(2), UnixTime::FromSeconds(60),
+                                AccountStatisticsReportSizeFormat::Enum(3));
          },
-         ""},
+         R"({"granularity":"AllReportsTogether","query":RECORD,"reportFormat":"Pdf","sizeFormat":"InGigabytes",)"
+         R"("timestamp":60})"},
     };
     for (OperationRow& row : cases) row.record = OperationRowText(form);
     return cases;
