@@ -60,7 +60,12 @@ TEST(AuditFormsTest, DefaultActionWrittenAndReadBack) {
                            AuditActionOperation::ModifyById,
                            AuditActionResult::Restricted,
                            1701,
-                           "denied"};
+                           "denied",
+                           "",
+                           "",
+                           "",
+                           "",
+                           ""};
     const std::string text = Written(action, AuditActionInfoJson::Write);
     EXPECT_EQ(text,
               R"({"Details":"denied","Entity":"Account","EntityPartnerId":3,)"
