@@ -44,7 +44,9 @@ int64_t AccountCabinetsCheck::Run() {
     try {
         for (auto it = std::filesystem::recursive_directory_iterator(folder);
              it != std::filesystem::recursive_directory_iterator(); ++it) {
-            paths.push_back(JoinCheckPath(folder, std::filesystem::relative(it->path(), folder).string()));
+            // The entry's own path already starts with the folder; asking
+            // for the relative path would resolve every component again.
+            paths.push_back(it->path().string());
         }
     } catch (const std::filesystem::filesystem_error& e) {
         ThrowException101(MessageStream() << "Cannot walk \"" << folder << "\": " << e.code().message());

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The engine's code for a key repeated in a unique tag.
+constexpr int32_t kCabinetsDuplicateKeyCode = -340;
+
 std::string JoinMoverPath(const std::string& folder, const std::string& name) {
     return JoinAccountCopyPath(folder, name);
 }
@@ -198,6 +201,15 @@ void ExtraCabinetsMover::ProcessDevice(const std::string& folder, const std::str
             LogRecordStart(LogLevel::Warning) << device << ": cabinets table has cyclic ids. Skipping account.";
             return;
         }
+    } catch (const Exception& e) {
+        // The table's unique id tag is rebuilt on open, so a repeated id
+        // shows as a duplicate key there before the walk could find it.
+        if (e.Code() == kCabinetsDuplicateKeyCode) {
+            LogRecordStart(LogLevel::Warning) << device << ": cabinets table has cyclic ids. Skipping account.";
+        } else {
+            LogRecordStart(LogLevel::Warning) << device << ": can not download remote br: " << e.what();
+        }
+        return;
     } catch (const std::exception& e) {
         LogRecordStart(LogLevel::Warning) << device << ": can not download remote br: " << e.what();
         return;

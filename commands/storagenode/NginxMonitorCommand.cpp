@@ -34,11 +34,6 @@ LogRecord MonitorRecord(int32_t level, const char* function) {
     return record;
 }
 
-int32_t EffectiveThreshold(int32_t given) {
-    const int32_t clamped = std::clamp(given, 0, 100);
-    return clamped == 0 ? kDefaultMemoryThreshold : clamped;
-}
-
 struct NodeCredentials {
     std::string family, user, password;
 };
@@ -113,6 +108,11 @@ bool TestFileUpload(const NginxMonitorCommandArguments& record, const NodeCreden
 
 }  // namespace
 
+int32_t NginxMonitorCommand::EffectiveMemoryThreshold(int32_t given) {
+    const int32_t clamped = std::clamp(given, 0, 100);
+    return clamped == 0 ? kDefaultMemoryThreshold : clamped;
+}
+
 NginxMonitorCommand::NginxMonitorCommand() {
     CommandLine::AddMemberArgument<NginxMonitorCommandArguments, std::string>(
         m_arguments, "storage-name", &NginxMonitorCommandArguments::storageName,
@@ -146,7 +146,7 @@ std::string NginxMonitorCommand::Description(bool) const { return std::string();
 
 void NginxMonitorCommand::Execute(bool, const NginxMonitorCommandArguments& record) {
     MonitorRecord(LogLevel::Log, "Execute") << "Start testing nginx...";
-    const int32_t threshold = EffectiveThreshold(record.memoryThreshold);
+    const int32_t threshold = EffectiveMemoryThreshold(record.memoryThreshold);
     MonitorRecord(LogLevel::Log, "TestMemoryUsage") << "Testing memory usage...";
     TestNginxMemoryUsage(record.installDir, threshold);
     NodeCredentials credentials;

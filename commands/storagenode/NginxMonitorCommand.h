@@ -22,4 +22,8 @@ public:
     NginxMonitorCommand();
     std::string Description(bool detailed) const override;
     void Execute(bool humanReadable, const NginxMonitorCommandArguments& record) override;
+
+    // The threshold the memory test uses for a given "memory-threshold":
+    // 1 to 99 as given, 100 and above as 100, 0 and below the default 70.
+    static int32_t EffectiveMemoryThreshold(int32_t given);
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,9 @@ protected:
         CommitTableInto(device, rows, Storage() + "/" + device + "/storage/reg");
     }
 
-    void CommitTableInto(const std::string& device, const std::vector<CabinetInfo>& rows, const std::string& reg) {
+    // `alter` may change the table's data file before it is committed.
+    void CommitTableInto(const std::string& device, const std::vector<CabinetInfo>& rows, const std::string& reg,
+                         const std::function<void(const std::string&)>& alter = {}) {
         const std::string local = m_scratch / ("table-" + device);
         fs::create_directories(local);
         {
@@ -79,6 +83,7 @@ protected:
             for (const CabinetInfo& row : rows) table.CreateCabinet(row);
             table.FlushCabinetMetaData();
         }
+        if (alter) alter(local + "/" + TableComponentFileName("c", TableComponentType::Data));
         ComponentSynchronizer synchronizer(std::make_shared<ObsoleteFolderSource>(local),
                                            std::make_shared<ObsoleteFolderSource>(reg));
         ObsoleteTableList tables(local);
@@ -153,6 +158,68 @@ TEST_F(MakeExtraCabinetsObsoleteTest, MovesOnlyCabinetsTheTableDoesNotHoldAlike)
     const ProgramResult again = MakeObsolete(Obsolete());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     for (const std::string& path : kept) EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + path));
+}
+
+// A device whose table cannot be trusted keeps every cabinet file: a table
+// that repeats an id, and one that downloads but does not open. The devices
+// beside them are still cleaned.
+TEST_F(MakeExtraCabinetsObsoleteTest, DeviceWithUntrustworthyTableIsSkippedOthersAreDone) {
+    CabinetInfo row = ObsoleteCabinet(1);
+    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
+    CabinetInfo second = ObsoleteCabinet(2);
+    second.Size = static_cast<int64_t>(ObsoleteCabinetBytes(2).size());
+    const std::string reg = "/storage/reg";
+
+    // The table's unique tag refuses a repeated id on writing, so the second
+    // record's id field is overwritten with the first's in the data file.
+    CommitTableInto("cyclic_tok", {row, second}, Storage() + "/cyclic_tok" + reg, [](const std::string& data) {
+        std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char header[12] = {};
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        const int headerSize = header[8] | header[9] << 8;
+        const int recordSize = header[10] | header[11] << 8;
+        char id[4];
+        file.seekg(headerSize + 1);
+        file.read(id, sizeof id);
+        file.seekp(headerSize + recordSize + 1);
+        file.write(id, sizeof id);
+        ASSERT_TRUE(file.good()) << data;
+    });
+    const std::string cyclicKept = PutCabinet("cyclic_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+    const std::string cyclicExtra = PutCabinet("cyclic_tok", ObsoleteCabinet(3), ObsoleteCabinetBytes(3));
+
+    // Committed as any table is (its header and records are whole), but its
+    // first field is no longer "Id": the download succeeds, the table does
+    // not open.
+    CommitTableInto("broken_tok", {row}, Storage() + "/broken_tok" + reg, [](const std::string& data) {
+        std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(32);
+        file.write("Zz", 2);
+        ASSERT_TRUE(file.good()) << data;
+    });
+    const std::string brokenExtra = PutCabinet("broken_tok", ObsoleteCabinet(3), ObsoleteCabinetBytes(3));
+
+    CommitTable("sound_tok", {row});
+    const std::string soundKept = PutCabinet("sound_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+    const std::string soundExtra = PutCabinet("sound_tok", ObsoleteCabinet(4), ObsoleteCabinetBytes(4));
+
+    const ProgramResult result = MakeObsolete(Obsolete());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "cyclic_tok") + "/" + cyclicKept));
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "cyclic_tok") + "/" + cyclicExtra));
+    EXPECT_FALSE(fs::exists(Cabinets(Obsolete(), "cyclic_tok")));
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "broken_tok") + "/" + brokenExtra));
+    EXPECT_FALSE(fs::exists(Cabinets(Obsolete(), "broken_tok")));
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "sound_tok") + "/" + soundKept));
+    EXPECT_FALSE(fs::exists(Cabinets(Storage(), "sound_tok") + "/" + soundExtra));
+    EXPECT_TRUE(fs::exists(Cabinets(Obsolete(), "sound_tok") + "/" + soundExtra));
+
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("cyclic: cabinets table has cyclic ids. Skipping account."), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("End processing of device cyclic"), std::string::npos);
+    EXPECT_NE(logs.find("broken: can not download remote br: "), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("End processing of device broken"), std::string::npos);
+    EXPECT_NE(logs.find("End processing of device sound"), std::string::npos);
 }
 
 // A device whose register lies on its home node: the management service

@@ -7,10 +7,13 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "commands/storagenode/NginxMonitorCommand.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 
 namespace {
@@ -229,6 +232,21 @@ TEST_F(NginxMonitorTest, OnlyTheInstallationsOwnProcessesAreKilled) {
     const std::string logs = Logs();
     EXPECT_NE(logs.find("'zorv-storage-service' instances found: 1"), std::string::npos) << logs;
     EXPECT_NE(logs.find("Memory threshold 1% reached by process id: "), std::string::npos);
+}
+
+// A threshold of 0 would stop nginx on any memory use at all, and one above
+// 100 would never stop it: both ends are pulled back before the test runs.
+TEST(NginxMonitorThresholdTest, OutOfRangeValuesAreClamped) {
+    struct Case {
+        int32_t given, used;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int32_t>::min(), 70}, {-1, 70}, {0, 70},     {1, 1},
+        {70, 70}, {99, 99}, {100, 100}, {101, 100}, {std::numeric_limits<int32_t>::max(), 100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NginxMonitorCommand::EffectiveMemoryThreshold(c.given), c.used) << c.given;
+    }
 }
 
 }  // namespace
