@@ -264,6 +264,15 @@ TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
          "Seed downloading failed.", "Storage node synchronization failed.\n", true},
         {"home node of an unknown CA", [this] { SetHome(m_nginx->unknownCaPort); }, {},
          "Error: Command `seed.download' failed", "", false},
+        // Neither may keep the run in retries: a certificate that fails
+        // verification never gets better, and a busy node is given up after
+        // the bounded attempts.
+        {"cabinet node of an unknown CA", [this] { SetCabinetNode(m_nginx->unknownCaPort, "files/cabs", 10); },
+         {"-retry-count", "1"}, "Seed downloading failed.",
+         "Processing of Storage node LOC-A failed: Failed to process \"/\":The server's certificate failed verification",
+         true},
+        {"cabinet node answers 503", [this] { SetCabinetNode(m_nginx->port, "busy", 10); }, {"-retry-count", "2"},
+         "Seed downloading failed.", "Processing of Storage node LOC-A failed: Failed to process \"/\":[127.0.0.1:", true},
         {"restore service not ready", sqliteNotReady, {}, "Home node version is obsolete.",
          "\nThere was a problem with transferring data from/to a storage node.\n", false},
         {"credentials refused",
@@ -285,7 +294,9 @@ TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
         m_server->NodeHttp().AddReply("auth", NodeReply(200, "tok\n"));
         SetHome(m_nginx->port);
         SetCabinetNode(m_nginx->port, "files/cabs");
+        const auto started = std::chrono::steady_clock::now();
         const ProgramResult result = Run(Download(test.extra));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
         EXPECT_NE(result.err.find(test.err), std::string::npos) << result.err;
         EXPECT_NE(result.out.find(test.out), std::string::npos) << result.out;
