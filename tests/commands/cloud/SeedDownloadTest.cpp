@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -307,6 +308,35 @@ TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
         }
         std::filesystem::remove_all(m_nginx->Files("home/acct-7_tok/storage/br"));
     }
+}
+
+TEST_F(SeedDownloadTest, AConnectionCutMidBodyFailsAfterBoundedAttemptsAndKeepsNoPartialCabinet) {
+    PublishCodeBaseRegister({"LOC-A"});
+    const int port = FreeLoopbackPort();
+    const std::string downloads = m_scratch / "downloads.txt";
+    nettest::PeerProcess peer({"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
+                               std::to_string(port), m_credentials.keyFile, "200000", downloads},
+                              m_scratch / "peer.log");
+    ASSERT_TRUE(nettest::WaitForPort(port));
+    m_server->NodeHttp().Clear();
+    m_server->NodeHttp().AddReply("auth", NodeReply(200, "tok\n"));
+    SetHome(m_nginx->port);
+    SetCabinetNode(port, "drop");
+
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramResult result = Run(Download({"-retry-count", "1"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("Seed downloading failed."), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("Processing of Storage node LOC-A failed: "), std::string::npos) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(Seed()));
+    // The cut body is retried, a bounded number of times, and half a
+    // cabinet never stands under the cabinet's name.
+    const std::string requests = ReadTestFile(downloads);
+    const auto count = std::count(requests.begin(), requests.end(), '\n');
+    EXPECT_GT(count, 1) << ReadTestFile(m_scratch / "peer.log") << result.out << Logs();
+    EXPECT_LT(count, 100);
+    EXPECT_FALSE(std::filesystem::exists(Temporary() + "/LOC-A/storage/cabs/cab_1.cab"));
 }
 
 TEST_F(SeedDownloadTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
