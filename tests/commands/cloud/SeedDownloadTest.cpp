@@ -240,6 +240,43 @@ TEST_F(SeedDownloadTest, SqliteRegisterBringsTheLiveLocationsOnly) {
     EXPECT_EQ(result.out.find("Processing Home node"), std::string::npos);
 }
 
+TEST_F(SeedDownloadTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUninterruptedOne) {
+    changelogtest::PutChunk(m_nginx->Files("home/acct-7_tok/storage/br"), "sa", 1, changelogtest::Chunk(5, 10));
+    Json::Value items(Json::arrayValue);
+    for (int id = 0; id < 8; ++id) {
+        Json::Value item;
+        item["Id"] = id + 1;
+        item["BlockType"] = "GeneralPurpose";
+        item["Size"] = 300 * 1024;
+        item["Location"] = "LOC-S";
+        items.append(item);
+        PutRemoteCabinet("cab_" + std::to_string(id) + ".cab", 300 * 1024, char('a' + id));
+    }
+    m_server->Restore().SetList("EnumerateCabinets", items);
+    SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
+    std::vector<std::string> line = Download();
+    line.insert(line.begin(), Binary());
+    const pid_t pid = SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
+    const std::string partial = Temporary() + "/LOC-S/storage/cabs";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        started = std::filesystem::exists(partial + "/cab_1.cab", error);
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    WaitForProgram(pid, 30);
+    ASSERT_TRUE(started) << ReadTestFile(m_scratch / "killed.out");
+    EXPECT_FALSE(std::filesystem::exists(Seed()));
+    ASSERT_NE(seedtest::TreeDigest(partial), seedtest::TreeDigest(RemoteCabinets())) << "the run was not cut";
+
+    const ProgramResult resumed = Run(Download());
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-S/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
+    EXPECT_FALSE(std::filesystem::exists(Temporary()));
+}
+
 TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
     struct Case {
         const char* name;
