@@ -35,7 +35,16 @@ std::string OneLineSubjectName(X509* certificate) {
     return name;
 }
 
+namespace {
+thread_local bool tlsTrustPeerRefused = false;
+}  // namespace
+
+void ResetPeerCertificateRefusal() { tlsTrustPeerRefused = false; }
+void NotePeerCertificateRefusal() { tlsTrustPeerRefused = true; }
+bool PeerCertificateRefused() { return tlsTrustPeerRefused; }
+
 int LoggingVerifyCallback(int verdict, X509_STORE_CTX* store) {
+    if (verdict == 0) NotePeerCertificateRefusal();
     X509* certificate = store != nullptr ? X509_STORE_CTX_get_current_cert(store) : nullptr;
     if (certificate != nullptr) {
         LogRecordStart(LogLevel::Debug) << "Verifying CN='" << OneLineSubjectName(certificate)

@@ -30,5 +30,14 @@ bool SetExpectedPeerHost(SSL* connection, const std::string& host);
 // library's verdict.
 int LoggingVerifyCallback(int verdict, X509_STORE_CTX* store);
 
+// Whether a peer certificate was refused on this thread since the last
+// reset. The HTTP library reports some refused handshakes as plain connect
+// errors; this tells them apart, since a refused certificate never gets
+// better by trying again. Handshakes run on the thread that started the
+// transfer, so the mark is per thread.
+void ResetPeerCertificateRefusal();
+void NotePeerCertificateRefusal();
+bool PeerCertificateRefused();
+
 // The certificate's subject in OpenSSL's one-line form (at most 255 characters).
 std::string OneLineSubjectName(X509* certificate);

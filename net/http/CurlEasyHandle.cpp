@@ -11,6 +11,8 @@
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/logging/TlsTrust.h"
+#include "core/util/SynchronizationException.h"
 #include "net/http/CurlInitializer.h"
 #include "net/http/CurlResultMapping.h"
 #include "net/http/HttpTraceMasking.h"
@@ -257,6 +259,7 @@ CURLcode CurlEasyHandle::GetResponseCode(long& code) {
 }
 
 CURLcode CurlEasyHandle::PerformTransfer() {
+    ResetPeerCertificateRefusal();
     m_lastResult = m_handle != nullptr ? curl_easy_perform(m_handle) : CURLE_FAILED_INIT;
     long code = 0;
     const CURLcode read = m_handle != nullptr ? GetResponseCode(code) : CURLE_FAILED_INIT;
@@ -276,5 +279,12 @@ void CurlEasyHandle::CheckResult(CURLcode result) {
     long code = 0;
     if (m_handle != nullptr) GetResponseCode(code);
     if (CurlResultNeedsNewHandle(result, code)) Recreate();
+    if ((result == CURLE_SSL_CONNECT_ERROR || result == CURLE_PEER_FAILED_VERIFICATION) &&
+        PeerCertificateRefused()) {
+        // Not a lost connection: no retry can make the certificate acceptable.
+        throw GeneralSynchronizationException(
+            "The server's certificate failed verification: " + CurlResultText(result, code),
+            CurlResultToErrorCode(result));
+    }
     ThrowForCurlResult(result, code);
 }

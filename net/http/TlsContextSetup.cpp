@@ -14,6 +14,7 @@ namespace {
 // missing anchor left; every other error has already failed the handshake.
 int TlsContextSetupPinningCallback(int verdict, X509_STORE_CTX* store) {
     const int accepted = PinningVerifyCallback(verdict, store);
+    if (accepted == 0) NotePeerCertificateRefusal();
     if (accepted == 1 && X509_STORE_CTX_get_error_depth(store) == 0) {
         X509_STORE_CTX_set_error(store, X509_V_OK);
     }

@@ -27,6 +27,10 @@ namespace {
 constexpr const char* kSeedSyncPrefix = "[OfflineStorage] ";
 constexpr const char* kSeedRevisionName = "OfflineStorageRevisionManager";
 constexpr uint64_t kSeedRevisionAttempts = 3;
+// Each storage operation of a pass is tried this often before the pass
+// fails; the command's retry count repeats whole passes. Without a bound a
+// busy node (503) would hold the run for hours.
+constexpr uint64_t kSeedOperationAttempts = 8;
 
 std::string SeedJoin(const std::string& left, const std::string& right) {
     if (left.empty()) return right;
@@ -172,7 +176,8 @@ bool SeedSynchronizer::SynchronizeLocation(const std::string& displayName, const
     LogRecordStart(LogLevel::Debug) << kSeedSyncPrefix << "Synchronizing " << displayName;
     auto sourceFactory = std::make_shared<EndpointCatalogFactory>(m_remote, source);
     auto targetFactory = std::make_shared<LocalFolderCatalogFactory>(localFolder);
-    auto synchronizer = SynchronizationLegacy::CreateCatalogSynchronizer(sourceFactory, targetFactory);
+    auto synchronizer = std::make_shared<SynchronizationLegacy::CatalogSynchronizer>(
+        sourceFactory, targetFactory, std::make_unique<DefaultFileInfoComparer>(), kSeedOperationAttempts);
     synchronizer->AddPolicy(SyncPolicy::DoNotDescend, "cleaned_.+");
     synchronizer->AddPolicy(SyncPolicy::DoNotDescend, "missing_.+");
     synchronizer->AddPolicy(SyncPolicy::DoNotDescend, "revision");

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -239,6 +240,43 @@ TEST_F(SeedDownloadTest, SqliteRegisterBringsTheLiveLocationsOnly) {
     EXPECT_EQ(result.out.find("Processing Home node"), std::string::npos);
 }
 
+TEST_F(SeedDownloadTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUninterruptedOne) {
+    changelogtest::PutChunk(m_nginx->Files("home/acct-7_tok/storage/br"), "sa", 1, changelogtest::Chunk(5, 10));
+    Json::Value items(Json::arrayValue);
+    for (int id = 0; id < 8; ++id) {
+        Json::Value item;
+        item["Id"] = id + 1;
+        item["BlockType"] = "GeneralPurpose";
+        item["Size"] = 300 * 1024;
+        item["Location"] = "LOC-S";
+        items.append(item);
+        PutRemoteCabinet("cab_" + std::to_string(id) + ".cab", 300 * 1024, char('a' + id));
+    }
+    m_server->Restore().SetList("EnumerateCabinets", items);
+    SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
+    std::vector<std::string> line = Download();
+    line.insert(line.begin(), Binary());
+    const pid_t pid = SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
+    const std::string partial = Temporary() + "/LOC-S/storage/cabs";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        started = std::filesystem::exists(partial + "/cab_1.cab", error);
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    WaitForProgram(pid, 30);
+    ASSERT_TRUE(started) << ReadTestFile(m_scratch / "killed.out");
+    EXPECT_FALSE(std::filesystem::exists(Seed()));
+    ASSERT_NE(seedtest::TreeDigest(partial), seedtest::TreeDigest(RemoteCabinets())) << "the run was not cut";
+
+    const ProgramResult resumed = Run(Download());
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-S/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
+    EXPECT_FALSE(std::filesystem::exists(Temporary()));
+}
+
 TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
     struct Case {
         const char* name;
@@ -264,6 +302,15 @@ TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
          "Seed downloading failed.", "Storage node synchronization failed.\n", true},
         {"home node of an unknown CA", [this] { SetHome(m_nginx->unknownCaPort); }, {},
          "Error: Command `seed.download' failed", "", false},
+        // Neither may keep the run in retries: a certificate that fails
+        // verification never gets better, and a busy node is given up after
+        // the bounded attempts.
+        {"cabinet node of an unknown CA", [this] { SetCabinetNode(m_nginx->unknownCaPort, "files/cabs", 10); },
+         {"-retry-count", "1"}, "Seed downloading failed.",
+         "Processing of Storage node LOC-A failed: Failed to process \"/\":The server's certificate failed verification",
+         true},
+        {"cabinet node answers 503", [this] { SetCabinetNode(m_nginx->port, "busy", 10); }, {"-retry-count", "2"},
+         "Seed downloading failed.", "Processing of Storage node LOC-A failed: Failed to process \"/\":[127.0.0.1:", true},
         {"restore service not ready", sqliteNotReady, {}, "Home node version is obsolete.",
          "\nThere was a problem with transferring data from/to a storage node.\n", false},
         {"credentials refused",
@@ -285,7 +332,9 @@ TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
         m_server->NodeHttp().AddReply("auth", NodeReply(200, "tok\n"));
         SetHome(m_nginx->port);
         SetCabinetNode(m_nginx->port, "files/cabs");
+        const auto started = std::chrono::steady_clock::now();
         const ProgramResult result = Run(Download(test.extra));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
         EXPECT_NE(result.err.find(test.err), std::string::npos) << result.err;
         EXPECT_NE(result.out.find(test.out), std::string::npos) << result.out;
@@ -296,6 +345,35 @@ TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
         }
         std::filesystem::remove_all(m_nginx->Files("home/acct-7_tok/storage/br"));
     }
+}
+
+TEST_F(SeedDownloadTest, AConnectionCutMidBodyFailsAfterBoundedAttemptsAndKeepsNoPartialCabinet) {
+    PublishCodeBaseRegister({"LOC-A"});
+    const int port = FreeLoopbackPort();
+    const std::string downloads = m_scratch / "downloads.txt";
+    nettest::PeerProcess peer({"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
+                               std::to_string(port), m_credentials.keyFile, "200000", downloads},
+                              m_scratch / "peer.log");
+    ASSERT_TRUE(nettest::WaitForPort(port));
+    m_server->NodeHttp().Clear();
+    m_server->NodeHttp().AddReply("auth", NodeReply(200, "tok\n"));
+    SetHome(m_nginx->port);
+    SetCabinetNode(port, "drop");
+
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramResult result = Run(Download({"-retry-count", "1"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("Seed downloading failed."), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("Processing of Storage node LOC-A failed: "), std::string::npos) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(Seed()));
+    // The cut body is retried, a bounded number of times, and half a
+    // cabinet never stands under the cabinet's name.
+    const std::string requests = ReadTestFile(downloads);
+    const auto count = std::count(requests.begin(), requests.end(), '\n');
+    EXPECT_GT(count, 1) << ReadTestFile(m_scratch / "peer.log") << result.out << Logs();
+    EXPECT_LT(count, 100);
+    EXPECT_FALSE(std::filesystem::exists(Temporary() + "/LOC-A/storage/cabs/cab_1.cab"));
 }
 
 TEST_F(SeedDownloadTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {

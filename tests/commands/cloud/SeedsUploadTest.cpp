@@ -416,6 +416,21 @@ TEST_F(OwnRegisterUploadTest, AFailedCabinetKeepsTheOldRegisterAndTheSeedingMode
     EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
 }
 
+TEST_F(OwnRegisterUploadTest, ADamagedCabinetTableFailsBeforeTheOldRegisterIsTouched) {
+    SeedOwnRegister();
+    // The data file of the seed's "c" table, cut to a head that no table has.
+    WriteTestFile(m_device + "/storage/reg/c.d", "QDBF but not really a table");
+    std::filesystem::create_directories(RemoteRegister());
+    WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
+    const ProgramResult result = Run(Upload());
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("Cabinet table \"c\": Data file is damaged"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadTestFile(RemoteRegister() + "/old.d"), "the account's previous register");
+    EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
+    EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
+    EXPECT_FALSE(std::filesystem::exists(CabinetNodeCabinets())) << "cabinets of a damaged register were sent";
+}
+
 TEST_F(SeedsUploadTest, TheDeviceFolderMustBeClear) {
     std::filesystem::create_directories(m_seedRoot + "/Other");
     const ProgramResult two = Run(Upload());
