@@ -10,6 +10,9 @@ plain http on loopback), each next to the curl tool on the same files:
 Every upload and download is checked against its source.
 
     bench/seeding/seeding_bench.py BENCH_BINARY [CABINETS] [MIB_PER_CABINET]   (200, 4)
+
+The default, 200 cabinets of 4 MiB (800 MiB), runs in a few minutes; pass
+1000 4 for the full 4 GiB.
 """
 import filecmp
 import os
