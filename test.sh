@@ -26,5 +26,4 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+"$root/scripts/run-tests" "$build" --output-on-failure

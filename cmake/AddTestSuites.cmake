@@ -1,7 +1,8 @@
 # Run by quindle_test after each link: lists the GoogleTest suites of
 # TEST_EXECUTABLE and writes CTEST_FILE, which registers one CTest test per
 # suite. A suite runs in one process: a process per case cost more CPU in
-# sanitizer start-up and leak checks than the cases themselves.
+# sanitizer start-up and leak checks than the cases themselves. A
+# TEST_LAUNCHER, if given, runs each suite (scripts/build-time measures them).
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
@@ -9,6 +10,10 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
+set(launcher "")
+if(TEST_LAUNCHER)
+  set(launcher "[==[${TEST_LAUNCHER}]==] ")
+endif()
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with "."; a comment
   # (the type of a typed suite) may follow.
@@ -18,7 +23,7 @@ foreach(line IN LISTS lines)
       continue()
     endif()
     string(APPEND content
-      "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${suite}]==] ${launcher}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT [==[QUINDLE_TEST_DATA=${TEST_DATA}]==]"
       " TIMEOUT 600)\n")
   endif()

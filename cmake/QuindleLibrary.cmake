@@ -53,6 +53,7 @@ function(quindle_test name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}>
             -D CTEST_FILE=${ctest_file} -D TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
+            -D TEST_LAUNCHER=${QUINDLE_TEST_LAUNCHER}
             -P ${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake
     BYPRODUCTS ${ctest_file} VERBATIM)
   # Until the first link has listed the suites, CTest reports the

@@ -10,7 +10,7 @@
 
 namespace {
 
-void Run(db::Connection& connection, const std::string& text) {
+void RunMySqlText(db::Connection& connection, const std::string& text) {
     if (!text.empty()) db::PrepareSqlText(connection, text)->Execute();
 }
 
@@ -47,28 +47,28 @@ bool TriggerExists(db::Connection& connection, const std::string& table, const s
 void CreateTrigger(db::Connection& connection, const std::string& table, const std::string& name,
                    const std::string& text) {
     if (text.empty() || TriggerExists(connection, table, name)) return;
-    Run(connection, text);
+    RunMySqlText(connection, text);
 }
 
 }  // namespace
 
 void ApplyMySqlSchema(const SchemaDefinition& schema, db::Connection& connection) {
     for (const EnumerationDefinition& enumeration : schema.Enumerations) {
-        for (const std::string& text : MySqlEnumerationTexts(enumeration)) Run(connection, text);
+        for (const std::string& text : MySqlEnumerationTexts(enumeration)) RunMySqlText(connection, text);
     }
     for (const TableDefinition& table : schema.Tables) {
-        Run(connection, MySqlCreateTableText(table));
+        RunMySqlText(connection, MySqlCreateTableText(table));
     }
     for (const IndexDefinition& index : schema.Indexes) {
         if (IndexExists(connection, index.TableName, MakeIndexName(index))) continue;
-        Run(connection, MySqlCreateIndexText(schema, index));
+        RunMySqlText(connection, MySqlCreateIndexText(schema, index));
     }
     for (const TableDefinition& table : schema.Tables) {
         std::vector<ForeignKeyRule> missing;
         for (ForeignKeyRule& key : ForeignKeysOf(schema, table)) {
             if (!ForeignKeyExists(connection, table.Name, key.Name)) missing.push_back(std::move(key));
         }
-        if (!missing.empty()) Run(connection, MySqlAddForeignKeysText(table.Name, missing));
+        if (!missing.empty()) RunMySqlText(connection, MySqlAddForeignKeysText(table.Name, missing));
     }
     for (const TableDefinition& table : schema.Tables) {
         CreateTrigger(connection, table.Name, CheckTriggerName(table.Name, true), MySqlCheckTriggerText(table, true));

@@ -6,7 +6,7 @@
 
 namespace {
 
-void Run(db::Connection& connection, const std::string& text) {
+void RunSqliteText(db::Connection& connection, const std::string& text) {
     if (!text.empty()) db::PrepareSqlText(connection, text)->Execute();
 }
 
@@ -14,21 +14,21 @@ void Run(db::Connection& connection, const std::string& text) {
 
 void CreateSqliteSchema(const SchemaDefinition& schema, db::Connection& connection, bool withTriggers) {
     for (const TableDefinition& table : schema.Tables) {
-        Run(connection, SqliteCreateTableText(schema, table));
+        RunSqliteText(connection, SqliteCreateTableText(schema, table));
     }
     for (const EnumerationDefinition& enumeration : schema.Enumerations) {
-        for (const std::string& text : SqliteEnumerationTexts(enumeration)) Run(connection, text);
+        for (const std::string& text : SqliteEnumerationTexts(enumeration)) RunSqliteText(connection, text);
     }
     if (!withTriggers) return;
     for (const TableDefinition& table : schema.Tables) {
-        Run(connection, SqliteCheckTriggerText(table, true));
-        Run(connection, SqliteCheckTriggerText(table, false));
-        Run(connection, SqliteMutabilityTriggerText(table));
+        RunSqliteText(connection, SqliteCheckTriggerText(table, true));
+        RunSqliteText(connection, SqliteCheckTriggerText(table, false));
+        RunSqliteText(connection, SqliteMutabilityTriggerText(table));
     }
 }
 
 void CreateSqliteIndexes(const SchemaDefinition& schema, db::Connection& connection) {
     for (const IndexDefinition& index : schema.Indexes) {
-        Run(connection, SqliteCreateIndexText(index));
+        RunSqliteText(connection, SqliteCreateIndexText(index));
     }
 }

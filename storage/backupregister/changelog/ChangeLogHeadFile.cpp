@@ -18,7 +18,7 @@ namespace DbChangeLog {
 
 namespace {
 
-constexpr const char* kPrefix = "[BackupRegisterChangeLogHeadKeeper] ";
+constexpr const char* kHeadKeeperPrefix = "[BackupRegisterChangeLogHeadKeeper] ";
 constexpr const char* kBlanks = " \t\r\n";
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -64,7 +64,7 @@ std::string BackupRegisterChangeLogHeadKeeper::Leaf() const {
 int BackupRegisterChangeLogHeadKeeper::CurrentRoleIndex() const { return m_settings.IsInReserveMode() ? 1 : 0; }
 
 BackupRegisterChangeLogHeadKeeper::Heads BackupRegisterChangeLogHeadKeeper::LoadOrThrow() {
-    LogRecordStart(LogLevel::Debug) << kPrefix << "Loading change log head from " << Quoted(m_path);
+    LogRecordStart(LogLevel::Debug) << kHeadKeeperPrefix << "Loading change log head from " << Quoted(m_path);
     Heads heads;
     std::ifstream file(m_path, std::ios::binary);
     std::string content;
@@ -119,9 +119,9 @@ BackupRegisterChangeLogHeadKeeper::Heads BackupRegisterChangeLogHeadKeeper::Load
     try {
         return LoadOrThrow();
     } catch (const std::exception& error) {
-        LogRecordStart(LogLevel::Warning) << kPrefix << "The change log head file " << Quoted(m_path)
+        LogRecordStart(LogLevel::Warning) << kHeadKeeperPrefix << "The change log head file " << Quoted(m_path)
                                           << " cannot be used";
-        LogRecordStart(LogLevel::Error) << kPrefix << "Faking both heads to be at " << 1 << ": " << error.what();
+        LogRecordStart(LogLevel::Error) << kHeadKeeperPrefix << "Faking both heads to be at " << 1 << ": " << error.what();
         return Heads{};
     }
 }
@@ -136,7 +136,7 @@ void BackupRegisterChangeLogHeadKeeper::SetHead(const ChangeLogHead& head) {
 }
 
 void BackupRegisterChangeLogHeadKeeper::Save(const Heads& heads) {
-    LogRecordStart(LogLevel::Debug) << kPrefix << "Saving change log head to " << Quoted(m_path);
+    LogRecordStart(LogLevel::Debug) << kHeadKeeperPrefix << "Saving change log head to " << Quoted(m_path);
     const std::string line = ComposeHeadFileLine(heads.roles[0], heads.roles[1]);
     const std::string newPath = m_path + ".new";
     {

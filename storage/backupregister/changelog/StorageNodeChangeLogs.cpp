@@ -29,12 +29,12 @@ std::unique_ptr<IChangeLogSource> StorageNodeChangeLogFactory::CreateSource(int3
 
 namespace {
 
-constexpr const char* kPrefix = "[BackupRegisterToSQLiteMigrationHelper] ";
+constexpr const char* kMigrationHelperPrefix = "[BackupRegisterToSQLiteMigrationHelper] ";
 
 }  // namespace
 
 bool BackupRegisterToSQLiteMigrationHelper::RemoteDatabaseExists() {
-    LogRecordStart(LogLevel::Debug) << kPrefix << "Start remote SQLite BR existence check.";
+    LogRecordStart(LogLevel::Debug) << kMigrationHelperPrefix << "Start remote SQLite BR existence check.";
     return HasRemoteChanges({db::StorageAccounting}, m_settings);
 }
 
@@ -58,10 +58,10 @@ bool BackupRegisterToSQLiteMigrationHelper::HasRemoteChanges(const std::vector<i
         }
         const std::string shortName = db::DatabaseKindToString(kind);
         if (changes) {
-            LogRecordStart(LogLevel::Debug) << kPrefix << "SQLite database changes found for " << shortName << ".";
+            LogRecordStart(LogLevel::Debug) << kMigrationHelperPrefix << "SQLite database changes found for " << shortName << ".";
             return true;
         }
-        LogRecordStart(LogLevel::Debug) << kPrefix << "SQLite database changes not found for " << shortName << ".";
+        LogRecordStart(LogLevel::Debug) << kMigrationHelperPrefix << "SQLite database changes not found for " << shortName << ".";
     }
     return false;
 }

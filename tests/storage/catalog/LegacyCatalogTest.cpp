@@ -23,7 +23,6 @@
 namespace {
 
 using namespace catalogtest;
-using SynchronizationLegacy::ICatalog;
 using LegacyCatalogPtr = SynchronizationLegacy::CatalogPtr;
 
 struct LegacySubject {
