@@ -359,6 +359,12 @@ TEST_P(BackendTest, DeadlockIsReportedAndEndsTheTransaction) {
         ASSERT_TRUE(session->Next());
         const int64_t crossingSession = session->GetInt64(0).Value();
         session.reset();
+        // Ready before the crossing starts: the server gives a lock wait only seconds.
+        auto watcher = m_database->Connect();
+        auto waiting = PrepareSqlText(*watcher, "SELECT count(*) FROM information_schema.INNODB_TRX "
+                                                "WHERE trx_mysql_thread_id = ?1 AND trx_state = 'LOCK WAIT'");
+        waiting->SetInt64(1, crossingSession);
+        waiting->Execute();
         std::atomic<bool> crossed{false};
         std::thread crossing([&] {
             try {
@@ -370,16 +376,13 @@ TEST_P(BackendTest, DeadlockIsReportedAndEndsTheTransaction) {
             crossed = true;
         });
         // The second rename closes the circle only once the first one waits.
-        auto watcher = m_database->Connect();
-        auto waiting = PrepareSqlText(*watcher, "SELECT count(*) FROM information_schema.INNODB_TRX "
-                                                "WHERE trx_mysql_thread_id = ?1 AND trx_state = 'LOCK WAIT'");
-        waiting->SetInt64(1, crossingSession);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             auto rows = waiting->Execute();
             if (rows->Next() && rows->GetInt64(0).Value() > 0) break;
             if (crossed || std::chrono::steady_clock::now() > deadline) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The server refreshes that table only for a reader that left it alone 0.1 s.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
         try {
             rename(*other, first, "b1");

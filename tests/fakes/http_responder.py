@@ -7,7 +7,7 @@ Listens on loopback ports chosen by the system and writes them to PORTFILE
 as "role port" lines once every socket listens. Roles:
   http              answers by path: /echo (method, headers and body back),
                     /bad-lines and /bad-colon (broken header lines), /bad-status, /drop
-                    (closes without a reply), /stall (half a body, then
+                    (closes without a reply), /stall (a byte of the body, then
                     silence until the client hangs up), /range-ignored (200
                     with the whole body)
   connect-bytewise  answers CONNECT with 200, one byte per write
@@ -81,7 +81,9 @@ def serve_http(connection):
     elif path == "/drop":
         pass
     elif path == "/stall":
-        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")
+        # One byte: the client's speed check sees the stall at once instead
+        # of averaging more bytes away over several seconds.
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0")
         wait_for_hang_up(connection)
     elif path == "/range-ignored":
         answer(connection, "200 OK", b"x" * 1000)

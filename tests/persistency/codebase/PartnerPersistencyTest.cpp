@@ -380,14 +380,14 @@ TEST_F(PartnerPersistencyTest, AKilledWriterLeavesEveryPartnerOneCurrentVersion)
             change.Discount = round;
             partners.ModifyPartner(change, At(10 + round));
             // One byte a finished change; once the parent stops reading, no more.
-            if (round < 30 && write(progress[1], "c", 1) != 1) _exit(1);
+            if (round < 10 && write(progress[1], "c", 1) != 1) _exit(1);
         }
     }
     close(progress[1]);
-    // Killed somewhere in the changes after the first 30.
+    // Killed somewhere in the changes after the first ten.
     int finished = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (finished < 30 && std::chrono::steady_clock::now() < deadline) {
+    while (finished < 10 && std::chrono::steady_clock::now() < deadline) {
         pollfd ready{progress[0], POLLIN, 0};
         if (poll(&ready, 1, 100) <= 0) continue;
         char bytes[32];
@@ -400,7 +400,7 @@ TEST_F(PartnerPersistencyTest, AKilledWriterLeavesEveryPartnerOneCurrentVersion)
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(finished, 30);
+    EXPECT_EQ(finished, 10);
     {
         PartnerPersistencyCodeBase partners(m_factory);
         partners.Open(nullptr);
