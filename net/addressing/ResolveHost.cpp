@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/base/Exception.h"
 #include "core/logging/NetworkShares.h"
@@ -35,7 +36,7 @@ std::string AddressText(const addrinfo& answer) {
     return buffer;
 }
 
-void RunLookUp(std::shared_ptr<LookUp> lookUp, std::string host) {
+int SystemLookUp(const std::string& host, std::string& address) {
     addrinfo hints{};
     hints.ai_flags = AI_ADDRCONFIG;
     hints.ai_family = AF_UNSPEC;
@@ -43,9 +44,22 @@ void RunLookUp(std::shared_ptr<LookUp> lookUp, std::string host) {
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* answer = nullptr;
     const int error = getaddrinfo(host.c_str(), "80", &hints, &answer);
-    std::string text;
-    if (error == 0 && answer != nullptr) text = AddressText(*answer);
+    if (error == 0 && answer != nullptr) address = AddressText(*answer);
     if (answer != nullptr) freeaddrinfo(answer);
+    return error;
+}
+
+std::mutex g_lookUpMutex;
+HostLookUp g_lookUp;  // empty: the system resolver
+
+HostLookUp CurrentLookUp() {
+    std::lock_guard<std::mutex> lock(g_lookUpMutex);
+    return g_lookUp ? g_lookUp : HostLookUp(SystemLookUp);
+}
+
+void RunLookUp(std::shared_ptr<LookUp> lookUp, HostLookUp run, std::string host) {
+    std::string text;
+    const int error = run(host, text);
     std::lock_guard<std::mutex> lock(lookUp->mutex);
     lookUp->error = error;
     lookUp->text = text;
@@ -66,7 +80,7 @@ std::string ResolveHostWithTimeout(const Fraction& timeout, const std::string& h
     auto lookUp = std::make_shared<LookUp>();
     // Detached, so that a resolver that hangs cannot hold the caller past
     // its time-out; the shared record outlives whichever side ends last.
-    std::thread(RunLookUp, lookUp, host).detach();
+    std::thread(RunLookUp, lookUp, CurrentLookUp(), host).detach();
 
     IClock& clock = GetClock();
     const auto start = clock.Now();
@@ -83,4 +97,14 @@ std::string ResolveHostWithTimeout(const Fraction& timeout, const std::string& h
     std::lock_guard<std::mutex> lock(lookUp->mutex);
     if (lookUp->error != 0) ThrowUnresolved(host, gai_strerror(lookUp->error));
     return lookUp->text;
+}
+
+ScopedHostLookUp::ScopedHostLookUp(HostLookUp lookUp) {
+    std::lock_guard<std::mutex> lock(g_lookUpMutex);
+    m_previous = std::exchange(g_lookUp, std::move(lookUp));
+}
+
+ScopedHostLookUp::~ScopedHostLookUp() {
+    std::lock_guard<std::mutex> lock(g_lookUpMutex);
+    g_lookUp = std::move(m_previous);
 }

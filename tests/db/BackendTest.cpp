@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -354,6 +355,17 @@ TEST_P(BackendTest, DeadlockIsReportedAndEndsTheTransaction) {
     if (IsMySql()) {
         rename(*m_connection, first, "a1");
         rename(*other, second, "b2");
+        auto session = PrepareSqlText(*m_connection, "SELECT CONNECTION_ID()")->Execute();
+        ASSERT_TRUE(session->Next());
+        const int64_t crossingSession = session->GetInt64(0).Value();
+        session.reset();
+        // Ready before the crossing starts: the server gives a lock wait only seconds.
+        auto watcher = m_database->Connect();
+        auto waiting = PrepareSqlText(*watcher, "SELECT count(*) FROM information_schema.INNODB_TRX "
+                                                "WHERE trx_mysql_thread_id = ?1 AND trx_state = 'LOCK WAIT'");
+        waiting->SetInt64(1, crossingSession);
+        waiting->Execute();
+        std::atomic<bool> crossed{false};
         std::thread crossing([&] {
             try {
                 rename(*m_connection, second, "a2");
@@ -361,8 +373,17 @@ TEST_P(BackendTest, DeadlockIsReportedAndEndsTheTransaction) {
                 ++deadlocks;
                 victim = m_connection.get();
             }
+            crossed = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The second rename closes the circle only once the first one waits.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            auto rows = waiting->Execute();
+            if (rows->Next() && rows->GetInt64(0).Value() > 0) break;
+            if (crossed || std::chrono::steady_clock::now() > deadline) break;
+            // The server refreshes that table only for a reader that left it alone 0.1 s.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
         try {
             rename(*other, first, "b1");
         } catch (const DeadlockException&) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -153,28 +156,47 @@ TEST(SqliteTest, StatementsSurviveReconnectAndTheirConnection) {
     EXPECT_THROW(insert->Execute(), db::NoConnectionException);
 }
 
+namespace {
+
+// True once the thread sleeps in a system call: SQLite's busy handler
+// waits for a lock by sleeping a little at a time.
+bool WaitUntilSleeping(const std::atomic<pid_t>& thread) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        long number = -1;
+        if (thread != 0 && std::ifstream("/proc/self/task/" + std::to_string(thread) + "/syscall") >> number) {
+            if (number == SYS_nanosleep || number == SYS_clock_nanosleep) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace
+
 // A writer that finds the database locked waits for the lock up to the busy
 // time-out (one minute); a short time-out would fail it while the other
 // session is still committing.
-TEST(SqliteTest, WriterWaitsForALockHeldLongerThanFiveSeconds) {
+TEST(SqliteTest, WriterWaitsForALockedDatabaseUpToAMinute) {
     SQLiteInitializer initializer(0);
     TempFolder folder;
     const std::string path = (folder.Path() / "busy.db").string();
     auto holder = OpenSqlite(path);
     RunSql(*holder, "CREATE TABLE T(A INTEGER)");
     auto waiter = OpenSqlite(path);
+    EXPECT_EQ(SingleInteger(*waiter, "PRAGMA busy_timeout"), 60000);
     holder->Begin();
     RunSql(*holder, "INSERT INTO T(A) VALUES (1)");
 
-    constexpr auto kHeld = std::chrono::milliseconds(5500);
-    const auto start = std::chrono::steady_clock::now();
-    std::thread release([&holder, kHeld] {
-        std::this_thread::sleep_for(kHeld);
-        holder->Commit();
+    std::atomic<pid_t> writer{0};
+    std::thread writing([&waiter, &writer] {
+        writer = gettid();
+        EXPECT_NO_THROW(RunSql(*waiter, "INSERT INTO T(A) VALUES (2)"));
     });
-    EXPECT_NO_THROW(RunSql(*waiter, "INSERT INTO T(A) VALUES (2)"));
-    release.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kHeld);
+    // Released only once the writer is waiting for it.
+    EXPECT_TRUE(WaitUntilSleeping(writer));
+    holder->Commit();
+    writing.join();
     EXPECT_EQ(SingleInteger(*waiter, "SELECT sum(A) FROM T"), 3);
 }
 

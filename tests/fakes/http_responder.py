@@ -7,18 +7,23 @@ Listens on loopback ports chosen by the system and writes them to PORTFILE
 as "role port" lines once every socket listens. Roles:
   http              answers by path: /echo (method, headers and body back),
                     /bad-lines and /bad-colon (broken header lines), /bad-status, /drop
-                    (closes without a reply), /stall (half a body, then
-                    silence), /range-ignored (200 with the whole body)
+                    (closes without a reply), /stall (a byte of the body, then
+                    silence until the client hangs up), /range-ignored (200
+                    with the whole body)
   connect-bytewise  answers CONNECT with 200, one byte per write
   connect-refused   answers CONNECT with 407 and a small body
   connect-malformed answers CONNECT with a header line lacking its blank
-  silent            accepts and never says a word
+  silent            accepts and never says a word until the client hangs up
 Runs until killed.
 """
 import socket
 import sys
 import threading
 import time
+
+# Far longer than any test waits, so that a client that fails to give up
+# shows as a hang instead of an answer.
+SILENCE_SECONDS = 600
 
 
 def read_head(connection):
@@ -51,6 +56,12 @@ def answer(connection, status, body=b"", headers=()):
     connection.sendall("\r\n".join(lines).encode("latin-1") + body)
 
 
+def wait_for_hang_up(connection):
+    connection.settimeout(SILENCE_SECONDS)
+    while connection.recv(4096):
+        pass
+
+
 def serve_http(connection):
     head, rest = read_head(connection)
     if head is None:
@@ -70,8 +81,10 @@ def serve_http(connection):
     elif path == "/drop":
         pass
     elif path == "/stall":
-        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")
-        time.sleep(60)
+        # One byte: the client's speed check sees the stall at once instead
+        # of averaging more bytes away over several seconds.
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0")
+        wait_for_hang_up(connection)
     elif path == "/range-ignored":
         answer(connection, "200 OK", b"x" * 1000)
     else:
@@ -101,7 +114,7 @@ def handle(role, connection):
         if role == "http":
             serve_http(connection)
         elif role == "silent":
-            time.sleep(60)
+            wait_for_hang_up(connection)
         else:
             serve_connect(role, connection)
     except OSError:

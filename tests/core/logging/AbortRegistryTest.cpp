@@ -23,11 +23,22 @@ private:
     AbortRegistry* m_registry;
 };
 
+// True once the condition holds; false when a minute passed without it.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 }  // namespace
 
-// Nothing alive to wait for: AbortAll returns before its first one-second
-// wait would end. Run on a detached thread so that a hang fails the test
-// instead of blocking it.
+// Nothing alive to wait for: AbortAll returns instead of waiting for ever.
+// Run on a detached thread so that a hang fails the test instead of
+// blocking it.
 TEST(AbortRegistryTest, ReturnsAtOnceWhenNothingAliveIsRegistered) {
     struct Case {
         const char* name;
@@ -46,7 +57,7 @@ TEST(AbortRegistryTest, ReturnsAtOnceWhenNothingAliveIsRegistered) {
             registry->AbortAll();
             returned->set_value();
         }).detach();
-        EXPECT_EQ(done.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+        EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     }
 }
 
@@ -74,19 +85,22 @@ TEST(AbortRegistryTest, DestroyedObjectsDropOut) {
 }
 
 TEST(AbortRegistryTest, WaitsForAnAbortedObjectToUnregisterFromAnotherThread) {
-    AbortRegistry registry;
+    auto registry = std::make_shared<AbortRegistry>();
     auto operation = std::make_shared<Operation>();
-    registry.Register(operation);
-    std::atomic<bool> done{false};
-    std::thread finisher([&] {
-        while (operation->aborts == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        done = true;
-        registry.Unregister(operation.get());
-    });
-    registry.AbortAll();
-    EXPECT_TRUE(done);
-    finisher.join();
+    registry->Register(operation);
+    auto returned = std::make_shared<std::promise<void>>();
+    std::future<void> done = returned->get_future();
+    std::thread([registry, returned] {
+        registry->AbortAll();
+        returned->set_value();
+    }).detach();
+    ASSERT_TRUE(WaitUntil([&] { return operation->aborts > 0; }));
+    // The registry's lock is free once AbortAll waits (or has wrongly returned).
+    EXPECT_EQ(registry->RegisteredCount(), 1u);
+    // An early return shows within this time; a loaded machine can only hide it.
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    registry->Unregister(operation.get());
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(AbortRegistryTest, DestructionOfAnAbortedObjectEndsTheWait) {
@@ -94,7 +108,7 @@ TEST(AbortRegistryTest, DestructionOfAnAbortedObjectEndsTheWait) {
     auto operation = std::make_shared<Operation>();
     registry.Register(operation);
     std::thread dropper([&] {
-        while (operation->aborts == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return operation->aborts > 0; });
         operation.reset();
     });
     registry.AbortAll();

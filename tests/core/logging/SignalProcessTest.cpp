@@ -44,8 +44,12 @@ pid_t StartChild(const std::string& mode, const std::string& folder) {
     return pid;
 }
 
+// Generous: a child of a sanitized build starts slowly on a busy machine.
+constexpr auto kChildPatience = std::chrono::seconds(60);
+
 bool WaitForFile(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kChildPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (fs::exists(path)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -54,7 +58,8 @@ bool WaitForFile(const std::string& path) {
 
 // The child's status, or -1 when it did not end in time (it is then killed).
 int WaitForEnd(pid_t pid) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kChildPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return status;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -109,7 +114,9 @@ TEST(SignalChild, DISABLED_Run) {
         });
     }
     std::ofstream(std::string(folder) + "/ready") << "ready";
-    std::this_thread::sleep_for(std::chrono::seconds(20));
+    // Waits for the parent's signal; ends on its own only when the parent is gone.
+    const auto deadline = std::chrono::steady_clock::now() + 2 * kChildPatience;
+    while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::_Exit(3);
 }
 

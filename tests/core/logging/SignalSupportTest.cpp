@@ -18,9 +18,10 @@ namespace {
 
 using logtest::DefaultLoggerCapture;
 
-// Waits (a few seconds at most) until the capture holds the text.
+// Waits (a minute at most) until the capture holds the text.
 bool WaitFor(const DefaultLoggerCapture& capture, const std::string& text) {
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (capture.Contains(text)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -93,7 +94,8 @@ TEST(SignalSupportTest, AnEndpointSignalRunsTheCallbackOnTheSignalThread) {
     }));
     EXPECT_TRUE(SignalSupport::SendSignalThroughPipe(getpid(), Signal::USR1));
     ASSERT_TRUE(WaitFor(capture, "[Signal] Calling custom callback for signal USR1"));
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (!threadName.empty()) break;

@@ -34,11 +34,18 @@ TEST(ClockTest, ScopedClocksNestAndPutThePreviousBack) {
 TEST(ClockTest, FakeSleepsMoveTheTimeAtOnceAndAreRecorded) {
     ScopedFakeClock clock;
     const milliseconds start = clock.Now();
-    const auto before = std::chrono::steady_clock::now();
-    GetClock().SleepFor(3600000);
-    GetClock().SleepFor(-7);
-    GetClock().SleepFor(0);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    // On a thread of its own, so that a real hour's sleep fails the test instead of hanging it.
+    boost::thread sleeper([] {
+        GetClock().SleepFor(3600000);
+        GetClock().SleepFor(-7);
+        GetClock().SleepFor(0);
+    });
+    const bool returned = sleeper.try_join_for(boost::chrono::seconds(60));
+    if (!returned) {
+        sleeper.interrupt();
+        sleeper.join();
+    }
+    EXPECT_TRUE(returned);
     EXPECT_EQ(clock.Now() - start, milliseconds(3600000));
     EXPECT_EQ(clock.Sleeps(), (std::vector<int64_t>{3600000, -7, 0}));
 

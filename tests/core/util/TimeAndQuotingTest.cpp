@@ -36,14 +36,24 @@ TEST(TimeAndQuotingTest, CurrentUnixTimeIsSystemClock) {
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
     const int64_t now = GetCurrentUnixTime().Seconds();
+    const int64_t after = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
     EXPECT_GE(now, before);
-    EXPECT_LE(now, before + 1);
+    EXPECT_LE(now, after);
 }
 
 TEST(TimeAndQuotingTest, SleepForWaitsAndNegativeReturnsAtOnce) {
+    // On a thread of its own, so that a negative count taken for a huge one
+    // fails the test instead of hanging it.
+    boost::thread negative([] { SleepFor(-5); });
+    const bool returned = negative.try_join_for(boost::chrono::seconds(60));
+    if (!returned) {
+        negative.interrupt();
+        negative.join();
+    }
+    EXPECT_TRUE(returned);
     const auto start = std::chrono::steady_clock::now();
-    SleepFor(-5);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     SleepFor(30);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }

@@ -12,6 +12,11 @@
 
 namespace {
 
+// A time limit that a test ending well before it shows it did not wait for
+// it; the margin is far above what loopback hosts need on a busy machine.
+constexpr int64_t kLongTimeout = 60000;
+constexpr auto kEndedEarly = std::chrono::seconds(30);
+
 // Real peers: nginx (TLS and plain), closed ports, a silent peer, proxies
 // that answer CONNECT well, badly or not at all.
 class ConnectionTestTest : public ::testing::Test {
@@ -63,35 +68,45 @@ TEST_F(ConnectionTestTest, OnlyReachedHostsComeBackInTheOrderReached) {
     const NetworkAddress closed = Local(FreeLoopbackPort());
     const NetworkAddress tls = Local(s_nginx->https);
     const NetworkAddress silent = Local(s_responder->Port("silent"));
+    // Where every host answers or fails, the test ends then, far before the
+    // time limit; only a host that never answers needs the time-out.
+    const int64_t unreached = kLongTimeout;
+    const int64_t silentHandshake = 300;
     struct Case {
         const char* name;
         std::vector<NetworkAddress> addresses;
         int32_t method;
         std::vector<std::string> reached;
+        int64_t timeout;
     };
     const std::vector<Case> cases{
-        {"TLS handshake", {closed, tls}, Ssl, {tls.ToString()}},
+        {"TLS handshake", {closed, tls}, Ssl, {tls.ToString()}, unreached},
         // A self-signed server is reached all the same: the test sends no data.
         {"unverified certificate",
          {Local(s_nginx->selfSigned)},
          Ssl,
-         {Local(s_nginx->selfSigned).ToString()}},
-        {"plain TCP", {Local(s_nginx->http), closed}, Plain, {Local(s_nginx->http).ToString()}},
+         {Local(s_nginx->selfSigned).ToString()},
+         unreached},
+        {"plain TCP", {Local(s_nginx->http), closed}, Plain, {Local(s_nginx->http).ToString()}, unreached},
         // A silent peer accepts TCP but never completes a handshake.
-        {"silent peer under TLS", {silent}, Ssl, {}},
-        {"silent peer, plain", {silent}, Plain, {silent.ToString()}},
-        {"duplicates are one host", {tls, tls}, Ssl, {tls.ToString()}},
-        {"unknown name", {NetworkAddress("quindle-no-such-host.invalid", "443")}, Ssl, {}},
+        {"silent peer under TLS", {silent}, Ssl, {}, silentHandshake},
+        {"silent peer, plain", {silent}, Plain, {silent.ToString()}, unreached},
+        {"duplicates are one host", {tls, tls}, Ssl, {tls.ToString()}, unreached},
+        {"unknown name", {NetworkAddress("quindle-no-such-host.invalid", "443")}, Ssl, {}, unreached},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
-        const auto results = Measure(c.addresses, c.method, ClosestAvailable);
+        const auto results = Measure(c.addresses, c.method, ClosestAvailable, {}, c.timeout);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(Hosts(results), c.reached) << c.name;
         for (const auto& result : results) {
             EXPECT_EQ(result.state, ConnectionTestState::Reached) << c.name;
-            EXPECT_LT(result.seconds, 3.0) << c.name;
+            EXPECT_GE(result.seconds, 0.0) << c.name;
+            EXPECT_LE(result.seconds, took.count()) << c.name;
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << c.name;
+        if (c.timeout == unreached) {
+            EXPECT_LT(took, kEndedEarly) << c.name;
+        }
     }
 }
 
@@ -119,11 +134,13 @@ TEST_F(ConnectionTestTest, FirstAvailableEndsAtTheFirstHostReached) {
     logtest::DefaultLoggerCapture log;
     const auto start = std::chrono::steady_clock::now();
     const auto results = Measure({Local(s_responder->Port("silent")), Local(s_nginx->https)}, Ssl,
-                                 FirstAvailable, {}, 10000);
+                                 FirstAvailable, {}, kLongTimeout);
     ASSERT_FALSE(results.empty());
     EXPECT_EQ(results.front().address.ToString(), Local(s_nginx->https).ToString());
     // The silent host was cancelled, not waited for.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kEndedEarly);
+    EXPECT_FALSE(log.Contains("[Connection Speedometer] Host \"" + Local(s_responder->Port("silent")).ToString() +
+                              "\" timeout."));
     bool summary = false;
     for (const std::string& text : log.Texts()) {
         if (text.rfind("[Connection Speedometer] Connection to 2 hosts tested within ", 0) == 0) {
@@ -152,7 +169,7 @@ TEST_F(ConnectionTestTest, TunnelsCountOnlyWhenTheProxySaysYes) {
     EXPECT_TRUE(
         Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("connect-malformed")))
             .empty());
-    EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("silent")), 1000)
+    EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(s_responder->Port("silent")), 300)
                     .empty());
     EXPECT_TRUE(Measure({target}, Plain, ClosestAvailable, proxy(FreeLoopbackPort())).empty());
 

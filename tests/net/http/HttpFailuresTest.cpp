@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -140,7 +141,8 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
                   }),
                   c.outcome)
             << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        // A hang guard: the peers stay silent for far longer.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
     }
 }
 
@@ -210,15 +212,30 @@ TEST_F(HttpFailuresTest, CallbackFailuresEndTheTransferWithoutCrossingTheLibrary
     EXPECT_EQ(response.m_statusCode, 200);
 }
 
+// Tells when the first bytes of the body have come.
+class SignallingSink : public CollectingSink {
+public:
+    size_t OnData(const char* data, size_t size) override {
+        if (!m_told) arrived.set_value();
+        m_told = true;
+        return CollectingSink::OnData(data, size);
+    }
+    std::promise<void> arrived;
+
+private:
+    bool m_told = false;
+};
+
 TEST_F(HttpFailuresTest, AbortEndsARunningTransferUnlessDisabled) {
     auto settings = Settings();
     auto object = Request(settings, 0, false);
+    SignallingSink sink;
     std::thread aborter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // A transfer resets the abort flag as it starts: abort one under way.
+        sink.arrived.get_future().wait_for(std::chrono::seconds(60));
         object->Abort();
     });
     EXPECT_EQ(Outcome([&] {
-                  CollectingSink sink;
                   MemoryBodySource source("");
                   HttpResponse response;
                   object->Perform(response, HttpRequest(HttpGet, Url("/stall")), source, sink,

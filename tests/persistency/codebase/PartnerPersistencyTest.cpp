@@ -2,9 +2,12 @@
 // the memo and its property registry, and changes cut short.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/codebase/PartnerTables.h"
@@ -363,9 +366,12 @@ TEST_F(PartnerPersistencyTest, OpenFinishesOrUndoesAChangeACrashCutShort) {
 TEST_F(PartnerPersistencyTest, AKilledWriterLeavesEveryPartnerOneCurrentVersion) {
     for (int i = 0; i < 3; ++i) m_partners->AddPartner(MakePartner("p" + std::to_string(i)), At(1));
     m_partners.reset();
+    int progress[2];
+    ASSERT_EQ(pipe(progress), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(progress[0]);
         PartnerPersistencyCodeBase partners(m_factory);
         partners.Open(nullptr);
         for (int32_t round = 0;; ++round) {
@@ -373,13 +379,28 @@ TEST_F(PartnerPersistencyTest, AKilledWriterLeavesEveryPartnerOneCurrentVersion)
             change.Id = 1 + round % 3;
             change.Discount = round;
             partners.ModifyPartner(change, At(10 + round));
+            // One byte a finished change; once the parent stops reading, no more.
+            if (round < 10 && write(progress[1], "c", 1) != 1) _exit(1);
         }
     }
-    usleep(300 * 1000);
+    close(progress[1]);
+    // Killed somewhere in the changes after the first ten.
+    int finished = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (finished < 10 && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{progress[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char bytes[32];
+        const ssize_t count = read(progress[0], bytes, sizeof bytes);
+        if (count <= 0) break;
+        finished += static_cast<int>(count);
+    }
+    close(progress[0]);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(finished, 10);
     {
         PartnerPersistencyCodeBase partners(m_factory);
         partners.Open(nullptr);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "core/util/RetryableActionException.h"
 #include "storage/backupregister/RevisionMarkers.h"
@@ -22,12 +23,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// True once the condition holds; false when a minute passed without it.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // A writer that waits for the gate before it takes any data.
 class GatedWriter : public IDataStream {
 public:
-    GatedWriter(DataStreamPtr inner, std::shared_future<void> gate) : m_inner(std::move(inner)), m_gate(gate) {}
+    GatedWriter(DataStreamPtr inner, std::shared_future<void> gate, std::atomic<int>& waiting)
+        : m_inner(std::move(inner)), m_gate(gate), m_waiting(waiting) {}
     void Abort() override { m_inner->Abort(); }
     int64_t Transfer(ITransferCallback& callback, OptionalByteCount count) override {
+        ++m_waiting;
         m_gate.wait();
         return m_inner->Transfer(callback, count);
     }
@@ -44,21 +58,28 @@ public:
 private:
     DataStreamPtr m_inner;
     std::shared_future<void> m_gate;
+    std::atomic<int>& m_waiting;
 };
 
 class TargetCatalog : public CrashProofLocalFileSystem {
 public:
-    TargetCatalog(const std::string& root, std::shared_future<void> gate, std::atomic<int>& writers, bool refuse)
-        : CrashProofLocalFileSystem(SharedPath(root), 0, 0), m_gate(gate), m_writers(writers), m_refuse(refuse) {}
+    TargetCatalog(const std::string& root, std::shared_future<void> gate, std::atomic<int>& writers,
+                  std::atomic<int>& atGate, bool refuse)
+        : CrashProofLocalFileSystem(SharedPath(root), 0, 0),
+          m_gate(gate),
+          m_writers(writers),
+          m_atGate(atGate),
+          m_refuse(refuse) {}
     DataStreamPtr CreateFileWriter(const SharedPath& path) override {
         ++m_writers;
         if (m_refuse) throw UnauthorizedException("401 Unauthorized");
-        return std::make_shared<GatedWriter>(CrashProofLocalFileSystem::CreateFileWriter(path), m_gate);
+        return std::make_shared<GatedWriter>(CrashProofLocalFileSystem::CreateFileWriter(path), m_gate, m_atGate);
     }
 
 private:
     std::shared_future<void> m_gate;
     std::atomic<int>& m_writers;
+    std::atomic<int>& m_atGate;
     bool m_refuse;
 };
 
@@ -66,8 +87,12 @@ class TargetSource : public ICabinetCatalogSource {
 public:
     TargetSource(std::string root, std::shared_future<void> gate, bool refuse)
         : m_root(std::move(root)), m_gate(gate), m_refuse(refuse) {}
-    CatalogPtr CreateCatalog() override { return std::make_shared<TargetCatalog>(m_root, m_gate, writers, m_refuse); }
+    CatalogPtr CreateCatalog() override {
+        return std::make_shared<TargetCatalog>(m_root, m_gate, writers, atGate, m_refuse);
+    }
     std::atomic<int> writers{0};
+    // Writers that reached the gate (and passed it, once open).
+    std::atomic<int> atGate{0};
 
 private:
     std::string m_root;
@@ -164,9 +189,11 @@ TEST_F(CabinetSynchronizerTest, OneThreadBlocksTheThirdEnqueueAndAbortRefuses) {
     CabinetSynchronizer synchronizer(holder.get(), &counter, 1, "slow");
     synchronizer.SynchronizeCabinet(SyncCabinet(1), Body(cabinetBytes), listener);
     synchronizer.SynchronizeCabinet(SyncCabinet(2), Body(cabinetBytes), listener);
+    EXPECT_TRUE(WaitUntil([&] { return source->atGate.load() == 1; }));  // cabinet 1 is held there
     auto third = std::async(std::launch::async, [&] {
         synchronizer.SynchronizeCabinet(SyncCabinet(3), Body(cabinetBytes), listener);
     });
+    // Not proof that it blocks for good, but a third that got in shows here.
     EXPECT_EQ(third.wait_for(300ms), std::future_status::timeout);
     synchronizer.Abort();
     // The blocked producer is woken with the abort; the waiting cabinet is refused.
@@ -202,15 +229,20 @@ TEST_F(CabinetSynchronizerTest, ASecondCabinetWithTheSameIdIsRefusedAtOnce) {
 TEST_F(CabinetSynchronizerTest, DestroyedBeforeWaitReportsTheWaitingCabinets) {
     MakeSource(true);
     {
-        // Opens the gate only while the synchronizer is being destroyed.
-        auto opener = std::async(std::launch::async, [&] {
-            std::this_thread::sleep_for(400ms);
-            OpenGate();
-        });
+        // Outlives the synchronizer: it opens the gate only while the
+        // synchronizer is being destroyed, once the waiting cabinet is refused.
+        std::future<void> opener;
         CabinetSynchronizer synchronizer(holder.get(), &counter, 1, "gone");
         synchronizer.SynchronizeCabinet(SyncCabinet(1), Body(cabinetBytes), listener);
         synchronizer.SynchronizeCabinet(SyncCabinet(2), Body(cabinetBytes), listener);
-        std::this_thread::sleep_for(100ms);  // the worker holds cabinet 1 at the gate
+        EXPECT_TRUE(WaitUntil([&] { return source->atGate.load() == 1; }));  // cabinet 1 is held there
+        opener = std::async(std::launch::async, [&] {
+            WaitUntil([&] {
+                std::lock_guard<std::mutex> lock(listener->mutex);
+                return !listener->refused.empty();
+            });
+            OpenGate();
+        });
     }
     EXPECT_EQ(listener->committed, std::vector<int32_t>{1});
     EXPECT_EQ(listener->refused, std::vector<int32_t>{2}) << ::testing::PrintToString(listener->texts);

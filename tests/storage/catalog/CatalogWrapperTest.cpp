@@ -225,9 +225,12 @@ TEST(InterruptibleCatalogTest, AnAbortFromAnotherThreadEndsTheTransferAndTheTarg
         }
         CloseStreamQuietly(writer, 0);
     });
-    for (int i = 0; i < 2000 && !slow->started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!slow->started && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     registry->AbortAll();
-    ASSERT_TRUE(worker.try_join_for(boost::chrono::seconds(20)));
+    ASSERT_TRUE(worker.try_join_for(boost::chrono::seconds(60)));
     EXPECT_EQ(outcome, "229 Transfer was aborted.");
     EXPECT_EQ(ReadTestFile(folder / "target"), "old");
 }
