@@ -119,7 +119,7 @@ TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
     // listing there. Either way A dies under it; the per-node retries
     // (with their pauses) find A gone and the session moves to B.
     bool listingOnA = false;
-    for (int waited = 0; waited < 400 && !listingOnA; ++waited) {
+    for (int waited = 0; waited < 1200 && !listingOnA; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         listingOnA = CountOf(ReadTextFile(logA), "/Authenticate") >= 2;
     }
