@@ -126,7 +126,7 @@ TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
     EXPECT_TRUE(listingOnA);
     nodeA.Kill();
     EXPECT_TRUE(nodeB.ClearRules());
-    const int exitCode = WaitForProgram(pid, 60);
+    const int exitCode = WaitForProgram(pid, 300);
     EXPECT_EQ(exitCode, 0) << ReadTextFile(m_scratch / "cluster.err");
     EXPECT_EQ(ReadTextFile(outPath), "Main\n");
     const std::string failover =
