@@ -119,14 +119,14 @@ TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
     // listing there. Either way A dies under it; the per-node retries
     // (with their pauses) find A gone and the session moves to B.
     bool listingOnA = false;
-    for (int waited = 0; waited < 400 && !listingOnA; ++waited) {
+    for (int waited = 0; waited < 1200 && !listingOnA; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         listingOnA = CountOf(ReadTextFile(logA), "/Authenticate") >= 2;
     }
     EXPECT_TRUE(listingOnA);
     nodeA.Kill();
     EXPECT_TRUE(nodeB.ClearRules());
-    const int exitCode = WaitForProgram(pid, 60);
+    const int exitCode = WaitForProgram(pid, 300);
     EXPECT_EQ(exitCode, 0) << ReadTextFile(m_scratch / "cluster.err");
     EXPECT_EQ(ReadTextFile(outPath), "Main\n");
     const std::string failover =

@@ -235,30 +235,40 @@ TEST_F(SeedsUploadTest, LiveRegisterConfigurationReadsTheCabinetsFromTheRestoreS
 }
 
 TEST_F(SeedsUploadTest, OnlyThePostSeedingModeUploads) {
-    struct Case {
-        std::string mode;
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
-    const Case cases[] = {
-        {"1", 0, "Device is not in seeding mode.\n", ""},
-        {"2", 0, "switch it to the \"Post Seeding\" mode", ""},
-        {"3", 0, "switch it to the \"Post Seeding\" mode", ""},
-        {"PostSeeding", 1, "", "The application mode of the device is not known: 'PostSeeding'."},
-        {"7", 1, "", "The application mode of the device is not known: '7'."},
-    };
     Seed({1}, {1});
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.mode);
-        Script([&] {
+    // Modes 1 to 3 end the command well: one run, a command for each, the
+    // service answering each command's one question with the next mode.
+    Script([this] {
+        for (const std::string mode : {"1", "2", "3"}) {
             m_server->NodeHttp().AddReply("accountstatistics",
-                                          UploadNodeReply(200, R"({"IS": ")" + test.mode + R"("})"));
+                                          UploadNodeReply(200, R"({"IS": ")" + mode + R"("})"), 0, 1);
+        }
+    });
+    std::vector<std::string> line;
+    for (int run = 0; run < 3; ++run) {
+        const std::vector<std::string> upload = Upload();
+        line.insert(line.end(), upload.begin(), upload.end());
+    }
+    const ProgramResult waiting = Run(line);
+    EXPECT_EQ(waiting.exitCode, 0) << waiting.out << waiting.err;
+    const size_t notSeeding = waiting.out.find("Device is not in seeding mode.\n");
+    EXPECT_NE(notSeeding, std::string::npos) << waiting.out;
+    EXPECT_EQ(CountOf(waiting.out.substr(notSeeding + 1), "switch it to the \"Post Seeding\" mode"), 2u)
+        << waiting.out;
+    EXPECT_EQ(m_server->NodeHttp().Requests("accountstatistics").size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(TargetCabinets()));
+    EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
+
+    for (const std::string mode : {"PostSeeding", "7"}) {
+        SCOPED_TRACE(mode);
+        Script([&] {
+            m_server->NodeHttp().AddReply("accountstatistics", UploadNodeReply(200, R"({"IS": ")" + mode + R"("})"));
         });
         const ProgramResult result = Run(Upload());
-        EXPECT_EQ(result.exitCode, test.exitCode) << result.out << result.err;
-        EXPECT_NE(result.out.find(test.out), std::string::npos) << result.out;
-        EXPECT_NE(result.err.find(test.err), std::string::npos) << result.err;
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_NE(result.err.find("The application mode of the device is not known: '" + mode + "'."),
+                  std::string::npos)
+            << result.err;
         EXPECT_FALSE(std::filesystem::exists(TargetCabinets()));
         EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
     }

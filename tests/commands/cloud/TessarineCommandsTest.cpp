@@ -24,7 +24,7 @@ protected:
                                                       "/tests/fakes/customer_records_responder.py",
                               m_responder.Path()},
                              m_responder / "out.log", m_responder / "err.log");
-        for (int waited = 0; waited < 400 && !std::filesystem::exists(ports); ++waited) {
+        for (int waited = 0; waited < 1200 && !std::filesystem::exists(ports); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         std::istringstream line(ReadTestFile(ports));

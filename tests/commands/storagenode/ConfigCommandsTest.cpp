@@ -15,12 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private installation: a copy of the program in its own folder, so that
+// A private installation: the program linked in its own folder, so that
 // its configuration files are the test's own.
 class ConfigCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy_file(QUINDLE_BINARY, Binary());
+        // A link, not a copy: the sanitized program is half a gigabyte.
+        std::error_code error;
+        fs::create_hard_link(QUINDLE_BINARY, Binary(), error);
+        if (error) fs::copy_file(QUINDLE_BINARY, Binary());
     }
 
     std::string Binary() const { return m_folder / "quindle"; }

@@ -107,7 +107,7 @@ protected:
                           "      dav_ext_methods PROPFIND OPTIONS; create_full_put_path on;\n    }\n  }\n}\n");
         m_nginxPid = SpawnProgram({folder + "/nginx", "-p", folder + "/", "-c", folder + "/conf/nginx.conf"},
                                   m_scratch / "nginx.out", m_scratch / "nginx.err");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!MonitorPortOpen(m_port) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -152,7 +152,7 @@ TEST_F(NginxMonitorTest, AFailedUploadStopsNginx) {
     m_secrets.push_back("Np-wrong-44");
     const ProgramResult result = Monitor("sn-m");
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 20));
+    EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 60));
     m_nginxPid = 0;
     const std::string logs = Logs();
     EXPECT_NE(logs.find("[NginxMonitorCommand::Execute] Failed to upload/remove remote file. Restart of nginx will "
@@ -171,12 +171,12 @@ TEST_F(NginxMonitorTest, AnUntrustedNodeCertificateFailsTheUpload) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     WriteTestFile(pem, ReadTestFile(pem) + ReadTestFile(m_scratch / "cert.pem"));
     ::kill(m_nginxPid, SIGKILL);
-    ASSERT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 10));
+    ASSERT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 60));
     StartNginx(pem);
     const ProgramResult result = Monitor("sn-m");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // No byte of the password went to a server the program does not trust.
-    EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 20));
+    EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 60));
     m_nginxPid = 0;
     EXPECT_EQ(Logs().find("Removing uploaded file..."), std::string::npos);
     EXPECT_NE(Logs().find("Restart of nginx will apply."), std::string::npos);
@@ -209,7 +209,7 @@ TEST_F(NginxMonitorTest, OnlyTheInstallationsOwnProcessesAreKilled) {
         m_others.push_back(SpawnProgram({copy, "-S", "-E", "-c", program}, m_scratch / "py.out", m_scratch / "py.err"));
     }
     // Both have taken their memory.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (pid_t pid : m_others) {
         uint64_t rss = 0;
         while (rss < bytes && std::chrono::steady_clock::now() < deadline) {
@@ -224,14 +224,21 @@ TEST_F(NginxMonitorTest, OnlyTheInstallationsOwnProcessesAreKilled) {
     }
     const ProgramResult result = Monitor("sn-m", {"-memory-threshold", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(MonitoredPidEndsWithin(m_others[0], 10));
-    EXPECT_FALSE(MonitoredPidEndsWithin(m_others[1], 1));
-    m_others.erase(m_others.begin());
-    // nginx is far below the threshold and keeps running.
-    EXPECT_FALSE(MonitoredPidEndsWithin(m_nginxPid, 1));
+    EXPECT_TRUE(MonitoredPidEndsWithin(m_others[0], 60));
+    // The run is over: whatever it sent has been sent. The copy outside
+    // was never looked at, and nginx is far below the threshold.
     const std::string logs = Logs();
     EXPECT_NE(logs.find("'zorv-storage-service' instances found: 1"), std::string::npos) << logs;
-    EXPECT_NE(logs.find("Memory threshold 1% reached by process id: "), std::string::npos);
+    const auto reached = [&logs](pid_t pid) {
+        return logs.find("Memory threshold 1% reached by process id: " + std::to_string(pid) + " ") !=
+               std::string::npos;
+    };
+    EXPECT_TRUE(reached(m_others[0])) << logs;
+    EXPECT_FALSE(reached(m_others[1])) << logs;
+    EXPECT_FALSE(reached(m_nginxPid)) << logs;
+    EXPECT_EQ(::waitpid(m_others[1], nullptr, WNOHANG), 0) << "the copy outside the installation was ended";
+    EXPECT_EQ(::waitpid(m_nginxPid, nullptr, WNOHANG), 0) << "nginx was ended";
+    m_others.erase(m_others.begin());
 }
 
 // A threshold of 0 would stop nginx on any memory use at all, and one above

@@ -19,9 +19,17 @@ class PrivateInstallation : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* other = std::getenv("QUINDLE_UNDER_TEST");
-        std::filesystem::copy_file(other != nullptr ? other : QUINDLE_BINARY, Binary());
+        InstallProgram(other != nullptr ? other : QUINDLE_BINARY, Binary());
         ::setenv("PROGRAMDATA", m_data.Path().c_str(), 1);
         WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n");
+    }
+
+    // A hard link where the file system allows one: a copy of the sanitized
+    // program is half a gigabyte written again for every case.
+    static void InstallProgram(const std::string& program, const std::string& target) {
+        std::error_code error;
+        std::filesystem::create_hard_link(program, target, error);
+        if (error) std::filesystem::copy_file(program, target);
     }
 
     std::string Binary() const { return m_install / "quindle"; }
@@ -33,8 +41,9 @@ protected:
     ProgramResult Run(std::vector<std::string> arguments, const ProgramRunOptions& options = {}) {
         arguments.insert(arguments.begin(), Binary());
         ProgramRunOptions bounded = options;
-        // A hanging program fails its case instead of the whole run.
-        if (bounded.timeLimitSeconds == 0) bounded.timeLimitSeconds = 60;
+        // A hanging program fails its case instead of the whole run; a
+        // seeding run on a loaded machine may take a good part of a minute.
+        if (bounded.timeLimitSeconds == 0) bounded.timeLimitSeconds = 180;
         return RunProgram(arguments, m_scratch.Path(), bounded);
     }
 

@@ -34,16 +34,18 @@ TEST_F(StartUpSafetyTest, AnUnusableLogFolderDoesNotStopTheCommands) {
     const std::string repaired = m_scratch / "logs";
     for (const Case& c : cases) {
         WriteTestFile(Config(), "[General]\nRootStoragePath=/srv\n\n[Logging]\nLogsLocation=" + c.logsLocation + "\n");
-        for (const std::vector<std::string>& arguments :
-             std::vector<std::vector<std::string>>{{"-version"}, {"help"}, {"config.parameter.get", "-section", "Database", "-key", "CacheSize"}}) {
+        // "-version" ends before any command; the second run has a reading
+        // command, the command that repairs the setting for the next start,
+        // and help.
+        for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+                 {"-version"},
+                 {"config.parameter.get", "-section", "Database", "-key", "CacheSize", "config.parameter.set",
+                  "-section", "Logging", "-key", "LogsLocation", "-value", repaired, "help"}}) {
             const ProgramResult result = Run(arguments);
             EXPECT_EQ(result.exitCode, 0) << arguments[0] << ": " << result.err;
             EXPECT_EQ(CountOf(result.err, kStartUpSafetyFileLogOff), 1u) << arguments[0] << ": " << result.err;
             EXPECT_NE(result.err.find(kStartUpSafetyFileLogOff + c.shownFolder + "\""), std::string::npos) << result.err;
         }
-        const ProgramResult repair =
-            Run({"config.parameter.set", "-section", "Logging", "-key", "LogsLocation", "-value", repaired});
-        EXPECT_EQ(repair.exitCode, 0) << repair.err;
         const ProgramResult after = Run({"-version"});
         EXPECT_EQ(after.exitCode, 0);
         EXPECT_EQ(after.err, "");

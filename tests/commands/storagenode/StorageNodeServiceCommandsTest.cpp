@@ -46,7 +46,7 @@ protected:
     }
 
     // The "params" of the logged JSON-RPC calls of that method, in the
-    // order of the runs (one call a run).
+    // order they were made.
     std::vector<Json::Value> JsonCalls(const std::string& method) {
         m_server->Stop();
         std::vector<Json::Value> calls;
@@ -99,24 +99,31 @@ TEST_F(StorageNodeServiceTest, AddFindsOrCreatesTheStorage) {
         {"-storage-name=default", "default", true},
         {"-storage-name=Fresh", "Fresh", true},
     };
-    int index = 0;
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.argument);
-        const size_t before = m_server->Cloud().Storages(12).size();
-        const std::string name = "new-" + std::to_string(index++);
+    // One run adds them all, one command each.
+    const size_t before = m_server->Cloud().Storages(12).size();
+    std::vector<std::string> commands;
+    size_t created = 0;
+    for (size_t index = 0; index < std::size(cases); ++index) {
         std::vector<std::string> extra;
-        if (!testCase.argument.empty()) extra.push_back(testCase.argument);
-        const ProgramResult result = Run(LoggedIn(AddNodeLine(name, extra)));
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, "");
-        const std::vector<FakeStorage> storages = m_server->Cloud().Storages(12);
-        EXPECT_EQ(storages.size(), before + (testCase.created ? 1 : 0));
+        if (!cases[index].argument.empty()) extra.push_back(cases[index].argument);
+        const std::vector<std::string> line = AddNodeLine("new-" + std::to_string(index), extra);
+        commands.insert(commands.end(), line.begin(), line.end());
+        created += cases[index].created ? 1 : 0;
+    }
+    const ProgramResult result = Run(LoggedIn(commands));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    const std::vector<FakeStorage> storages = m_server->Cloud().Storages(12);
+    EXPECT_EQ(storages.size(), before + created);
+    for (size_t index = 0; index < std::size(cases); ++index) {
+        SCOPED_TRACE(cases[index].argument);
+        const std::string name = "new-" + std::to_string(index);
         int found = 0;
         for (const FakeStorage& storage : storages) {
             for (const FakeStorageNode& node : NodesOf(storage.id)) {
                 if (node.name == name) {
                     ++found;
-                    EXPECT_EQ(storage.name, testCase.storage);
+                    EXPECT_EQ(storage.name, cases[index].storage);
                 }
             }
         }
@@ -144,10 +151,9 @@ TEST_F(StorageNodeServiceTest, AddCreatesDefaultInThePartnersLocation) {
 }
 
 TEST_F(StorageNodeServiceTest, AddSendsAScrambledPasswordPlain) {
-    const ProgramResult scrambled = Run({"scramble", "-data", "Np-7f0e-plain"});
-    ASSERT_EQ(scrambled.exitCode, 0) << scrambled.err;
-    std::string value = scrambled.out;
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    // What "scramble -data" prints, with the same default key material.
+    const std::string value = ScrambleValue("Np-7f0e-plain");
+    ASSERT_NE(value, "Np-7f0e-plain");
     const ProgramResult result = Run(LoggedIn({"cloud.storage.node.add", "-node-name=s1", "-node-family=https",
                                                "-node-user=u", "-node-password=" + value, "-node-host=h",
                                                "-node-path=/p", "-node-gateway-host=g",
@@ -276,13 +282,15 @@ TEST_F(StorageNodeServiceTest, StateRecordFollowsTheArguments) {
         {{"-node-used-storage=-5", "-node-total-storage=500", "-node-privileged-storage=0"},
          R"({"PrivilegedStorage":0,"TotalStorage":500,"UsedStorage":-5})"},
     };
+    // One run, one command a case.
+    std::vector<std::string> line;
     for (const Case& testCase : cases) {
-        std::vector<std::string> line = {"cloud.storage.node.state.update", "-node-name=sn-1"};
+        line.insert(line.end(), {"cloud.storage.node.state.update", "-node-name=sn-1"});
         line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
-        const ProgramResult result = Run(LoggedIn(line));
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, "");
     }
+    const ProgramResult result = Run(LoggedIn(line));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
     const std::vector<Json::Value> calls = JsonCalls("UpdateStorageNodeState");
     ASSERT_EQ(calls.size(), std::size(cases));
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -356,14 +364,15 @@ TEST_F(StorageNodeServiceTest, EnvironmentReportCarriesIdVersionAndIntention) {
         {{"-storage-name=Default", "-storage-node-name=sn-1", "-intention=installstarted"}, "InstallStarted"},
         {{"-storage-node-private-config-path=" + privateConfig, "-intention=AUTOUPDATEFAILED"}, "AutoupdateFailed"},
     };
+    // One run, one command a case.
+    std::vector<std::string> line;
     for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.intention);
-        std::vector<std::string> line = {"cloud.storage.node.environment.report"};
+        line.push_back("cloud.storage.node.environment.report");
         line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
-        const ProgramResult result = Run(LoggedIn(line));
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, "");
     }
+    const ProgramResult result = Run(LoggedIn(line));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
     std::vector<Json::Value> reports;
     for (const Json::Value& call : JsonCalls("ReportStorageNodeEnvironment")) {
         reports.push_back(call["storageNodeEnvironmentInfo"]);

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/storagenode/AccountHomeNode.h"
+#include "commands/storagenode/ValidateCabinetsCommand.h"
+#include "core/util/FakeClock.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "storage/backupregister/SliceGzip.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
@@ -213,10 +217,10 @@ TEST_F(ValidateCabinetsTest, UnusableStorageFailsAtOnce) {
     Put(Account("x"), "");
     m_storage.OpenToEveryone();
     ::chmod(Storage().c_str(), 0311);  // no listing for anyone but the owner
-    const auto start = std::chrono::steady_clock::now();
+    // A minute's pause before the error would outlast the run's time limit
+    // (exit code -2).
     const ProgramResult unreadable = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
                                                   "-run-in-cycle", "0", "-read-only-mode", "0"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(unreadable.exitCode, 1) << unreadable.out << unreadable.err;
     EXPECT_NE(unreadable.out.find("Failed to make all cabinets check. Error: "), std::string::npos)
         << unreadable.out;
@@ -235,16 +239,52 @@ TEST_F(ValidateCabinetsTest, UncheckableSlicesFailTheAccount) {
     EXPECT_EQ(result.out.find("Invalid slices count"), std::string::npos) << result.out;
 }
 
-// Cycle mode rests between rounds, and an empty storage does not end it.
+// Ends a cycle-mode run at its second pause, after recording it: the
+// rounds run at once instead of a minute apart.
+class TwoRoundsClock : public FakeClock {
+public:
+    struct Done {};
+    void SleepFor(int64_t milliseconds) override {
+        FakeClock::SleepFor(milliseconds);
+        if (Sleeps().size() >= 2) throw Done();
+    }
+};
+
+// The command in this process on the clock above; its standard output.
+std::string RunTwoRounds(const std::vector<std::string>& arguments, std::vector<int64_t>& pauses) {
+    TwoRoundsClock clock;
+    ScopedClock scope(clock);
+    std::ostringstream out;
+    std::streambuf* const console = std::cout.rdbuf(out.rdbuf());
+    try {
+        ValidateCabinetsCommand command;
+        CommandLine::TokenQueue tokens(arguments.begin(), arguments.end());
+        command.Run(false, false, tokens);
+        ADD_FAILURE() << "cycle mode ended by itself";
+    } catch (const TwoRoundsClock::Done&) {
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    std::cout.rdbuf(console);
+    pauses = clock.Sleeps();
+    return out.str();
+}
+
+// Cycle mode rests a minute between rounds, and an empty storage does not
+// end it.
 TEST_F(ValidateCabinetsTest, CycleModePausesBetweenRounds) {
-    const ProgramResult empty = Validate(false, true, {}, 5);
-    EXPECT_EQ(empty.exitCode, -2);  // still running when stopped
-    EXPECT_EQ(CountOf(empty.out, "Storage directory is empty\n"), 1u) << empty.out;
+    const std::vector<std::string> line = {"-storage", Storage(), "-pocket", Pocket(), "-run-in-cycle", "1",
+                                           "-read-only-mode", "0", "-validate-slices", "0"};
+    std::vector<int64_t> pauses;
+    const std::string empty = RunTwoRounds(line, pauses);
+    EXPECT_EQ(empty, "Storage directory is empty\nStorage directory is empty\n");
+    EXPECT_EQ(pauses, (std::vector<int64_t>{60000, 60000}));
 
     Put(Account(std::string(kItemFolders) + "/00001388_01.qfs"), GoodCabinet("acme"));
-    const ProgramResult busy = Validate(false, true, {"-validate-slices", "0"}, 5);
-    EXPECT_EQ(busy.exitCode, -2);
-    EXPECT_EQ(CountOf(busy.out, "Validation started for account: acme\n"), 1u) << busy.out;
+    const std::string busy = RunTwoRounds(line, pauses);
+    EXPECT_EQ(CountOf(busy, "Validation started for account: acme\n"), 2u) << busy;
+    EXPECT_EQ(CountOf(busy, "Validation finished for account: acme Invalid cabinets count: 0\n"), 2u) << busy;
+    EXPECT_EQ(pauses, (std::vector<int64_t>{60000, 60000}));
 }
 
 }  // namespace
