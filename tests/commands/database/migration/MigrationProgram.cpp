@@ -134,6 +134,14 @@ void MigrationProcess::Kill() {
     m_pid = -1;
 }
 
+void MigrationProcess::Pause() {
+    if (m_pid > 0) kill(m_pid, SIGSTOP);
+}
+
+void MigrationProcess::Resume() {
+    if (m_pid > 0) kill(m_pid, SIGCONT);
+}
+
 bool MigrationProcess::ReadSome(int timeoutMs) {
     pollfd entry{m_out, POLLIN, 0};
     if (poll(&entry, 1, timeoutMs) <= 0) return false;

@@ -45,6 +45,9 @@ public:
     // killed at the end of the time or died of a signal.
     int Wait(int timeoutMs);
     void Kill();
+    // Holds the program where it is (SIGSTOP) and lets it go on (SIGCONT).
+    void Pause();
+    void Resume();
 
     const std::string& Output() const { return m_output; }
 
