@@ -5,10 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,7 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using migrationtest::MigrationProcess;
@@ -64,20 +60,6 @@ void WriteServerLossAudit(const std::string& folder, int32_t count) {
         action.Details = "details " + std::to_string(i);
         audit.AddAuditAction(action);
     }
-}
-
-// Every audit record is synced on its own: the tables are written in memory
-// (where a sync costs nothing) when the machine has a memory file system,
-// and then copied into the program's source folder.
-void WriteServerLossTables(const std::string& folder, int32_t count) {
-    std::string scratch = "/dev/shm/quindle-loss-XXXXXX";
-    const bool inMemory = fs::is_directory("/dev/shm") && mkdtemp(scratch.data()) != nullptr;
-    const std::string written = inMemory ? scratch : folder;
-    WriteServerLossAccounts(written, count);
-    WriteServerLossAudit(written, count);
-    if (!inMemory) return;
-    fs::copy(written, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove_all(written);
 }
 
 class MigrationServerLossTest : public ::testing::Test {
@@ -125,7 +107,8 @@ protected:
 // closed its sessions, so that the rows after it cannot all be written first.
 TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRerunCompletesTheTable) {
     constexpr int32_t kRows = 20000;
-    WriteServerLossTables(m_program.Path("db"), kRows);
+    WriteServerLossAccounts(m_program.Path("db"), kRows);
+    WriteServerLossAudit(m_program.Path("db"), kRows);
     struct LossCase {
         const char* table;
         const char* uriArgument;
