@@ -83,12 +83,23 @@ public:
         return true;
     }
 
-    // Exit code after the program ended by itself (bounded).
+    // Exit code after the program ended by itself; -1 when it had to be
+    // killed at the end of the time or died of a signal.
     int Wait(int timeoutMs) {
-        while (ReadSome(timeoutMs)) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        // Until the pipe closes, which the program's end does.
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) break;
         }
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        while (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                Kill();
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -182,9 +193,7 @@ protected:
     std::vector<std::string> Command(const std::string& target) const {
         std::vector<std::string> command = {m_program, "cloud.sql.migration", "-codebase-db-path",
                                             (m_data.Path() / "db").string()};
-        const char* names[] = {"-audit-db-uri", "-management-db-uri", "-notification-db-uri", "-aggregation-db-uri",
-                               "-stat-history-db-uri"};
-        for (const char* name : names) {
+        for (const char* name : kUriArguments) {
             command.push_back(name);
             command.push_back("sqlite://" + (m_data.Path() / (target + name + ".db")).string());
         }
@@ -201,16 +210,29 @@ protected:
                                           "SELECT * FROM ReservedStorage ORDER BY AccountNodeId;");
     }
 
+    void RunTable(const std::string& target, const char* table) {
+        std::vector<std::string> command = Command(target);
+        command.push_back("-only-one-table");
+        command.push_back(table);
+        MigrationChild child(command);
+        ASSERT_EQ(child.Wait(120000), 0) << child.Output();
+    }
+
     // Runs the two tables in turn, as an operator would after a kill.
     void RunToTheEnd(const std::string& target) {
-        for (const char* table : {"account", "account_node"}) {
-            std::vector<std::string> command = Command(target);
-            command.push_back("-only-one-table");
-            command.push_back(table);
-            MigrationChild child(command);
-            ASSERT_EQ(child.Wait(120000), 0) << child.Output();
+        RunTable(target, "account");
+        RunTable(target, "account_node");
+    }
+
+    // The target databases of one name copied under another.
+    void CopyTargets(const std::string& from, const std::string& to) const {
+        for (const char* name : kUriArguments) {
+            fs::copy_file(m_data.Path() / (from + name + ".db"), m_data.Path() / (to + name + ".db"));
         }
     }
+
+    static constexpr const char* kUriArguments[] = {"-audit-db-uri", "-management-db-uri", "-notification-db-uri",
+                                                    "-aggregation-db-uri", "-stat-history-db-uri"};
 
     static constexpr int32_t kRows = 450;
     RestartFolder m_folder;
@@ -219,7 +241,11 @@ protected:
 };
 
 TEST_F(SqlMigrationRestartTest, AKilledRunFollowedByARerunGivesTheUninterruptedTables) {
-    RunToTheEnd("reference");
+    // The reference's state between its two tables is where the kills of the
+    // second table start from.
+    RunTable("reference", "account");
+    CopyTargets("reference", "account-only");
+    RunTable("reference", "account_node");
     const std::string reference = Contents("reference");
     ASSERT_NE(reference.find("450|account450|"), std::string::npos) << reference.substr(0, 200);
 
@@ -242,12 +268,7 @@ TEST_F(SqlMigrationRestartTest, AKilledRunFollowedByARerunGivesTheUninterruptedT
     for (const KillPoint& point : points) {
         const std::string target = "killed" + std::to_string(run++);
         // The account table is in before its nodes are killed.
-        if (std::string(point.table) == "account_node") {
-            std::vector<std::string> command = Command(target);
-            command.insert(command.end(), {"-only-one-table", "account"});
-            MigrationChild first(command);
-            ASSERT_EQ(first.Wait(120000), 0);
-        }
+        if (std::string(point.table) == "account_node") CopyTargets("account-only", target);
         std::vector<std::string> command = Command(target);
         command.insert(command.end(), {"-only-one-table", point.table});
         {
