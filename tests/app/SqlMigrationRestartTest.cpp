@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The program started with its standard output on a pipe, so a case can
-// kill it (SIGKILL) right after a chosen line or after a delay.
+// kill it (SIGKILL) right after a chosen line or at a chosen state of its
+// files.
 class MigrationChild {
 public:
     explicit MigrationChild(const std::vector<std::string>& command) {
@@ -54,10 +54,7 @@ public:
         if (error != 0) throw std::runtime_error("cannot start " + command[0]);
     }
     ~MigrationChild() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        Kill();
         close(m_out);
     }
 
@@ -72,17 +69,37 @@ public:
     }
 
     void Kill() {
+        if (m_pid <= 0) return;
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
     }
 
-    // Exit code after the program ended by itself (bounded).
+    // True once the program has ended (it is then reaped).
+    bool Ended() {
+        if (m_pid <= 0) return true;
+        if (waitpid(m_pid, nullptr, WNOHANG) != m_pid) return false;
+        m_pid = -1;
+        return true;
+    }
+
+    // Exit code after the program ended by itself; -1 when it had to be
+    // killed at the end of the time or died of a signal.
     int Wait(int timeoutMs) {
-        while (ReadSome(timeoutMs)) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        // Until the pipe closes, which the program's end does.
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) break;
         }
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        while (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                Kill();
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -105,12 +122,18 @@ private:
     std::string m_output;
 };
 
-// A scratch folder, removed with everything in it.
+// A scratch folder, removed with everything in it. The data folder is in
+// memory where the machine has a memory file system: the SQLite targets sync
+// every commit, which on a disk takes most of a run, and a killed process
+// leaves the same files either way.
 class RestartFolder {
 public:
-    RestartFolder() {
-        char pattern[] = "/tmp/quindle-restart-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+    enum Kind { ForProgram, ForData };
+    explicit RestartFolder(Kind kind = ForProgram) {
+        std::error_code error;
+        const bool inMemory = kind == ForData && fs::is_directory("/dev/shm", error);
+        std::string pattern = inMemory ? "/dev/shm/quindle-restart-XXXXXX" : "/tmp/quindle-restart-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
         m_path = pattern;
     }
     ~RestartFolder() {
@@ -139,7 +162,7 @@ protected:
         if (error) fs::copy_file(QUINDLE_BINARY, m_program);
         std::ofstream(m_folder.Path() / "secure_config.ini")
             << "[EncryptionKeys]\nUserPasswordEncryptionKey=restart test key\n";
-        const std::string source = (m_folder.Path() / "db").string();
+        const std::string source = (m_data.Path() / "db").string();
         fs::create_directories(source);
         CodeBaseTableFactory tables(source);
         AccountPersistencyCodeBase accounts(tables, false);
@@ -169,18 +192,16 @@ protected:
 
     std::vector<std::string> Command(const std::string& target) const {
         std::vector<std::string> command = {m_program, "cloud.sql.migration", "-codebase-db-path",
-                                            (m_folder.Path() / "db").string()};
-        const char* names[] = {"-audit-db-uri", "-management-db-uri", "-notification-db-uri", "-aggregation-db-uri",
-                               "-stat-history-db-uri"};
-        for (const char* name : names) {
+                                            (m_data.Path() / "db").string()};
+        for (const char* name : kUriArguments) {
             command.push_back(name);
-            command.push_back("sqlite://" + (m_folder.Path() / (target + name + ".db")).string());
+            command.push_back("sqlite://" + (m_data.Path() / (target + name + ".db")).string());
         }
         return command;
     }
 
     std::string Management(const std::string& target) const {
-        return (m_folder.Path() / (target + "-management-db-uri.db")).string();
+        return (m_data.Path() / (target + "-management-db-uri.db")).string();
     }
 
     // Both tables, every column, in id order.
@@ -189,66 +210,74 @@ protected:
                                           "SELECT * FROM ReservedStorage ORDER BY AccountNodeId;");
     }
 
+    void RunTable(const std::string& target, const char* table) {
+        std::vector<std::string> command = Command(target);
+        command.push_back("-only-one-table");
+        command.push_back(table);
+        MigrationChild child(command);
+        ASSERT_EQ(child.Wait(120000), 0) << child.Output();
+    }
+
     // Runs the two tables in turn, as an operator would after a kill.
     void RunToTheEnd(const std::string& target) {
-        for (const char* table : {"account", "account_node"}) {
-            std::vector<std::string> command = Command(target);
-            command.push_back("-only-one-table");
-            command.push_back(table);
-            MigrationChild child(command);
-            ASSERT_EQ(child.Wait(120000), 0) << child.Output();
+        RunTable(target, "account");
+        RunTable(target, "account_node");
+    }
+
+    // The target databases of one name copied under another.
+    void CopyTargets(const std::string& from, const std::string& to) const {
+        for (const char* name : kUriArguments) {
+            fs::copy_file(m_data.Path() / (from + name + ".db"), m_data.Path() / (to + name + ".db"));
         }
     }
 
+    static constexpr const char* kUriArguments[] = {"-audit-db-uri", "-management-db-uri", "-notification-db-uri",
+                                                    "-aggregation-db-uri", "-stat-history-db-uri"};
+
     static constexpr int32_t kRows = 450;
     RestartFolder m_folder;
+    RestartFolder m_data{RestartFolder::ForData};
     std::string m_program;
 };
 
 TEST_F(SqlMigrationRestartTest, AKilledRunFollowedByARerunGivesTheUninterruptedTables) {
-    RunToTheEnd("reference");
+    // The reference's state between its two tables is where the kills of the
+    // second table start from.
+    RunTable("reference", "account");
+    CopyTargets("reference", "account-only");
+    RunTable("reference", "account_node");
     const std::string reference = Contents("reference");
     ASSERT_NE(reference.find("450|account450|"), std::string::npos) << reference.substr(0, 200);
 
     struct KillPoint {
         const char* table;
-        const char* afterText;  // empty: after a delay
-        int delayMs;
+        const char* afterText;
     };
-    std::mt19937 random(44);
-    std::vector<KillPoint> points = {
-        {"account", "migration is requested\n", 0},
-        {"account", "is being committed...\n", 0},
-        {"account_node", "start migration!\n", 0},
-        {"account_node", "has been committed\n", 0},
+    // The kill lands at or a little after its line: after "start migration!"
+    // it falls among the row inserts, after "migration is finished!" every row
+    // is written and nothing committed.
+    const KillPoint points[] = {
+        {"account", "migration is requested\n"},
+        {"account", "start migration!\n"},
+        {"account", "is being committed...\n"},
+        {"account_node", "start migration!\n"},
+        {"account_node", "migration is finished!"},
+        {"account_node", "has been committed\n"},
     };
-    for (int i = 0; i < 2; ++i) {
-        points.push_back({i % 2 == 0 ? "account" : "account_node", "", static_cast<int>(random() % 3000)});
-    }
     int run = 0;
     for (const KillPoint& point : points) {
         const std::string target = "killed" + std::to_string(run++);
         // The account table is in before its nodes are killed.
-        if (std::string(point.table) == "account_node") {
-            std::vector<std::string> command = Command(target);
-            command.insert(command.end(), {"-only-one-table", "account"});
-            MigrationChild first(command);
-            ASSERT_EQ(first.Wait(120000), 0);
-        }
+        if (std::string(point.table) == "account_node") CopyTargets("account-only", target);
         std::vector<std::string> command = Command(target);
         command.insert(command.end(), {"-only-one-table", point.table});
         {
             MigrationChild child(command);
-            if (*point.afterText != '\0') {
-                ASSERT_TRUE(child.WaitForText(point.afterText, 120000)) << child.Output();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(point.delayMs));
-            }
+            ASSERT_TRUE(child.WaitForText(point.afterText, 120000)) << child.Output();
             child.Kill();
         }
         RunToTheEnd(target);
-        EXPECT_EQ(Contents(target), reference)
-            << point.table << " killed after \"" << point.afterText << "\" / " << point.delayMs << " ms";
+        EXPECT_EQ(Contents(target), reference) << point.table << " killed after \"" << point.afterText << "\"";
     }
 }
 
@@ -263,9 +292,9 @@ protected:
         if (error) fs::copy_file(QUINDLE_BINARY, m_program);
         std::ofstream(m_folder.Path() / "secure_config.ini")
             << "[EncryptionKeys]\nUserPasswordEncryptionKey=restart test key\n";
-        const std::string statistics = (m_folder.Path() / "statdb").string();
+        const std::string statistics = (m_data.Path() / "statdb").string();
         fs::create_directories(statistics);
-        fs::create_directories(m_folder.Path() / "db");
+        fs::create_directories(m_data.Path() / "db");
         CodeBaseTableFactory tables(statistics);
         AccountStatisticsPersistencyCodeBase history(tables);
         history.Open(nullptr);
@@ -288,9 +317,9 @@ protected:
         std::vector<std::string> command = {m_program,
                                             "cloud.sql.migration",
                                             "-codebase-db-path",
-                                            (m_folder.Path() / "db").string(),
+                                            (m_data.Path() / "db").string(),
                                             "-codebase-statdb-path",
-                                            (m_folder.Path() / "statdb").string(),
+                                            (m_data.Path() / "statdb").string(),
                                             "-only-one-table",
                                             "common_stat_history",
                                             "-end-date",
@@ -299,15 +328,19 @@ protected:
                                "-stat-history-db-uri"};
         for (const char* name : names) {
             command.push_back(name);
-            command.push_back("sqlite://" + (m_folder.Path() / (target + name + ".db")).string());
+            command.push_back("sqlite://" + (m_data.Path() / (target + name + ".db")).string());
         }
         return command;
+    }
+
+    fs::path HistoryFile(const std::string& target) const {
+        return m_data.Path() / (target + "-stat-history-db-uri.db");
     }
 
     // Every column but the row id, which a re-run may give anew to a row it
     // writes again; nothing refers to it.
     std::string Contents(const std::string& target) const {
-        const std::string file = (m_folder.Path() / (target + "-stat-history-db-uri.db")).string();
+        const std::string file = HistoryFile(target).string();
         std::string columns;
         std::istringstream names(Sqlite(file, "SELECT name FROM pragma_table_info('CommonStatisticsHistory') "
                                               "WHERE name <> 'Id';"));
@@ -316,8 +349,15 @@ protected:
     }
 
     RestartFolder m_folder;
+    RestartFolder m_data{RestartFolder::ForData};
     std::string m_program;
 };
+
+uintmax_t FileSize(const fs::path& path) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
 
 TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun) {
     {
@@ -327,16 +367,30 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
     const std::string reference = Contents("reference");
     ASSERT_EQ(std::count(reference.begin(), reference.end(), '\n'), 40 * 320) << reference.substr(0, 300);
 
-    std::mt19937 random(4402);
-    const int delays[] = {0, static_cast<int>(random() % 400), static_cast<int>(random() % 1500)};
+    // A batch reaches the file with its commit, so the file grows batch by
+    // batch from the size it has at the start line. Kills: at the start
+    // line, once the first batch is in, and once about half of them are.
+    const uintmax_t referenceSize = FileSize(HistoryFile("reference"));
+    const struct {
+        const char* name;
+        int halves;  // of the growth a full run gives; 0: none
+        bool grown;
+    } kills[] = {{"at the start line", 0, false}, {"after the first batch", 0, true}, {"halfway", 1, true}};
     int run = 0;
     int cutInside = 0;
-    for (const int delay : delays) {
+    for (const auto& point : kills) {
         const std::string target = "killed" + std::to_string(run++);
         {
             MigrationChild child(Command(target));
             ASSERT_TRUE(child.WaitForText("[CommonStatisticsHistory] start migration!\n", 120000)) << child.Output();
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            const uintmax_t start = FileSize(HistoryFile(target));
+            ASSERT_LT(start, referenceSize);
+            const uintmax_t wanted = start + (referenceSize - start) * point.halves / 2 + (point.grown ? 1 : 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (FileSize(HistoryFile(target)) < wanted && !child.Ended() &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             child.Kill();
         }
         const std::string left = Contents(target);
@@ -344,7 +398,7 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
         if (rows > 0 && rows < 40 * 320) ++cutInside;
         MigrationChild rerun(Command(target));
         ASSERT_EQ(rerun.Wait(300000), 0) << rerun.Output();
-        EXPECT_EQ(Contents(target), reference) << "killed " << delay << " ms after the start";
+        EXPECT_EQ(Contents(target), reference) << "killed " << point.name << ", " << rows << " rows in";
     }
     // At least one kill landed between two batches that reached the file.
     EXPECT_GT(cutInside, 0);

@@ -69,7 +69,9 @@ TEST(StartUpTest, AnyBrandingFileLetsTheCommandsRun) {
     char pattern[] = "/tmp/quindle-branding-XXXXXX";
     const fs::path folder = mkdtemp(pattern);
     const fs::path binary = folder / "quindle";
-    fs::copy_file(QUINDLE_BINARY, binary);
+    std::error_code error;
+    fs::create_hard_link(QUINDLE_BINARY, binary, error);
+    if (error) fs::copy_file(QUINDLE_BINARY, binary);
     const std::vector<std::pair<std::string, std::string>> files = {
         {"none", ""},
         {"with both certificates",

@@ -23,28 +23,62 @@ namespace fs = std::filesystem;
 
 constexpr char kDebugger[] = "/usr/bin/gdb";
 
+// One debugged run serves every case: loading the program into the
+// debugger is most of its time. A private installation, a hard link of the
+// program beside its branding file (which stores parameters 46 and 47 under
+// the names "p800" and "p801"), runs "seeds.upload" with its statistics
+// table damaged at start-up.
 class StartUpUnderDebuggerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (access(kDebugger, X_OK) != 0) GTEST_SKIP() << "gdb is not installed";
+    static void SetUpTestSuite() {
+        s_run.reset();
+        if (access(kDebugger, X_OK) != 0) return;
         char pattern[] = "/tmp/quindle-debugged-XXXXXX";
-        m_folder = mkdtemp(pattern);
+        const fs::path folder = mkdtemp(pattern);
         const char* previous = std::getenv("PROGRAMDATA");
-        if (previous) m_savedProgramData = previous;
+        const std::optional<std::string> savedProgramData =
+            previous ? std::optional<std::string>(previous) : std::nullopt;
         // Logs of the debugged program go to the test's own data folder.
-        setenv("PROGRAMDATA", m_folder.c_str(), 1);
+        setenv("PROGRAMDATA", folder.c_str(), 1);
+
+        const fs::path binary = folder / "quindle";
+        std::error_code error;
+        fs::create_hard_link(QUINDLE_BINARY, binary, error);
+        if (error) fs::copy_file(QUINDLE_BINARY, binary);
+        Scrambler scrambler;
+        std::ofstream(folder / "Backup.Branding.config", std::ios::binary)
+            << BrandingConfig::Scramble("p800=" + scrambler.Scramble(kFirst) + "\np801=plain-second\n",
+                                        BrandingConfig::GetInitialKey());
+
+        s_run = Debug(binary.string(),
+                      {"break CheckFieldDescriptors", "run", "bt",
+                       // Row 5 now claims to be field 6.
+                       "set var ((StatisticsFieldDescriptor*)&GetFieldDescriptors())[5].Field = "
+                       "(StatisticsField::Enum)6",
+                       "break AssertionHook", "continue", "printf \"ASSERTION <%s>\\n\", expression",
+                       "delete", "break cloud::SeedsUploadCommand::Execute", "continue",
+                       "printf \"FIRST <%s>\\n\", this->m_brandingIdentity.first._M_dataplus._M_p",
+                       "printf \"SECOND <%s>\\n\", this->m_brandingIdentity.second._M_dataplus._M_p", "kill"},
+                      {"seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
+
+        if (savedProgramData) setenv("PROGRAMDATA", savedProgramData->c_str(), 1);
+        else unsetenv("PROGRAMDATA");
+        fs::remove_all(folder);
     }
 
-    void TearDown() override {
-        if (m_folder.empty()) return;
-        if (m_savedProgramData) setenv("PROGRAMDATA", m_savedProgramData->c_str(), 1);
-        else unsetenv("PROGRAMDATA");
-        fs::remove_all(m_folder);
+    static void TearDownTestSuite() { s_run.reset(); }
+
+    void SetUp() override {
+        if (!s_run) GTEST_SKIP() << "gdb is not installed";
+        const std::string all = s_run->out + s_run->err;
+        if (all.find("ptrace: Operation not permitted") != std::string::npos) {
+            GTEST_SKIP() << "the debugger may not trace here";
+        }
     }
 
     // The program under gdb in batch mode, the whole run bounded in time.
-    apptest::RunResult Debug(const std::string& binary, const std::vector<std::string>& debuggerCommands,
-                             const std::vector<std::string>& arguments) {
+    static apptest::RunResult Debug(const std::string& binary, const std::vector<std::string>& debuggerCommands,
+                                    const std::vector<std::string>& arguments) {
         std::vector<std::string> command{"/usr/bin/timeout", "300", kDebugger, "-batch", "-nx", "-q"};
         for (const std::string& debuggerCommand : debuggerCommands) {
             command.push_back("-ex");
@@ -56,56 +90,28 @@ protected:
         return apptest::RunExecutable(command);
     }
 
-    static bool CannotTrace(const apptest::RunResult& result) {
-        return (result.out + result.err).find("ptrace: Operation not permitted") != std::string::npos;
-    }
-
-    fs::path m_folder;
-    std::optional<std::string> m_savedProgramData;
+    static constexpr char kFirst[] = "-----BEGIN CERTIFICATE-----\nMIIBfirst\n-----END CERTIFICATE-----\n";
+    static inline std::optional<apptest::RunResult> s_run;
 };
 
 TEST_F(StartUpUnderDebuggerTest, DamagedStatisticsTableReachesTheAssertionHookBeforeTheCommands) {
-    const apptest::RunResult result = Debug(
-        QUINDLE_BINARY,
-        {"break CheckFieldDescriptors", "run", "bt",
-         // Row 5 now claims to be field 6.
-         "set var ((StatisticsFieldDescriptor*)&GetFieldDescriptors())[5].Field = (StatisticsField::Enum)6",
-         "break AssertionHook", "continue", "printf \"ASSERTION <%s>\\n\", expression", "kill"},
-        {"help"});
-    if (CannotTrace(result)) GTEST_SKIP() << "the debugger may not trace here";
-    const std::string& out = result.out;
+    const std::string& out = s_run->out;
     // Called by the process environment that main builds first, before the
     // commands are created and run.
     const size_t check = out.find("Breakpoint 1, CheckFieldDescriptors");
-    ASSERT_NE(check, std::string::npos) << out << result.err;
+    ASSERT_NE(check, std::string::npos) << out << s_run->err;
     const size_t caller = out.find("ProcessEnvironment::ProcessEnvironment", check);
     EXPECT_NE(caller, std::string::npos) << out;
     EXPECT_NE(out.find(" main ", caller), std::string::npos) << out;
-    EXPECT_NE(out.find("ASSERTION <descriptor.Field == static_cast<StatisticsField::Enum>(i)>"),
-              std::string::npos)
-        << out << result.err;
+    const size_t assertion = out.find("ASSERTION <descriptor.Field == static_cast<StatisticsField::Enum>(i)>");
+    EXPECT_NE(assertion, std::string::npos) << out << s_run->err;
+    // The command starts only after the check.
+    EXPECT_LT(assertion, out.find("FIRST <")) << out;
 }
 
 TEST_F(StartUpUnderDebuggerTest, BrandingFilesPairReachesSeedsUpload) {
-    // A private installation: a copy of the program beside its branding file,
-    // which stores parameters 46 and 47 under the names "p800" and "p801".
-    const std::string binary = m_folder / "quindle";
-    fs::copy_file(QUINDLE_BINARY, binary);
-    const std::string first = "-----BEGIN CERTIFICATE-----\nMIIBfirst\n-----END CERTIFICATE-----\n";
-    Scrambler scrambler;
-    std::ofstream(m_folder / "Backup.Branding.config", std::ios::binary)
-        << BrandingConfig::Scramble("p800=" + scrambler.Scramble(first) + "\np801=plain-second\n",
-                                    BrandingConfig::GetInitialKey());
-
-    const apptest::RunResult result = Debug(
-        binary,
-        {"break cloud::SeedsUploadCommand::Execute", "run",
-         "printf \"FIRST <%s>\\n\", this->m_brandingIdentity.first._M_dataplus._M_p",
-         "printf \"SECOND <%s>\\n\", this->m_brandingIdentity.second._M_dataplus._M_p", "kill"},
-        {"seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
-    if (CannotTrace(result)) GTEST_SKIP() << "the debugger may not trace here";
-    EXPECT_NE(result.out.find("FIRST <" + first + ">"), std::string::npos) << result.out << result.err;
-    EXPECT_NE(result.out.find("SECOND <plain-second>"), std::string::npos) << result.out;
+    EXPECT_NE(s_run->out.find("FIRST <" + std::string(kFirst) + ">"), std::string::npos) << s_run->out << s_run->err;
+    EXPECT_NE(s_run->out.find("SECOND <plain-second>"), std::string::npos) << s_run->out;
 }
 
 }  // namespace

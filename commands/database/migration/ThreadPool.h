@@ -41,11 +41,7 @@ public:
     }
 
     ~ThreadPool() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_running = false;
-        }
-        m_taskPosted.notify_all();
+        Stop();
         for (std::thread& thread : m_threads) thread.join();
     }
 
@@ -75,6 +71,16 @@ public:
     uint32_t PostWhenIdle(Batch batch) {
         WaitUntilIdle();
         return Post(std::move(batch));
+    }
+
+    // Asks the writers to end after the batch each is writing; the batches
+    // still queued are not written. Returns at once; the destructor waits.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_running = false;
+        }
+        m_taskPosted.notify_all();
     }
 
 private:

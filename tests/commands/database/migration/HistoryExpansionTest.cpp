@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -172,23 +173,33 @@ TEST(MigrationThreadPoolTest, AFailedBatchIsThrownAtTheNextHandOverAndTheLastDea
     }
 }
 
-TEST(MigrationThreadPoolTest, APoolDestroyedAfterAFailureWritesNoQueuedBatch) {
+TEST(MigrationThreadPoolTest, APoolStoppedWhileWritingWritesNoQueuedBatch) {
     MigrationProgressTracker tracker("CommonStatisticsHistory");
     std::vector<int> written;
+    std::promise<void> writing;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
     testing::internal::CaptureStdout();
     {
         IntPool pool(
             "CommonStatisticsHistory", 1,
             [&](const std::vector<int>& batch) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (batch.front() == 1) {
+                    writing.set_value();
+                    released.wait();
+                }
                 written.push_back(batch.front());
             },
             tracker);
         pool.PostWhenIdle({1});
+        writing.get_future().wait();
         pool.Post({2});
+        // The destructor stops the pool the same way before it waits.
+        pool.Stop();
+        release.set_value();
     }
     testing::internal::GetCapturedStdout();
-    EXPECT_THAT(written, ::testing::Not(::testing::Contains(2)));
+    EXPECT_EQ(written, std::vector<int>{1});
 }
 
 TEST(MigrationThreadPoolTest, APoolThatIsDestroyedWhileIdleEndsItsWorker) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/commands/database/migration/ScratchFolder.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace migrationtest {
@@ -17,7 +18,7 @@ protected:
 
     void WriteConfig(const std::string& iniText);
 
-    dbtest::TempFolder m_folder;
+    ScratchFolder m_folder;
 };
 
 }  // namespace migrationtest

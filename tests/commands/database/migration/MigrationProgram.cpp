@@ -26,14 +26,15 @@ MigrationProgramFolder::MigrationProgramFolder() {
     std::error_code error;
     fs::create_hard_link(QUINDLE_BINARY, Program(), error);
     if (error) fs::copy_file(QUINDLE_BINARY, Program());
-    std::ofstream(Path("secure_config.ini")) << "[EncryptionKeys]\nUserPasswordEncryptionKey=end-to-end key\n";
-    std::ofstream(Path("config.ini")) << "[Logging]\nLogsLocation=" << Path("logs") << "\n";
+    // The program reads its configuration from its own folder.
+    std::ofstream(m_folder.Path() / "secure_config.ini") << "[EncryptionKeys]\nUserPasswordEncryptionKey=end-to-end key\n";
+    std::ofstream(m_folder.Path() / "config.ini") << "[Logging]\nLogsLocation=" << Path("logs") << "\n";
     fs::create_directories(Path("db"));
 }
 
-std::string MigrationProgramFolder::Program() const { return Path("quindle"); }
+std::string MigrationProgramFolder::Program() const { return (m_folder.Path() / "quindle").string(); }
 
-std::string MigrationProgramFolder::Path(const std::string& name) const { return (m_folder.Path() / name).string(); }
+std::string MigrationProgramFolder::Path(const std::string& name) const { return (m_data.Path() / name).string(); }
 
 std::vector<std::string> MigrationProgramFolder::Migration(const std::string& target) const {
     std::vector<std::string> command = {Program(), "cloud.sql.migration", "-codebase-db-path", Path("db")};
@@ -132,6 +133,14 @@ void MigrationProcess::Kill() {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+}
+
+void MigrationProcess::Pause() {
+    if (m_pid > 0) kill(m_pid, SIGSTOP);
+}
+
+void MigrationProcess::Resume() {
+    if (m_pid > 0) kill(m_pid, SIGCONT);
 }
 
 bool MigrationProcess::ReadSome(int timeoutMs) {

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/commands/database/migration/ScratchFolder.h"
 #include "tests/db/DbTestSupport.h"
 
 namespace migrationtest {
 
 // A copy of the program (a hard link) in a scratch folder of its own, with
 // the secure configuration it needs and a configuration that sends its log
-// to logs/ beside it: the end-to-end cases run the real binary.
+// to logs/ in the data folder: the end-to-end cases run the real binary.
+// Sources, targets and logs are in a data folder of their own (Path), in
+// memory where the machine allows.
 class MigrationProgramFolder {
 public:
     MigrationProgramFolder();
@@ -28,6 +31,7 @@ public:
 
 private:
     dbtest::TempFolder m_folder;
+    ScratchFolder m_data;
 };
 
 // The program started with its standard output and error on one pipe. Every
@@ -45,6 +49,9 @@ public:
     // killed at the end of the time or died of a signal.
     int Wait(int timeoutMs);
     void Kill();
+    // Holds the program where it is (SIGSTOP) and lets it go on (SIGCONT).
+    void Pause();
+    void Resume();
 
     const std::string& Output() const { return m_output; }
 

@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codebase/CodeBaseTableFactory.h"
@@ -100,11 +102,11 @@ protected:
 };
 
 // Every session of the program on the scratch database is killed while the
-// table's transaction is open, after its 10,000th record.
+// table's transaction is open, after its 10,000th record: the program is held
+// (SIGSTOP) from the moment it reports that record until the server has
+// closed its sessions, so that the rows after it cannot all be written first.
 TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRerunCompletesTheTable) {
-    // Enough rows after the 10,000th that the run is still writing when its
-    // sessions are killed.
-    constexpr int32_t kRows = 40000;
+    constexpr int32_t kRows = 20000;
     WriteServerLossAccounts(m_program.Path("db"), kRows);
     WriteServerLossAudit(m_program.Path("db"), kRows);
     struct LossCase {
@@ -120,18 +122,27 @@ TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRer
         {"audit", "-audit-db-uri", "Audit", "AUDIT", "[Audit]", "Timestamp"},
     };
     const std::string name = m_uri.path.substr(1);
+    const std::string sessions =
+        "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + name + "' AND ID <> CONNECTION_ID()";
     for (const LossCase& lossCase : cases) {
         SCOPED_TRACE(lossCase.table);
         const std::vector<std::string> command = Migration(lossCase.uriArgument, lossCase.table);
         {
             MigrationProcess run(command);
             ASSERT_TRUE(run.WaitForText("10000 records were processed\n", kServerLossRunMs)) << run.Output();
-            const std::string killed = Client(
-                "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + name + "' AND ID <> CONNECTION_ID()");
+            run.Pause();
+            const std::string killed = Client(sessions);
             ASSERT_FALSE(killed.empty());
             for (size_t begin = 0, end; (end = killed.find('\n', begin)) != std::string::npos; begin = end + 1) {
                 Client("KILL CONNECTION " + killed.substr(begin, end - begin));
             }
+            // The killed sessions leave the list once the server has closed them.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (Client(sessions) != "" && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            EXPECT_EQ(Client(sessions), "");
+            run.Resume();
             EXPECT_EQ(run.Wait(kServerLossRunMs), 1) << run.Output();
             EXPECT_THAT(run.Output(), Not(HasSubstr("migration is finished!")));
             EXPECT_THAT(run.Output(), Not(HasSubstr("has been committed")));
