@@ -111,19 +111,26 @@ ReusedDatabase::~ReusedDatabase() {
 void ReusedDatabase::BuildNew() {
     m_maintenance.reset();
     m_database.reset();
-    m_database = std::make_unique<TestDatabase>(m_target);
-    {
-        auto connection = m_database->Connect();
-        m_build(*connection);
-    }
-    ++m_builds;
-    if (m_target == Target::MySql) {
-        m_maintenance = m_database->Connect(false);
-        m_structure = MySqlStructure();
-        m_tables = MySqlTableStates();
-    } else {
-        m_builtFile = m_database->m_folder->Path() / "built.db";
-        std::filesystem::copy_file(m_database->m_uri.substr(9), m_builtFile);
+    try {
+        m_database = std::make_unique<TestDatabase>(m_target);
+        {
+            auto connection = m_database->Connect();
+            m_build(*connection);
+        }
+        ++m_builds;
+        if (m_target == Target::MySql) {
+            m_maintenance = m_database->Connect(false);
+            m_structure = MySqlStructure();
+            m_tables = MySqlTableStates();
+        } else {
+            m_builtFile = m_database->m_folder->Path() / "built.db";
+            std::filesystem::copy_file(m_database->m_uri.substr(9), m_builtFile);
+        }
+    } catch (...) {
+        // Half built: the next case builds anew.
+        m_maintenance.reset();
+        m_database.reset();
+        throw;
     }
 }
 
@@ -133,7 +140,13 @@ TestDatabase& ReusedDatabase::Next() {
         return *m_database;
     }
     if (m_target == Target::MySql) {
-        if (!RestoreMySql()) BuildNew();
+        bool restored = false;
+        try {
+            restored = RestoreMySql();
+        } catch (const std::exception&) {
+            // Whatever failed, a new build starts from the same state.
+        }
+        if (!restored) BuildNew();
         return *m_database;
     }
     // A new file each case: a connection left open by the last case sees
