@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "SchemaTestDatabase.h"
 #include "db/ConnectionParameters.h"
 #include "db/DbExceptions.h"
+#include "db/SqliteForeignKeys.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/MySqlSchema.h"
 #include "persistency/schema/SqliteSchema.h"
@@ -14,7 +16,8 @@
 namespace schematest {
 namespace {
 
-// The management schema created twice on a fresh database of each back-end.
+// The management schema on each back-end: created on a fresh database by
+// the cases about creating it, built once for the suite for the others.
 class SchemaBackendTest : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override {
@@ -22,18 +25,40 @@ protected:
             GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set: run ./test.sh, or scripts/test-peers start DIR "
                             "and source DIR/environment, to run the MySQL tests";
         }
-        m_database = std::make_unique<SchemaTestDatabase>(GetParam());
-        m_connection = m_database->Connect();
     }
+    static void TearDownTestSuite() { s_built.clear(); }
 
     bool IsMySql() const { return GetParam() == Target::MySql; }
 
-    void Apply() {
-        if (IsMySql()) {
-            ApplyMySqlSchema(m_schema, *m_connection);
+    // A database of the case's own, with nothing in it.
+    void UseFreshDatabase() {
+        m_database = std::make_unique<SchemaTestDatabase>(GetParam());
+        m_ownConnection = m_database->Connect();
+        m_connection = m_ownConnection.get();
+    }
+
+    // The suite's database with the schema applied and no rows of another case.
+    void UseBuiltSchema() {
+        std::unique_ptr<dbtest::ReusedDatabase>& built = s_built[GetParam()];
+        if (!built) {
+            built = std::make_unique<dbtest::ReusedDatabase>(
+                GetParam(), [schema = m_schema, mySql = IsMySql()](db::Connection& connection) {
+                    if (!mySql) db::SetSqliteForeignKeys(connection, true);
+                    Apply(schema, connection, mySql);
+                });
+        }
+        m_ownConnection = built->Next().Connect();
+        if (!IsMySql()) db::SetSqliteForeignKeys(*m_ownConnection, true);
+        m_connection = m_ownConnection.get();
+    }
+
+    void Apply() { Apply(m_schema, *m_connection, IsMySql()); }
+    static void Apply(const SchemaDefinition& schema, db::Connection& connection, bool mySql) {
+        if (mySql) {
+            ApplyMySqlSchema(schema, connection);
         } else {
-            CreateSqliteSchema(m_schema, *m_connection, true);
-            CreateSqliteIndexes(m_schema, *m_connection);
+            CreateSqliteSchema(schema, connection, true);
+            CreateSqliteIndexes(schema, connection);
         }
     }
 
@@ -69,10 +94,17 @@ protected:
 
     const SchemaDefinition m_schema = DeclareManagementDatabaseSchema();
     std::unique_ptr<SchemaTestDatabase> m_database;
-    std::unique_ptr<db::Connection> m_connection;
+    std::unique_ptr<db::Connection> m_ownConnection;
+    db::Connection* m_connection = nullptr;
+
+private:
+    static std::map<Target, std::unique_ptr<dbtest::ReusedDatabase>> s_built;
 };
 
+std::map<Target, std::unique_ptr<dbtest::ReusedDatabase>> SchemaBackendTest::s_built;
+
 TEST_P(SchemaBackendTest, CreatedTwiceTheSecondTimeChangesNothing) {
+    UseFreshDatabase();
     Apply();
     const std::string first = Inventory();
     if (IsMySql()) {
@@ -99,6 +131,7 @@ TEST_P(SchemaBackendTest, CreatedTwiceTheSecondTimeChangesNothing) {
 }
 
 TEST_P(SchemaBackendTest, ApplyingAgainRestoresWhatIsMissing) {
+    UseFreshDatabase();
     Apply();
     const std::string complete = Inventory();
     RunSql(*m_connection, IsMySql() ? "DROP INDEX IDX__Usr__Nm ON User" : "DROP INDEX IDX__Usr__Nm");
@@ -114,7 +147,7 @@ TEST_P(SchemaBackendTest, ApplyingAgainRestoresWhatIsMissing) {
 }
 
 TEST_P(SchemaBackendTest, RefusedValuesRaiseTheMappedExceptions) {
-    Apply();
+    UseBuiltSchema();
     const int64_t partner = Insert("INSERT INTO Partner(Id) VALUES (NULL)");
     const std::string p = std::to_string(partner);
     const int64_t user = Insert("INSERT INTO User(RemovalTime, PartnerId, Name, Password, RoleId, PasswordHash) "
@@ -210,7 +243,7 @@ TEST_P(SchemaBackendTest, RefusedValuesRaiseTheMappedExceptions) {
 }
 
 TEST_P(SchemaBackendTest, InsertIgnoreAndReplaceResolveUniqueTextConflicts) {
-    Apply();
+    UseBuiltSchema();
     const std::string ignore = IsMySql() ? "INSERT IGNORE INTO " : "INSERT OR IGNORE INTO ";
     const std::string replace = IsMySql() ? "REPLACE INTO " : "INSERT OR REPLACE INTO ";
     EXPECT_EQ(RunSql(*m_connection, ignore + "Region(Name) VALUES ('north')"), 1);
@@ -225,7 +258,7 @@ TEST_P(SchemaBackendTest, InsertIgnoreAndReplaceResolveUniqueTextConflicts) {
 }
 
 TEST_P(SchemaBackendTest, JsonColumnsHoldDocuments) {
-    Apply();
+    UseBuiltSchema();
     const int64_t partner = Insert("INSERT INTO Partner(Id) VALUES (NULL)");
     RunSql(*m_connection, "INSERT INTO SalesForceIntegration(PartnerId, LastIntegratedData) VALUES (" +
                               std::to_string(partner) + ", '{\"a\":1}')");
@@ -235,7 +268,7 @@ TEST_P(SchemaBackendTest, JsonColumnsHoldDocuments) {
 }
 
 TEST_P(SchemaBackendTest, MutableReferencesAreCheckedAtCommitOnSqlite) {
-    Apply();
+    UseBuiltSchema();
     // ViewDeliveryRecipient.UserId is a mutable reference, NotificationInactiveRule.PartnerId an immutable one.
     const std::string deferred = "INSERT INTO ViewDeliveryRecipient(UserId, ViewDeliveryId) VALUES (998, 999)";
     const std::string immediate = "INSERT INTO NotificationInactiveRule(PartnerId, RuleId) VALUES (998, 999)";

@@ -190,6 +190,10 @@ TEST_P(AccountNodeSqlTest, ADeadlockReachesTheCallersTransaction) {
     const int32_t first = m_nodes->AddAccountNode(Node(1, 5, "dead-1"));
     const int32_t second = m_nodes->AddAccountNode(Node(2, 5, "dead-2"));
     std::unique_ptr<db::Connection> other = m_database->Connect();
+    const std::string otherSession = std::to_string([&] {
+        auto rows = db::PrepareSqlText(*other, "SELECT CONNECTION_ID()")->Execute();
+        return rows->Next() ? rows->GetInt64(0).Value() : -1;
+    }());
 
     m_connection->Begin();
     m_nodes->UpdateAccountNodeRole(first, StorageNodeRole::Cabs);
@@ -202,8 +206,14 @@ TEST_P(AccountNodeSqlTest, ADeadlockReachesTheCallersTransaction) {
     auto waiting = std::async(std::launch::async, [&] {
         dbtest::RunSql(*other, "UPDATE AccountNode SET NodeRole = 3 WHERE Id = " + std::to_string(first));
     });
-    // Let the other session queue behind the first node's lock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Wait until the other session queues behind the first node's lock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (QueryInt("SELECT COUNT(*) FROM INFORMATION_SCHEMA.INNODB_TRX WHERE trx_state = 'LOCK WAIT' AND "
+                    "trx_mysql_thread_id = " + otherSession) != 1) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the other session never waited for the lock";
+        // The server refreshes this table only when it was not read for 0.1 s.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
     EXPECT_THROW(m_nodes->UpdateAccountNodeRole(second, StorageNodeRole::Cabs), db::DeadlockException);
     m_connection->Rollback();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -14,22 +14,32 @@ void SqlPersistencyTest::SetUp() {
         GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set: run ./test.sh, or scripts/test-peers start DIR "
                         "and source DIR/environment, to run the MySQL tests";
     }
-    m_database = std::make_unique<dbtest::TestDatabase>(GetParam());
-    m_connection = m_database->Connect();
-    const SchemaDefinition schema = Schema();
-    if (IsMySql()) {
-        ApplyMySqlSchema(schema, *m_connection);
-    } else {
-        db::SetSqliteForeignKeys(*m_connection, true);
-        CreateSqliteSchema(schema, *m_connection, true);
-        CreateSqliteIndexes(schema, *m_connection);
+    std::unique_ptr<dbtest::ReusedDatabase>& database = s_databases[GetParam()];
+    if (!database) {
+        database = std::make_unique<dbtest::ReusedDatabase>(
+            GetParam(), [schema = Schema(), mySql = IsMySql()](db::Connection& connection) {
+                if (mySql) {
+                    ApplyMySqlSchema(schema, connection);
+                } else {
+                    db::SetSqliteForeignKeys(connection, true);
+                    CreateSqliteSchema(schema, connection, true);
+                    CreateSqliteIndexes(schema, connection);
+                }
+            });
     }
+    m_database = &database->Next();
+    m_connection = m_database->Connect();
+    if (!IsMySql()) db::SetSqliteForeignKeys(*m_connection, true);
 }
 
 void SqlPersistencyTest::TearDown() {
     m_connection.reset();
-    m_database.reset();
+    m_database = nullptr;
 }
+
+void SqlPersistencyTest::TearDownTestSuite() { s_databases.clear(); }
+
+std::map<Target, std::unique_ptr<dbtest::ReusedDatabase>> SqlPersistencyTest::s_databases;
 
 int64_t SqlPersistencyTest::QueryInt(const std::string& sql) {
     auto rows = db::PrepareSqlText(*m_connection, sql)->Execute();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,13 @@ namespace sqltest {
 using Target = dbtest::Target;
 
 // Runs each case on a SQLite file and on the MariaDB test server, with the
-// schema the test names created on a fresh database.
+// schema the test names. The suite creates the schema once per back-end;
+// each case starts on it as created, with no rows of another case.
 class SqlPersistencyTest : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    static void TearDownTestSuite();
 
     virtual SchemaDefinition Schema() const = 0;
     bool IsMySql() const { return GetParam() == Target::MySql; }
@@ -36,8 +39,12 @@ protected:
     void AddPartnerRow(int32_t id);
     void AddUserRow(int32_t id, int32_t partnerId);
 
-    std::unique_ptr<dbtest::TestDatabase> m_database;
+    dbtest::TestDatabase* m_database = nullptr;
     std::unique_ptr<db::Connection> m_connection;
+
+private:
+    // The suite's databases by back-end, dropped when the suite ends.
+    static std::map<Target, std::unique_ptr<dbtest::ReusedDatabase>> s_databases;
 };
 
 std::string PrintSqlTarget(const ::testing::TestParamInfo<Target>& info);
