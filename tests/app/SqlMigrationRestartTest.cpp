@@ -377,7 +377,6 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
         bool grown;
     } kills[] = {{"at the start line", 0, false}, {"after the first batch", 0, true}, {"halfway", 1, true}};
     int run = 0;
-    int cutInside = 0;
     for (const auto& point : kills) {
         const std::string target = "killed" + std::to_string(run++);
         {
@@ -395,13 +394,14 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
         }
         const std::string left = Contents(target);
         const auto rows = std::count(left.begin(), left.end(), '\n');
-        if (rows > 0 && rows < 40 * 320) ++cutInside;
+        // A kill after the file has grown lands between two batches.
+        if (point.grown) {
+            EXPECT_TRUE(rows > 0 && rows < 40 * 320) << point.name << ": " << rows << " rows";
+        }
         MigrationChild rerun(Command(target));
         ASSERT_EQ(rerun.Wait(300000), 0) << rerun.Output();
         EXPECT_EQ(Contents(target), reference) << "killed " << point.name << ", " << rows << " rows in";
     }
-    // At least one kill landed between two batches that reached the file.
-    EXPECT_GT(cutInside, 0);
 }
 
 }  // namespace
