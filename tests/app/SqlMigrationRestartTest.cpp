@@ -368,16 +368,15 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
     ASSERT_EQ(std::count(reference.begin(), reference.end(), '\n'), 40 * 320) << reference.substr(0, 300);
 
     // A batch reaches the file with its commit, so the file grows batch by
-    // batch from the size it has at the start line. Kills: at the start
-    // line, once the first batch is in, and once about half of them are.
+    // batch from about the size it has at the start line (a page or two may
+    // come from elsewhere). Kills: at the start line, once an eighth of the
+    // batches are in, and once half of them are.
     const uintmax_t referenceSize = FileSize(HistoryFile("reference"));
     const struct {
         const char* name;
-        int halves;  // of the growth a full run gives; 0: none
-        bool grown;
-    } kills[] = {{"at the start line", 0, false}, {"after the first batch", 0, true}, {"halfway", 1, true}};
+        int eighths;  // of the growth a full run gives
+    } kills[] = {{"at the start line", 0}, {"after an eighth", 1}, {"halfway", 4}};
     int run = 0;
-    int cutInside = 0;
     for (const auto& point : kills) {
         const std::string target = "killed" + std::to_string(run++);
         {
@@ -385,7 +384,7 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
             ASSERT_TRUE(child.WaitForText("[CommonStatisticsHistory] start migration!\n", 120000)) << child.Output();
             const uintmax_t start = FileSize(HistoryFile(target));
             ASSERT_LT(start, referenceSize);
-            const uintmax_t wanted = start + (referenceSize - start) * point.halves / 2 + (point.grown ? 1 : 0);
+            const uintmax_t wanted = start + (referenceSize - start) * point.eighths / 8;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             while (FileSize(HistoryFile(target)) < wanted && !child.Ended() &&
                    std::chrono::steady_clock::now() < deadline) {
@@ -395,13 +394,14 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
         }
         const std::string left = Contents(target);
         const auto rows = std::count(left.begin(), left.end(), '\n');
-        if (rows > 0 && rows < 40 * 320) ++cutInside;
+        // A kill after the file has grown lands between two batches.
+        if (point.eighths > 0) {
+            EXPECT_TRUE(rows > 0 && rows < 40 * 320) << point.name << ": " << rows << " rows";
+        }
         MigrationChild rerun(Command(target));
         ASSERT_EQ(rerun.Wait(300000), 0) << rerun.Output();
         EXPECT_EQ(Contents(target), reference) << "killed " << point.name << ", " << rows << " rows in";
     }
-    // At least one kill landed between two batches that reached the file.
-    EXPECT_GT(cutInside, 0);
 }
 
 }  // namespace

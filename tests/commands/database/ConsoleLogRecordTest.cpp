@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -32,14 +33,20 @@ TEST(ConsoleLogRecordTest, NumbersAndElapsedTime) {
     testing::internal::CaptureStdout();
     OptionalValue<int32_t> unset;
     FinishConsoleLogRecord(std::move(StartConsoleLogRecord("T")
-                                         .AppendElapsed(UniversalTimeNow())
+                                         .AppendElapsed(UniversalTimeNow() - std::chrono::milliseconds(2500))
                                          .AppendInt(-5)
                                          .AppendText(" ")
                                          .AppendInt(unset)
                                          .AppendText(" ")
                                          .AppendUInt64(18446744073709551615ull)));
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                MatchesRegex("\\[T\\] \\(0\\.00[0-9][0-9]s\\) -5 0 18446744073709551615\n"));
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(console,
+                MatchesRegex("\\[T\\] \\([0-9]+\\.[0-9][0-9][0-9][0-9]s\\) -5 0 18446744073709551615\n"));
+    // Seconds since a start 2.5 s back; the upper bound only tells a wrong
+    // unit from a slow machine.
+    const double seconds = std::stod(console.substr(console.find('(') + 1));
+    EXPECT_GE(seconds, 2.5);
+    EXPECT_LT(seconds, 62.5);
 }
 
 TEST(ConsoleLogRecordTest, EmptyRecordAndAnExceptionLeaveFinishedLines) {

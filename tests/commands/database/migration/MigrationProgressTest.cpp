@@ -26,8 +26,8 @@ TEST(MigrationReportersTest, LinesOfEachReporter) {
     EXPECT_THAT(testing::internal::GetCapturedStdout(),
                 MatchesRegex("\\[Account\\] preparing for migration\\.\\.\\.\n"
                              "\\[Account\\] start migration!\n"
-                             "\\[Account\\] \\(0\\.[0-9]{4}s\\) 10000 records were processed\n"
-                             "\\[Account\\] \\(0\\.[0-9]{4}s\\) migration is finished! 0 records were processed\n"
+                             "\\[Account\\] \\([0-9]+\\.[0-9]{4}s\\) 10000 records were processed\n"
+                             "\\[Account\\] \\([0-9]+\\.[0-9]{4}s\\) migration is finished! 0 records were processed\n"
                              "\\[Account\\] Error! migration error for record number 18446744073709551615: broken\n"
                              "\\[Account\\] Warning! migration warning for record number 7: odd\n"
                              "plain\n"));
