@@ -174,7 +174,32 @@ TEST_F(SeedDownloadTest, AHomeNodeWithoutRevisionGivesASeedWithoutMarker) {
     EXPECT_NE(Logs().find("no offline revision marker is written"), std::string::npos);
 }
 
-TEST_F(SeedDownloadTest, ASecondRunMovesOnlyWhatChanged) {
+TEST_F(SeedDownloadTest, SqliteRegisterBringsTheLiveLocationsOnly) {
+    // The account's SQLite register has changes on its home node.
+    changelogtest::PutChunk(m_nginx->Files("home/acct-7_tok/storage/br"), "sa", 1, changelogtest::Chunk(5, 10));
+    Json::Value items(Json::arrayValue);
+    for (int id : {1, 2}) {
+        Json::Value item;
+        item["Id"] = id;
+        item["BlockType"] = "GeneralPurpose";
+        item["Size"] = 10;
+        item["Location"] = "LOC-S";
+        items.append(item);
+    }
+    m_server->Restore().SetList("EnumerateCabinets", items);
+    PutRemoteCabinet("cab_1.cab", 4000);
+    const ProgramResult result = Run(Download());
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-S/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
+    EXPECT_FALSE(std::filesystem::exists(Seed() + "/storage/reg"));
+    EXPECT_EQ(result.out.find("Processing Home node"), std::string::npos);
+}
+
+// Runs that follow an earlier one, a suite of their own so that they run
+// beside the single downloads.
+class SeedDownloadResumeTest : public SeedDownloadTest {};
+
+TEST_F(SeedDownloadResumeTest, ASecondRunMovesOnlyWhatChanged) {
     PublishCodeBaseRegister({"LOC-A"});
     PutRemoteCabinet("cab_1.cab", 5000, 'a');
     ASSERT_EQ(Run(Download()).exitCode, 0);
@@ -190,7 +215,7 @@ TEST_F(SeedDownloadTest, ASecondRunMovesOnlyWhatChanged) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "an unchanged cabinet was copied again";
 }
 
-TEST_F(SeedDownloadTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedOne) {
+TEST_F(SeedDownloadResumeTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedOne) {
     PublishCodeBaseRegister({"LOC-A"});
     for (int i = 0; i < 8; ++i) PutRemoteCabinet("cab_" + std::to_string(i) + ".cab", 300 * 1024, char('a' + i));
     SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
@@ -219,28 +244,7 @@ TEST_F(SeedDownloadTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedOne) {
     EXPECT_FALSE(std::filesystem::exists(Temporary()));
 }
 
-TEST_F(SeedDownloadTest, SqliteRegisterBringsTheLiveLocationsOnly) {
-    // The account's SQLite register has changes on its home node.
-    changelogtest::PutChunk(m_nginx->Files("home/acct-7_tok/storage/br"), "sa", 1, changelogtest::Chunk(5, 10));
-    Json::Value items(Json::arrayValue);
-    for (int id : {1, 2}) {
-        Json::Value item;
-        item["Id"] = id;
-        item["BlockType"] = "GeneralPurpose";
-        item["Size"] = 10;
-        item["Location"] = "LOC-S";
-        items.append(item);
-    }
-    m_server->Restore().SetList("EnumerateCabinets", items);
-    PutRemoteCabinet("cab_1.cab", 4000);
-    const ProgramResult result = Run(Download());
-    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-S/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
-    EXPECT_FALSE(std::filesystem::exists(Seed() + "/storage/reg"));
-    EXPECT_EQ(result.out.find("Processing Home node"), std::string::npos);
-}
-
-TEST_F(SeedDownloadTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUninterruptedOne) {
+TEST_F(SeedDownloadResumeTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUninterruptedOne) {
     changelogtest::PutChunk(m_nginx->Files("home/acct-7_tok/storage/br"), "sa", 1, changelogtest::Chunk(5, 10));
     Json::Value items(Json::arrayValue);
     for (int id = 0; id < 8; ++id) {
@@ -277,7 +281,11 @@ TEST_F(SeedDownloadTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUninterrup
     EXPECT_FALSE(std::filesystem::exists(Temporary()));
 }
 
-TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
+// The failing downloads, a suite of their own so that they run beside the
+// good ones.
+class SeedDownloadFailureTest : public SeedDownloadTest {};
+
+TEST_F(SeedDownloadFailureTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
     struct Case {
         const char* name;
         std::function<void()> setup;
@@ -346,7 +354,7 @@ TEST_F(SeedDownloadTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
     }
 }
 
-TEST_F(SeedDownloadTest, AConnectionCutMidBodyFailsAfterBoundedAttemptsAndKeepsNoPartialCabinet) {
+TEST_F(SeedDownloadFailureTest, AConnectionCutMidBodyFailsAfterBoundedAttemptsAndKeepsNoPartialCabinet) {
     PublishCodeBaseRegister({"LOC-A"});
     const int port = FreeLoopbackPort();
     const std::string downloads = m_scratch / "downloads.txt";
@@ -373,7 +381,7 @@ TEST_F(SeedDownloadTest, AConnectionCutMidBodyFailsAfterBoundedAttemptsAndKeepsN
     EXPECT_FALSE(std::filesystem::exists(Temporary() + "/LOC-A/storage/cabs/cab_1.cab"));
 }
 
-TEST_F(SeedDownloadTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
+TEST_F(SeedDownloadFailureTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
     for (const std::string name : {"../escaped", "a/b", ".."}) {
         SCOPED_TRACE(name);
         std::filesystem::remove_all(m_scratch / "tables");
@@ -390,7 +398,7 @@ TEST_F(SeedDownloadTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
     }
 }
 
-TEST_F(SeedDownloadTest, TheTargetMustBeAnExistingFolder) {
+TEST_F(SeedDownloadFailureTest, TheTargetMustBeAnExistingFolder) {
     std::vector<std::string> line = Download();
     line[6] = m_target + "/missing";
     const ProgramResult result = Run(line);

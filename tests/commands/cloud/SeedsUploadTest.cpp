@@ -158,7 +158,11 @@ TEST_F(SeedsUploadTest, PostReportsEveryCabinetToTheProgressEndpoint) {
     }));
 }
 
-TEST_F(SeedsUploadTest, ASecondRunUploadsOnlyWhatIsMissing) {
+// Runs that follow an earlier one, a suite of their own so that they run
+// beside the single uploads.
+class SeedsUploadResumeTest : public SeedsUploadTest {};
+
+TEST_F(SeedsUploadResumeTest, ASecondRunUploadsOnlyWhatIsMissing) {
     Seed({1, 2}, {1, 2});
     ASSERT_EQ(Run(Upload()).exitCode, 0);
     const CabinetInfo first = seedtest::SeedRecord({1, "LOC-1", int64_t(Bytes(1).size()), true});
@@ -176,7 +180,7 @@ TEST_F(SeedsUploadTest, ASecondRunUploadsOnlyWhatIsMissing) {
     EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
 }
 
-TEST_F(SeedsUploadTest, AKilledUploadIsResumedAndEndsEqualToAnUninterruptedOne) {
+TEST_F(SeedsUploadResumeTest, AKilledUploadIsResumedAndEndsEqualToAnUninterruptedOne) {
     std::vector<int32_t> ids;
     for (int32_t id = 1; id <= 60; ++id) ids.push_back(id);
     Seed(ids, ids);
@@ -234,7 +238,11 @@ TEST_F(SeedsUploadTest, LiveRegisterConfigurationReadsTheCabinetsFromTheRestoreS
     EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
 }
 
-TEST_F(SeedsUploadTest, OnlyThePostSeedingModeUploads) {
+// The uploads that end without the switch, a suite of their own so that
+// they run beside the others.
+class SeedsUploadRefusalTest : public SeedsUploadTest {};
+
+TEST_F(SeedsUploadRefusalTest, OnlyThePostSeedingModeUploads) {
     Seed({1}, {1});
     // Modes 1 to 3 end the command well: one run, a command for each, the
     // service answering each command's one question with the next mode.
@@ -274,7 +282,7 @@ TEST_F(SeedsUploadTest, OnlyThePostSeedingModeUploads) {
     }
 }
 
-TEST_F(SeedsUploadTest, MissingOrFailedCabinetsLeaveTheDeviceInTheSeedingMode) {
+TEST_F(SeedsUploadRefusalTest, MissingOrFailedCabinetsLeaveTheDeviceInTheSeedingMode) {
     struct Case {
         const char* name;
         std::vector<int32_t> onDisk;
@@ -441,7 +449,7 @@ TEST_F(OwnRegisterUploadTest, ADamagedCabinetTableFailsBeforeTheOldRegisterIsTou
     EXPECT_FALSE(std::filesystem::exists(CabinetNodeCabinets())) << "cabinets of a damaged register were sent";
 }
 
-TEST_F(SeedsUploadTest, TheDeviceFolderMustBeClear) {
+TEST_F(SeedsUploadRefusalTest, TheDeviceFolderMustBeClear) {
     std::filesystem::create_directories(m_seedRoot + "/Other");
     const ProgramResult two = Run(Upload());
     EXPECT_EQ(two.exitCode, 1);

@@ -72,9 +72,13 @@ TEST_F(StartUpSafetyTest, ADataFolderThatCannotBeCreatedDoesNotStopTheCommands) 
     EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
 }
 
+// A run for each pair of damage and secret argument: a suite of its own,
+// so that it runs beside the other start-up cases.
+class SecretArgumentMaskingTest : public StartUpSafetyTest {};
+
 // Secrets given scrambled on the command line never appear in an error or
 // a log, whatever is wrong with the key material.
-TEST_F(StartUpSafetyTest, SecretArgumentsAreMaskedInErrors) {
+TEST_F(SecretArgumentMaskingTest, SecretArgumentsAreMaskedInErrors) {
     const std::string secret = "S3cretPassw0rd";
     const std::vector<std::vector<std::string>> commands = {
         {"cloud", "-password", secret},

@@ -166,7 +166,11 @@ TEST_F(StorageNodeServiceTest, AddSendsAScrambledPasswordPlain) {
     m_secrets.push_back("Np-7f0e-plain");
 }
 
-TEST_F(StorageNodeServiceTest, AddRefusals) {
+// The refusals, a run each, as a suite of their own so that the two halves
+// run side by side.
+class StorageNodeServiceRefusalTest : public StorageNodeServiceTest {};
+
+TEST_F(StorageNodeServiceRefusalTest, AddRefusals) {
     struct Case {
         std::vector<std::string> line;
         std::string err;
@@ -230,7 +234,7 @@ TEST_F(StorageNodeServiceTest, UpdateSendsOnlyTheMembersGiven) {
     EXPECT_EQ(body.find("gatewayHost>"), std::string::npos) << body;
 }
 
-TEST_F(StorageNodeServiceTest, UpdateRefusals) {
+TEST_F(StorageNodeServiceRefusalTest, UpdateRefusals) {
     struct Case {
         std::vector<std::string> arguments;
         std::string err;
@@ -327,7 +331,7 @@ TEST_F(StorageNodeServiceTest, StateMeasuresTheLocalStorage) {
     EXPECT_EQ(state["PrivilegedStorage"].asInt64(), 9);
 }
 
-TEST_F(StorageNodeServiceTest, StateRefusals) {
+TEST_F(StorageNodeServiceRefusalTest, StateRefusals) {
     struct Case {
         std::vector<std::string> arguments;
         std::string errPart;
@@ -388,7 +392,7 @@ TEST_F(StorageNodeServiceTest, EnvironmentReportCarriesIdVersionAndIntention) {
     }
 }
 
-TEST_F(StorageNodeServiceTest, EnvironmentReportRefusals) {
+TEST_F(StorageNodeServiceRefusalTest, EnvironmentReportRefusals) {
     const std::string prefix = "Error: Command `cloud.storage.node.environment.report' failed: ";
     const std::string badConfig = m_scratch / "no_section.ini";
     WriteTestFile(badConfig, "no section here\n");
