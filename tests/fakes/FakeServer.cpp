@@ -133,11 +133,8 @@ void FakeServer::AcceptLoop(Listener* listener) {
             const int socket = connection->socket;
             // A client that only makes the TLS handshake (a probe) or none
             // at all ends here without harm.
-            // Seconds: only a guard against a client that hangs, far above
-            // what a starved client on a loaded machine needs between its
-            // handshake and its request; Stop shuts the sockets down itself.
-            connection->recv_timeout = 60;
-            connection->send_timeout = 60;
+            connection->recv_timeout = 5;  // seconds: a silent client cannot hold Stop
+            connection->send_timeout = 5;
             if (!listener->tls || soap_ssl_accept(connection) == SOAP_OK) {
                 ServeConnection(connection, listener->port);
             }
