@@ -9,6 +9,16 @@
 
 namespace sqltest {
 
+void ApplyTestSchema(const SchemaDefinition& schema, db::Connection& connection, bool mySql) {
+    if (mySql) {
+        ApplyMySqlSchema(schema, connection);
+    } else {
+        db::SetSqliteForeignKeys(connection, true);
+        CreateSqliteSchema(schema, connection, true);
+        CreateSqliteIndexes(schema, connection);
+    }
+}
+
 void SqlPersistencyTest::SetUp() {
     if (IsMySql() && dbtest::MySqlTestUri().empty()) {
         GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set: run ./test.sh, or scripts/test-peers start DIR "
@@ -18,13 +28,7 @@ void SqlPersistencyTest::SetUp() {
     if (!database) {
         database = std::make_unique<dbtest::ReusedDatabase>(
             GetParam(), [schema = Schema(), mySql = IsMySql()](db::Connection& connection) {
-                if (mySql) {
-                    ApplyMySqlSchema(schema, connection);
-                } else {
-                    db::SetSqliteForeignKeys(connection, true);
-                    CreateSqliteSchema(schema, connection, true);
-                    CreateSqliteIndexes(schema, connection);
-                }
+                ApplyTestSchema(schema, connection, mySql);
             });
     }
     m_database = &database->Next();

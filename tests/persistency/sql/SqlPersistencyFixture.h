@@ -49,6 +49,10 @@ private:
 
 std::string PrintSqlTarget(const ::testing::TestParamInfo<Target>& info);
 
+// Creates a schema as the suites' databases are built: tables, indexes and,
+// on SQLite, enforced foreign keys.
+void ApplyTestSchema(const SchemaDefinition& schema, db::Connection& connection, bool mySql);
+
 #define QUINDLE_SQL_BACKENDS(Suite)                                                              \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                    \
                              ::testing::Values(::sqltest::Target::SqliteFile, ::sqltest::Target::MySql), \

@@ -19,16 +19,6 @@
 namespace sqltest {
 namespace {
 
-void ApplySetSchema(const SchemaDefinition& schema, db::Connection& connection, bool mySql) {
-    if (mySql) {
-        ApplyMySqlSchema(schema, connection);
-    } else {
-        db::SetSqliteForeignKeys(connection, true);
-        CreateSqliteSchema(schema, connection, true);
-        CreateSqliteIndexes(schema, connection);
-    }
-}
-
 int64_t SetQueryInt(db::Connection& connection, const std::string& sql) {
     auto rows = db::PrepareSqlText(connection, sql)->Execute();
     if (!rows->Next()) return -1;
@@ -104,7 +94,7 @@ TEST_P(SqlPersistencySetTest, OneConnectionServesEveryMember) {
 TEST_P(SqlPersistencySetTest, TheAuditTrailGoesToItsOwnConnection) {
     dbtest::TestDatabase auditDatabase(GetParam());
     auto auditConnection = auditDatabase.Connect();
-    ApplySetSchema(DeclareAuditDatabaseSchema(), *auditConnection, IsMySql());
+    ApplyTestSchema(DeclareAuditDatabaseSchema(), *auditConnection, IsMySql());
     {
         SqlPersistencySet set(*m_connection, *auditConnection);
         ExpectEveryMember(set);
@@ -129,8 +119,8 @@ TEST_P(SqlPersistencySetTest, TheFiveSchemasApplyTwice) {
         dbtest::TestDatabase database(GetParam());
         auto connection = database.Connect();
         const SchemaDefinition schema = declare();
-        ASSERT_NO_THROW(ApplySetSchema(schema, *connection, IsMySql()));
-        ASSERT_NO_THROW(ApplySetSchema(schema, *connection, IsMySql()));
+        ASSERT_NO_THROW(ApplyTestSchema(schema, *connection, IsMySql()));
+        ASSERT_NO_THROW(ApplyTestSchema(schema, *connection, IsMySql()));
         for (const TableDefinition& table : schema.Tables) {
             EXPECT_EQ(SetQueryInt(*connection, "SELECT COUNT(*) FROM " + table.Name), 0) << table.Name;
         }
