@@ -3,8 +3,10 @@
 # suite. A suite runs in one process: a process per case cost more CPU in
 # sanitizer start-up and leak checks than the cases themselves. A
 # TEST_LAUNCHER, if given, runs each suite (scripts/build-time measures them).
+# The listing's time-out is only a hang guard: a starved machine can take
+# a minute to start and end a sanitized program.
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
-                OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
+                OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 600)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}")
 endif()
