@@ -2,18 +2,43 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
+namespace {
+
+// ELOOP or ENOTDIR on opening a folder: a link in its place, or no folder at all.
+int LinkOrNotFolder(const std::string& folder, int openError) {
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return AppendOnlyFile::kSymbolicLink;
+    return openError;
+}
+
+}  // namespace
+
 std::unique_ptr<AppendOnlyFile> AppendOnlyFile::Open(const std::string& path, int& error) {
+    // Neither the file nor its folder may be a symbolic link: a planted link
+    // would send the writes elsewhere. The folder is opened first and the file
+    // through it, so the folder cannot be swapped for a link in between.
+    const std::filesystem::path full(path);
+    const std::string folder = full.has_parent_path() ? full.parent_path().string() : std::string(".");
+    const int folderDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderDescriptor < 0) {
+        error = errno == ELOOP || errno == ENOTDIR ? LinkOrNotFolder(folder, errno) : errno;
+        return nullptr;
+    }
     // Non-blocking, so that a FIFO in the file's place cannot hang the
     // caller; anything but a regular file is refused.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int descriptor = openat(folderDescriptor, full.filename().c_str(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
+    const int openError = errno;
+    close(folderDescriptor);
     if (descriptor < 0) {
-        // ENXIO: a FIFO without a reader.
-        error = errno == ENXIO ? kNotARegularFile : errno;
+        // ENXIO: a FIFO without a reader; ELOOP: the file is a symbolic link.
+        error = openError == ENXIO ? kNotARegularFile : openError == ELOOP ? kSymbolicLink : openError;
         return nullptr;
     }
     struct stat status {};

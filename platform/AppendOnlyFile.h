@@ -14,11 +14,14 @@ class AppendOnlyFile {
 public:
     // The `error` of Open when the path names a FIFO, device or folder.
     static constexpr int kNotARegularFile = -1;
+    // The `error` of Open when the file or its folder is a symbolic link.
+    static constexpr int kSymbolicLink = -2;
 
     // Opens or creates the file (mode 0644 before the umask); null when it
     // cannot be opened, with the error number in `error` (or
-    // kNotARegularFile). Only regular files are opened, and the open never
-    // blocks.
+    // kNotARegularFile or kSymbolicLink). Only regular files are opened,
+    // never through a symbolic link as the file or its folder, and the open
+    // never blocks.
     static std::unique_ptr<AppendOnlyFile> Open(const std::string& path, int& error);
 
     ~AppendOnlyFile();

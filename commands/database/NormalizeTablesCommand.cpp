@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <map>
@@ -50,19 +51,21 @@ void CheckArguments(const NormalizeTablesCommandArguments& record) {
     }
 }
 
-// A private copy of one table's files, removed with the object.
+// A private copy of some tables' files, removed with the object.
 struct ScratchCopy {
     std::string folder;
-    ScratchCopy(const std::string& path, const std::string& table) {
+    ScratchCopy(const std::string& path, std::initializer_list<std::string> tables) {
         std::string pattern = (std::filesystem::temp_directory_path() / "normalize-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw Exception("Unable to create a temporary folder", 101);
         }
         folder = pattern;
-        for (const char* suffix : {".d", ".e", ".x"}) {
-            const std::string file = path + "/" + table + suffix;
-            if (FileSystemHelper::Exists(file)) {
-                FileSystemHelper::CopyFile(file, folder + "/" + table + suffix, true);
+        for (const std::string& table : tables) {
+            for (const char* suffix : {".d", ".e", ".x"}) {
+                const std::string file = path + "/" + table + suffix;
+                if (FileSystemHelper::Exists(file)) {
+                    FileSystemHelper::CopyFile(file, folder + "/" + table + suffix, true);
+                }
             }
         }
     }
@@ -96,7 +99,14 @@ void NormalizeAccountsCount(const std::string& path, bool dryRun) {
             throw Exception(std::string("Table ") + table + " not found at " + file, 101);
         }
     }
-    CodeBaseTableFactory factory(path);
+    // Opening a table may convert it or write a missing index: a dry run
+    // reads a copy, so that it writes nothing.
+    std::unique_ptr<ScratchCopy> copy;
+    if (dryRun) {
+        copy = std::make_unique<ScratchCopy>(path, std::initializer_list<std::string>{
+                                                       "storage_node", "account", "account_node"});
+    }
+    CodeBaseTableFactory factory(dryRun ? copy->folder : path);
     StorageNodePersistencyCodeBase storageNodes(factory, true);
     AccountNodePersistencyCodeBase accountNodes(factory, false);
     AccountPersistencyCodeBase accounts(factory, true);
@@ -156,7 +166,7 @@ void NormalizeUserSettings(const std::string& path, bool dryRun) {
     std::string source = path;
     std::unique_ptr<ScratchCopy> copy;
     if (dryRun) {
-        copy = std::make_unique<ScratchCopy>(path, "user_settings");
+        copy = std::make_unique<ScratchCopy>(path, std::initializer_list<std::string>{"user_settings"});
         source = copy->folder;
     }
     std::map<int32_t, int32_t> choices;

@@ -142,7 +142,10 @@ bool IniFile::Parse(const std::string& content) {
         }
         const signed char first = static_cast<signed char>(line[0]);
         if (first < 0 || !std::isprint(static_cast<unsigned char>(first))) {
-            std::cout << "Failing on char " << static_cast<int>(first) << std::endl;
+            // Never on standard output: that belongs to the command reading the file.
+            LogRecordStart(LogLevel::Error) << kIniLogPrefix << "Failing on char " << static_cast<int>(first)
+                                            << " in " << m_path;
+            std::cerr << "Failing on char " << static_cast<int>(first) << std::endl;
             return false;
         }
         const size_t n = line.find_first_of(";#[=");

@@ -2,7 +2,11 @@
 
 #include <boost/thread/locks.hpp>
 
+#include <exception>
+
 #include "core/logging/AssertionHook.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
 
 void AbortRegistry::CheckNotLockedElsewhere() const {
     // Only this thread may hold the mutex here; try_lock succeeds for the owner.
@@ -42,12 +46,28 @@ bool AbortRegistry::AnyAbortingAlive() const {
     return false;
 }
 
+bool AbortRegistry::AbortOne(IAbortable& operation) noexcept {
+    // One failing operation must not keep the others from being aborted.
+    try {
+        operation.Abort();
+        return true;
+    } catch (const std::exception& error) {
+        LogRecordStart(LogLevel::Warning) << "Failed to abort an operation: " << error.what();
+    } catch (...) {
+        LogRecordStart(LogLevel::Warning) << "Failed to abort an operation: unknown error";
+    }
+    return false;
+}
+
 void AbortRegistry::AbortAll() {
     boost::unique_lock<boost::recursive_mutex> lock(m_mutex);
     for (const auto& weak : m_registered) {
         if (const std::shared_ptr<IAbortable> operation = weak.lock()) {
             m_aborting.insert(operation);
-            operation->Abort();
+            if (!AbortOne(*operation)) {
+                // It was not aborted, so its end may never come: don't wait for it.
+                m_aborting.erase(operation);
+            }
         }
     }
     while (AnyAbortingAlive()) {

@@ -23,7 +23,8 @@ public:
 class IAbortTrigger {
 public:
     // Aborts every registered operation and waits until each has
-    // unregistered or ceased to exist.
+    // unregistered or ceased to exist. Never throws: an operation whose
+    // Abort fails is logged and not waited for.
     virtual void AbortAll() = 0;
     virtual ~IAbortTrigger() = default;
 };
@@ -43,6 +44,7 @@ private:
     using WeakSet = std::set<std::weak_ptr<IAbortable>, std::owner_less<std::weak_ptr<IAbortable>>>;
 
     bool AnyAbortingAlive() const;
+    static bool AbortOne(IAbortable& operation) noexcept;
     void CheckNotLockedElsewhere() const;
 
     WeakSet m_registered;

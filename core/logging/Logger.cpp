@@ -308,6 +308,8 @@ bool Logger::OpenLogFile(const platform::LocalDateTime& now, int64_t threadId, c
         if (!m_createFolder) return false;
         const std::string why = error == platform::AppendOnlyFile::kNotARegularFile
                                     ? std::string("it is not a regular file")
+                                : error == platform::AppendOnlyFile::kSymbolicLink
+                                    ? std::string("it or its folder is a symbolic link")
                                     : platform::ErrnoText(error);
         ReportUnusableLogFolder(FolderOf(newPath), "cannot open \"" + FileNameOf(newPath) + "\": " + why);
         return false;

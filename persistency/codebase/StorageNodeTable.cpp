@@ -183,6 +183,32 @@ void CopyStorageNodeFields(ICodeBaseTable& from, ICodeBaseTable& to, std::initia
 #define STORAGE_NODE_FIXED_BASE "Id", "Name", "Family", "User", "Path", "StorageId", "LocationId", "State", \
                                 "ActiveAcc", "TotalAcc", "UsedStor", "TotalStor"
 
+// The Host memo and the GateHost field become the Details memo. A node
+// without a host cannot be read later, so it is left out with a warning
+// instead of failing the whole table; the other nodes are kept.
+void ConvertStorageNodesWithHosts(ICodeBaseTable& from, ICodeBaseTable& to) {
+    for (bool more = from.Top(); more; more = from.Skip(1)) {
+        StorageNodeHosts hosts;
+        hosts.host = from.GetMemoValue("Host");
+        if (hosts.host.empty()) {
+            LogRecordStart(LogLevel::Warning)
+                << "Storage node #" << from.GetInt32("Id") << " \"" << from.GetString("Name") << "\" of storage #"
+                << from.GetInt32("StorageId") << " has no host: left out of table \"" << kStorageNodeTableName
+                << "\"";
+            continue;
+        }
+        hosts.gatewayHost = from.GetString("GateHost");
+        auto append = to.Append(TableEditOptions{});
+        CopyStorageNodeFields(from, to, {STORAGE_NODE_FIXED_BASE, "Password", "Mode", "CertStartD", "CertEndD"},
+                              {"Message", "Cert"});
+        to.SetMemoValue("Details", StorageNodeDetailsText(hosts));
+        append->Commit();
+        if (from.IsDeleted()) {
+            to.DeleteRecord();
+        }
+    }
+}
+
 std::unique_ptr<TableStructureHistory> BuildStorageNodeHistory() {
     auto history = std::make_unique<TableStructureHistory>();
     const FieldInfo password52("Password", FieldInfo::Character, 52);
@@ -212,18 +238,7 @@ std::unique_ptr<TableStructureHistory> BuildStorageNodeHistory() {
     history->AddFieldChange(std::nullopt, FieldInfo("CertEndD", FieldInfo::Int32), v2, "");
 
     const std::string v3 = "97DB2E399A0A45C0CEDA";
-    history->AddVersion(
-        [](ICodeBaseTable& from, ICodeBaseTable& to) {
-            CopyStorageNodeFields(from, to,
-                                  {STORAGE_NODE_FIXED_BASE, "Password", "Mode", "CertStartD", "CertEndD"},
-                                  {"Message", "Cert"});
-            StorageNodeHosts hosts;
-            // A node without a host cannot be read later: refuse it now.
-            hosts.host = OptionalNonEmptyString(from.GetMemoValue("Host")).Get();
-            hosts.gatewayHost = from.GetString("GateHost");
-            to.SetMemoValue("Details", StorageNodeDetailsText(hosts));
-        },
-        v3);
+    history->AddTableConversionVersion(ConvertStorageNodesWithHosts, v3);
     history->AddFieldChange(FieldInfo("GateHost", FieldInfo::Character, 52), std::nullopt, v3, "");
     history->AddFieldChange(FieldInfo("Host", FieldInfo::Memo), FieldInfo("Details", FieldInfo::Memo), v3, "Path");
 

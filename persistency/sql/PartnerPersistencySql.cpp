@@ -9,6 +9,7 @@
 #include "core/util/TimeAndQuoting.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"
+#include "persistency/sql/AtomicSteps.h"
 #include "persistency/sql/PartnerRowKinds.h"
 #include "persistency/sql/PartnerSqlConditions.h"
 #include "persistency/sql/RetriedStatements.h"
@@ -215,25 +216,35 @@ int32_t PartnerPersistencySql::AddPartner(const PartnerInfo& partner, const Opti
         return s;
     }();
     CheckTokenUnused(partner.Uid, OptionalValue<int32_t>());
-    const int32_t id =
-        static_cast<int32_t>(RunInsert<PartnerIdRow>(*m_connection, identity, PartnerIdRow{}, RepeatPartnerIdentity));
-    VersionWithState version;
-    version.Partner = partner;
-    version.Partner.Id = id;
-    version.ActiveSince = PartnerOperationTime(time);
-    version.ActiveUntil = kOpenVersionUntil;
-    version.RemovalTime = 0;
-    try {
-        InsertVersion(version);
-    } catch (const Exception&) {
+    // The row and its first version are stored together or not at all: a
+    // process that dies between the two inserts leaves no partner without
+    // versions. Inside a caller's transaction a failed version insert still
+    // removes the row, since the caller may commit what went before.
+    const bool callerTransaction = m_connection->InTransaction();
+    return RunAtomically(*m_connection, "PartnerPersistencySql::AddPartner", [&] {
+        const int32_t id = static_cast<int32_t>(
+            RunInsert<PartnerIdRow>(*m_connection, identity, PartnerIdRow{}, RepeatPartnerIdentity));
+        VersionWithState version;
+        version.Partner = partner;
+        version.Partner.Id = id;
+        version.ActiveSince = PartnerOperationTime(time);
+        version.ActiveUntil = kOpenVersionUntil;
+        version.RemovalTime = 0;
         try {
-            RunDelete(*m_connection, removeIdentity, *MakeIntValueNode(id));
-        } catch (const Exception& failure) {
-            LogPartnerRestoreFailure("Failed to remove partner after fail of new partner version insertion: ", failure);
+            InsertVersion(version);
+        } catch (const Exception&) {
+            if (callerTransaction) {
+                try {
+                    RunDelete(*m_connection, removeIdentity, *MakeIntValueNode(id));
+                } catch (const Exception& failure) {
+                    LogPartnerRestoreFailure("Failed to remove partner after fail of new partner version insertion: ",
+                                             failure);
+                }
+            }
+            throw;
         }
-        throw;
-    }
-    return id;
+        return id;
+    });
 }
 
 void PartnerPersistencySql::CloseVersion(int32_t partnerId, int64_t value, int64_t until) {

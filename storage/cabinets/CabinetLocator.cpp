@@ -21,6 +21,8 @@ constexpr uint64_t kLocatorAttempts = 3;
 // Renaming a cabinet aside is worth a few tries, never an endless loop.
 constexpr uint64_t kCorruptedRenameAttempts = 3;
 const char* const kCorruptedPrefix = "corrupted_";
+// A mark list's new text once it was read back whole, before it replaces the list.
+const char* const kWholeListSuffix = ".new";
 
 class CabinetVectorIterator : public IForwardIterator<CabinetInfo> {
 public:
@@ -160,14 +162,15 @@ MarkedCabinetSet& CabinetLocator::LoadMarkList(CabinetMarkList& list, const std:
     const auto cached = list.cache.find(itemFolder);
     if (cached != list.cache.end()) return cached->second;
     const SharedPath path(itemFolder + "/" + list.fileName);
-    const SharedPath temporary(itemFolder + "/" + list.fileName + ".tmp");
+    const SharedPath whole(itemFolder + "/" + list.fileName + kWholeListSuffix);
     MarkedCabinetSet entries;
     if (FileExistsWithRetries(*m_catalog, path, 1)) {
         entries = ParseMarkList(ReadCatalogText(*m_catalog, path));
-    } else if (FileExistsWithRetries(*m_catalog, temporary, 1)) {
+    } else if (FileExistsWithRetries(*m_catalog, whole, 1)) {
         // A rewrite stopped between removing the old list and renaming the
-        // new one, which was complete: take it.
-        entries = ParseMarkList(ReadCatalogText(*m_catalog, temporary));
+        // new one, which was read back whole: take it. A ".tmp" file alone
+        // may be the rest of a write that died, and is never read.
+        entries = ParseMarkList(ReadCatalogText(*m_catalog, whole));
         WriteMarkList(list, itemFolder, entries);
     } else {
         LogRecordStart(LogLevel::Warning) << "Info file " << path.String() << " is absent.";
@@ -203,6 +206,7 @@ void CabinetLocator::WriteMarkList(const CabinetMarkList& list, const std::strin
     // never leaves a half list in place of the old one.
     const SharedPath target(itemFolder + "/" + list.fileName);
     const SharedPath temporary(itemFolder + "/" + list.fileName + ".tmp");
+    const SharedPath whole(itemFolder + "/" + list.fileName + kWholeListSuffix);
     const std::string text = FormatMarkList(entries);
     DataStreamPtr writer = CreateFileWriterWithRetries(*m_catalog, temporary, kLocatorAttempts);
     const DataStreamPtr reader = MakeMemoryReadStream(text);
@@ -213,12 +217,23 @@ void CabinetLocator::WriteMarkList(const CabinetMarkList& list, const std::strin
         CloseStreamQuietly(writer, 0);
         throw;
     }
+    // A write that died on a remote catalog can leave part of the text:
+    // only a temporary file read back whole goes on, under the name that
+    // says so.
+    if (ReadCatalogText(*m_catalog, temporary) != text) {
+        throw GeneralSynchronizationException("Info file " + temporary.String() + " was not written whole.", 222);
+    }
+    if (FileExistsWithRetries(*m_catalog, whole, kLocatorAttempts)) {
+        RemoveFileWithRetries(*m_catalog, whole, kLocatorAttempts);
+    }
+    RunRetryable<RetryableActionException>([&] { m_catalog->RenameFile(temporary, whole); }, NoRetryHook{},
+                                           kLocatorAttempts);
     // Not every catalog renames onto an existing file: the old list goes
-    // first, and a load that finds only the temporary file takes that one.
+    // first, and a load that finds only the whole new list takes that one.
     if (FileExistsWithRetries(*m_catalog, target, kLocatorAttempts)) {
         RemoveFileWithRetries(*m_catalog, target, kLocatorAttempts);
     }
-    RunRetryable<RetryableActionException>([&] { m_catalog->RenameFile(temporary, target); }, NoRetryHook{},
+    RunRetryable<RetryableActionException>([&] { m_catalog->RenameFile(whole, target); }, NoRetryHook{},
                                            kLocatorAttempts);
 }
 

@@ -1,7 +1,10 @@
 #include "storage/catalog/CatalogNames.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
+
+#include "platform/ProcessImage.h"
 
 namespace {
 
@@ -33,6 +36,11 @@ RemoteCatalogFamily RemoteCatalogFamilyFromString(const std::string& text) {
         if (CatalogNamesEqualIgnoreCase(text, name)) return family;
     }
     throw Exception("Invalid RemoteCatalogFamily " + text, 105);
+}
+
+std::string WriterTemporaryName(const std::string& prefix, const std::string& leaf) {
+    static std::atomic<uint64_t> writers{0};
+    return prefix + leaf + "." + std::to_string(platform::CurrentProcessId()) + "-" + std::to_string(++writers);
 }
 
 SharedPath TemporaryUploadPath(const SharedPath& file) {

@@ -46,6 +46,11 @@ inline constexpr const char* kResourceType = "resourcetype";
 inline constexpr const char* kGetContentLength = "getcontentlength";
 }  // namespace CatalogNames
 
+// A temporary name for one writer of the file `leaf`: the prefix, the leaf
+// and a suffix that no other writer of this or another running process
+// uses, so that two writers of one target never write into one file.
+std::string WriterTemporaryName(const std::string& prefix, const std::string& leaf);
+
 // The file's parent joined with "_" and its last component; the bare
 // name for a path without a parent.
 SharedPath TemporaryUploadPath(const SharedPath& file);

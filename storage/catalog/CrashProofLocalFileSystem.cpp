@@ -5,6 +5,7 @@
 #include "core/util/FileSystemHelper.h"
 #include "core/util/SynchronizationException.h"
 #include "platform/Files.h"
+#include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/LocalCatalogGuard.h"
 #include "storage/catalog/LocalFileDataStream.h"
 
@@ -216,7 +217,7 @@ DataStreamPtr CrashProofLocalFileSystem::CreateFileWriter(const SharedPath& path
     });
     DataStreamPtr writer;
     LocalCatalogGuard::Run("Unable to create file writer", 223, full, [&] {
-        const std::string temporary = (target.Parent() / ("~" + target.Leaf())).String();
+        const std::string temporary = (target.Parent() / WriterTemporaryName("~", target.Leaf())).String();
         writer = std::make_shared<CrashProofLocalFileSystemWriteDataStream>(full, temporary);
     });
     return writer;

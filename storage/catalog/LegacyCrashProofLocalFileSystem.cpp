@@ -6,6 +6,7 @@
 #include "core/util/FileSystemHelper.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
+#include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/LocalCatalogGuard.h"
 #include "storage/catalog/LocalFileDataStream.h"
 
@@ -15,13 +16,14 @@ namespace {
 
 std::string LegacyLocalQuoted(const std::string& path) { return "\"" + LocalCatalogGuard::Native(path) + "\""; }
 
-// The writer: the data goes to "_" and the name, Close moves it into place.
+// The writer: the data goes to a temporary "_" file of its own, Close moves
+// it into place.
 class LegacyCrashProofWriteDataStream : public IDataStream {
 public:
     LegacyCrashProofWriteDataStream(SharedPath folder, std::string name)
         : m_folder(std::move(folder)),
           m_name(std::move(name)),
-          m_temporary((m_folder / ("_" + m_name)).String()),
+          m_temporary((m_folder / WriterTemporaryName("_", m_name)).String()),
           m_target((m_folder / m_name).String()),
           m_inner(std::make_shared<LocalFileDataStream>(m_temporary, LocalFileDataStream::Write)) {}
 

@@ -5,6 +5,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
+#include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/MemoryDataStreams.h"
 
 namespace SynchronizationLegacy {
@@ -278,7 +279,7 @@ DataStreamPtr MemoryCatalog::CreateFileReader(const std::string& name) {
 
 DataStreamPtr MemoryCatalog::CreateFileWriter(const std::string& name) {
     LegacyMemoryLock lock(m_root->Lock());
-    auto temporary = LegacyMemoryGetFile(*m_current, "_" + name, true);
+    auto temporary = LegacyMemoryGetFile(*m_current, WriterTemporaryName("_", name), true);
     return std::make_shared<LegacyMemoryWriteStream>(m_root, m_current, std::move(temporary), name, m_defaultChunk);
 }
 

@@ -7,6 +7,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
+#include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/MemoryDataStreams.h"
 
 namespace {
@@ -377,7 +378,7 @@ DataStreamPtr MemoryCatalog::CreateFileReader(const SharedPath& path) {
 
 DataStreamPtr MemoryCatalog::CreateFileWriter(const SharedPath& path) {
     std::lock_guard<std::recursive_mutex> lock(m_storage->Lock());
-    const SharedPath temporary = path.Parent() / ("~" + path.Leaf());
+    const SharedPath temporary = path.Parent() / WriterTemporaryName("~", path.Leaf());
     auto file = m_storage->GetFile(temporary, true);
     return std::make_shared<MemoryCatalogWriteStream>(m_storage, std::move(file), path, temporary, m_defaultChunk);
 }

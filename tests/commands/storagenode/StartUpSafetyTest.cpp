@@ -182,4 +182,41 @@ TEST_F(StartUpSafetyTest, OutputThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+// A symbolic link planted as the log folder or the log file would send the
+// program's log lines elsewhere: the file log is refused with one warning.
+TEST_F(StartUpSafetyTest, LogWritesNeverFollowAPlantedLink) {
+    struct Case {
+        const char* name;
+        bool linkTheFolder;
+    };
+    for (const Case& c : {Case{"folder", true}, Case{"file", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string logs = m_scratch / (std::string("logs-") + c.name);
+        const std::string elsewhere = m_scratch / (std::string("elsewhere-") + c.name);
+        fs::create_directories(logs);
+        fs::create_directories(elsewhere);
+        const std::string target = elsewhere + "/quindle.log";
+        WriteTestFile(target, "kept\n");
+        if (c.linkTheFolder) {
+            fs::create_directory_symlink(elsewhere, logs + "/quindle");
+        } else {
+            fs::create_directories(logs + "/quindle");
+            fs::create_symlink(target, logs + "/quindle/quindle.log");
+        }
+        // Undated file names, so that the planted file link has the name used.
+        WriteTestFile(Config(), "[General]\nRootStoragePath=/srv\n\n[Logging]\nLogsLocation=" + logs +
+                                    "\nExternalLogRotation=1\nLoggingLevel=Debug\n");
+        const ProgramResult result =
+            Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "130000");
+        EXPECT_EQ(CountOf(result.err, kStartUpSafetyFileLogOff), 1u) << result.err;
+        EXPECT_NE(result.err.find(kStartUpSafetyFileLogOff + logs + "/quindle\""), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadTestFile(target), "kept\n");
+        EXPECT_EQ(fs::directory_iterator(elsewhere)->path().filename(), "quindle.log");
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+    }
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/logging/LogLevel.h"
+#include "core/logging/Logger.h"
 #include "tests/core/util/FileTestSupport.h"
 
 namespace {
@@ -90,9 +92,23 @@ TEST(IniFileTest, LoadFailures) {
 
     WriteTestFile(folder / "control.ini", "[S]\na=1\n\x01oops\nb=2\n");
     IniFile control(folder / "control.ini");
+    std::vector<std::string> logged;
+    Logger& logger = dynamic_cast<Logger&>(DefaultLogger());
+    logger.SetLevel(LogLevel::Debug);
+    logger.SetSink([&logged](int32_t, const std::string& text) { logged.push_back(text); });
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(control.Load());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failing on char 1\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    logger.SetSink(nullptr);
+    logger.SetLevel(LogLevel::None);
+    // A command's output stays clean: the reason goes to the log and standard error.
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "Failing on char 1\n");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("Failing on char 1 in " + (folder / "control.ini")), std::string::npos)
+        << logged[0];
     EXPECT_EQ(control.GetValue("S", "a", ""), "1");  // what came before stays
     EXPECT_EQ(control.GetValue("S", "b", "none"), "none");
 }

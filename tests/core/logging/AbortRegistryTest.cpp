@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -114,4 +115,48 @@ TEST(AbortRegistryTest, DestructionOfAnAbortedObjectEndsTheWait) {
     registry.AbortAll();
     dropper.join();
     EXPECT_FALSE(operation);
+}
+
+// An operation whose Abort fails neither escapes AbortAll nor keeps the
+// others from being aborted, and AbortAll does not wait for it to end.
+TEST(AbortRegistryTest, FailingAbortNeverEscapes) {
+    class Failing : public IAbortable {
+    public:
+        explicit Failing(bool standardError) : m_standardError(standardError) {}
+        void Abort() override {
+            ++aborts;
+            if (m_standardError) throw std::runtime_error("not implemented");
+            throw 7;
+        }
+        std::atomic<int> aborts{0};
+
+    private:
+        bool m_standardError;
+    };
+    for (const bool standardError : {true, false}) {
+        SCOPED_TRACE(standardError ? "std::exception" : "other type");
+        auto registry = std::make_shared<AbortRegistry>();
+        auto before = std::make_shared<Operation>(registry.get());
+        auto failing = std::make_shared<Failing>(standardError);
+        auto after = std::make_shared<Operation>(registry.get());
+        registry->Register(before);
+        registry->Register(failing);
+        registry->Register(after);
+        auto returned = std::make_shared<std::promise<void>>();
+        std::future<void> done = returned->get_future();
+        // The failing operation stays alive: a wait for it would hang.
+        std::thread([registry, returned] {
+            try {
+                registry->AbortAll();
+                returned->set_value();
+            } catch (...) {
+                returned->set_exception(std::current_exception());
+            }
+        }).detach();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_NO_THROW(done.get());
+        EXPECT_EQ(before->aborts, 1);
+        EXPECT_EQ(failing->aborts, 1);
+        EXPECT_EQ(after->aborts, 1);
+    }
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/codebase/PartnerTables.h"
@@ -413,6 +414,73 @@ TEST_F(PartnerPersistencyTest, AKilledWriterLeavesEveryPartnerOneCurrentVersion)
         EXPECT_EQ(std::count(states.begin(), states.end(), 1), 1) << "partner " << id;
         EXPECT_EQ(states.front(), 1) << "partner " << id;
     }
+}
+
+// Two processes adding partners to one folder: the first holds the tables
+// while it lives, so the second cannot take an id in between; once the
+// first is gone, the second takes the next id.
+TEST_F(PartnerPersistencyTest, TwoProcessesAddingPartnersNeverShareAnId) {
+    m_partners.reset();
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        int code = 0;
+        try {
+            PartnerPersistencyCodeBase partners(m_factory);
+            partners.Open(nullptr);
+            const int32_t id = partners.AddPartner(MakePartner("first"), At(1));
+            const char said = id == 1 ? 'a' : 'x';
+            if (write(toParent[1], &said, 1) != 1) _exit(3);
+            char go = 0;
+            if (read(toChild[0], &go, 1) != 1) _exit(4);
+        } catch (...) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    pollfd added{toParent[0], POLLIN, 0};
+    ASSERT_EQ(poll(&added, 1, 60000), 1);
+    char said = 0;
+    ASSERT_EQ(read(toParent[0], &said, 1), 1);
+    EXPECT_EQ(said, 'a');
+    std::string refusal;
+    try {
+        PartnerPersistencyCodeBase partners(m_factory);
+        partners.Open(nullptr);
+        partners.AddPartner(MakePartner("second"), At(2));
+        refusal = "added while the other process holds the tables";
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    EXPECT_NE(refusal.find("open elsewhere"), std::string::npos) << refusal;
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(toParent[0]);
+    close(toChild[1]);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    PartnerPersistencyCodeBase partners(m_factory);
+    partners.Open(nullptr);
+    EXPECT_EQ(partners.AddPartner(MakePartner("second"), At(2)), 2);
+    EXPECT_EQ(GetText(partners.GetPartnerInfoById(1).Name), "first");
+    EXPECT_EQ(GetText(partners.GetPartnerInfoById(2).Name), "second");
 }
 
 }  // namespace

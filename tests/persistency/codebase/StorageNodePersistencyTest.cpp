@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "core/logging/LogLevel.h"
+#include "core/logging/Logger.h"
 #include "core/logging/StoredSecrets.h"
 #include "core/util/Hashers.h"
 #include "core/util/HexUtil.h"
@@ -279,6 +281,59 @@ TEST_F(StorageNodeTest, OldestStructureConvertsThroughEverySixStepsKeepingRemove
         // No password stays no password.
         EXPECT_EQ(table.GetMemoValue("Password"), "");
     });
+}
+
+// A node stored without a host cannot be read after the hosts move into
+// Details: that one node is left out with a warning naming it, the others
+// are converted.
+TEST_F(StorageNodeTest, ANodeWithoutAHostIsLeftOutOfTheConversionWithAWarning) {
+    const auto v1 = MakeStructure({{"Id", FieldInfo::Int32},
+                                   {"Name", FieldInfo::Character, 52},
+                                   {"Family", FieldInfo::Character, 52},
+                                   {"User", FieldInfo::Character, 52},
+                                   {"Password", FieldInfo::Character, 52},
+                                   {"Host", FieldInfo::Memo},
+                                   {"Path", FieldInfo::Character, 52},
+                                   {"GateHost", FieldInfo::Character, 52},
+                                   {"StorageId", FieldInfo::Int32},
+                                   {"LocationId", FieldInfo::Int32},
+                                   {"State", FieldInfo::Int32},
+                                   {"ActiveAcc", FieldInfo::Int32},
+                                   {"TotalAcc", FieldInfo::Int32},
+                                   {"UsedStor", FieldInfo::Int64},
+                                   {"TotalStor", FieldInfo::Int64}});
+    WithTable(Folder(), "storage_node", v1.get(), [](CodeBaseTable& table) {
+        for (const char* host : {"h1", "", "h3"}) {
+            const int32_t id = static_cast<int32_t>(table.GetRecordCount()) + 1;
+            auto append = table.Append({});
+            table.SetInt32("Id", id);
+            table.SetString("Name", "n" + std::to_string(id));
+            table.SetString("Family", "f");
+            table.SetString("User", "u");
+            table.SetString("Password", "pw");
+            table.SetMemoValue("Host", host);
+            table.SetInt32("StorageId", 4);
+            append->Commit();
+        }
+    });
+    Logger& logger = dynamic_cast<Logger&>(DefaultLogger());
+    std::vector<std::string> warnings;
+    logger.SetLevel(LogLevel::Warning);
+    logger.SetSink([&warnings](int32_t level, const std::string& text) {
+        if (level == LogLevel::Warning) warnings.push_back(text);
+    });
+    StorageNodePersistencyCodeBase nodes(m_factory, true);
+    EXPECT_NO_THROW(nodes.Open(nullptr));
+    logger.SetSink(nullptr);
+    logger.SetLevel(LogLevel::None);
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "Storage node #2 \"n2\" of storage #4 has no host: left out of table \"storage_node\""});
+    auto all = nodes.EnumerateAllStorageNodes();
+    std::vector<std::string> kept;
+    for (StorageNodeInfo node; all->Next(node);) {
+        kept.push_back(std::to_string(node.Id.Value()) + " " + GetText(node.CommonInfo.Host));
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"1 h1", "3 h3"}));
 }
 
 TEST_F(StorageNodeTest, OlderStructureFingerprints) {

@@ -1,7 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
@@ -209,6 +215,50 @@ TEST_P(PartnerSqlTest, FailedAppendReopensTheClosedVersion) {
     PartnerInfo orphan = Partner("Orphan", "tok-9");
     orphan.LocationId = 99;
     EXPECT_THROW(Add(orphan, 5000), db::ConstraintException);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Partner"), 1);
+}
+
+// The adding process dies with its version insert sent: the partner row
+// must go with it. A lock on the version table holds the insert, then the
+// process and its session are killed.
+TEST_P(PartnerSqlTest, AnAddCutShortBeforeItsVersionLeavesNoPartner) {
+    if (!IsMySql()) GTEST_SKIP() << "SQLite locks the whole file: no insert can be held half way";
+    auto holder = m_database->Connect();
+    holder->Begin();
+    db::PrepareSqlText(*holder, "SELECT COUNT(*) FROM PartnerVersion FOR UPDATE")->Execute();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            auto connection = m_database->Connect();
+            PartnerPersistencySql partners(*connection);
+            partners.AddPartner(Partner("Cut", "tok-c"), UnixTime::FromSeconds(5000));
+        } catch (...) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    const std::string waiting =
+        "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT%PartnerVersion%'";
+    int64_t session = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((session = QueryInt(waiting)) < 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_GE(session, 0) << "the version insert was never held";
+    RunSqlText("KILL " + std::to_string(session));
+    const std::string alive = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + std::to_string(session);
+    while (QueryInt(alive) > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    holder->Rollback();
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Partner"), 0);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM PartnerVersion"), 0);
+    // The next add works as ever.
+    EXPECT_NO_THROW(Add(Partner("Next", "tok-n"), 6000));
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Partner"), 1);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/catalog/LocalFileDataStream.h"
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/core/util/FileTestSupport.h"
 
@@ -27,7 +28,9 @@ CabinetInfo LocatorCabinet(int32_t id, int32_t type = 1, int64_t timestamp = 0) 
 // A local catalog that can be told to fail some operations.
 class FaultyLocalCatalog : public CrashProofLocalFileSystem {
 public:
-    explicit FaultyLocalCatalog(const std::string& root) : CrashProofLocalFileSystem(SharedPath(root), 0, 1) {}
+    explicit FaultyLocalCatalog(const std::string& root)
+        : CrashProofLocalFileSystem(SharedPath(root), 0, 1), root(root) {}
+    const std::string root;
     std::vector<FileInfo> List(const SharedPath& folder) override {
         if (unreachable) throw NoConnectionException("host is down", 101);
         return CrashProofLocalFileSystem::List(folder);
@@ -35,11 +38,31 @@ public:
     DataStreamPtr CreateFileWriter(const SharedPath& path) override {
         if (failWriters) throw Exception("disk full", 101);
         if (unauthorized) throw UnauthorizedException("who are you");
+        if (cutWritesAfter > 0) {
+            return std::make_shared<CutOffWriter>((SharedPath(root) / path).String(), cutWritesAfter);
+        }
         return CrashProofLocalFileSystem::CreateFileWriter(path);
     }
     bool unreachable = false;
     bool failWriters = false;
     bool unauthorized = false;
+    // Writes go straight into the file, as on a remote catalog, and the
+    // connection dies after this many bytes.
+    int64_t cutWritesAfter = 0;
+
+private:
+    class CutOffWriter : public LocalFileDataStream {
+    public:
+        CutOffWriter(const std::string& path, int64_t cut) : LocalFileDataStream(path, Write), m_cut(cut) {}
+        int64_t Transfer(ITransferCallback& callback, OptionalByteCount) override {
+            LocalFileDataStream::Transfer(callback, OptionalByteCount(m_cut));
+            Close();
+            throw NoConnectionException("connection lost", 206);
+        }
+
+    private:
+        int64_t m_cut;
+    };
 };
 
 class CabinetLocatorTest : public ::testing::Test {
@@ -162,10 +185,30 @@ TEST_F(CabinetLocatorTest, FailedListWriteKeepsTheOldList) {
     catalog->failWriters = false;
 
     // A rewrite cut off after the old list was removed leaves the complete new one aside.
-    std::filesystem::rename(list, list + ".tmp");
+    std::filesystem::rename(list, list + ".new");
     CabinetLocator next(catalog);
     EXPECT_TRUE(next.IsCabinetMarked(first, CabinetMark::Extra));
     EXPECT_EQ(ReadTestFile(list), before);
+    EXPECT_FALSE(std::filesystem::exists(list + ".new"));
+}
+
+// The first write of a list dies on a remote catalog with part of the text
+// in place: the next load never reads that part as the list.
+TEST_F(CabinetLocatorTest, APartlyWrittenListIsNeverRead) {
+    const CabinetInfo first = LocatorCabinet(5000);
+    const std::string list = root / (GetCabinetItemFolder(first) + "/missing.txt");
+    catalog->cutWritesAfter = 15;  // "00001388_01.qfs" of "00001388_01.qfs 0 <time>\n"
+    EXPECT_ANY_THROW(locator.MarkCabinet(first, CabinetMark::Missing));
+    ASSERT_EQ(ReadTestFile(list + ".tmp"), "00001388_01.qfs");
+    EXPECT_FALSE(std::filesystem::exists(list));
+    catalog->cutWritesAfter = 0;
+    CabinetLocator next(catalog);
+    EXPECT_FALSE(next.IsCabinetMarked(first, CabinetMark::Missing));
+    // The next write replaces the part with the whole list.
+    EXPECT_TRUE(next.MarkCabinet(first, CabinetMark::Missing));
+    CabinetLocator third(catalog);
+    EXPECT_TRUE(third.IsCabinetMarked(first, CabinetMark::Missing));
+    EXPECT_FALSE(std::filesystem::exists(list + ".tmp"));
 }
 
 TEST_F(CabinetLocatorTest, CorruptedCabinetIsRenamedAsideAndListed) {

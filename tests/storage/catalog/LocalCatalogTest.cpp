@@ -24,6 +24,16 @@ protected:
     std::string Full(const std::string& relative) const { return m_folder / relative; }
 };
 
+// The names in a folder that start with the prefix.
+std::vector<std::string> TemporariesOf(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
 template <typename Failure, typename Call>
 std::string FailureText(const Call& call) {
     try {
@@ -93,12 +103,12 @@ TEST_F(LocalCatalogTest, UnfinishedWriterLeavesNoFileAndLogsOnce) {
         RecordingCallback supply(Bytes("data"));
         writer->StartTransfer();
         writer->Transfer(supply, OptionalByteCount());
-        EXPECT_TRUE(fs::exists(Full("d/~f")));
+        EXPECT_EQ(TemporariesOf(Full("d"), "~f.").size(), 1u);
         writer->Close();
         writer->Close();
     }
     EXPECT_FALSE(fs::exists(Full("d/f")));
-    EXPECT_FALSE(fs::exists(Full("d/~f")));
+    EXPECT_EQ(TemporariesOf(Full("d"), "~"), std::vector<std::string>{});
     EXPECT_EQ(log.Texts(), std::vector<std::string>{
                                "`anonymous-namespace'::CrashProofLocalFileSystemWriteDataStream::Close: "
                                "transfer was not completed."});
@@ -181,7 +191,7 @@ TEST_F(LocalCatalogTest, AnUnreadableSourceFailsTheCopyAndKeepsTheTarget) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadTestFile(Full("target")), "old");
-    EXPECT_FALSE(fs::exists(Full("~target")));
+    EXPECT_EQ(TemporariesOf(m_folder.Path(), "~"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// "tables.normalize -case sn_accounts_count" through the real program over a
+// small database folder: a dry run writes nothing, not even a missing index.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "codebase/CodeBaseTableFactory.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "tests/commands/database/migration/MigrationProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Three nodes with stale counts.
+void WriteStorageNodes(const std::string& folder) {
+    CodeBaseTableFactory factory(folder);
+    StorageNodePersistencyCodeBase nodes(factory, true);
+    for (const int32_t id : {1, 2, 3}) {
+        StorageNodeInfo node;
+        node.Id = id;
+        node.CommonInfo.StorageId = 4;
+        node.CommonInfo.Name = NameText(OptionalNonEmptyString("n" + std::to_string(id)));
+        node.CommonInfo.Family = NameText(OptionalNonEmptyString("f"));
+        node.CommonInfo.User = NameText(OptionalNonEmptyString("u"));
+        node.CommonInfo.Password = NameText(OptionalNonEmptyString("pw"));
+        node.CommonInfo.Host = NameText(OptionalNonEmptyString("h" + std::to_string(id)));
+        node.ActiveAccounts = 7;
+        node.TotalAccounts = 7;
+        nodes.InsertStorageNode(node);
+    }
+}
+
+// One account with its cabinet and one more account node on node 1.
+void WriteAccounts(const std::string& folder) {
+    CodeBaseTableFactory factory(folder);
+    AccountPersistencyCodeBase accounts(factory);
+    AccountInfo account;
+    account.Name = NameText(OptionalNonEmptyString("acc"));
+    account.Password = NameText(OptionalNonEmptyString("pw"));
+    account.Token = NameText(OptionalNonEmptyString("tok"));
+    account.PartnerId = 1;
+    account.CreationTime = UnixTime::FromSeconds(1000);
+    const int32_t accountId = accounts.AddAccount(account);
+    AccountNodePersistencyCodeBase accountNodes(factory, true);
+    AccountNodeInfo binding;
+    binding.AccountId = accountId;
+    binding.StorageNodeId = 1;
+    binding.StorageNodeGuid = "g1";
+    const int32_t bindingId = accountNodes.AddAccountNode(binding);
+    binding.StorageNodeGuid = "g2";
+    binding.NodeRole = StorageNodeRole::Cabs;
+    accountNodes.AddAccountNode(binding);
+    accounts.UpdateCabinetNode(accountId, bindingId, 1);
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        contents[entry.path().filename().string()] = bytes.str();
+    }
+    return contents;
+}
+
+TEST(NormalizeProgramTest, DryRunWritesNothing) {
+    migrationtest::MigrationProgramFolder program;
+    const std::string db = program.Path("db");
+    WriteStorageNodes(db);
+    WriteAccounts(db);
+    // Missing index files: opening a table would write them.
+    for (const char* table : {"storage_node", "account", "account_node"}) {
+        fs::remove(db + "/" + table + ".x");
+    }
+    const std::map<std::string, std::string> before = FolderContents(db);
+    const std::vector<std::string> normalize = {program.Program(), "tables.normalize", "-path", db,
+                                                "-case", "sn_accounts_count"};
+    const std::string changes =
+        "Storage node #1: active accounts was 7, total accounts was 7, active accounts now is 1, "
+        "total accounts now is 2\n"
+        "Storage node #2: active accounts was 7, total accounts was 7, active accounts now is 0, "
+        "total accounts now is 0\n"
+        "Storage node #3: active accounts was 7, total accounts was 7, active accounts now is 0, "
+        "total accounts now is 0\n";
+
+    std::vector<std::string> dryRun = normalize;
+    dryRun.push_back("-dry-run");
+    migrationtest::MigrationProcess dry(dryRun);
+    ASSERT_EQ(dry.Wait(120000), 0) << dry.Output();
+    EXPECT_NE(dry.Output().find(changes), std::string::npos) << dry.Output();
+    const std::map<std::string, std::string> after = FolderContents(db);
+    std::string names;
+    for (const auto& [name, bytes] : after) names += name + " ";
+    EXPECT_TRUE(after == before) << names;
+
+    migrationtest::MigrationProcess real(normalize);
+    ASSERT_EQ(real.Wait(120000), 0) << real.Output();
+    EXPECT_NE(real.Output().find(changes), std::string::npos) << real.Output();
+    CodeBaseTableFactory factory(db);
+    StorageNodePersistencyCodeBase nodes(factory, false);
+    auto iterator = nodes.EnumerateAllStorageNodes();
+    StorageNodeInfo node;
+    std::vector<std::string> counts;
+    while (iterator->Next(node)) {
+        counts.push_back(std::to_string(node.Id.Value()) + " " + std::to_string(node.ActiveAccounts.Value()) + "/" +
+                       std::to_string(node.TotalAccounts.Value()));
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"1 1/2", "2 0/0", "3 0/0"}));
+}
+
+}  // namespace
