@@ -346,9 +346,10 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
         FakeTrickle(connection, reply.trickleMilliseconds, m_stopping);
         return false;
     }
-    // Kept alive as a real service keeps it: a client then reuses the
-    // connection for its next call.
-    const bool keepAlive = connection->keep_alive != 0;
+    // Kept alive as a real service keeps it, so that a client reuses the
+    // connection for its next call; on plain ports only: this fake's TLS
+    // connections do not survive a reply written past the runtime.
+    const bool keepAlive = connection->keep_alive != 0 && connection->ssl == nullptr;
     const std::string reason = reply.status == 200 ? "OK" : "Fake Status";
     const std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason +
                               "\r\nContent-Type: application/json\r\nContent-Length: " +
