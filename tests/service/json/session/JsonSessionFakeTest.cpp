@@ -155,8 +155,7 @@ TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnect
 // too few bytes came in the low-speed interval.
 TEST_F(JsonSessionFakeTest, ATricklingReplyEndsTheCall) {
     JsonRpcConnectionSettings settings;
-    settings.url = MakeJsonApiUrl(TlsAddress());
-    settings.trustedCertificates = m_trusted;
+    settings.url = MakeJsonApiUrl(PlainAddress());
     settings.stallSeconds = 1;
     settings.lowSpeedBytes = 1000;
     const auto client = CreateCurlJsonRpcClient(settings);
