@@ -15,6 +15,7 @@
 #include "model/VisaInfo.h"
 #include "service/json/JsonManagementSessionFactory.h"
 #include "service/json/JsonRpcClient.h"
+#include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
@@ -145,10 +146,19 @@ TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnect
     AddRule("EnumerateStorages*1=drop");
     StorageInfo storage;
     EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    // A refusal (503) proves the service did not take it: sent again, and said so.
+    logtest::DefaultLoggerCapture log(1);
+    AddRule("UpdateStorageNodeState*1=http:503");
+    session->UpdateStorageNodeState(m_nodeId, state);
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0].rfind("JSON-RPC call UpdateStorageNodeState is sent again: the service did not take it.", 0),
+              0u)
+        << log.Texts()[0];
     std::vector<std::string> methods;
     for (const std::string& request : JsonRequests()) methods.push_back(request.substr(0, request.find(' ')));
     EXPECT_EQ(methods, (std::vector<std::string>{"Login", "UpdateStorageNodeState", "EnumerateStorages",
-                                                 "EnumerateStorages"}));
+                                                 "EnumerateStorages", "UpdateStorageNodeState",
+                                                 "UpdateStorageNodeState"}));
 }
 
 // A reply that trickles in a few bytes at a time is a lost connection once
