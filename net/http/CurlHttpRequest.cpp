@@ -1,12 +1,15 @@
 #include "net/http/CurlHttpRequest.h"
 
 #include <boost/numeric/conversion/converter_policies.hpp>
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/SynchronizationException.h"
+#include "net/http/BoundedResponseSink.h"
 #include "net/http/HttpHeadersPatcher.h"
 #include "net/http/ResponseHeaderParser.h"
 
@@ -32,6 +35,19 @@ curl_off_t SpeedLimitBytes(int64_t limit) {
     if (limit < 0) return 0;
     if (limit == 0) return 4096;
     return static_cast<curl_off_t>(limit) * 1024;
+}
+
+// Body bytes received over the wire so far, before any decoding.
+int64_t CurlWireBytes(void* handle) {
+    curl_off_t bytes = 0;
+    if (curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_SIZE_DOWNLOAD_T, &bytes) != CURLE_OK) return 0;
+    return static_cast<int64_t>(bytes);
+}
+
+// The library measures bytes per second, averaged over the interval.
+long LowSpeedBytesPerSecond(const HttpConnectionSettings& settings) {
+    const int64_t perSecond = settings.m_lowSpeedBytes / settings.m_stallTimeout;
+    return static_cast<long>(std::clamp<int64_t>(perSecond, 1, LONG_MAX));
 }
 
 // Reads the whole POST body before anything is sent: a source that ends
@@ -120,10 +136,15 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
     } else {
         handle.SetBodySource(&body);
     }
-    handle.SetDataTarget(&sink);
+    BoundedResponseSink bounded(sink, request.GetMaxReplyBytes(), settings.m_maxInflationRatio,
+                                settings.m_inflationFloorBytes, &CurlWireBytes, handle.Native());
+    handle.SetDataTarget(&bounded);
     if (includeHeadersInBody) handle.SetLong(CURLOPT_HEADER, 1);
 
     guarded(handle.SetText(CURLOPT_URL, request.GetUrl().c_str()));
+    // On a kept connection that dies before the first reply byte the
+    // library sends the request again by itself; on a new one it never does.
+    if (request.IsSendOnce()) guarded(handle.SetLong(CURLOPT_FRESH_CONNECT, 1));
     guarded(handle.SetLong(CURLOPT_CRLF, 0));
     guarded(
         handle.SetText(CURLOPT_ACCEPT_ENCODING, request.HasRangeHeader() ? "identity" : "gzip"));
@@ -146,9 +167,9 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
         guarded(handle.SetLong(CURLOPT_UPLOAD, 1));
         guarded(handle.SetLong(CURLOPT_TIMEOUT, kUploadTimeoutSeconds));
     }
-    // A peer that goes silent mid-body is a lost connection, not a hang.
+    // A peer that goes silent or trickles is a lost connection, not a hang.
     if (settings.m_stallTimeout > 0) {
-        guarded(handle.SetLong(CURLOPT_LOW_SPEED_LIMIT, 1));
+        guarded(handle.SetLong(CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond(settings)));
         guarded(handle.SetLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.m_stallTimeout)));
     }
     if (settings.m_followRedirects) {
@@ -158,12 +179,17 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
     if (!m_abortDisabled) guarded(handle.SetAbortFlag(&m_abortRequested));
 
     response = HttpResponse();
-    ResponseHeaderParser parser(response, sink);
+    ResponseHeaderParser parser(response, bounded);
     handle.SetHeaderTarget(&parser);
     const CURLcode result = handle.PerformTransfer();
     // The parser and the header list end with this call: the handle must
     // not point at them any more.
     handle.SetHeaderTarget(nullptr);
+    if (!bounded.Refusal().empty()) {
+        // The rest of the reply is still on the connection.
+        handle.Recreate();
+        throw Exception(bounded.Refusal() + ".", 101);
+    }
     CheckResponse(result, request, response);
     return response;
 }

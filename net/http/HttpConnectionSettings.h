@@ -15,6 +15,11 @@ struct ClientCertificateFiles {
     std::string m_extra;
 };
 
+// The low-speed limit's defaults: at least 300 KiB in every 300 s, 1 KiB a
+// second on average.
+inline constexpr int64_t kDefaultStallSeconds = 300;
+inline constexpr int64_t kDefaultLowSpeedBytes = 300 * 1024;
+
 // The settings of one HTTP endpoint. The owner shares them with its client
 // and every request object, which read them afresh at every transfer, so a
 // change applies to the next transfer. Not locked: owners change them
@@ -40,7 +45,16 @@ struct HttpConnectionSettings {
     BrandingIdentityPair m_trustedCertificates;
     bool m_followRedirects;
     ClientCertificateFiles m_clientCertificate;
-    // Seconds without a single byte moving after which a transfer that has
-    // no overall time limit counts as a lost connection; 0 or less: never.
-    int64_t m_stallTimeout = 300;
+    // The low-speed limit of every transfer: fewer than m_lowSpeedBytes
+    // moving in m_stallTimeout seconds (on average) ends it as a lost
+    // connection, so that neither a silent peer nor one that trickles a
+    // few bytes a second holds a transfer for ever. An interval of 0 or
+    // less: no limit.
+    int64_t m_stallTimeout = kDefaultStallSeconds;
+    int64_t m_lowSpeedBytes = kDefaultLowSpeedBytes;
+    // A body the library decodes (gzip) may grow to at most this many
+    // times its size on the wire once it is past m_inflationFloorBytes; a
+    // ratio of 0 or less: no limit.
+    int64_t m_maxInflationRatio = 1000;
+    int64_t m_inflationFloorBytes = 64 * 1024 * 1024;
 };

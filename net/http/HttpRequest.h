@@ -24,6 +24,12 @@ public:
     void SetContentType(const std::string& type);
     // 1 sends the body in chunks ("transfer-encoding: chunked").
     void SetTransferEncoding(int32_t mode);
+    // A request that changes something at the peer reaches it at most
+    // once: it goes out on a new connection, which the library never sends
+    // it again on by itself when that connection breaks before the reply.
+    void SetSendOnce(bool sendOnce) { m_sendOnce = sendOnce; }
+    // A reply body larger than this fails the transfer; -1: no limit.
+    void SetMaxReplyBytes(int64_t bytes) { m_maxReplyBytes = bytes; }
 
     HttpMethod GetMethod() const { return m_method; }
     const std::string& GetUrl() const { return m_url; }
@@ -37,6 +43,8 @@ public:
     const std::string& GetPort() const { return m_port; }
     const std::string& GetContentType() const { return m_contentType; }
     int32_t GetTransferEncoding() const { return m_transferEncoding; }
+    bool IsSendOnce() const { return m_sendOnce; }
+    int64_t GetMaxReplyBytes() const { return m_maxReplyBytes; }
 
 private:
     bool IsQuery() const { return m_method == HttpGet || m_method == HttpHead; }
@@ -51,4 +59,6 @@ private:
     int64_t m_rangeBegin = -1;
     int64_t m_rangeEnd = -1;
     HttpHeaderMap m_headers;
+    bool m_sendOnce = false;
+    int64_t m_maxReplyBytes = -1;
 };

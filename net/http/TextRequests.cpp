@@ -38,16 +38,17 @@ size_t TextResponseSink::OnData(const char* data, size_t size) {
 
 void PostText(IHttpRequest& requestObject, const std::string& url, const std::string& body,
               std::string& replyText, HttpResponse& response) {
-    HttpRequest request(HttpPost, url);
-    request.SetContentLength(static_cast<int64_t>(body.size()));
-    RunTextRequest(requestObject, request, body, replyText, response);
+    PostTextWithHeaders(requestObject, url, body, HttpHeaderMap(), replyText, response);
 }
 
 void PostTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
                          const std::string& body, const HttpHeaderMap& headers,
-                         std::string& replyText, HttpResponse& response) {
+                         std::string& replyText, HttpResponse& response,
+                         const TextRequestOptions& options) {
     HttpRequest request(HttpPost, url, headers);
     request.SetContentLength(static_cast<int64_t>(body.size()));
+    request.SetSendOnce(options.sendOnce);
+    request.SetMaxReplyBytes(options.maxReplyBytes);
     RunTextRequest(requestObject, request, body, replyText, response);
 }
 
@@ -55,5 +56,6 @@ void GetTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
                         const HttpHeaderMap& headers, std::string& replyText,
                         HttpResponse& response) {
     HttpRequest request(HttpGet, url, headers);
+    request.SetMaxReplyBytes(kDefaultMaxTextReplyBytes);
     RunTextRequest(requestObject, request, std::string(), replyText, response);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,16 @@ private:
     HttpHeaderMap m_headers;
 };
 
+// The reply texts a peer may send unless the caller allows more: 16 MiB.
+inline constexpr int64_t kDefaultMaxTextReplyBytes = 16 * 1024 * 1024;
+
+struct TextRequestOptions {
+    // The request reaches the peer at most once (HttpRequest::SetSendOnce).
+    bool sendOnce = false;
+    // A larger reply body fails the request (HttpRequest::SetMaxReplyBytes).
+    int64_t maxReplyBytes = kDefaultMaxTextReplyBytes;
+};
+
 // Text requests: the reply body reaches replyText only with a status from
 // 200 to 299; the response always comes back. Transfer failures pass
 // through; a served status never throws here.
@@ -48,7 +59,8 @@ void PostText(IHttpRequest& requestObject, const std::string& url, const std::st
               std::string& replyText, HttpResponse& response);
 void PostTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
                          const std::string& body, const HttpHeaderMap& headers,
-                         std::string& replyText, HttpResponse& response);
+                         std::string& replyText, HttpResponse& response,
+                         const TextRequestOptions& options = TextRequestOptions());
 void GetTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
                         const HttpHeaderMap& headers, std::string& replyText,
                         HttpResponse& response);

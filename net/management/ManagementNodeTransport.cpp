@@ -1,5 +1,6 @@
 #include "net/management/ManagementNodeTransport.h"
 
+#include <exception>
 #include <memory>
 
 #include "app/base/Fraction.h"
@@ -17,6 +18,13 @@ constexpr int32_t kHttpClientError = 219;
 constexpr int32_t kCouldNotResolveHost = 205;
 constexpr int32_t kCouldNotResolveProxy = 207;
 constexpr int32_t kCouldNotConnect = 209;
+// A transfer that ran into its low-speed limit or time-out.
+constexpr int32_t kCommunicationTimeout = 201;
+
+// Carries a stall out of the retries unretried.
+struct ManagementNodeStalled {
+    std::exception_ptr failure;
+};
 
 bool ManagementNodeRequestNeverLeft(const NoConnectionException& failure) {
     const int32_t code = failure.Code();
@@ -59,12 +67,22 @@ std::string SendManagementNodeGet(IHttpClient& client, const Uri& uri, const std
     std::string replyText;
     const std::string url = uri.ToString();
     IHttpRequest& requestObject = *request;
-    RunRetryable<RetryableActionException>(
-        [&] {
-            replyText.clear();
-            GetTextWithHeaders(requestObject, url, HttpHeaderMap(), replyText, reply);
-        },
-        NoRetryHook{}, attemptsLimit);
+    try {
+        RunRetryable<RetryableActionException>(
+            [&] {
+                try {
+                    replyText.clear();
+                    GetTextWithHeaders(requestObject, url, HttpHeaderMap(), replyText, reply);
+                } catch (const NoConnectionException& failure) {
+                    // A node that stalls is not asked again: the next node is.
+                    if (failure.Code() == kCommunicationTimeout) throw ManagementNodeStalled{std::current_exception()};
+                    throw;
+                }
+            },
+            NoRetryHook{}, attemptsLimit);
+    } catch (const ManagementNodeStalled& stalled) {
+        std::rethrow_exception(stalled.failure);
+    }
     CheckManagementNodeReply(reply, kind);
     return replyText;
 }

@@ -21,7 +21,8 @@ void CheckManagementNodeReply(const HttpResponse& reply, NodeReplyKind kind);
 
 // One GET with its own request object: a transfer failure that may be
 // retried is repeated up to attemptsLimit more times on the same node, then
-// the reply is checked. Returns the body of the 2xx reply.
+// the reply is checked; a stall (201) is not repeated, so that the node walk
+// moves on at once. Returns the body of the 2xx reply.
 std::string SendManagementNodeGet(IHttpClient& client, const Uri& uri, const std::string& httpUser,
                                   const std::string& httpPassword, NodeReplyKind kind,
                                   uint64_t attemptsLimit);

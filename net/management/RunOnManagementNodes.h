@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "net/management/IManagementNodeProvider.h"
@@ -12,5 +13,11 @@ using ManagementNodeAction = std::function<void(const ManagementNodeLocation&)>;
 // is tried; any other failure ends the walk at once, so a request the node
 // rejected is never repeated elsewhere. With no node left:
 // ManagementServiceUnavailableException (1704), or the last refusal of the
-// credentials.
+// credentials. The whole walk has one time budget: once it is spent, a
+// failure that would move on ends the walk as if no node were left.
 void RunOnManagementNodes(IManagementNodeProvider& provider, ManagementNodeAction action);
+void RunOnManagementNodes(IManagementNodeProvider& provider, ManagementNodeAction action,
+                          std::chrono::milliseconds budget);
+
+// Two full stalls of a silent node.
+inline constexpr std::chrono::milliseconds kManagementNodeWalkBudget{600000};

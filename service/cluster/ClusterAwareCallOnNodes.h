@@ -3,15 +3,18 @@
 // The fail-over loop of ClusterAwareSoapManagementServiceSession; included
 // by its header.
 
+#include <chrono>
 #include <type_traits>
 #include <utility>
 
 #include "app/base/Exception.h"
+#include "core/util/IClock.h"
 
 template <typename Call>
 auto ClusterAwareSoapManagementServiceSession::CallOnNodes(const char* operationName, SoapCallKind kind, Call call)
     -> decltype(call(std::declval<ISoapManagementServiceSession&>())) {
     std::string lastError;
+    const std::chrono::milliseconds started = GetClock().Now();
     // Refreshing and enumerating come first: when they fail, no node has
     // been touched and the session keeps its per-node session.
     NodeIteration iteration;
@@ -28,6 +31,7 @@ auto ClusterAwareSoapManagementServiceSession::CallOnNodes(const char* operation
             LogNodeFailure(operationName, m_node, failure);
             if (!IsNodeSwitchError(failure, kind)) throw;
             m_nodeProvider->MarkFailed(m_node);
+            if (FailOverBudgetSpent(operationName, started)) break;
         }
     }
     ThrowNoNodeLeft(lastError);

@@ -7,6 +7,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/IClock.h"
 #include "core/util/RetryableActionException.h"
+#include "service/soap/RequestNotSentException.h"
 #include "service/soap/SoapManagementServiceSession.h"
 
 namespace {
@@ -65,6 +66,9 @@ std::unique_ptr<ISoapManagementServiceSession> ClusterAwareSoapManagementService
             m_sessionOptions, m_retryCount, m_ignoreNamespaces);
     }
     if (m_timeouts) session->SetCallTimeouts(*m_timeouts);
+    // A silent node costs one stall, not one per attempt: the next node
+    // gets the call.
+    session->SetStallEndsCall(true);
     return session;
 }
 
@@ -97,7 +101,8 @@ bool ClusterAwareSoapManagementServiceSession::IsNodeSwitchError(const Exception
     if (dynamic_cast<const NoConnectionException*>(&failure) != nullptr) {
         // An adding or removing call may have been carried out before the
         // connection broke: sending it to another node could do it twice.
-        return kind != SoapCallKind::Changing;
+        // One that never left (a refused connection, a failed log-in) may go.
+        return kind != SoapCallKind::Changing || dynamic_cast<const RequestNotSentException*>(&failure) != nullptr;
     }
     return failure.Code() == kClusterRevisionIncompatibility;
 }
@@ -107,6 +112,16 @@ void ClusterAwareSoapManagementServiceSession::LogNodeFailure(const char* operat
                                                               const Exception& failure) {
     LogRecordStart(LogLevel::Warning) << "Operation [" << operationName << "] failed for node "
                                       << node.Address.ToString() << ". Error: " << failure.what();
+}
+
+bool ClusterAwareSoapManagementServiceSession::FailOverBudgetSpent(const char* operationName,
+                                                                   std::chrono::milliseconds start) const {
+    const std::chrono::milliseconds spent = GetClock().Now() - start;
+    if (spent < m_failOverBudget) return false;
+    LogRecordStart(LogLevel::Warning) << "Operation [" << operationName << "]: the fail-over's time budget of "
+                                      << m_failOverBudget.count() / 1000 << " s is spent after "
+                                      << spent.count() / 1000 << " s; no further node is tried.";
+    return true;
 }
 
 void ClusterAwareSoapManagementServiceSession::ThrowNoNodeLeft(const std::string& lastError) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,9 @@ public:
 
     // Waits of every per-node session made from now on (tests shorten them).
     void SetCallTimeouts(const SoapCallTimeouts& timeouts) { m_timeouts = timeouts; }
+    // The time one operation may spend walking the nodes: once it is spent,
+    // no further node is tried after a failure.
+    void SetFailOverBudget(std::chrono::milliseconds budget) { m_failOverBudget = budget; }
     // Makes the per-node sessions instead of CreateSession (tests).
     void SetSessionCreator(SessionCreator creator) { m_sessionCreator = std::move(creator); }
     const ManagementNodeLocation& CurrentNode() const { return m_node; }
@@ -382,11 +386,14 @@ private:
     static bool IsNodeSwitchError(const Exception& failure, SoapCallKind kind);
     static void LogNodeFailure(const char* operationName, const ManagementNodeLocation& node, const Exception& failure);
     [[noreturn]] static void ThrowNoNodeLeft(const std::string& lastError);
+    // Whether the walk that started at `start` has spent its budget; says so in the log.
+    bool FailOverBudgetSpent(const char* operationName, std::chrono::milliseconds start) const;
 
     // Runs the call on the node that served last, then on the provider's
     // nodes in turn, until one answers or fails with a failure that does not
-    // switch node. A Changing call is not sent to another node after a lost
-    // connection: the lost node may have carried it out.
+    // switch node. A Changing call goes to another node after a lost
+    // connection only when it never left: the lost node may have carried it
+    // out.
     template <typename Call>
     auto CallOnNodes(const char* operationName, SoapCallKind kind, Call call)
         -> decltype(call(std::declval<ISoapManagementServiceSession&>()));
@@ -407,6 +414,8 @@ private:
     std::string m_password;
     bool m_ignoreNamespaces = false;
     std::optional<SoapCallTimeouts> m_timeouts;
+    // Two full stalls of a silent node.
+    std::chrono::milliseconds m_failOverBudget{600000};
     SessionCreator m_sessionCreator;
 };
 

@@ -58,9 +58,11 @@ void JsonManagementServiceSession::Call(const std::string& method, const Json::V
             throw Exception(std::string("Protocol error: ") + failure.what(), 211);
         } catch (const NoConnectionException& failure) {
             if (attempt >= m_attempts || !MayRetryJsonRpcCall(method, failure)) throw;
+            LogChangingCallSentAgain(method, failure);
             WaitBeforeRetry(attempt);
         } catch (const Http::HttpException& failure) {
             if (attempt >= m_attempts || !IsRetryableSessionStatus(method, failure.Status())) throw;
+            LogChangingCallSentAgain(method, failure);
             WaitBeforeRetry(attempt);
         } catch (const Security::AuthenticationHelper::FraudVisaException&) {
             throw;
@@ -73,6 +75,14 @@ void JsonManagementServiceSession::Call(const std::string& method, const Json::V
             LogRecordStart(LogLevel::Debug) << "Reauthenticated.";
         }
     }
+}
+
+void JsonManagementServiceSession::LogChangingCallSentAgain(const std::string& method, const Exception& failure) {
+    // Only a failure that proves the service did not take the call lets a
+    // changing call go out again; the operator sees each time it does.
+    if (IsRepeatableJsonRpcMethod(method)) return;
+    LogRecordStart(LogLevel::Warning) << "JSON-RPC call " << method
+                                      << " is sent again: the service did not take it. Error: " << failure.what();
 }
 
 void JsonManagementServiceSession::WaitBeforeRetry(uint64_t attempt) {

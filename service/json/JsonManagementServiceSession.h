@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/base/Exception.h"
 #include "service/json/IJsonMethodCaller.h"
 #include "service/json/IDoubleCheckRegistrationService.h"
 #include "service/json/IViewDeliveryService.h"
@@ -401,6 +402,7 @@ private:
     UserInfo CallLogin(const std::string& partner, const std::string& userName, const std::string& password);
     // Says that the service is unavailable and waits before the next attempt.
     void WaitBeforeRetry(uint64_t attempt);
+    void LogChangingCallSentAgain(const std::string& method, const Exception& failure);
 
     std::unique_ptr<JsonRpcClient> m_connection;
     std::string m_visa;

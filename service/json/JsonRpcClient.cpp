@@ -54,7 +54,13 @@ void JsonRpcClient::CallWithVisa(const std::string& visa, const std::string& met
 Json::Value JsonRpcClient::Exchange(const std::string& visa, const std::string& method, const Json::Value& params) {
     const auto attempt = [&]() -> Json::Value {
         try {
-            return SendJsonRpcRequest(BuildJsonRpcRequest(visa, method, params), *m_requestObject, m_headers, m_url);
+            // A method that changes something must not be sent twice behind
+            // the retry rules' back.
+            TextRequestOptions options;
+            options.sendOnce = !IsRepeatableJsonRpcMethod(method);
+            options.maxReplyBytes = m_maxReplyBytes;
+            return SendJsonRpcRequest(BuildJsonRpcRequest(visa, method, params), *m_requestObject, m_headers, m_url,
+                                      options);
         } catch (const RetryableActionException& failure) {
             if (MayRetryJsonRpcCall(method, failure)) throw;
             throw JsonRpcNoRetry{std::current_exception()};
@@ -70,9 +76,13 @@ Json::Value JsonRpcClient::Exchange(const std::string& visa, const std::string& 
 std::unique_ptr<JsonRpcClient> CreateCurlJsonRpcClient(const JsonRpcConnectionSettings& settings) {
     auto connection = std::make_shared<HttpConnectionSettings>(settings.proxy, settings.trustedCertificates, false,
                                                                ClientCertificateFiles{});
+    connection->m_stallTimeout = settings.stallSeconds;
+    connection->m_lowSpeedBytes = settings.lowSpeedBytes;
     // Mode 0 still checks the chain and the host name in our client.
     CurlHttpClient client(connection, {}, TlsVerificationMode::NoVerification);
-    return std::make_unique<JsonRpcClient>(
+    auto rpc = std::make_unique<JsonRpcClient>(
         settings.url, client.CreateRequest(settings.httpUser, settings.httpPassword, settings.timeLimit, true),
         settings.attemptsLimit);
+    rpc->SetMaxReplyBytes(settings.maxReplyBytes);
+    return rpc;
 }

@@ -9,8 +9,11 @@
 #include "app/base/Fraction.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
+#include "net/http/HttpConnectionSettings.h"
 #include "net/http/HttpHeaderMap.h"
 #include "net/http/IHttpClient.h"
+
+inline constexpr int64_t kDefaultMaxJsonRpcReplyBytes = 256 * 1024 * 1024;
 
 // What one JSON-RPC connection is built from.
 struct JsonRpcConnectionSettings {
@@ -24,6 +27,12 @@ struct JsonRpcConnectionSettings {
     // Certificates trusted beside the system's store; the peer's chain and
     // host name are always checked.
     BrandingIdentityPair trustedCertificates;
+    // The low-speed limit of every call (HttpConnectionSettings).
+    int64_t stallSeconds = kDefaultStallSeconds;
+    int64_t lowSpeedBytes = kDefaultLowSpeedBytes;
+    // A larger reply fails the call: room for listings of many thousand
+    // records, not for a peer that never stops.
+    int64_t maxReplyBytes = kDefaultMaxJsonRpcReplyBytes;
 };
 
 // One connection to one JSON-RPC endpoint, used by one thread at a time.
@@ -45,12 +54,15 @@ public:
                       Json::Value& result, std::string& newVisa);
 
     const std::string& Url() const { return m_url; }
+    // Replies above this size fail the call.
+    void SetMaxReplyBytes(int64_t bytes) { m_maxReplyBytes = bytes; }
 
 private:
     Json::Value Exchange(const std::string& visa, const std::string& method, const Json::Value& params);
 
     std::string m_url;
     uint64_t m_attemptsLimit;
+    int64_t m_maxReplyBytes = kDefaultMaxJsonRpcReplyBytes;
     std::unique_ptr<IHttpRequest> m_requestObject;
     HttpHeaderMap m_headers;
 };

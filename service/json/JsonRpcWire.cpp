@@ -110,14 +110,14 @@ Json::Value BuildJsonRpcRequest(const std::string& visa, const std::string& meth
 }
 
 Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& requestObject, const HttpHeaderMap& headers,
-                               const std::string& url) {
+                               const std::string& url, const TextRequestOptions& options) {
     const std::string body = JsonSerialization::WriteCompactText(request);
     std::string logged = JsonSerialization::WriteCompactText(RedactJsonRpcBody(request));
     logged.pop_back();
     ProtocolLogger().Log(LogLevel::Debug, "[JsonRpc] POST " + url + " " + logged);
     std::string replyText;
     HttpResponse response;
-    PostTextWithHeaders(requestObject, url, body, headers, replyText, response);
+    PostTextWithHeaders(requestObject, url, body, headers, replyText, response, options);
     return ParseJsonRpcReply(response, replyText);
 }
 

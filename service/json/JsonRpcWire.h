@@ -7,6 +7,7 @@
 #include "net/http/HttpHeaderMap.h"
 #include "net/http/HttpResponse.h"
 #include "net/http/IHttpClient.h"
+#include "net/http/TextRequests.h"
 
 // The wire form of one JSON-RPC exchange: the request object, its compact
 // text, and the rules that turn an HTTP reply into the reply object or the
@@ -32,9 +33,10 @@ extern const char* const kErrorDataKey;        // "data"
 Json::Value BuildJsonRpcRequest(const std::string& visa, const std::string& method, const Json::Value& params);
 
 // Posts the request's compact text (with no headers of its own) and parses
-// the reply. Transfer failures of the HTTP client pass through.
+// the reply. Transfer failures of the HTTP client pass through; the options
+// say whether it goes out once at most and how large a reply may be.
 Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& requestObject, const HttpHeaderMap& headers,
-                               const std::string& url);
+                               const std::string& url, const TextRequestOptions& options = TextRequestOptions());
 
 // The reply object, or: Http::HttpException for an unsuccessful status;
 // JsonRpcException -32700 "Unable to parse reply" for a body that is no

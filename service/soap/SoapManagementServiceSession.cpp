@@ -4,6 +4,7 @@
 
 #include "core/logging/LogRecord.h"
 #include "core/util/IClock.h"
+#include "service/soap/RequestNotSentException.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapTlsRuntime.h"
 #include "service/soap/generated/Namespaces.h"
@@ -83,11 +84,16 @@ void SoapManagementServiceSession::EndAttempt(int code, ManagementServiceProxy& 
     StoreResult(code, visa, proxy);
 }
 
-bool SoapManagementServiceSession::HandleLostConnection(const char* operationName, SoapCallKind kind,
+bool SoapManagementServiceSession::HandleLostConnection(const NoConnectionException& failure,
+                                                        const char* operationName, SoapCallKind kind,
                                                         uint64_t /*attempt*/, bool last) {
-    if (last || m_userName.empty()) return false;
     // Only a failed connect proves that the request never left.
     const bool neverSent = m_proxy && m_proxy->soap->error == SOAP_TCP_ERROR;
+    const bool stalled = m_proxy && SoapCallStalled(m_proxy->soap);
+    if (last || m_userName.empty() || (stalled && m_stallEndsCall)) {
+        if (neverSent) throw RequestNotSentException(failure.what(), failure.Code());
+        return false;
+    }
     if (kind == SoapCallKind::Changing && !neverSent) {
         throw NoConnectionException(std::string("SoapManagementServiceSession::") + operationName +
                                         ": the connection was lost after the request may have been sent; "
@@ -112,7 +118,16 @@ bool SoapManagementServiceSession::HandleFailure(const Exception& failure, bool 
     }
     UserInfo user;
     std::string authId;
-    if (LoginWithStoredCredentials(user, authId) != 0) return false;
+    int32_t loggedIn = 0;
+    try {
+        loggedIn = LoginWithStoredCredentials(user, authId);
+    } catch (const RequestNotSentException&) {
+        throw;
+    } catch (const NoConnectionException& lost) {
+        // The call itself has not gone out (again): its log-in failed first.
+        throw RequestNotSentException(lost.what(), lost.Code());
+    }
+    if (loggedIn != 0) return false;
     LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession::MakeSoapCall] Reauthenticated";
     return true;
 }

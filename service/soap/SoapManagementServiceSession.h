@@ -8,6 +8,7 @@
 #include "app/base/Exception.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
+#include "core/util/RetryableActionException.h"
 #include "service/soap/ISoapManagementServiceSession.h"
 #include "service/soap/SoapCallKind.h"
 #include "service/soap/SoapClientContext.h"
@@ -45,6 +46,9 @@ public:
 
     // Waits of every connection made from now on (tests shorten them).
     void SetCallTimeouts(const SoapCallTimeouts& timeouts) { m_timeouts = timeouts; }
+    // One node of several: a call that stalls is not tried again on this
+    // node but ends, so that the next node gets it at once.
+    void SetStallEndsCall(bool ends) { m_stallEndsCall = ends; }
     bool IsConnected() const { return m_proxy != nullptr; }
 
     // ISessionLogin
@@ -411,7 +415,8 @@ private:
     void BeginAttempt(ManagementServiceProxy& proxy);
     void EndAttempt(int code, ManagementServiceProxy& proxy);
     // True when the call is to be tried again; rethrows otherwise.
-    bool HandleLostConnection(const char* operationName, SoapCallKind kind, uint64_t attempt, bool last);
+    bool HandleLostConnection(const NoConnectionException& failure, const char* operationName, SoapCallKind kind,
+                              uint64_t attempt, bool last);
     bool HandleFailure(const Exception& failure, bool last);
     void MoveResponse(SoapClientContext& result);
 
@@ -438,6 +443,7 @@ private:
     // abandoned or replaced by another log-in).
     bool m_approvalInProgress = false;
     SoapCallTimeouts m_timeouts;
+    bool m_stallEndsCall = false;
     std::function<void()> m_pendingLoginHandler = [] {};
     std::function<void()> m_postCallHandler = [] {};
 };

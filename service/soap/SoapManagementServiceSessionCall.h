@@ -26,8 +26,8 @@ void SoapManagementServiceSession::MakeSoapCall(SoapClientContext& result, Opera
             m_postCallHandler();
             MoveResponse(result);
             return;
-        } catch (const NoConnectionException&) {
-            if (!HandleLostConnection(operationName, kind, attempt, last)) throw;
+        } catch (const NoConnectionException& failure) {
+            if (!HandleLostConnection(failure, operationName, kind, attempt, last)) throw;
         } catch (const Exception& failure) {
             const bool wasConnected = m_proxy != nullptr;
             if (!HandleFailure(failure, last)) throw;

@@ -6,6 +6,7 @@
 #include "model/VisaInfo.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapManagementServiceSession.h"
+#include "service/soap/SoapTransport.h"
 
 int32_t SoapManagementServiceSession::Login(const std::string& partnerName, const std::string& userName,
                                             const std::string& password, std::string& authId, UserInfo& user) {
@@ -41,6 +42,11 @@ void SoapManagementServiceSession::RestoreCredentials() {
 }
 
 void SoapManagementServiceSession::StoreResult(int code, const std::string& visa, ManagementServiceProxy& proxy) {
+    // A stall cuts the reply short, which the runtime may report by the
+    // reply's HTTP status: it is a lost connection all the same.
+    if (code != SOAP_OK && SoapCallStalled(proxy.soap)) {
+        throw NoConnectionException("The service stopped answering: its reply came too slowly or not at all", 206);
+    }
     CheckSoapResult(code, proxy.soap);
     // A reply without a visa leaves the one we have: the service did not
     // end the session by leaving the header out.
@@ -133,7 +139,8 @@ int32_t SoapManagementServiceSession::LoginExchange(ManagementServiceProxy& prox
             soap_delegate_deletion(proxy.soap, &context);
             return 0;
         } catch (const NoConnectionException& failure) {
-            if (attempt >= m_retryCount) {
+            // A stalled node of several is left at once for the next one.
+            if (attempt >= m_retryCount || (m_stallEndsCall && SoapCallStalled(proxy.soap))) {
                 LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession::Login] Login failed: \""
                                                 << failure.what() << "\". Reconnect counter is over.";
                 throw NoConnectionException("No connection to service", 209);

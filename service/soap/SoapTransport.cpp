@@ -1,5 +1,11 @@
 #include "service/soap/SoapTransport.h"
 
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
 #include "core/logging/TlsTrust.h"
 #include "service/soap/SoapErrors.h"
 
@@ -27,8 +33,130 @@ void ApplySoapProxySettings(struct soap* context, const SessionOptions& options)
     context->proxy_passwd = SoapProxyText(options.m_text3);
 }
 
+namespace {
+
+const char kSoapLowSpeedPluginId[] = "quindle-low-speed";
+
+// The low-speed check of one context, kept as a runtime plug-in so that it
+// lives and dies with the context.
+struct SoapLowSpeedGuard {
+    int seconds = 0;
+    int64_t bytes = 0;
+    std::chrono::steady_clock::time_point windowStart;
+    int64_t received = 0;
+    // Whether the current call waited out the receive time-out or ran
+    // below the low-speed limit; cleared as each call starts sending.
+    bool stalled = false;
+    int (*previousInitSend)(struct soap*) = nullptr;
+    int (*previousInitReceive)(struct soap*) = nullptr;
+    size_t (*socketReceive)(struct soap*, char*, size_t) = nullptr;
+};
+
+// The runtime's socket read, the same for every context.
+std::atomic<size_t (*)(struct soap*, char*, size_t)> g_runtimeSocketReceive{nullptr};
+
+SoapLowSpeedGuard* FindSoapLowSpeedGuard(struct soap* context) {
+    return static_cast<SoapLowSpeedGuard*>(soap_lookup_plugin(context, kSoapLowSpeedPluginId));
+}
+
+int SoapLowSpeedInitSend(struct soap* context) {
+    SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
+    if (guard == nullptr) return SOAP_OK;
+    guard->stalled = false;
+    guard->windowStart = std::chrono::steady_clock::now();
+    guard->received = 0;
+    return guard->previousInitSend != nullptr ? guard->previousInitSend(context) : SOAP_OK;
+}
+
+// The runtime's socket read, timed: nothing after the whole receive
+// time-out is a stall, not a peer that hung up; and a reply that brings
+// too few bytes in the low-speed interval ends as if the peer had hung up,
+// so that the call fails as a lost connection.
+size_t SoapTimedSocketReceive(struct soap* context, char* buffer, size_t length) {
+    SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
+    // A context whose plug-ins are gone still reads with the runtime's own.
+    if (guard == nullptr) return g_runtimeSocketReceive.load()(context, buffer, length);
+    const auto start = std::chrono::steady_clock::now();
+    const size_t count = guard->socketReceive(context, buffer, length);
+    const auto now = std::chrono::steady_clock::now();
+    // A tenth off: the runtime's own timer may end the wait a hair early.
+    if (count == 0 && context->recv_timeout > 0 &&
+        now - start >= std::chrono::milliseconds(context->recv_timeout * 900)) {
+        guard->stalled = true;
+    }
+    guard->received += static_cast<int64_t>(count);
+    if (guard->seconds > 0 && now - guard->windowStart >= std::chrono::seconds(guard->seconds)) {
+        if (guard->received < guard->bytes) {
+            guard->stalled = true;
+            // The runtime takes this as the peer hanging up: the call fails
+            // as a lost connection; the log says why.
+            LogRecordStart(LogLevel::Warning) << "[Soap] The reply came too slowly: " << guard->received
+                                              << " bytes in " << guard->seconds << " s, fewer than the least "
+                                              << guard->bytes << "; the connection is given up.";
+            context->errnum = 0;
+            return 0;
+        }
+        guard->windowStart = now;
+        guard->received = 0;
+    }
+    return count;
+}
+
+int SoapLowSpeedInitReceive(struct soap* context) {
+    SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
+    if (guard == nullptr) return SOAP_OK;
+    guard->windowStart = std::chrono::steady_clock::now();
+    guard->received = 0;
+    return guard->previousInitReceive != nullptr ? guard->previousInitReceive(context) : SOAP_OK;
+}
+
+int CopySoapLowSpeedGuard(struct soap*, struct soap_plugin* target, struct soap_plugin* source) {
+    target->data = new SoapLowSpeedGuard(*static_cast<SoapLowSpeedGuard*>(source->data));
+    return SOAP_OK;
+}
+
+void DeleteSoapLowSpeedGuard(struct soap*, struct soap_plugin* plugin) {
+    delete static_cast<SoapLowSpeedGuard*>(plugin->data);
+}
+
+int CreateSoapLowSpeedGuard(struct soap* context, struct soap_plugin* plugin, void* settings) {
+    auto* guard = new SoapLowSpeedGuard(*static_cast<const SoapLowSpeedGuard*>(settings));
+    guard->windowStart = std::chrono::steady_clock::now();
+    guard->previousInitSend = context->fprepareinitsend;
+    guard->previousInitReceive = context->fprepareinitrecv;
+    guard->socketReceive = context->frecv;
+    if (context->frecv != &SoapTimedSocketReceive) g_runtimeSocketReceive = context->frecv;
+    plugin->id = kSoapLowSpeedPluginId;
+    plugin->data = guard;
+    plugin->fcopy = &CopySoapLowSpeedGuard;
+    plugin->fdelete = &DeleteSoapLowSpeedGuard;
+    context->fprepareinitsend = &SoapLowSpeedInitSend;
+    context->fprepareinitrecv = &SoapLowSpeedInitReceive;
+    context->frecv = &SoapTimedSocketReceive;
+    return SOAP_OK;
+}
+
+}  // namespace
+
 void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     context->connect_timeout = timeouts.connectSeconds;
     context->send_timeout = timeouts.sendSeconds;
     context->recv_timeout = timeouts.receiveSeconds;
+    context->recv_maxlength = static_cast<ULONG64>(timeouts.maxReplyBytes);
+    if (SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context)) {
+        guard->seconds = timeouts.lowSpeedSeconds;
+        guard->bytes = timeouts.lowSpeedBytes;
+        return;
+    }
+    SoapLowSpeedGuard settings;
+    settings.seconds = timeouts.lowSpeedSeconds;
+    settings.bytes = timeouts.lowSpeedBytes;
+    if (soap_register_plugin_arg(context, &CreateSoapLowSpeedGuard, &settings) != SOAP_OK) {
+        ThrowSoapError(context, context->error);
+    }
+}
+
+bool SoapCallStalled(struct soap* context) {
+    const SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
+    return guard != nullptr && guard->stalled;
 }

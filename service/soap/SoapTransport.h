@@ -2,6 +2,7 @@
 
 #include <stdsoap2.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/config/ProxySettings.h"
@@ -18,11 +19,23 @@ void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity
 void ApplySoapProxySettings(struct soap* context, const SessionOptions& options);
 
 // Waits of one call, in seconds: a server that accepts and then stays
-// silent ends the call with a connection failure instead of a hang.
+// silent ends the call with a connection failure instead of a hang. A reply
+// that brings fewer than lowSpeedBytes in lowSpeedSeconds (a peer that
+// trickles a few bytes at a time) ends it the same way; an interval of 0
+// or less sets no low-speed limit.
 struct SoapCallTimeouts {
     int connectSeconds = 10;
     int sendSeconds = 300;
     int receiveSeconds = 300;
+    int lowSpeedSeconds = 300;
+    int64_t lowSpeedBytes = 300 * 1024;
+    // A larger reply (after decompression) fails the call.
+    int64_t maxReplyBytes = 256 * 1024 * 1024;
 };
 
 void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts);
+
+// Whether the context's current call ended in a stall: the receive time-out
+// passed without a byte, or the reply ran below the low-speed limit. Such a
+// server may be alive but is not answering; a lost connection is not a stall.
+bool SoapCallStalled(struct soap* context);

@@ -76,9 +76,12 @@ int64_t WebDavReadDataStream::Transfer(ITransferCallback& callback, OptionalByte
             int64_t last = m_position + wanted - 1;
             if (m_fileSize >= 0) last = std::max(last, std::min(m_position + kWebDavReadAhead, m_fileSize) - 1);
             request.SetRange(m_position, last);
+            m_asked = last - m_position + 1;
         } else if (m_position > 0) {
             request.SetRangeFrom(m_position);
         }
+        if (!count.IsSet()) m_asked = -1;
+        m_received = 0;
         m_ranged = request.HasRangeHeader();
         request.SetHeader("Translate", "f");
         m_status = 0;
@@ -133,6 +136,16 @@ size_t WebDavReadDataStream::OnData(const char* data, size_t size) {
     // An error page, or a whole file where a range was asked for, is not file data.
     if (m_status < 200 || m_status > 299) return size;
     if (m_ranged && m_status != 206) return 0;
+    // A node that sends more than the range asked for (the size the listing
+    // announced) is not sending the file.
+    m_received += static_cast<int64_t>(size);
+    if (m_asked >= 0 && m_received > m_asked) {
+        m_callbackFailure = std::make_exception_ptr(GeneralSynchronizationException(
+            "[WebDAV Protocol] Failed to download file : the node sent more than the " + std::to_string(m_asked) +
+                " bytes asked for of " + m_path.String(),
+            223));
+        return 0;
+    }
     size_t offered = size;
     if (m_limit >= 0) offered = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(m_limit - m_moved, static_cast<int64_t>(size))));
     int64_t taken = 0;

@@ -67,6 +67,10 @@ private:
     int32_t m_status = 0;
     bool m_ranged = false;
     int64_t m_limit = -1;
+    // The bytes the current request's range asks for (-1: no range count)
+    // and the body bytes its reply brought so far.
+    int64_t m_asked = -1;
+    int64_t m_received = 0;
     // Bytes read ahead of the caller's count, from m_windowStart on: a file
     // read in pieces costs one request a window, not one a piece.
     std::vector<uint8_t> m_window;

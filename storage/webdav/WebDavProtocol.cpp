@@ -10,6 +10,10 @@
 
 namespace {
 
+// A folder listing larger than this is refused: room for a hundred
+// thousand entries, not for a peer that never stops.
+constexpr int64_t kMaxWebDavListingBytes = 64 * 1024 * 1024;
+
 // The path characters sent as they are; "?", "#" and "%" are escaped.
 constexpr const char* kWebDavPathSafe = ";:&=+$,/@!*'()";
 
@@ -29,6 +33,7 @@ HttpResponse WebDavSimpleRequest(IHttpRequest& connection, HttpRequest& request)
 HttpResponse WebDavPropfind(IHttpRequest& connection, const std::string& url, int depth, std::string& text) {
     HttpRequest request(HttpPropfind, url);
     request.SetHeader("Depth", std::to_string(depth));
+    request.SetMaxReplyBytes(kMaxWebDavListingBytes);
     MemoryBodySource body("");
     TextResponseSink sink(text);
     return WebDavPerform(connection, request, body, sink);

@@ -80,6 +80,8 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
             break;
         case FakeAction::HttpStatus:
             return {false, rule->number, std::string()};
+        case FakeAction::Trickle:
+            return {false, 200, std::string(), rule->number};
         case FakeAction::Raw:
             return {false, 200, rule->text};
         case FakeAction::NoVisa:

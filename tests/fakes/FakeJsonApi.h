@@ -12,6 +12,7 @@ struct FakeJsonReply {
     bool drop = false;  // close the connection without an answer
     int status = 200;
     std::string body;
+    int trickleMilliseconds = 0;  // > 0: a 200 head, then a body byte each time (FakeTrickle)
 };
 
 // The management service's JSON-RPC endpoint over the same cloud and rules
@@ -19,7 +20,7 @@ struct FakeJsonReply {
 // "UpdateStorageNodeState" and "ReportStorageNodeEnvironment"; any other
 // method is "Method not found". Every reply renews the visa; an unknown
 // visa answers application code 1701. Rules name the JSON method: drop,
-// slow:MS, http:STATUS, raw:BODY (sent as it is), no-visa,
+// slow:MS, trickle:MS, http:STATUS, raw:BODY (sent as it is), no-visa,
 // server-fault:CODE:TEXT (code -32603 with CODE as "data") and
 // client-fault:TEXT (code -32602). In table mode a method with a canned
 // result in the table (any method but "Login") is answered with it once

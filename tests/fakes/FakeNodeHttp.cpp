@@ -44,6 +44,8 @@ FakeNodeRule ParseFakeNodeRule(const std::string& text) {
     const std::string answer = head.substr(equals + 1);
     if (answer == "drop") {
         rule.reply.drop = true;
+    } else if (answer == "silent") {
+        rule.reply.silent = true;
     } else {
         const size_t colon = answer.find(':');
         rule.reply.status = FakeNodeRuleNumber(answer.substr(0, colon), "HTTP status", head);

@@ -14,6 +14,7 @@ struct FakeNodeReply {
     std::string errorCode;     // "x-errorcode" when not empty
     std::string errorMessage;  // "x-errormessage" when not empty
     bool drop = false;         // close the connection without an answer
+    bool silent = false;       // say nothing until the client hangs up (60 s at most), then close
     bool scripted = true;      // false: no reply was scripted for the request
 };
 
@@ -55,7 +56,7 @@ private:
 };
 
 // A scripted node reply as text, for the process and its control port:
-// "PATH[@PORT][*COUNT]=STATUS[:ERRORCODE[:MESSAGE]]" or "PATH...=drop",
+// "PATH[@PORT][*COUNT]=STATUS[:ERRORCODE[:MESSAGE]]", "PATH...=drop" or "PATH...=silent",
 // then optionally a line feed and the body. Throws std::invalid_argument
 // naming what is wrong.
 struct FakeNodeRule {

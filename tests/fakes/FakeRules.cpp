@@ -54,6 +54,9 @@ FakeRule ParseFakeRule(const std::string& text) {
     } else if (name == "slow") {
         rule.action = FakeAction::Slow;
         rule.number = FakeRulesNumber(argument, "delay", text);
+    } else if (name == "trickle") {
+        rule.action = FakeAction::Trickle;
+        rule.number = FakeRulesNumber(argument, "byte interval", text);
     } else if (name == "http") {
         rule.action = FakeAction::HttpStatus;
         rule.number = FakeRulesNumber(argument, "HTTP status", text);

@@ -17,6 +17,7 @@ enum class FakeAction {
     NoVisa,          // the reply carries no visa header
     StageTwo,        // Authenticate starts a double check
     Raw,             // `text` is sent as the reply body, as it is
+    Trickle,         // a 200 head, then one body byte every `number` ms (120 s at most)
 };
 
 struct FakeRule {
@@ -30,7 +31,7 @@ struct FakeRule {
 
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
-// http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML.
+// http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <json/json.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -37,6 +38,32 @@ size_t FakeServerCapture(struct soap* context, char* buffer, size_t length) {
     const size_t count = connection->receive(context, buffer, length);
     connection->captured.append(buffer, count);
     return count;
+}
+
+// A peer that keeps a transfer alive with a byte now and then: a 200 head
+// announcing far more than comes, then one byte every `milliseconds`,
+// through the runtime's own send (TLS on TLS ports), for 120 s at most:
+// longer than any hang guard, so that a client without a low-speed limit
+// shows as a hang.
+void FakeTrickle(struct soap* context, int milliseconds, const std::atomic<bool>& stopping) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                             "Content-Length: 1000000\r\nConnection: close\r\n\r\n";
+    if (context->fsend(context, head.data(), head.size()) != SOAP_OK) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!stopping && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        if (context->fsend(context, " ", 1) != SOAP_OK) return;
+    }
+}
+
+// A silent peer: waits until the client hangs up (its end of the socket
+// turns readable), the server stops, or 60 s pass.
+void FakeWaitForHangUp(struct soap* context, const std::atomic<bool>& stopping) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stopping && std::chrono::steady_clock::now() < end) {
+        pollfd socket{context->socket, POLLIN | POLLRDHUP, 0};
+        if (::poll(&socket, 1, 50) != 0) return;
+    }
 }
 
 void FakeServerWrite(struct soap* context, const std::string& bytes) {
@@ -207,6 +234,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             break;
+        case FakeAction::Trickle:
+            FakeTrickle(connection, exchange.rule->number, m_stopping);
+            return false;
         case FakeAction::HttpStatus:
             FakeServerWrite(connection, "HTTP/1.1 " + std::to_string(exchange.rule->number) +
                                             " Fake Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -295,7 +325,8 @@ bool FakeServer::ServeNodeRequest(struct soap* connection, int port, int receive
     request.body = body;
     FakeNodeReply reply = m_nodeHttp.Serve(request);
     if (!reply.scripted && request.path == FakeHomeNodes::kPath) reply = m_homeNodes.Answer(request.query);
-    if (!reply.drop) {
+    if (reply.silent) FakeWaitForHangUp(connection, m_stopping);
+    if (!reply.drop && !reply.silent) {
         // Through the runtime's own send, which speaks TLS on TLS ports.
         const std::string bytes = FakeNodeReplyBytes(reply);
         connection->fsend(connection, bytes.data(), bytes.size());
@@ -311,13 +342,22 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
     if (reply.drop) {
         return false;
     }
+    if (reply.trickleMilliseconds > 0) {
+        FakeTrickle(connection, reply.trickleMilliseconds, m_stopping);
+        return false;
+    }
+    // Kept alive as a real service keeps it, so that a client reuses the
+    // connection for its next call; on plain ports only: this fake's TLS
+    // connections do not survive a reply written past the runtime.
+    const bool keepAlive = connection->keep_alive != 0 && connection->ssl == nullptr;
     const std::string reason = reply.status == 200 ? "OK" : "Fake Status";
     const std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason +
                               "\r\nContent-Type: application/json\r\nContent-Length: " +
-                              std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+                              std::to_string(reply.body.size()) + "\r\nConnection: " +
+                              (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + reply.body;
     // Through the runtime's own send, which speaks TLS on TLS ports.
     connection->fsend(connection, bytes.data(), bytes.size());
-    return false;
+    return keepAlive;
 }
 
 void FakeServer::LogRequest(int port, const std::string& bytes) {

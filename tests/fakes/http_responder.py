@@ -8,14 +8,21 @@ as "role port" lines once every socket listens. Roles:
   http              answers by path: /echo (method, headers and body back),
                     /bad-lines and /bad-colon (broken header lines), /bad-status, /drop
                     (closes without a reply), /stall (a byte of the body, then
-                    silence until the client hangs up), /range-ignored (200
-                    with the whole body)
+                    silence until the client hangs up), /trickle (a body byte
+                    every half second for two minutes), /big (1 MiB body),
+                    /gzip-bomb (64 MiB of zeros, gzip-encoded to about 64 KiB),
+                    /range-ignored (200 with the whole body)
   connect-bytewise  answers CONNECT with 200, one byte per write
   connect-refused   answers CONNECT with 407 and a small body
   connect-malformed answers CONNECT with a header line lacking its blank
   silent            accepts and never says a word until the client hangs up
+  keepalive         serves any number of requests on one connection: /ok
+                    answers and keeps the connection, /drop-after-read reads
+                    the whole request and closes without a reply, /count
+                    answers how many /drop-after-read requests arrived
 Runs until killed.
 """
+import gzip
 import socket
 import sys
 import threading
@@ -62,6 +69,17 @@ def wait_for_hang_up(connection):
         pass
 
 
+BOMB = []
+BOMB_LOCK = threading.Lock()
+
+
+def gzip_bomb():
+    with BOMB_LOCK:
+        if not BOMB:
+            BOMB.append(gzip.compress(b"\0" * (64 * 1048576), 9))
+        return BOMB[0]
+
+
 def serve_http(connection):
     head, rest = read_head(connection)
     if head is None:
@@ -85,10 +103,44 @@ def serve_http(connection):
         # of averaging more bytes away over several seconds.
         connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0")
         wait_for_hang_up(connection)
+    elif path == "/trickle":
+        # 2 bytes a second: alive, but far too slow to finish a transfer.
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")
+        for _ in range(240):
+            time.sleep(0.5)
+            connection.sendall(b"x")
+    elif path == "/big":
+        answer(connection, "200 OK", b"b" * 1048576)
+    elif path == "/gzip-bomb":
+        answer(connection, "200 OK", gzip_bomb(), ["Content-Encoding: gzip"])
     elif path == "/range-ignored":
         answer(connection, "200 OK", b"x" * 1000)
     else:
         answer(connection, "404 Not Found", b"no such path")
+
+
+DROPPED_REQUESTS = 0
+DROPPED_LOCK = threading.Lock()
+
+
+def serve_keepalive(connection):
+    global DROPPED_REQUESTS
+    while True:
+        head, rest = read_head(connection)
+        if head is None:
+            return
+        path = head.split(" ")[1]
+        read_body(connection, head, rest)
+        if path == "/drop-after-read":
+            with DROPPED_LOCK:
+                DROPPED_REQUESTS += 1
+            return
+        if path == "/count":
+            with DROPPED_LOCK:
+                count = DROPPED_REQUESTS
+            answer(connection, "200 OK", str(count).encode("latin-1"))
+        else:
+            answer(connection, "200 OK", b"ok")
 
 
 def serve_connect(role, connection):
@@ -115,6 +167,8 @@ def handle(role, connection):
             serve_http(connection)
         elif role == "silent":
             wait_for_hang_up(connection)
+        elif role == "keepalive":
+            serve_keepalive(connection)
         else:
             serve_connect(role, connection)
     except OSError:
@@ -130,7 +184,7 @@ def listen(role, listener):
 
 
 def main():
-    roles = ["http", "connect-bytewise", "connect-refused", "connect-malformed", "silent"]
+    roles = ["http", "connect-bytewise", "connect-refused", "connect-malformed", "silent", "keepalive"]
     lines = []
     for role in roles:
         listener = socket.socket()

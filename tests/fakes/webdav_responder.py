@@ -9,7 +9,8 @@ answers by path with fixed multistatus bodies:
   /lp1/      a listing in another server's dialect (ns0:/lp1: prefixes,
              absolute hrefs, self-closing resourcetype)
   /garbage/  207 with a body that is no XML
-GET of /evil/ok.txt and /lp1/<name> answers "ok". Runs until killed.
+GET of /evil/ok.txt and /lp1/<name> answers "ok"; GET of /flood/small.cab
+answers any range with 206 and a 1 MiB body. Runs until killed.
 """
 import http.server
 import sys
@@ -61,7 +62,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404, "")
 
     def do_GET(self):
-        if self.path.startswith("/evil/ok.txt") or self.path.startswith("/lp1/"):
+        if self.path.startswith("/flood/small.cab"):
+            # Claims the asked range, then sends far more than it.
+            data = b"f" * 1048576
+            self.send_response(206)
+            self.send_header("Content-Range", "bytes 0-1/2")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+        elif self.path.startswith("/evil/ok.txt") or self.path.startswith("/lp1/"):
             self.reply(200, "ok", "application/octet-stream")
         else:
             self.reply(404, "")

@@ -112,6 +112,7 @@ TEST_F(HttpFailuresTest, BrokenHeaderLinesAreLoggedAndSkipped) {
 TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
     auto stalling = Settings();
     stalling->m_stallTimeout = 2;
+    stalling->m_lowSpeedBytes = 1000;
     const int closedPort = FreeLoopbackPort();
     struct Case {
         std::string name;
@@ -126,6 +127,8 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
         {"dropped", Url("/drop"), Settings(), 0, "NoConnection 101"},
         {"silent within a time limit", Url("/", "silent"), Settings(), 1, "NoConnection 201"},
         {"stalled mid-body", Url("/stall"), stalling, 0, "NoConnection 201"},
+        // 2 bytes a second keep no transfer alive.
+        {"trickling", Url("/trickle"), stalling, 0, "NoConnection 201"},
         {"unknown host", "http://quindle-no-such-host.invalid/", Settings(), 0, "NoConnection 205"},
         {"broken status line", Url("/bad-status"), Settings(), 0, "Exception 101"},
         {"header line without a colon", Url("/bad-colon"), Settings(), 0, "Exception 101"},
@@ -144,6 +147,96 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
         // A hang guard: the peers stay silent for far longer.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
     }
+}
+
+// The library sends a request again by itself when a kept connection dies
+// before the reply's first byte; a request sent once must reach the peer once.
+TEST_F(HttpFailuresTest, ARequestSentOnceReachesThePeerOnceWhenAKeptConnectionDrops) {
+    const auto dropped = [&] {
+        auto counter = Request(Settings());
+        std::string reply;
+        HttpResponse response;
+        PostText(*counter, Url("/count", "keepalive"), "", reply, response);
+        return std::stoi(reply);
+    };
+    for (const bool once : {false, true}) {
+        auto object = Request(Settings());
+        std::string reply;
+        HttpResponse response;
+        // The first request leaves a kept connection behind.
+        PostText(*object, Url("/ok", "keepalive"), "first", reply, response);
+        ASSERT_EQ(reply, "ok");
+        const int before = dropped();
+        HttpRequest request(HttpPost, Url("/drop-after-read", "keepalive"));
+        request.SetContentLength(6);
+        request.SetSendOnce(once);
+        EXPECT_EQ(Outcome([&] {
+                      MemoryBodySource source("change");
+                      CollectingSink sink;
+                      object->Perform(response, request, source, sink, false);
+                  }),
+                  "NoConnection 101");
+        EXPECT_EQ(dropped() - before, once ? 1 : 2) << (once ? "sent once" : "plain");
+    }
+    // The text form used by the changing JSON-RPC calls.
+    auto object = Request(Settings());
+    std::string reply;
+    HttpResponse response;
+    PostText(*object, Url("/ok", "keepalive"), "first", reply, response);
+    const int before = dropped();
+    EXPECT_EQ(Outcome([&] {
+                  PostTextWithHeaders(*object, Url("/drop-after-read", "keepalive"), "change",
+                                      HttpHeaderMap(), reply, response, TextRequestOptions{true});
+              }),
+              "NoConnection 101");
+    EXPECT_EQ(dropped() - before, 1);
+}
+
+// Replies are held within bounds: a body above the request's limit, and a
+// gzip body that inflates beyond the ratio, end the transfer with a text
+// that says which bound it broke.
+TEST_F(HttpFailuresTest, RepliesOutOfBoundsAreRefused) {
+    auto settings = Settings();
+    settings->m_inflationFloorBytes = 1024 * 1024;
+    settings->m_maxInflationRatio = 100;
+    struct Case {
+        std::string path;
+        int64_t maxReplyBytes;
+        std::string failure;  // empty: served whole
+    };
+    const std::vector<Case> cases{
+        {"/big", 1048576, ""},
+        {"/big", 1048575, "The reply is larger than the 1048575 bytes allowed for it."},
+        {"/gzip-bomb", -1, "The reply inflates to "},
+    };
+    auto object = Request(settings);
+    for (const Case& c : cases) {
+        HttpRequest request(HttpGet, Url(c.path));
+        request.SetMaxReplyBytes(c.maxReplyBytes);
+        CollectingSink sink;
+        MemoryBodySource source("");
+        HttpResponse response;
+        try {
+            object->Perform(response, request, source, sink, false);
+            EXPECT_EQ(c.failure, "") << c.path;
+            EXPECT_EQ(sink.body.size(), 1048576u);
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), 101);
+            EXPECT_EQ(std::string(failure.what()).rfind(c.failure, 0), 0u) << failure.what();
+            EXPECT_FALSE(c.failure.empty()) << failure.what();
+            EXPECT_LE(sink.body.size(), 2u * 1048576u);
+        }
+    }
+    // The text requests bound their replies too, and the object is usable
+    // after a refusal.
+    std::string reply;
+    HttpResponse response;
+    TextRequestOptions small;
+    small.maxReplyBytes = 1000;
+    EXPECT_THROW(PostTextWithHeaders(*object, Url("/big"), "", HttpHeaderMap(), reply, response, small), Exception);
+    EXPECT_EQ(reply, "");
+    PostText(*object, Url("/echo"), "again", reply, response);
+    EXPECT_EQ(response.m_statusCode, 200);
 }
 
 TEST_F(HttpFailuresTest, ARangeTheServerIgnoresIsRefused) {

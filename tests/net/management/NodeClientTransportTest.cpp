@@ -140,6 +140,27 @@ TEST_F(NodeClientTransportTest, ALostConnectionIsRetriedThreeTimesOnTheSameNode)
     EXPECT_EQ(provider.failed.size(), 1u);
 }
 
+// A silent node costs one stall, not one per attempt: the next node is
+// asked at once.
+TEST_F(NodeClientTransportTest, ASilentNodeIsLeftAfterItsFirstStall) {
+    FakeNodeReply silent;
+    silent.silent = true;
+    Node().AddReply("certificates", silent, Port(0));
+    Reply("certificates", "CERTS");
+    auto settings = std::make_shared<HttpConnectionSettings>(
+        ProxySettings(), BrandingIdentityPair{s_pki->CaPem(), ""}, false, ClientCertificateFiles());
+    settings->m_stallTimeout = 1;
+    CurlHttpClient stallingClient(settings, {}, TlsVerificationMode::TrustedCertificates);
+    HttpManagementService service(provider, "device1", "pw", stallingClient, picker, "");
+    std::string certificates;
+    service.GetCertificates(certificates);
+    EXPECT_EQ(certificates, "CERTS");
+    std::vector<int> ports;
+    for (const auto& request : Node().Requests("certificates")) ports.push_back(request.port);
+    EXPECT_EQ(ports, (std::vector<int>{Port(0), Port(1)}));
+    EXPECT_EQ(provider.failed, (std::vector<ManagementNodeLocation>{provider.nodes.back()}));
+}
+
 // Endpoints and their pins come only from a node whose certificate checks out.
 TEST_F(NodeClientTransportTest, ANodeWithoutATrustedCertificateGetsNoRequest) {
     Reply("certificates", "CERTS");

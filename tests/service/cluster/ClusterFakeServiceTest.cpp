@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/logging/LogLevel.h"
 #include "core/util/FakeClock.h"
@@ -93,6 +94,80 @@ TEST_F(ClusterFakeServiceTest, SilentNodeTimesOutAndTheNextNodeAnswers) {
     EXPECT_EQ(m_logins, 1);
     EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
     EXPECT_EQ(m_services.Operations(healthy), (Strings{"Login", "EnumerateStorages"}));
+}
+
+// A node that stays silent costs one stall (the receive time-out of 1 s
+// here), not one per attempt of the per-node session: the log-in and a
+// read move on to the next node after the first.
+TEST_F(ClusterFakeServiceTest, ASilentNodeIsLeftAfterItsFirstStall) {
+    const size_t silent = m_services.Start();
+    const size_t healthy = m_services.Start();
+    m_services.AddRule(silent, "*=slow:30000");
+    auto session = NewSession({m_services.Address(silent), m_services.Address(healthy)}, 5);
+    std::string authId;
+    UserInfo user;
+    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(healthy));
+
+    // A read that stalls once on the serving node: the node list (the silent
+    // node now last) gives the serving node again, whose new session answers.
+    m_services.AddRule(healthy, "EnumerateStorages*1=slow:30000");
+    EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+    EXPECT_EQ(m_services.Operations(silent), (Strings{"Login"}));
+    // Logged as each connection ends: the stalled one last.
+    Strings operations = m_services.Operations(healthy);
+    std::sort(operations.begin(), operations.end());
+    EXPECT_EQ(operations, (Strings{"EnumerateStorages", "EnumerateStorages", "Login", "Login"}));
+    EXPECT_TRUE(m_clock.Sleeps().empty());
+}
+
+// A changing call goes to the next node only when it never left: after a
+// refused connection yes, after a stall (the node may have acted) no.
+TEST_F(ClusterFakeServiceTest, AChangingCallMovesOnOnlyWhenItWasNeverSent) {
+    const size_t first = m_services.Start();
+    const size_t second = m_services.Start();
+    const size_t third = m_services.Start();
+    auto session = NewSession({m_services.Address(first), m_services.Address(second), m_services.Address(third)}, 1);
+    std::string authId;
+    UserInfo user;
+    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    StorageInfo storage;
+    storage.Name = OptionalNonEmptyString("Second");
+    storage.PartnerId = 12;
+    storage.LocationId = 1;
+    // The serving node dies: its connection is refused, and so is the log-in
+    // of a new session there; the call never left, so the next node takes it.
+    m_services.Server(first).Stop();
+    EXPECT_GT(session->AddStorage(storage), 0);
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(second));
+    // A stall after sending: the node may have acted, so the caller hears
+    // of it and no other node gets the call.
+    m_services.AddRule(second, "AddStorage*1=slow:30000");
+    storage.Name = OptionalNonEmptyString("Third");
+    EXPECT_EQ(ClusterFailure([&] { session->AddStorage(storage); }).first, 206);
+    EXPECT_EQ(m_services.Operations(first), (Strings{"Login"}));
+    EXPECT_EQ(m_services.Operations(second), (Strings{"Login", "AddStorage", "AddStorage"}));
+    EXPECT_EQ(m_services.Operations(third), Strings{});
+}
+
+// Dead nodes each cost the per-node session's reconnection waits (five of
+// 1 s on the test clock for a log-in); with a budget of 3 s the walk ends
+// after the first node.
+TEST_F(ClusterFakeServiceTest, TheFailOverEndsWhenItsTimeBudgetIsSpent) {
+    const size_t healthy = m_services.Start();
+    const std::string dead = m_services.DeadAddress();
+    auto session = NewSession({dead, m_services.DeadAddress(), m_services.Address(healthy)}, 5);
+    session->SetFailOverBudget(std::chrono::milliseconds(3000));
+    std::string authId;
+    UserInfo user;
+    EXPECT_EQ(ClusterFailure([&] { session->Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(m_provider->failed, (Strings{dead}));
+    EXPECT_EQ(m_services.Operations(healthy), Strings{});
+    const auto texts = m_log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Operation [ClusterAwareSoapManagementServiceSession::Login]: the fail-over's time budget of 3 s "
+                        "is spent after 5 s; no further node is tried."),
+              texts.end());
 }
 
 TEST_F(ClusterFakeServiceTest, EveryNodeDeadGivesServiceUnavailable) {

@@ -32,4 +32,22 @@ TEST(HostileServerTest, ListingsAreReadOrRefusedWithTheUrl) {
                   ": not an XML multistatus document");
 }
 
+// A node that answers a small file's range with far more: the read fails
+// instead of holding the flood.
+TEST(HostileServerTest, AReadThatBringsMoreThanItsRangeFails) {
+    ScriptedWebDavPeer peer;
+    auto webdav = MakeWebDav({peer.Url("/flood")});
+    const DataStreamPtr reader = webdav.catalog->CreateFileReader(SharedPath("small.cab"));
+    catalogtest::RecordingCallback callback;
+    try {
+        reader->Transfer(callback, OptionalByteCount(2));
+        ADD_FAILURE() << "the flood was taken";
+    } catch (const GeneralSynchronizationException& failure) {
+        EXPECT_EQ(failure.Code(), 223);
+        EXPECT_EQ(std::string(failure.what()),
+                  "[WebDAV Protocol] Failed to download file : the node sent more than the 2 bytes asked for of small.cab");
+    }
+    EXPECT_LE(callback.received.size(), 2u);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -10,8 +11,11 @@
 
 #include "app/base/Exception.h"
 #include "core/util/OtherExceptions.h"
+#include "core/util/RetryableActionException.h"
 #include "model/VisaInfo.h"
 #include "service/json/JsonManagementSessionFactory.h"
+#include "service/json/JsonRpcClient.h"
+#include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
@@ -127,6 +131,55 @@ TEST_F(JsonSessionFakeTest, TheStorageNodeReportsRunOverTls) {
                   "ReportStorageNodeEnvironment {\"storageNodeEnvironmentInfo\":{\"Intention\":\"InstallSucceeded\","
                   "\"StorageNodeId\":" + id + ",\"StorageNodeVersion\":\"7.1.0\"}}",
               }));
+}
+
+// The service reads a changing call and drops the kept connection before
+// it answers: it may have acted, so the call must not reach it again.
+TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnectionDrops) {
+    // Plain HTTP: the fake keeps its plain connections alive.
+    auto session = LoggedIn(PlainAddress());
+    AddRule("UpdateStorageNodeState*1=drop");
+    StorageNodeStateInfo state;
+    state.State = StorageNodeStateSet().Set(StorageNodeState::Online);
+    EXPECT_THROW(session->UpdateStorageNodeState(m_nodeId, state), NoConnectionException);
+    // A read after the same drop is simply asked again.
+    AddRule("EnumerateStorages*1=drop");
+    StorageInfo storage;
+    EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    // A refusal (503) proves the service did not take it: sent again, and said so.
+    logtest::DefaultLoggerCapture log(1);
+    AddRule("UpdateStorageNodeState*1=http:503");
+    session->UpdateStorageNodeState(m_nodeId, state);
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0].rfind("JSON-RPC call UpdateStorageNodeState is sent again: the service did not take it.", 0),
+              0u)
+        << log.Texts()[0];
+    std::vector<std::string> methods;
+    for (const std::string& request : JsonRequests()) methods.push_back(request.substr(0, request.find(' ')));
+    EXPECT_EQ(methods, (std::vector<std::string>{"Login", "UpdateStorageNodeState", "EnumerateStorages",
+                                                 "EnumerateStorages", "UpdateStorageNodeState",
+                                                 "UpdateStorageNodeState"}));
+}
+
+// A reply that trickles in a few bytes at a time is a lost connection once
+// too few bytes came in the low-speed interval.
+TEST_F(JsonSessionFakeTest, ATricklingReplyEndsTheCall) {
+    JsonRpcConnectionSettings settings;
+    settings.url = MakeJsonApiUrl(PlainAddress());
+    settings.stallSeconds = 1;
+    settings.lowSpeedBytes = 1000;
+    const auto client = CreateCurlJsonRpcClient(settings);
+    AddRule("Login=trickle:500");
+    const auto start = std::chrono::steady_clock::now();
+    Json::Value result;
+    try {
+        client->Call("Login", Json::Value(Json::objectValue), result);
+        ADD_FAILURE() << "the trickle was taken for a reply";
+    } catch (const NoConnectionException& failure) {
+        EXPECT_EQ(failure.Code(), 201) << failure.what();
+    }
+    // A hang guard: the fake trickles for two minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST_F(JsonSessionFakeTest, AnUntrustedServerIsRefused) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <openssl/err.h>
 
+#include <chrono>
+
 #include "core/util/FakeClock.h"
+#include "tests/core/logging/LogTestSupport.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
 
 namespace {
@@ -140,6 +143,50 @@ TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
         EXPECT_EQ(visa, session->GetCurrentVisa());
         EXPECT_EQ(std::string::npos, failure.second.find("secret"));
     }
+}
+
+// A reply that trickles in a byte at a time ends the call as a lost
+// connection once too few bytes came in the low-speed interval: the log-in
+// and any later call, over TLS.
+TEST_F(SoapSessionCallTest, ATricklingReplyEndsTheCall) {
+    logtest::DefaultLoggerCapture log(1);
+    const SoapCallTimeouts lowSpeed{5, 5, 5, 1, 1000};
+    const auto start = std::chrono::steady_clock::now();
+    auto fresh = NewSession(0);
+    fresh->SetCallTimeouts(lowSpeed);
+    AddRule("Login*1=trickle:200");
+    std::string authId;
+    UserInfo user;
+    const auto loginFailure = SoapSessionFailure([&] { fresh->Login("Acme", "admin", "secret", authId, user); });
+    EXPECT_EQ(209, loginFailure.first) << loginFailure.second;
+
+    auto session = NewSession(0);
+    session->SetCallTimeouts(lowSpeed);
+    EXPECT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
+    AddRule("EnumerateStorages*1=trickle:200");
+    const auto failure = SoapSessionFailure([&] { StorageCount(*session); });
+    EXPECT_EQ(206, failure.first) << failure.second;
+    size_t slow = 0;
+    for (const std::string& text : log.Texts()) slow += text.rfind("[Soap] The reply came too slowly: ", 0) == 0;
+    EXPECT_EQ(slow, 2u);
+    // A hang guard: the fake trickles for two minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+// The log-in's reply is a few hundred bytes: above a limit of 200 it is refused.
+TEST_F(SoapSessionCallTest, AReplyAboveTheLimitIsRefused) {
+    auto limited = NewSession(0);
+    SoapCallTimeouts small;
+    small.maxReplyBytes = 200;
+    limited->SetCallTimeouts(small);
+    std::string authId;
+    UserInfo user;
+    const auto failure = SoapSessionFailure([&] { limited->Login("Acme", "admin", "secret", authId, user); });
+    EXPECT_NE(failure.first, 0);
+    EXPECT_EQ(m_logins, 0) << failure.second;
+    // Within the limit it passes.
+    auto session = NewSession(0);
+    EXPECT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
 }
 
 TEST_F(SoapSessionCallTest, ReplyWithoutAVisaKeepsTheCurrentOne) {
