@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <json/json.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -160,14 +161,22 @@ void FakeServer::AcceptLoop(Listener* listener) {
             const int socket = connection->socket;
             // A client that only makes the TLS handshake (a probe) or none
             // at all ends here without harm.
-            connection->recv_timeout = 5;  // seconds: a silent client cannot hold Stop
-            connection->send_timeout = 5;
+            // Seconds: only a guard against a client that hangs, far above
+            // what a starved client needs between its requests; Stop shuts
+            // the open sockets down itself.
+            connection->recv_timeout = 60;
+            connection->send_timeout = 60;
             if (!listener->tls || soap_ssl_accept(connection) == SOAP_OK) {
                 ServeConnection(connection, listener->port);
             }
+            {
+                // Out of the set before the socket closes: its number may be
+                // reused at once by a new connection, which Stop must still
+                // shut down.
+                std::lock_guard<std::mutex> lock(m_connectionsMutex);
+                m_openSockets.erase(socket);
+            }
             FakeServerFree(connection);
-            std::lock_guard<std::mutex> lock(m_connectionsMutex);
-            m_openSockets.erase(socket);
         });
     }
 }
@@ -177,11 +186,25 @@ void FakeServer::ServeConnection(struct soap* connection, int port) {
     capture.receive = connection->frecv;
     connection->frecv = &FakeServerCapture;
     connection->user = &capture;
-    while (!m_stopping && ServeRequest(connection, port)) {
+    while (!m_stopping && AwaitRequest(connection) && ServeRequest(connection, port)) {
     }
     if (!capture.captured.empty()) {
         LogRequest(port, capture.captured);
     }
+}
+
+bool FakeServer::AwaitRequest(struct soap* connection) const {
+    // Bytes already read ahead by the runtime or the TLS layer.
+    if (connection->bufidx < connection->buflen) return true;
+    if (connection->ssl != nullptr && SSL_pending(connection->ssl) > 0) return true;
+    // A starved client may take long between requests; a stopping server
+    // must not wait for it. Readable, hung up or failed: the reader decides.
+    const auto idleLimit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!m_stopping && std::chrono::steady_clock::now() < idleLimit) {
+        pollfd ready{connection->socket, POLLIN, 0};
+        if (::poll(&ready, 1, 200) != 0) return true;
+    }
+    return false;
 }
 
 bool FakeServer::ServeRequest(struct soap* connection, int port) {

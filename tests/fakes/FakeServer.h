@@ -52,6 +52,9 @@ private:
     struct Listener;
     void AcceptLoop(Listener* listener);
     void ServeConnection(struct soap* connection, int port);
+    // Waits for the next request of a kept-alive connection while the
+    // server runs; false once it stops or the client stays idle too long.
+    bool AwaitRequest(struct soap* connection) const;
     // One request on the connection; false when the connection is to end.
     bool ServeRequest(struct soap* connection, int port);
     // POST /control/rule (a rule's text as body), /control/node-reply (a
