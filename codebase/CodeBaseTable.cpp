@@ -108,6 +108,10 @@ void CodeBaseTable::OpenTable(const TableStructure& structure, CodeBaseOpenMode 
     if (IsOpen()) {
         return;
     }
+    if (m_source) {
+        OpenAsSource(&structure, nullptr);
+        return;
+    }
     OpenFiles(&structure, mode);
     PrepareTags(&structure);
 }
@@ -115,6 +119,10 @@ void CodeBaseTable::OpenTable(const TableStructure& structure, CodeBaseOpenMode 
 void CodeBaseTable::OpenTable(CodeBaseOpenMode mode) {
     m_context->AssertMutexHeld();
     if (IsOpen()) {
+        return;
+    }
+    if (m_source) {
+        OpenAsSource(nullptr, nullptr);
         return;
     }
     OpenFiles(nullptr, mode);
@@ -130,8 +138,12 @@ void CodeBaseTable::OpenFiles(const TableStructure* structure, CodeBaseOpenMode 
         Fail(static_cast<int32_t>(xbase::ErrorCode::InvalidState),
              "the environment of table \"" + m_name + "\" is destroyed");
     }
-    // A conversion cut short by a crash is finished or undone first.
+    // A conversion cut short by a crash is finished or undone first (a
+    // source folder is not written: its open fails on such a table).
     Guarded([&] {
+        if (m_source && mode == CodeBaseOpenMode::ReadOnly) {
+            return;
+        }
         const std::string recovered = tablefiles::RecoverTableFiles(m_folder, m_name, ConversionCopyName(m_name));
         if (!recovered.empty()) {
             LogRecordStart(LogLevel::Warning) << "Table \"" << m_name << "\": " << recovered;
@@ -186,22 +198,53 @@ void CodeBaseTable::PrepareTags(const TableStructure* structure) {
     }
 }
 
+xbase::TagDefinition CodeBaseTable::WantedTag(const IIndexInfo& index) const {
+    xbase::TagDefinition wanted;
+    wanted.name = TagNameInMode(index.GetName(), m_indexMode);
+    wanted.expression = index.GetExpression(m_indexMode);
+    wanted.filter = index.GetFilter();
+    wanted.unique = index.IsUnique();
+    return wanted;
+}
+
+namespace {
+
+// The tag of `present` that goes by the wanted tag's name.
+std::vector<xbase::TagDefinition>::const_iterator FindTagFor(const std::vector<xbase::TagDefinition>& present,
+                                                             const xbase::TagDefinition& wanted) {
+    return std::find_if(present.begin(), present.end(), [&](const xbase::TagDefinition& t) {
+        return SameText(t.name, wanted.name) || (t.name.size() <= 10 && SameText(t.name, wanted.name.substr(0, 10)));
+    });
+}
+
+bool SameTag(const xbase::TagDefinition& found, const xbase::TagDefinition& wanted) {
+    return Normalized(found.expression) == Normalized(wanted.expression) &&
+           Normalized(found.filter) == Normalized(wanted.filter) && found.unique == wanted.unique &&
+           !found.descending;
+}
+
+}  // namespace
+
+bool CodeBaseTable::HasTagsOf(const TableStructure& structure) const {
+    const std::vector<xbase::TagDefinition> present = Engine().Tags();
+    for (const auto& index : structure.GetIndexes()) {
+        const xbase::TagDefinition wanted = WantedTag(*index);
+        const auto found = FindTagFor(present, wanted);
+        if (found == present.end() || !SameTag(*found, wanted)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void CodeBaseTable::EnsureTags(const TableStructure& structure) {
     xbase::Table& table = Engine();
     const bool writable = table.Mode() == xbase::OpenMode::ReadWrite;
     for (const auto& index : structure.GetIndexes()) {
-        xbase::TagDefinition wanted;
-        wanted.name = TagNameInMode(index->GetName(), m_indexMode);
-        wanted.expression = index->GetExpression(m_indexMode);
-        wanted.filter = index->GetFilter();
-        wanted.unique = index->IsUnique();
+        const xbase::TagDefinition wanted = WantedTag(*index);
         const std::vector<xbase::TagDefinition> present = table.Tags();
-        const auto found = std::find_if(present.begin(), present.end(), [&](const xbase::TagDefinition& t) {
-            return SameText(t.name, wanted.name) || (t.name.size() <= 10 && SameText(t.name, wanted.name.substr(0, 10)));
-        });
-        if (found != present.end() && Normalized(found->expression) == Normalized(wanted.expression) &&
-            Normalized(found->filter) == Normalized(wanted.filter) && found->unique == wanted.unique &&
-            !found->descending) {
+        const auto found = FindTagFor(present, wanted);
+        if (found != present.end() && SameTag(*found, wanted)) {
             continue;
         }
         if (!writable) {

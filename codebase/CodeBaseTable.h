@@ -10,6 +10,8 @@
 #include "codebase/engine/EngineError.h"
 #include "codebase/engine/Table.h"
 
+class SourceTableStaging;
+
 // A table of the engine in one folder: "<name>.d", "<name>.x", "<name>.e".
 // Made unopened by CodeBaseTableFactory; closed when destroyed or when its
 // environment is destroyed.
@@ -58,6 +60,12 @@ public:
     // tags that are missing or differ.
     void OpenFiles(const TableStructure* structure, CodeBaseOpenMode mode);
     void PrepareTags(const TableStructure* structure);
+    // Makes this a table of a folder that is only read from
+    // (SourceTables.h): every open form opens it read-only, or a changed
+    // copy of it in the staging's scratch folder.
+    void ReadAsSource(std::shared_ptr<SourceTableStaging> staging) { m_source = std::move(staging); }
+    // Whether the open table has every tag of the structure as declared.
+    bool HasTagsOf(const TableStructure& structure) const;
 
     const std::string& GetName() const override { return m_name; }
     const std::string& GetFolder() const { return m_folder; }
@@ -128,6 +136,10 @@ private:
     const xbase::Field& FieldAt(int position) const;
     bool HoldsRawInteger(const xbase::Field& field) const { return field.type == 'N' && field.width >= 8; }
     void EnsureTags(const TableStructure& structure);
+    xbase::TagDefinition WantedTag(const IIndexInfo& index) const;
+    // SourceTables.cpp
+    void OpenAsSource(const TableStructure* structure, const TableStructureHistory* history);
+    void StageCopy(const TableStructure* structure, const TableStructureHistory* history);
     void CommitEdit(EditKind kind, const TableEditOptions& options);
     void DiscardEdit();
     void NoteCommittedIds();
@@ -138,6 +150,7 @@ private:
     xbase::TableFiles m_files;
     std::unique_ptr<xbase::Table> m_table;
     IndexMode m_indexMode = IndexMode::Binary;
+    std::shared_ptr<SourceTableStaging> m_source;
 
     // Largest value per Int32 field over the records 1..scanned, kept
     // while the table is open so that GetNextId reads each record once.

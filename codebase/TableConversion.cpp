@@ -124,6 +124,10 @@ void CodeBaseTable::OpenTable(const TableStructure& structure, const TableStruct
     if (IsOpen()) {
         return;
     }
+    if (m_source) {
+        OpenAsSource(&structure, &history);
+        return;
+    }
     OpenFiles(&structure, CodeBaseOpenMode::ReadWrite);
     try {
         ConvertTableToActualStructure(*this, structure, history);

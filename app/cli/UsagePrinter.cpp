@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "app/cli/Exceptions.h"
 #include "core/config/ProductVersion.h"
 #include "core/logging/AssertionHook.h"
 #include "platform/Console.h"
@@ -151,11 +152,21 @@ void UsagePrinter::ListArgumentSection(std::ostream& stream, const std::string& 
 
 void UsagePrinter::CommandHelp(std::ostream& stream, const std::string& commandName,
                                bool showHidden) const {
-    const CommandInfo& info = m_commands.FindCommand(commandName, showHidden);
+    // A hidden command is left out of listings only: its help is shown when
+    // no visible command answers to the name.
+    bool findHidden = showHidden;
+    if (!showHidden) {
+        try {
+            m_commands.FindCommand(commandName, false);
+        } catch (const UnknownCommandException&) {
+            findHidden = true;
+        }
+    }
+    const CommandInfo& info = m_commands.FindCommand(commandName, findHidden);
     std::string fullName;
     {
         const std::string normalized = NormalizeName(commandName);
-        auto enumerator = m_commands.CreateNameEnumerator(normalized, showHidden);
+        auto enumerator = m_commands.CreateNameEnumerator(normalized, findHidden);
         FindUniquePrefix(*enumerator, normalized, fullName);
     }
     Usage(stream);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/base/Exception.h"
-#include "codebase/CodeBaseTableFactory.h"
+#include "codebase/SourceTables.h"
 #include "commands/database/ConsoleLogRecord.h"
 #include "commands/database/DatabaseConstants.h"
 #include "core/config/ConfigFile.h"
@@ -206,8 +206,11 @@ void MigrateContactPersonsCommand::Execute(bool, const MigrateContactPersonsComm
     std::unique_ptr<db::Connection> connection = db::MySqlConnectionFactory().CreateConnection(parameters);
     connection->Connect();
 
-    CodeBaseTableFactory tables(record.path);
+    CodeBaseSourceTableFactory tables(record.path);
     ContactPersonPersistencyCodeBase contacts(tables);
+    // Converts a table of the older layout (on a copy: the folder is only
+    // read) before anything is written.
+    contacts.Open(nullptr);
     PartnerPersistencySql partners(*connection);
     UserPersistencySql users(*connection, keyText);
 

@@ -19,6 +19,10 @@ const char kStorageNodeTableName[] = "storage_node";
 
 namespace {
 
+// What a node without a stored password reads as: the SQL column needs a
+// text, and writing the record back stores this text.
+constexpr char kEmptyNodePassword[] = "<Not specified>";
+
 enum StorageNodeTableField {
     kNodeFamily = 2,
     kNodeUser = 3,
@@ -301,9 +305,8 @@ void ReadStorageNodeRecord(const ICodeBaseTable& table, StorageNodeInfo& node) {
     access.Family = ReadStorageNodeName(table, kNodeFamily);
     access.User = ReadStorageNodeName(table, kNodeUser);
     const std::string stored = table.GetMemoValue(kNodePassword);
-    if (!stored.empty()) {
-        access.Password = NameText(OptionalNonEmptyString(DecryptWithBuiltInKey(stored)));
-    }
+    access.Password =
+        NameText(OptionalNonEmptyString(stored.empty() ? std::string(kEmptyNodePassword) : DecryptWithBuiltInKey(stored)));
     const StorageNodeHosts hosts = ReadStorageNodeDetails(table);
     if (!hosts.host.empty()) {
         access.Host = NameText(OptionalNonEmptyString(hosts.host));

@@ -15,8 +15,7 @@ extern const char kStorageNodeTableName[];
 const TableStructure& StorageNodeTableStructure();
 const TableStructureHistory& StorageNodeTableHistory();
 
-// Every member; an empty Password memo reads as no password (absent), so
-// that writing the record back stores no password either. A Details memo
+// Every member; an empty Password memo reads as "<Not specified>". A Details memo
 // that is no JSON object fails with Exception 101 naming the record.
 void ReadStorageNodeRecord(const ICodeBaseTable& table, StorageNodeInfo& node);
 // Writes the present members (with writeAll absent ones as 0 or empty; a new

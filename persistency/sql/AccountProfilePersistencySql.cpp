@@ -10,14 +10,17 @@
 
 namespace {
 
-// NULL and a stored JSON null read as absent settings.
-void VisitProfileData(EntityColumnVisitor& visitor, OptionalValue<AccountProfileData>& data) {
+// NULL, a stored JSON null and the empty object (what the migration stores
+// for a profile without settings) read as absent settings. Absent settings
+// bind NULL, or with `emptyAsObject` the empty object.
+void VisitProfileData(EntityColumnVisitor& visitor, OptionalValue<AccountProfileData>& data,
+                      bool emptyAsObject = false) {
     visitor.VisitWith(
         "ProfileData",
         [&](int32_t n, const db::ResultSet& rows) {
             Json::Value json;
             db::ReadJson(n, json, rows);
-            if (json.isNull()) {
+            if (json.isNull() || (json.isObject() && json.empty())) {
                 data.Reset();
                 return;
             }
@@ -27,7 +30,11 @@ void VisitProfileData(EntityColumnVisitor& visitor, OptionalValue<AccountProfile
         },
         [&](int32_t n, db::Statement& statement) {
             if (!data.IsPresent()) {
-                statement.SetNull(n);
+                if (emptyAsObject) {
+                    statement.SetString(n, "{}");
+                } else {
+                    statement.SetNull(n);
+                }
                 return;
             }
             Json::Value json;
@@ -46,6 +53,16 @@ void AccountProfileInfoColumns(EntityColumnVisitor& visitor, AccountProfileInfo&
 void AccountProfileInfoColumnsWithId(EntityColumnVisitor& visitor, AccountProfileInfo& profile) {
     visitor.Visit("Id", profile.Id);
     AccountProfileInfoColumns(visitor, profile);
+}
+
+// The migration's columns: a profile whose settings memo is empty gets the
+// empty object, since the column is NOT NULL.
+void MigratedProfileColumns(EntityColumnVisitor& visitor, AccountProfileInfo& profile) {
+    visitor.Visit("Id", profile.Id);
+    visitor.Visit("PartnerId", profile.PartnerId);
+    visitor.Visit("Name", profile.Name);
+    visitor.Visit("Version", profile.Version);
+    VisitProfileData(visitor, profile.ProfileData, true);
 }
 
 SelectStatement<AccountProfileInfo> ProfileSelect(const char* column) {
@@ -130,8 +147,8 @@ IAccountProfilePersistency::ProfileIterator AccountProfilePersistencySql::Enumer
 }
 
 void AccountProfilePersistencySql::AddAccountProfileWithId(const AccountProfileInfo& profile) {
-    static const InsertStatement<AccountProfileInfo> statement(AccountProfileInfoColumnsWithId,
-                                                               db::InsertMode::Insert, AccountProfileTableName());
+    static const InsertStatement<AccountProfileInfo> statement(MigratedProfileColumns, db::InsertMode::Insert,
+                                                               AccountProfileTableName());
     static const auto byId = ProfileSelect("Id");
     const InsertedRowProbe<AccountProfileInfo> stored = [](db::Connection& connection,
                                                           const AccountProfileInfo& row) -> std::optional<int64_t> {

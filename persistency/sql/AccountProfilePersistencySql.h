@@ -21,7 +21,8 @@ public:
     ProfileIterator EnumeratePartnerAccountProfiles(int32_t partnerId) override;
     ProfileIterator EnumerateAccountProfiles() override;
 
-    // The migration's insert, with the profile's own id.
+    // The migration's insert, with the profile's own id; a profile without
+    // settings is stored with the empty object "{}".
     void AddAccountProfileWithId(const AccountProfileInfo& profile);
 
 private:

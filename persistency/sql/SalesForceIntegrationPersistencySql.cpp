@@ -70,6 +70,27 @@ void VisitSalesForceColumns(EntityColumnVisitor& visitor, SalesForceInfo& info) 
     VisitSalesForceDataColumns(visitor, info);
 }
 
+// The migration's columns: a record without data gets the empty object,
+// which reads back as no data.
+void VisitMigratedSalesForceColumns(EntityColumnVisitor& visitor, SalesForceInfo& info) {
+    visitor.Visit("PartnerId", info.PartnerId);
+    visitor.VisitWith(
+        "LastIntegratedData", [&](int32_t n, const db::ResultSet& rows) {
+            Json::Value json;
+            db::ReadJson(n, json, rows);
+            ReadSalesForceJson(json, info);
+        },
+        [&](int32_t n, db::Statement& statement) {
+            Json::Value json;
+            WriteSalesForceJson(info, json);
+            if (json.empty()) {
+                statement.SetString(n, "{}");
+                return;
+            }
+            db::BindJson(n, json, statement);
+        });
+}
+
 struct SalesForceRowKey {
     OptionalValue<int32_t> Id;
 };
@@ -83,6 +104,7 @@ db::ConditionNodePtr SalesForcePartnerCondition() {
 struct SalesForceStatements {
     SalesForceStatements()
         : Insert(VisitSalesForceColumns, db::InsertMode::Insert, SalesForceIntegrationTableName()),
+          MigratedInsert(VisitMigratedSalesForceColumns, db::InsertMode::Insert, SalesForceIntegrationTableName()),
           Select(VisitSalesForceDataColumns, SalesForceIntegrationTableName()),
           Key(VisitSalesForceRowKey, SalesForceIntegrationTableName()),
           Update(MustAffectRow, VisitSalesForceDataColumns, SalesForceIntegrationTableName()) {
@@ -92,6 +114,7 @@ struct SalesForceStatements {
     }
 
     InsertStatement<SalesForceInfo> Insert;
+    InsertStatement<SalesForceInfo> MigratedInsert;
     SelectStatement<SalesForceInfo> Select;
     SelectStatement<SalesForceRowKey> Key;
     UpdateStatement<SalesForceInfo> Update;
@@ -108,6 +131,11 @@ SalesForceIntegrationPersistencySql::SalesForceIntegrationPersistencySql(db::Con
     : m_connection(&connection) {}
 
 int32_t SalesForceIntegrationPersistencySql::AddSalesForceIntegration(const SalesForceInfo& info) {
+    return Add(info, SalesForceIntegrationStatements().Insert);
+}
+
+int32_t SalesForceIntegrationPersistencySql::Add(const SalesForceInfo& info,
+                                                 const InsertStatement<SalesForceInfo>& insert) {
     const auto& statements = SalesForceIntegrationStatements();
     // An insert cut off by a lost server is repeated only when the
     // partner's row is not there.
@@ -118,7 +146,11 @@ int32_t SalesForceIntegrationPersistencySql::AddSalesForceIntegration(const Sale
         return key->Id.Value();
     };
     return static_cast<int32_t>(
-        RunInsert(*m_connection, statements.Insert, info, InsertedRowProbe<SalesForceInfo>(probe)));
+        RunInsert(*m_connection, insert, info, InsertedRowProbe<SalesForceInfo>(probe)));
+}
+
+int32_t SalesForceIntegrationPersistencySql::AddMigratedSalesForceIntegration(const SalesForceInfo& info) {
+    return Add(info, SalesForceIntegrationStatements().MigratedInsert);
 }
 
 bool SalesForceIntegrationPersistencySql::FindSalesForceIntegration(int32_t partnerId, SalesForceInfo& info) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/Connection.h"
+#include "persistency/sql/StatementRecords.h"
 #include "persistency/interfaces/ISalesForceIntegrationPersistency.h"
 
 // SalesForce integration records in the table "SalesForceIntegration": one
@@ -18,6 +19,13 @@ public:
     bool FindSalesForceIntegration(int32_t partnerId, SalesForceInfo& info) override;
     void ModifySalesForceIntegration(const SalesForceInfo& info) override;
 
+    // The migration's insert: as AddSalesForceIntegration, but a record
+    // without data (an empty memo) is stored with the empty object "{}"
+    // instead of being refused by the NOT NULL column.
+    int32_t AddMigratedSalesForceIntegration(const SalesForceInfo& info);
+
 private:
+    int32_t Add(const SalesForceInfo& info, const InsertStatement<SalesForceInfo>& insert);
+
     db::Connection* m_connection;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "TableFileTestSupport.h"
 #include "TableTestSupport.h"
 #include "codebase/CodeBaseExceptions.h"
+#include "codebase/SourceTables.h"
 #include "codebase/TableConversion.h"
 #include "codebase/TableFileSwap.h"
 
@@ -324,6 +327,139 @@ TEST_F(TableConversionTest, ACopyWithoutJournalIsDroppedAndTheConversionRunsAgai
     ExpectConverted(*table);
     table->CloseTable();
     ExpectOnlyTheTableFiles();
+}
+
+// Tables of a folder that is only read from: nothing in the folder changes,
+// whatever the open finds there.
+class SourceTableTest : public TableConversionTest {
+protected:
+    std::map<std::string, std::vector<uint8_t>> Snapshot() const {
+        std::map<std::string, std::vector<uint8_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
+            files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+        }
+        return files;
+    }
+
+    // Converted to the actual structure the usual way.
+    void MakeActualTable() {
+        MakeVersion1Table();
+        NewTable("t")->OpenTable(Actual(), History());
+        m_copied = 0;
+        m_inPlace = 0;
+    }
+
+    // The failure of an open through a source factory; "" when it opens.
+    std::pair<int32_t, std::string> OpenFailure(CodeBaseSourceTableFactory& sources) {
+        try {
+            sources.CreateTable(*m_environment, "t")->OpenTable(Actual(), History());
+        } catch (const Exception& error) {
+            return {error.Code(), error.what()};
+        }
+        return {0, ""};
+    }
+};
+
+TEST_F(SourceTableTest, AnOlderTableIsConvertedOnACopyOnce) {
+    MakeVersion1Table();
+    const auto before = Snapshot();
+    std::string scratch;
+    {
+        CodeBaseSourceTableFactory sources(m_folder.Path().string());
+        auto table = sources.CreateTable(*m_environment, "t");
+        table->OpenTable(Actual(), History());
+        EXPECT_EQ(m_copied, 6);
+        ExpectConverted(*table);
+        scratch = table->GetFolder();
+        EXPECT_NE(scratch, m_folder.Path().string());
+        // The copy is read-only too.
+        EXPECT_THROW(table->Append(TableEditOptions{}), CodeBaseException);
+        // A second object of the same table reads the converted copy.
+        auto again = sources.CreateTable(*m_environment, "t");
+        again->OpenTable(Actual(), History());
+        EXPECT_EQ(m_copied, 6);
+        ExpectConverted(*again);
+    }
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(std::filesystem::exists(scratch));
+}
+
+TEST_F(SourceTableTest, ATableOfTheActualStructureIsReadInPlace) {
+    MakeActualTable();
+    const auto before = Snapshot();
+    CodeBaseSourceTableFactory sources(m_folder.Path().string());
+    for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(form);
+        auto table = sources.CreateTable(*m_environment, "t");
+        if (form == 0) table->OpenTable(Actual(), History());
+        if (form == 1) table->OpenTable(Actual(), CodeBaseOpenMode::ReadWrite);
+        if (form == 2) table->OpenTable(CodeBaseOpenMode::ReadWrite);
+        EXPECT_EQ(table->GetFolder(), m_folder.Path().string());
+        if (form != 2) ExpectConverted(*table);
+        EXPECT_THROW(table->Append(TableEditOptions{}), CodeBaseException);
+    }
+    EXPECT_EQ(m_copied + m_inPlace, 0);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SourceTableTest, ALostIndexIsRebuiltOnACopy) {
+    MakeActualTable();
+    std::filesystem::remove(m_folder.File("t.x"));
+    const auto before = Snapshot();
+    CodeBaseSourceTableFactory sources(m_folder.Path().string());
+    auto table = sources.CreateTable(*m_environment, "t");
+    table->OpenTable(Actual(), History());
+    EXPECT_NE(table->GetFolder(), m_folder.Path().string());
+    ExpectConverted(*table);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SourceTableTest, MissingDamagedAndUnknownTablesFailNamingTheFile) {
+    const std::string folder = m_folder.Path().string();
+    const std::string data = m_folder.File("t.d");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int32_t code;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases = {
+        {"no table", [] {}, 101,
+         {"The source folder \"" + folder + "\" has no table \"t\"", "no file " + data}},
+        {"a data file cut inside a record",
+         [&] {
+             MakeActualTable();
+             std::filesystem::resize_file(data, std::filesystem::file_size(data) - 10);
+         },
+         101,
+         {"Source table file " + data + " is damaged: the file is cut short: its header counts 6 records",
+          "holds 5 complete records and ", "bytes of record 6", "left as it is"}},
+        {"a structure no conversion starts from",
+         [&] {
+             TableStructure other;
+             other.AddField(FieldInfo("Other", FieldInfo::Int32));
+             NewTable("t")->OpenTable(other, CodeBaseOpenMode::ReadWrite);
+         },
+         502, {"\"t\" table structure cannot be recognized.", data}},
+        {"a conversion cut short",
+         [&] {
+             MakeActualTable();
+             std::ofstream(tablefiles::JournalPath(folder, "t")) << "x";
+         },
+         101, {"Source table \"t\"", "has a conversion that was cut short"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_folder.Path());
+        std::filesystem::create_directories(m_folder.Path());
+        c.make();
+        const auto before = Snapshot();
+        CodeBaseSourceTableFactory sources(folder);
+        const auto [code, message] = OpenFailure(sources);
+        EXPECT_EQ(code, c.code);
+        for (const std::string& part : c.parts) EXPECT_NE(message.find(part), std::string::npos) << message;
+        EXPECT_EQ(Snapshot(), before);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ constexpr size_t kAggregateValueBatch = AggregatedStatisticsPersistencySql::Valu
 uint64_t MigrateAggregateValues(const CodeBaseTableFactory& folder, int32_t aggregateId,
                                 AggregatedStatisticsPersistencySql& target, MigrationProgressTracker& tracker) {
     AggregatedHistoryStatisticsPersistencyCodeBase values(folder, std::to_string(aggregateId));
+    values.Open(nullptr);
     std::unique_ptr<IForwardIterator<AggregatedStatisticsValue>> enumeration = values.EnumerateAllAggregatedValues();
     std::vector<AggregatedStatisticsValue> batch;
     batch.reserve(kAggregateValueBatch);
@@ -51,6 +52,7 @@ void MigrateAggregates(const CodeBaseTableFactory& aggregatesFolder, db::Connect
     MigrationProgressTracker tracker("Aggregates");
     try {
         AggregatedStatisticsPersistencyCodeBase source(aggregatesFolder);
+        source.Open(nullptr);
         AggregatedStatisticsPersistencySql target(aggregation);
         std::unique_ptr<IForwardIterator<StatisticsAggregateDescriptor>> descriptors = source.EnumerateAggregates();
         tracker.Start();

@@ -1,5 +1,7 @@
 #include "commands/database/migration/MigrationDatabases.h"
 
+#include <exception>
+
 #include "app/base/Exception.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "core/logging/AssertionHook.h"
@@ -94,7 +96,17 @@ std::unique_ptr<db::Connection> OpenMigrationDatabase(const std::string& uri, in
 
 MigrationTransaction::MigrationTransaction(db::Connection& connection, int32_t kind)
     : m_name("Database \"" + GetMigrationDatabaseName(kind) + "\" migration transaction"),
-      m_transaction(connection, m_name) {}
+      m_transaction(connection, m_name),
+      m_failuresAtStart(std::uncaught_exceptions()) {}
+
+MigrationTransaction::~MigrationTransaction() {
+    if (std::uncaught_exceptions() <= m_failuresAtStart) return;
+    try {
+        WriteDatabaseLine(m_name + " is rolled back: nothing of this run is kept in the database");
+    } catch (...) {
+        // The failure that ends the run is reported anyway.
+    }
+}
 
 void MigrationTransaction::CommitIfUsed(bool used) {
     if (!used) return;

@@ -36,12 +36,18 @@ bool IsInMemoryMigrationUri(const std::string& uri);
 class MigrationTransaction {
 public:
     MigrationTransaction(db::Connection& connection, int32_t kind);
+    // Left by a failure: says that the tables migrated so far into the
+    // database are not kept.
+    ~MigrationTransaction();
+    MigrationTransaction(const MigrationTransaction&) = delete;
+    MigrationTransaction& operator=(const MigrationTransaction&) = delete;
     // Commits, with a line before and after, when a step ran.
     void CommitIfUsed(bool used);
 
 private:
     std::string m_name;
     db::Transaction m_transaction;
+    int m_failuresAtStart;
 };
 
 // The table key of "only-one-table" (upper case), and whether a table of the

@@ -17,10 +17,12 @@ public:
     // One Warning line; neither counts nor throws.
     void ReportWarning(const std::exception& error, const std::string& text);
 
-    // One Error line naming the record; then rethrows the exception being
-    // handled unless errors are collected, in which case it counts it. Call
-    // only from the handler of `error`. A record type is printed by its
-    // stream-output operator.
+    // One Error line naming the record; then counts it when errors are
+    // collected, or else ends the migration: a target's constraint failure
+    // as Exception naming the topic, the record and the reason (with the
+    // code of `error`), any other by rethrowing it. Call only from the
+    // handler of `error`. A record type is printed by its stream-output
+    // operator.
     template <typename Record>
     void ReportError(const std::exception& error, const Record& record) {
         std::ostringstream text;
@@ -44,6 +46,14 @@ private:
     std::string m_topic;
     int32_t m_errorCount = 0;
 };
+
+// A refusal of the target: a constraint (unique, foreign key, NOT NULL,
+// check) failed.
+bool IsTargetConstraintFailure(const std::exception& error);
+
+// The text of a failure, with what it means for the record in words when it
+// is a foreign-key, NOT NULL or duplicate-key failure of the target.
+std::string ExplainMigrationFailure(const std::exception& error);
 
 // The text in double quotes, each double quote and backslash inside escaped
 // with a backslash.

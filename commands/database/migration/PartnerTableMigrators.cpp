@@ -143,7 +143,7 @@ void MigrateSalesForceIntegrations(SalesForceIntegrationPersistencyCodeBase& sou
         "SalesForce", false, [&source] { return source.EnumerateSalesForceIntegrations(); },
         [&target](SalesForceIntegrationInfo& integration) {
             try {
-                target.AddSalesForceIntegration(integration);
+                target.AddMigratedSalesForceIntegration(integration);
             } catch (const db::ForeignKeyConstraintException&) {
                 std::ostringstream text;
                 text << integration << " skipped because of partner missing!";

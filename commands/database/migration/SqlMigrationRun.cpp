@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 
 #include "app/base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
+#include "codebase/SourceTables.h"
 #include "commands/database/SqlMigration.h"
 #include "commands/database/migration/AccountStatisticsMigrators.h"
 #include "commands/database/migration/AggregatesMigration.h"
@@ -219,7 +222,7 @@ struct MigrationEndpoints {
           queue(notification, 100),
           history(history) {}
 
-    CodeBaseTableFactory tables;
+    CodeBaseSourceTableFactory tables;
     ManagementAuditPersistencyCodeBase auditSource;
     AccountPersistencyCodeBase accountSource;
     AccountNodePersistencyCodeBase accountNodeSource;
@@ -272,8 +275,8 @@ struct MigrationEndpoints {
     // The CodeBase statistics tables, opened by the step that reads them.
     std::string statisticsFolder;
 
-    CodeBaseTableFactory statisticsTables;
-    CodeBaseTableFactory aggregateTables;
+    CodeBaseSourceTableFactory statisticsTables;
+    CodeBaseSourceTableFactory aggregateTables;
     db::Connection& aggregation;
     UserPersistencyCodeBase userSource;
     CustomUserSettingsPersistencyCodeBase userSettingsSource;
@@ -326,8 +329,9 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
     }
     if (key == "STAT") {
         return [&e] {
-            CodeBaseTableFactory statisticsTables(e.statisticsFolder);
+            CodeBaseSourceTableFactory statisticsTables(e.statisticsFolder);
             AccountStatisticsPersistencyCodeBase source(statisticsTables);
+            source.Open(nullptr);
             MigrateAccountStatistics(source, e.accountStatistics);
         };
     }
@@ -399,6 +403,57 @@ std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpo
     return {};
 }
 
+template <typename Source>
+std::function<void()> OpenOf(Source& source) {
+    return [&source] { source.Open(nullptr); };
+}
+
+// Opens the CodeBase sources of a step before it reads them: tables in an
+// older structure are converted (on a copy: a source is only read) and a
+// missing or damaged table fails the step before anything is written.
+// STAT and AGGREGATION open their own sources.
+void OpenStepSources(const std::string& key, MigrationEndpoints& e) {
+    const std::map<std::string, std::vector<std::function<void()>>> sources = {
+        {"AUDIT", {OpenOf(e.auditSource)}},
+        {"ACCOUNT", {OpenOf(e.accountSource)}},
+        {"ACCOUNT_NODE", {OpenOf(e.accountNodeSource)}},
+        {"ACCOUNT_LABEL", {OpenOf(e.labelSource)}},
+        {"JOB", {OpenOf(e.jobSource)}},
+        {"PARTNER", {OpenOf(e.partnerSource)}},
+        {"NOTIFICATION_AMAZON_SES_EMAIL", {OpenOf(e.senderEmailSource)}},
+        {"AUTO_DEPLOYMENT_PARTNER_SETTINGS", {OpenOf(e.deploymentSettingsSource)}},
+        {"CUSTOM_COLUMN", {OpenOf(e.customColumnSource)}},
+        {"EULA", {OpenOf(e.eulaSource)}},
+        {"PARTNER_OPTION", {OpenOf(e.partnerOptionSource)}},
+        {"SALES_FORCE", {OpenOf(e.salesForceSource)}},
+        {"SHORT_LINK", {OpenOf(e.shortLinkSource)}},
+        {"PRODUCT", {OpenOf(e.productSource)}},
+        {"NOTIFICATION_TEMPLATE", {OpenOf(e.templateSource)}},
+        {"NOTIFICATION_TRANSPORT", {OpenOf(e.transportSource)}},
+        {"STORAGE", {OpenOf(e.storageSource)}},
+        {"MULTIPURPOSE_TOKEN", {OpenOf(e.tokenSource)}},
+        {"AUTO_DEPLOYMENT_HISTORY", {OpenOf(e.deploymentHistorySource)}},
+        {"ENCRYPTION_KEY_FINGERPRINT", {OpenOf(e.fingerprintSource)}},
+        {"LOCATION", {OpenOf(e.locationSource)}},
+        {"LOCATION_DISTANCE", {OpenOf(e.locationSource)}},
+        {"NOTIFICATION_RULE_STATE", {OpenOf(e.ruleStateSource)}},
+        {"NOTIFICATION_EXPRESSION_VALUE", {OpenOf(e.expressionValueSource)}},
+        {"STORAGE_NODE", {OpenOf(e.storageNodeSource)}},
+        {"STORAGE_NODE_ENVIRONMENT", {OpenOf(e.environmentSource)}},
+        {"USER", {OpenOf(e.userSource)}},
+        {"USER_VIEW", {OpenOf(e.userSettingsSource), OpenOf(e.currentUserSettingsSource)}},
+        {"ACCOUNT_PROFILE", {OpenOf(e.profileSource)}},
+        {"NOTIFICATION_RULE", {OpenOf(e.ruleSource)}},
+        {"VIEW_DELIVERY", {OpenOf(e.viewDeliverySource)}},
+        {"NOTIFICATION_QUEUE", {OpenOf(e.queueSource)}},
+        {"COMMON_STAT_HISTORY", {OpenOf(e.statisticsSource)}},
+        {"PLUGIN_STAT_HISTORY", {OpenOf(e.statisticsSource)}},
+    };
+    const auto found = sources.find(key);
+    if (found == sources.end()) return;
+    for (const std::function<void()>& open : found->second) open();
+}
+
 // Runs the requested steps of one database; returns whether one ran.
 bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelection& selection,
                       MigrationEndpoints& endpoints, const cloud::SqlMigrationArguments& arguments) {
@@ -414,6 +469,7 @@ bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelecti
         if (!work) {
             throw Exception(std::string("Table \"") + step.key + "\" cannot be migrated by this build yet.", 106);
         }
+        OpenStepSources(step.key, endpoints);
         work();
         MarkMigrationStepCommitted(connection, step.key);
         ran = true;

@@ -125,13 +125,24 @@ TEST_F(HelpTest, SectionWithoutArgumentsIsLeftOut) {
                               m_globals);
 }
 
-TEST_F(HelpTest, HiddenCommandHelpNeedsHiddenFlag) {
-    auto unknown = clitest::Run(m_commands, {"help", "-command", "config.parameter.get"});
+TEST_F(HelpTest, HiddenCommandHelpIsShownWhenNoVisibleCommandAnswers) {
+    // Hidden commands stay out of the list, not out of their own help.
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"help", "-command", "config.parameter.get"},
+          std::vector<std::string>{"help", "-command", "config.par"},
+          std::vector<std::string>{"help", "-command", "config.parameter.get", "-hidden"}}) {
+        auto shown = clitest::Run(m_commands, line);
+        EXPECT_EQ(shown.exitCode, 0) << line[2];
+        EXPECT_NE(shown.out.find("    config.parameter.get\n"), std::string::npos) << line[2];
+    }
+    CommandLine::AddCommand(m_commands, "ba.hidden", std::make_shared<clitest::BareCommand>()) = true;
+    // A prefix of a visible command still finds that one alone.
+    auto visible = clitest::Run(m_commands, {"help", "-command", "ba"});
+    EXPECT_EQ(visible.exitCode, 0);
+    EXPECT_NE(visible.out.find("    bare\n"), std::string::npos);
+    auto unknown = clitest::Run(m_commands, {"help", "-command", "nosuch"});
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.err, "Error: Command `config.parameter.get' is not supported.\n");
-    auto shown = clitest::Run(m_commands, {"help", "-command", "config.parameter.get", "-hidden"});
-    EXPECT_EQ(shown.exitCode, 0);
-    EXPECT_NE(shown.out.find("    config.parameter.get\n"), std::string::npos);
+    EXPECT_EQ(unknown.err, "Error: Command `nosuch' is not supported.\n");
 }
 
 TEST_F(HelpTest, WrapTextRules) {

@@ -1,19 +1,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DatabaseCommandFixture.h"
 #include "app/base/Exception.h"
+#include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/MigrateContactPersonsCommand.h"
 #include "core/logging/StoredSecrets.h"
 #include "persistency/codebase/ContactPersonPersistencyCodeBase.h"
+#include "tests/codebase/engine/EngineTestSupport.h"
 
 namespace dbcommandtest {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -144,6 +149,49 @@ TEST_F(MigrateContactPersonsTest, PathAndTableChecks) {
     WriteSecureConfig(false);
     Run(m_tables.Path().string());
     EXPECT_EQ(m_failure, "Mandatory option 'UserPasswordEncryptionKey' is missing");
+}
+
+// A table of the layout before first and last names: converted on a copy,
+// the folder is only read.
+TEST_F(MigrateContactPersonsTest, AnOlderContactTableIsConvertedAndTheFolderStaysAsItWas) {
+    const int32_t partner = AddPartner("P", PartnerLevel::Reseller, PartnerRegistrationOrigin::Domestic, {});
+    {
+        TableStructure old;
+        for (const FieldInfo& field :
+             {FieldInfo("Id", FieldInfo::Int32), FieldInfo("PartnerId", FieldInfo::Int32),
+              FieldInfo("Types", FieldInfo::Int32), FieldInfo("Name", FieldInfo::Character, 152),
+              FieldInfo("EmAddr", FieldInfo::Memo), FieldInfo("PhNum", FieldInfo::Memo)}) {
+            old.AddField(field);
+        }
+        ASSERT_EQ(ComputeTableFingerprint(old), "87414A2DA0C54078AA3B");
+        auto environment = CreateCodeBaseEnvironment(Fraction(4 * 1048576, 1));
+        CodeBaseTableFactory factory(m_tables.Path().string());
+        auto table = factory.CreateTable(*environment, "contact_person");
+        std::lock_guard<CodeBaseMutex> lock(environment->GetMutex());
+        table->OpenTable(old, CodeBaseOpenMode::ReadWrite);
+        auto append = table->Append({});
+        table->SetInt32("Id", 1);
+        table->SetInt32("PartnerId", partner);
+        table->SetInt32("Types", 0b01000);
+        table->SetString("Name", "Older");
+        table->SetMemoValue("EmAddr", "older@a.com");
+        table->SetMemoValue("PhNum", "555");
+        append->Commit();
+        table->CloseTable();
+    }
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(m_tables.Path())) {
+        before[entry.path().filename().string()] = xbase::test::ReadBytes(entry.path().string());
+    }
+    Run(m_tables.Path().string());
+    ASSERT_EQ(m_failure, "");
+    // The old Name became the first name; the last name is new and empty.
+    EXPECT_THAT(Users(), ElementsAre(MatchesRegex("older@a\\.com\\|Older\\|-?\\|555\\|16")));
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const auto& entry : std::filesystem::directory_iterator(m_tables.Path())) {
+        after[entry.path().filename().string()] = xbase::test::ReadBytes(entry.path().string());
+    }
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

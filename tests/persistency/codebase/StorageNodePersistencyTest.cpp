@@ -114,18 +114,25 @@ TEST_F(StorageNodeTest, PartialWritesMergeTheHostsAndKeepTheRest) {
     EXPECT_EQ(read.CommonInfo.HttpGatewayHost.Value(), "web");
 }
 
-TEST_F(StorageNodeTest, NodeWithoutPasswordIsWrittenBackWithoutOne) {
+TEST_F(StorageNodeTest, NodeWithoutPasswordReadsAsNotSpecifiedAndIsWrittenBackSo) {
     {
         StorageNodePersistencyCodeBase nodes(m_factory, true);
         nodes.AddStorageNode(MakeStorageNode(3, "n1"));
     }
     SetStoredMemo(Folder(), 1, "Password", "");
-    StorageNodePersistencyCodeBase nodes(m_factory, true);
-    StorageNodeInfo read = nodes.GetStorageNodeInfo(1);
-    EXPECT_FALSE(read.CommonInfo.Password.IsPresent());
-    read.ActiveAccounts = 2;
-    nodes.ModifyStorageNode(read);  // as the recount of accounts does
-    EXPECT_FALSE(nodes.GetStorageNodeInfo(1).CommonInfo.Password.IsPresent());
+    {
+        StorageNodePersistencyCodeBase nodes(m_factory, true);
+        StorageNodeInfo read = nodes.GetStorageNodeInfo(1);
+        EXPECT_EQ(GetText(read.CommonInfo.Password), "<Not specified>");
+        read.ActiveAccounts = 2;
+        nodes.ModifyStorageNode(read);  // as the recount of accounts does
+    }
+    std::string stored;
+    WithTable(Folder(), "storage_node", nullptr, [&](CodeBaseTable& table) {
+        table.Go(1);
+        stored = table.GetMemoValue("Password");
+    });
+    EXPECT_EQ(DecryptWithBuiltInKey(stored), "<Not specified>");
 }
 
 TEST_F(StorageNodeTest, BadDetailsMemoFailsNamingTheRecord) {

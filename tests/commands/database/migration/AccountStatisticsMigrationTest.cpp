@@ -131,7 +131,7 @@ TEST_F(AccountStatisticsMigrationTest, ABatchAndTheTailReachMariaDb) {
 }
 
 TEST_F(AccountStatisticsMigrationTest, NoStatisticsAtAll) {
-    WriteStatistics([](AccountStatisticsPersistencyCodeBase&) {});
+    WriteStatistics([](AccountStatisticsPersistencyCodeBase& statistics) { statistics.Open(nullptr); });
     const std::string console = Migrate(StatisticsArguments());
     EXPECT_THAT(console, HasSubstr("[CommonStatistics] start migration!\n"));
     EXPECT_THAT(console, HasSubstr("[PluginStatistics] start migration!\n"));

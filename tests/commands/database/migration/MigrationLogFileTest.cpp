@@ -8,6 +8,7 @@
 
 #include "codebase/CodeBaseTableFactory.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
 
 namespace {
@@ -37,6 +38,9 @@ void WriteLogFileAccounts(const std::string& folder) {
         accounts.StoreWithId(row);
     }
     accounts.Flush();
+    // The location tables too, empty: the runs that only create the targets
+    // migrate them.
+    LocationPersistencyCodeBase(tables).Open(nullptr);
 }
 
 // The log lines a run added, from its start line to its end line.
@@ -120,19 +124,34 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
                         "E \\[Account\\] Error: \"UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\)\"\\. "
                         "Current record: AccountAggregateInfo\\(Account: AccountInfo\\{Id=9950, Name=\"account9950\", "
                         "Password=\\*\\*\\*, Token=\\*\\*\\*, .*\\}\\)",
-                        "E UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\)",
+                        "L Database \"management\" migration transaction is rolled back: nothing of this run is "
+                        "kept in the database",
+                        "E \\[Account\\] The record AccountAggregateInfo\\(.*Id=9950, .*\\) cannot be migrated: "
+                        "UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\) \\(a row with the same key is "
+                        "already in the target\\)",
                         "E \\{cloud\\.sql\\.migration\\} Command line processing failed \\([0-9]+\\): Command "
-                        "`cloud\\.sql\\.migration' failed: UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\)",
+                        "`cloud\\.sql\\.migration' failed: \\[Account\\] The record AccountAggregateInfo\\(.*\\) "
+                        "cannot be migrated: UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\) \\(a row "
+                        "with the same key is already in the target\\)",
                     });
     ExpectLogFileGoldenLines(failedLog, expected, "failed run, log");
     // The console holds every log line of the run, in the same order, with
     // the level word after the topic; the last line is the program's own
     // failure report on standard error.
     std::vector<std::string> failedConsole;
-    for (size_t i = 0; i + 1 < failedLog.size(); ++i) failedConsole.push_back(LogFileConsoleForm(failedLog[i]));
-    failedConsole.push_back("Error: Command `cloud.sql.migration' failed: UNIQUE constraint failed: Account.Id "
-                            "(SQLite error 1555)");
-    EXPECT_EQ(SplitLines(failing.Output()), failedConsole);
+    for (size_t i = 0; i + 1 < failedLog.size(); ++i) {
+        // The run's own error line carries the topic in its text, not as a
+        // topic of the line.
+        const bool runError = failedLog[i].find(" cannot be migrated: ") != std::string::npos;
+        failedConsole.push_back(runError ? failedLog[i].substr(2) : LogFileConsoleForm(failedLog[i]));
+    }
+    const std::vector<std::string> consoleLines = SplitLines(failing.Output());
+    ASSERT_EQ(consoleLines.size(), failedConsole.size() + 1) << failing.Output();
+    for (size_t i = 0; i < failedConsole.size(); ++i) EXPECT_EQ(consoleLines[i], failedConsole[i]) << i;
+    EXPECT_THAT(consoleLines.back(),
+                MatchesRegex("Error: Command `cloud\\.sql\\.migration' failed: \\[Account\\] The record .* cannot be "
+                             "migrated: UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\) \\(a row with "
+                             "the same key is already in the target\\)"));
     EXPECT_EQ(RunShellCommand("sqlite3 '" + management + "' \"SELECT COUNT(*) FROM Account; SELECT COUNT(*) FROM "
                                                          "MigrationCommittedStep WHERE StepKey = 'ACCOUNT'\" 2>&1"),
               "1\n0\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -10,6 +11,7 @@
 #include "app/base/Exception.h"
 #include "commands/database/migration/BatchedMigrationLoop.h"
 #include "commands/database/migration/RecordMigrationLoop.h"
+#include "db/DbExceptions.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"
 
 namespace {
@@ -175,6 +177,43 @@ TEST_F(MigrationLoopsTest, RecordByRecordProgressFilterAndErrors) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("[Single] Error! Error: \"refused\". Current record: "
                                                           "LoopRow(Id: 2)\n"),
               std::string::npos);
+}
+
+// A refusal of the target ends the table with the record and what the
+// refusal means; other failures pass as they are.
+TEST_F(MigrationLoopsTest, ATargetRefusalNamesTheTableTheRecordAndTheReason) {
+    struct Case {
+        std::function<void()> fail;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw db::ForeignKeyConstraintException("FOREIGN KEY constraint failed (SQLite error 787)"); },
+         "[Single] The record LoopRow(Id: 2) cannot be migrated: FOREIGN KEY constraint failed (SQLite error 787) "
+         "(the record refers to a row the target does not hold (a foreign key): the referred record is missing "
+         "from its source table or its table is not migrated yet)"},
+        {[] { throw db::CheckConstraintException("Column 'Password' cannot be null (MySQL error 1048)"); },
+         "[Single] The record LoopRow(Id: 2) cannot be migrated: Column 'Password' cannot be null (MySQL error "
+         "1048) (a column that needs a value gets none from the record: its source field is empty)"},
+        {[] { throw db::DbException("NOT NULL constraint failed: StorageNode.Password (SQLite error 1299)"); },
+         "[Single] The record LoopRow(Id: 2) cannot be migrated: NOT NULL constraint failed: "
+         "StorageNode.Password (SQLite error 1299) (a column that needs a value gets none from the record: its "
+         "source field is empty)"},
+        {[] { throw db::DbException("The transaction was lost"); }, "The transaction was lost"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        std::string failure;
+        try {
+            MigrateRecordByRecord<LoopRow>("Single", false, Rows(3), [&c](LoopRow& row) {
+                if (row.id == 2) c.fail();
+            });
+        } catch (const Exception& error) {
+            failure = error.what();
+            EXPECT_EQ(error.Code(), db::DbException::kCode);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(failure, c.message);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "db/ConnectionParameters.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
 
@@ -44,6 +45,9 @@ void WriteServerLossAccounts(const std::string& folder, int32_t count) {
         accounts.StoreWithId(row);
     }
     accounts.Flush();
+    // The location tables too, empty: the runs that only create the targets
+    // migrate them.
+    LocationPersistencyCodeBase(tables).Open(nullptr);
 }
 
 void WriteServerLossAudit(const std::string& folder, int32_t count) {

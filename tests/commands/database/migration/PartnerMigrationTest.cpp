@@ -175,6 +175,7 @@ TEST_F(PartnerMigrationTest, MalformedOptionsStopBeforeAnyRow) {
         "Invalid 'RecordsToMigrateAsRemoved' config option value. Must be in format '%RecordId_1%,%RecordId_N%'",
         "Invalid 'ChangeLocationIdForRecords' config option value. Must be in format "
         "'%RecordId_1%:%LocationId_1%,%RecordId_N%:%LocationId_N%'"};
+    WritePartners([](PartnerPersistencyCodeBase& partners) { partners.Open(nullptr); });
     for (size_t i = 0; i < 2; ++i) {
         WriteConfig("[PartnerSqlMigration]\n" + options[i] + "\n");
         std::string failure;

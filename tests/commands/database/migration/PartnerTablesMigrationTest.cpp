@@ -35,6 +35,7 @@ protected:
         MigrationRunTest::SetUp();
         CodeBaseTableFactory tables(SourceFolder());
         LocationPersistencyCodeBase locations(tables);
+        locations.Open(nullptr);
         LocationInfo location;
         location.Name = NameText(OptionalNonEmptyString("Delft"));
         location.Flags = LocationFlagSet::FromRaw(0);

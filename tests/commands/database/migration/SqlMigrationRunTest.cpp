@@ -121,6 +121,12 @@ protected:
         return RunShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
     }
 
+    // Empty location tables: a step whose tables are missing fails.
+    void WriteLocationTables() {
+        CodeBaseTableFactory tables(SourceFolder());
+        LocationPersistencyCodeBase(tables).Open(nullptr);
+    }
+
     void WriteAccounts(const std::vector<AccountInfoWithPlacement>& rows) {
         CodeBaseTableFactory tables(SourceFolder());
         AccountPersistencyCodeBase accounts(tables);
@@ -193,6 +199,7 @@ TEST_F(SqlMigrationRunTest, AFailedTableLeavesNothingAndTheRerunCompletesIt) {
     WriteAccounts(rows);
     // A row already in the target breaks the first batch, and then the
     // record alone: nothing of the table may stay.
+    WriteLocationTables();
     Migrate(Arguments("location"));
     Sqlite("management", "INSERT INTO Account (Id, Name, Password, Token, Type, CreationTime, ExpirationTime, "
                          "PartnerId, ProductId, LocationId, RemovalTime) VALUES (50, 'x', 'x', 'x', 1, 0, 0, 0, "
@@ -521,6 +528,7 @@ TEST_F(SqlMigrationRunTest, InMemoryTargetsAreNamedAsNotKept) {
     cloud::SqlMigrationArguments arguments;
     arguments.codebaseDbPath = SourceFolder();
     arguments.onlyOneTable = "location";
+    WriteLocationTables();
     const std::string console = Migrate(arguments);
     EXPECT_THAT(console, HasSubstr("  Path:     :memory:\n"));
     EXPECT_THAT(console, HasSubstr("All five target databases are in memory: nothing of this run is kept"));

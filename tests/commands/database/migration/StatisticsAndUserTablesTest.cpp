@@ -15,6 +15,26 @@
 #include "db/ConnectionParameters.h"
 #include "db/SQLiteInitializer.h"
 #include "model/StatisticsFields.h"
+#include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentPartnerSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/CloudJobPersistencyCodeBase.h"
+#include "persistency/codebase/CustomColumnPersistencyCodeBase.h"
+#include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
+#include "persistency/codebase/EulaPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
+#include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationAmazonSesEmailPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerOptionPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "persistency/codebase/ProductPersistencyCodeBase.h"
+#include "persistency/codebase/SalesForceIntegrationPersistencyCodeBase.h"
+#include "persistency/codebase/StoragePersistencyCodeBase.h"
+#include "persistency/codebase/VerbPersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/AccountProfilePersistencyCodeBase.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
@@ -260,8 +280,42 @@ TEST_F(StatisticsAndUserTablesTest, PluginHistoryIsExpandedPerDataSource) {
                   "|11|2019-06-20|2019-06-30\n");
 }
 
+// Every source table of a full run, empty, as the classes' own opens make
+// them.
+template <typename... Sources>
+void OpenEmpty(const CodeBaseTableFactory& tables) {
+    (Sources(tables).Open(nullptr), ...);
+}
+
+void CreateEmptySources(const std::string& db, const std::string& statdb, const std::string& aggrdb) {
+    const CodeBaseTableFactory tables(db);
+    OpenEmpty<ManagementAuditPersistencyCodeBase, AccountPersistencyCodeBase, CloudJobPersistencyCodeBase,
+              AccountLabelPersistencyCodeBase, LocationPersistencyCodeBase,
+              NotificationExpressionValuePersistencyCodeBase, ProductPersistencyCodeBase,
+              NotificationTemplatePersistencyCodeBase, NotificationTransportPersistencyCodeBase,
+              AutoDeploymentHistoryPersistencyCodeBase, EncryptionKeyFingerprintPersistencyCodeBase,
+              MultiPurposeTokenPersistencyCodeBase, NotificationRuleStatePersistencyCodeBase,
+              PartnerPersistencyCodeBase, NotificationAmazonSesEmailPersistencyCodeBase,
+              AutoDeploymentPartnerSettingsPersistencyCodeBase, CustomColumnPersistencyCodeBase,
+              EulaPersistencyCodeBase, PartnerOptionPersistencyCodeBase, SalesForceIntegrationPersistencyCodeBase,
+              VerbPersistencyCodeBase, UserPersistencyCodeBase, CustomUserSettingsPersistencyCodeBase,
+              CurrentUserSettingsPersistencyCodeBase, StorageNodeEnvironmentPersistencyCodeBase,
+              AccountProfilePersistencyCodeBase, NotificationRulePersistencyCodeBase, ViewDeliveryPersistencyCodeBase,
+              NotificationQueuePersistencyCodeBase>(tables);
+    AccountNodePersistencyCodeBase(tables, true).Open(nullptr);
+    StoragePersistencyCodeBase(tables, true).Open(nullptr);
+    StorageNodePersistencyCodeBase(tables, true).Open(nullptr);
+    OpenEmpty<AccountStatisticsPersistencyCodeBase>(CodeBaseTableFactory(statdb));
+    OpenEmpty<AggregatedStatisticsPersistencyCodeBase>(CodeBaseTableFactory(aggrdb));
+}
+
 TEST_F(StatisticsAndUserTablesTest, AFullRunOfEmptySourcesTakesEveryStepAndCommitsFourDatabases) {
     cloud::SqlMigrationArguments arguments = Arguments("");
+    // Empty folders are refused, naming the folder and the first table missing.
+    std::string failure;
+    Migrate(arguments, &failure);
+    EXPECT_THAT(failure, HasSubstr("The source folder \"" + Folder("db") + "\" has no table \"audit\""));
+    CreateEmptySources(Folder("db"), Folder("statdb"), Folder("aggrdb"));
     const std::string console = Migrate(arguments);
     size_t requested = 0;
     for (size_t at = console.find(" migration is requested\n"); at != std::string::npos;
