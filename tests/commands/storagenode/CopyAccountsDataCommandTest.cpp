@@ -193,7 +193,7 @@ TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
     const int port = FreeLoopbackPort();
     const std::string downloads = m_scratch / "downloads.txt";
     nettest::PeerProcess peer({"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
-                               std::to_string(port), m_credentials.keyFile, "200000", downloads},
+                               std::to_string(port), m_credentials.keyFile, "20000", downloads},
                               m_scratch / "peer.log");
     ASSERT_TRUE(nettest::WaitForPort(port));
     FakeStorageNode dropping;
