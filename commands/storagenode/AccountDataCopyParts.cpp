@@ -116,14 +116,12 @@ std::string CopyShortfall::Summary() const {
 }
 
 void CheckSourceNodeFamily(const StorageNodeEndpoint& endpoint, const std::string& nodeName) {
-    bool webDav = false;
     try {
         const RemoteCatalogFamily family = RemoteCatalogFamilyFromString(endpoint.Family);
-        webDav = family == RemoteCatalogFamily::WebDav || family == RemoteCatalogFamily::WebDavs;
+        if (family == RemoteCatalogFamily::WebDav || family == RemoteCatalogFamily::WebDavs) return;
     } catch (const std::exception&) {
-        webDav = false;
+        // an unknown family is refused as well
     }
-    if (webDav) return;
     throw Exception("Storage node " + nodeName + " has family '" + PrintableFolderName(endpoint.Family) +
                         "': only storage nodes reached over WebDAV are read",
                     105);

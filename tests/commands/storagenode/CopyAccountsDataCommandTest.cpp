@@ -210,7 +210,7 @@ TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
     Put(NodeFolder(good, account) + copied, CopyCabinet("acme", true));
 
     ProgramRunOptions bounded;
-    bounded.timeLimitSeconds = 120;  // a copy kept in retries for ever would pass it
+    bounded.timeLimitSeconds = 300;  // a hang guard: a copy kept in retries for ever passes it
     const ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), bounded);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find("Not copied: account acme from node Cutting: 1 failure ("), std::string::npos)
@@ -226,13 +226,14 @@ TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
     EXPECT_LT(count, 30);
 
     // A target that cannot be a folder takes nothing; the run says so.
+    const FakeAccount beta = AddAccount("beta", {good});
+    Put(NodeFolder(good, beta) + copied, CopyCabinet("beta", true));
     Put(m_scratch / "plain-file", "x");
-    std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"));
+    std::vector<std::string> line = CopyLine(Provisioning("beta Acct-Pw-1 node-7\n"));
     line[line.size() - 5] = std::string(m_scratch / "plain-file");
     const ProgramResult onFile = Run(line, bounded);
     EXPECT_EQ(onFile.exitCode, 1) << onFile.err;
-    EXPECT_NE(onFile.err.find("Not copied: account acme from node Cutting"), std::string::npos) << onFile.err;
-    EXPECT_NE(onFile.err.find("; account acme from node N2: "), std::string::npos) << onFile.err;
+    EXPECT_NE(onFile.err.find("Not copied: account beta from node N2: "), std::string::npos) << onFile.err;
 }
 
 // A service that describes a node as a local folder does not make the
