@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "app/base/Exception.h"
+#include "core/util/PlainFolderName.h"
 #include "storage/catalog/CatalogNames.h"
 
 namespace {
@@ -60,6 +62,17 @@ std::string JoinAccountCopyPath(const std::string& folder, const std::string& na
 }
 
 std::string AccountCabinetPath(const std::string& name, const std::string& token) {
+    // Both come from the management service and make one folder name.
+    if (!IsPlainFolderName(name)) {
+        throw Exception("Invalid account name '" + PrintableFolderName(name) +
+                            "' from the management service: it can not be used as a folder name.",
+                        101);
+    }
+    if (!IsPlainFolderName(token)) {
+        throw Exception("Invalid token '" + PrintableFolderName(token) + "' of account " + name +
+                            " from the management service: it can not be used as a folder name.",
+                        101);
+    }
     return JoinAccountCopyPath(JoinAccountCopyPath(name + "_" + token, "storage"), "cabs");
 }
 
@@ -68,6 +81,50 @@ std::string FormatCopyPercentage(uint64_t processed, uint64_t total) {
     char text[64];
     std::snprintf(text, sizeof text, "%.4f", percentage);
     return text;
+}
+
+void CopyShortfall::Add(const std::string& account, const std::string& node, size_t count,
+                        const std::vector<std::string>& shown) {
+    if (count == 0) return;
+    Entry entry{account, node, count, {}};
+    for (size_t i = 0; i < shown.size() && i < kShownFailures; ++i) {
+        std::string text = shown[i];
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') c = ' ';  // the summary is one line
+        }
+        entry.shown.push_back(std::move(text));
+    }
+    m_entries.push_back(std::move(entry));
+}
+
+std::string CopyShortfall::Summary() const {
+    std::string text = "Not copied:";
+    const char* separator = " ";
+    for (const Entry& entry : m_entries) {
+        text += separator;
+        text += "account " + entry.account + " from node " + entry.node + ": " + std::to_string(entry.count) +
+                (entry.count == 1 ? " failure (" : " failures (");
+        for (size_t i = 0; i < entry.shown.size(); ++i) text += (i ? "; " : "") + entry.shown[i];
+        if (entry.count > entry.shown.size()) {
+            text += (entry.shown.empty() ? "" : "; ") + std::string("and ") +
+                    std::to_string(entry.count - entry.shown.size()) + " more";
+        }
+        text += ")";
+        separator = "; ";
+    }
+    return text;
+}
+
+void CheckSourceNodeFamily(const StorageNodeEndpoint& endpoint, const std::string& nodeName) {
+    try {
+        const RemoteCatalogFamily family = RemoteCatalogFamilyFromString(endpoint.Family);
+        if (family == RemoteCatalogFamily::WebDav || family == RemoteCatalogFamily::WebDavs) return;
+    } catch (const std::exception&) {
+        // an unknown family is refused as well
+    }
+    throw Exception("Storage node " + nodeName + " has family '" + PrintableFolderName(endpoint.Family) +
+                        "': only storage nodes reached over WebDAV are read",
+                    105);
 }
 
 void CheckNodeTransport(const StorageNodeEndpoint& endpoint, const std::string& nodeName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,12 +20,41 @@ struct ProvisionedAccount {
 // file that cannot be read fails with 101, naming it.
 std::vector<ProvisionedAccount> ReadProvisioningFile(const std::string& path, const std::string& nodeId);
 
-// "<name>_<token>/storage/cabs".
+// "<name>_<token>/storage/cabs". Name and token must each be a plain
+// folder name; any other is refused (101), naming it.
 std::string AccountCabinetPath(const std::string& name, const std::string& token);
 // Joins with one "/", none added after a part ending in "/" or ":".
 std::string JoinAccountCopyPath(const std::string& folder, const std::string& name);
 // Processed of total as a percentage with four decimals; 0 of 0 is 0.
 std::string FormatCopyPercentage(uint64_t processed, uint64_t total);
+// A storage node the management service names is read over WebDAV only: a
+// node of another family (a local folder, say) is refused (105), naming it.
+void CheckSourceNodeFamily(const StorageNodeEndpoint& endpoint, const std::string& nodeName);
+// What a run could not copy, per account and node, for the line that ends
+// the run.
+class CopyShortfall {
+public:
+    // How many failures of one node the summary shows; the others are counted.
+    static constexpr size_t kShownFailures = 3;
+
+    // `count` failures, of which `shown` are the first (at most kShownFailures
+    // of them are used).
+    void Add(const std::string& account, const std::string& node, size_t count,
+             const std::vector<std::string>& shown);
+    bool Empty() const { return m_entries.empty(); }
+    // "Not copied: account A from node N: 2 failures (first; second); ...".
+    std::string Summary() const;
+
+private:
+    struct Entry {
+        std::string account;
+        std::string node;
+        size_t count = 0;
+        std::vector<std::string> shown;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // Node credentials never travel in plain text beyond this machine: plain
 // WebDAV with a user is refused unless the host is a loopback address.
 void CheckNodeTransport(const StorageNodeEndpoint& endpoint, const std::string& nodeName);

@@ -90,15 +90,21 @@ public:
                                       << "% completed";
     }
     void OnFinished() override {}
+    // Called for every file or folder that failed, one call at a time.
     void OnFailed(const std::string& text) override {
         m_errorCode = 101;
         m_errorText = text;
+        if (m_failures.size() < CopyShortfall::kShownFailures) m_failures.push_back(text);
+        ++m_failureCount;
     }
     void OnInterrupted() override { m_interrupted = true; }
 
     int32_t ErrorCode() const { return m_errorCode; }
     const std::string& ErrorText() const { return m_errorText; }
     bool Interrupted() const { return m_interrupted; }
+    size_t FailureCount() const { return m_failureCount; }
+    // The first few failures.
+    const std::vector<std::string>& Failures() const { return m_failures; }
 
 private:
     std::string m_account;
@@ -107,8 +113,15 @@ private:
     CallRateLimiter m_limiter;
     int32_t m_errorCode = 0;
     std::string m_errorText;
+    std::vector<std::string> m_failures;
+    size_t m_failureCount = 0;
     bool m_interrupted = false;
 };
+
+// Attempts of one read or write of a file before it counts as failed and
+// the copy goes on with the next: a peer that always cuts a body short
+// must not hold the copy for ever.
+constexpr uint64_t kCopyAttemptsLimit = 5;
 
 struct AccountCopyRequest {
     std::string name;
@@ -117,6 +130,7 @@ struct AccountCopyRequest {
     std::string invalidRoot;
     uint64_t threadCount = 1;
     BrandingIdentityPair identity;
+    CopyShortfall* shortfall = nullptr;
 };
 
 void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node, const std::string& cabinetPath,
@@ -132,9 +146,10 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
     endpoint.Address = address;
     endpoint.User = GetText(node.CommonInfo.User);
     endpoint.Password = GetText(node.CommonInfo.Password);
-    // The account's folder below the node's own storage path.
-    const std::string nodePath = node.CommonInfo.Path.IsPresent() ? node.CommonInfo.Path.Value() : std::string();
-    endpoint.Path = JoinAccountCopyPath(nodePath, cabinetPath);
+    // The node's WebDAV root is its storage: the node's own "path" names its
+    // folder on the node's disk and takes no part in the address.
+    endpoint.Path = cabinetPath;
+    CheckSourceNodeFamily(endpoint, nodeName);
     CheckNodeTransport(endpoint, nodeName);
 
     RemoteCatalogsFactory remoteFactory(1, request.identity);
@@ -147,9 +162,11 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
     if (present) {
         const std::string target = JoinAccountCopyPath(request.targetRoot, cabinetPath);
         const std::string pocket = JoinAccountCopyPath(request.invalidRoot, cabinetPath);
-        auto synchronizer = CreateCatalogSynchronizer(
-            std::make_shared<AccountSourceCatalogFactory>(&remoteFactory, endpoint, request.name, pocket),
-            std::make_shared<LocalTargetCatalogFactory>(target));
+        auto synchronizer = std::make_shared<CatalogSynchronizer>(
+            std::make_shared<AccountSourceCatalogFactory>(&remoteFactory, endpoint, request.name, pocket,
+                                                          kCopyAttemptsLimit),
+            std::make_shared<LocalTargetCatalogFactory>(target), std::make_unique<DefaultFileInfoComparer>(),
+            kCopyAttemptsLimit);
         synchronizer->AddRule(SyncPolicy::IgnoreErrors, ".+");
         synchronizer->AddRule(SyncPolicy::DoNotDelete, ".*");
         synchronizer->AddRule(SyncPolicy::DoNotDescend, "cleaned_.+");
@@ -163,6 +180,7 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
         if (notifiee->ErrorCode() != 0) {
             LogRecordStart(LogLevel::Warning) << "Copying account " << request.name << " from node " << nodeName
                                               << " completed with error " << notifiee->ErrorText();
+            request.shortfall->Add(request.name, nodeName, notifiee->FailureCount(), notifiee->Failures());
         }
     }
     LogRecordStart(LogLevel::Log) << "Finish copying account " << request.name << " from node " << nodeName;
@@ -244,12 +262,16 @@ void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArgumen
     request.invalidRoot = record.invalidCabinets;
     request.threadCount = static_cast<uint64_t>(record.threadcount);
     request.identity = GetPublishedBrandingIdentityPair();
+    CopyShortfall shortfall;
+    request.shortfall = &shortfall;
     try {
         for (const ProvisionedAccount& account : accounts) {
             ThrowIfStopRequested();
             ManagementNodeList nodes(record.server, "", "", ProxySettings());
             ClusterAwareSoapManagementServiceSession session(&nodes, GetProgramNameText(), [] {}, 0,
                                                              &request.identity, SessionOptions(), 5);
+            // Replies of a service in another namespace are still read.
+            session.IgnoreNamespaces();
             std::string authId;
             UserInfo user;
             session.Login(record.partner, record.username, record.userPassword, authId, user);
@@ -265,4 +287,6 @@ void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArgumen
     } catch (const boost::thread_interrupted&) {
         LogRecordStart(LogLevel::Warning) << "Copy operation interrupted";
     }
+    // A run that left files behind does not end as a success.
+    if (!shortfall.Empty()) throw Exception(shortfall.Summary(), 101);
 }

@@ -163,8 +163,10 @@ void ExtraCabinetsMover::FetchCabinetsTable(const std::string& folder, const std
         endpoint.Address = picker.Pick(GetText(node.Host));
         endpoint.User = GetText(node.User);
         endpoint.Password = GetText(node.Password);
-        const std::string nodePath = node.Path.IsPresent() ? node.Path.Value() : std::string();
-        endpoint.Path = JoinMoverPath(JoinMoverPath(JoinMoverPath(nodePath, folder), "storage"), "reg");
+        // The device folder from the node's WebDAV root: the node's own
+        // "path" names its folder on the node's disk, not part of the address.
+        endpoint.Path = JoinMoverPath(JoinMoverPath(folder, "storage"), "reg");
+        CheckSourceNodeFamily(endpoint, GetText(node.Name));
         CheckNodeTransport(endpoint, GetText(node.Name));
         auto remoteFactory = std::make_shared<RemoteCatalogsFactory>(1, m_identity);
         remote = std::make_shared<DeviceRegisterSource>(

@@ -5,8 +5,9 @@
 #include "storage/cabinets/CabinetValidatingCatalog.h"
 #include "storage/catalog/CatalogRetries.h"
 
-SourceCatalogFactory::SourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint)
-    : m_remoteFactory(remoteFactory), m_endpoint(std::move(endpoint)), m_limit(DefaultAttemptsLimit) {}
+SourceCatalogFactory::SourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint,
+                                           uint64_t attemptsLimit)
+    : m_remoteFactory(remoteFactory), m_endpoint(std::move(endpoint)), m_limit(attemptsLimit) {}
 
 CatalogPtr SourceCatalogFactory::CreateRemoteCatalog() { return m_remoteFactory->CreateCatalog(m_endpoint); }
 
@@ -16,8 +17,8 @@ CatalogPtr SourceCatalogFactory::CreateCatalog(const std::string&) {
 
 AccountSourceCatalogFactory::AccountSourceCatalogFactory(RemoteCatalogsFactory* remoteFactory,
                                                          StorageNodeEndpoint endpoint, std::string account,
-                                                         std::string pocketFolder)
-    : SourceCatalogFactory(remoteFactory, std::move(endpoint)),
+                                                         std::string pocketFolder, uint64_t attemptsLimit)
+    : SourceCatalogFactory(remoteFactory, std::move(endpoint), attemptsLimit),
       m_account(std::move(account)),
       m_pocketFolder(std::move(pocketFolder)) {}
 

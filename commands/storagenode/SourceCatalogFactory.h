@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/util/StorageNodeEndpoint.h"
+#include "storage/catalog/CatalogRetries.h"
 #include "storage/factories/ICatalogFactory.h"
 #include "storage/factories/RemoteCatalogsFactory.h"
 
@@ -12,7 +13,9 @@
 // The remote factory is borrowed and must outlive this one.
 class SourceCatalogFactory : public ICatalogFactory {
 public:
-    SourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint);
+    // `attemptsLimit` bounds the retries of every read of a file.
+    SourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint,
+                         uint64_t attemptsLimit = DefaultAttemptsLimit);
 
     // The root is the endpoint's; the synchronizer asks for "" only.
     CatalogPtr CreateCatalog(const std::string& root) override;
@@ -35,7 +38,8 @@ private:
 class AccountSourceCatalogFactory : public SourceCatalogFactory {
 public:
     AccountSourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint,
-                                std::string account, std::string pocketFolder);
+                                std::string account, std::string pocketFolder,
+                                uint64_t attemptsLimit = DefaultAttemptsLimit);
 
     CatalogPtr CreateCatalog(const std::string& root) override;
 

@@ -87,7 +87,7 @@ int FakeCloud::AddStorageNode(FakeStorageNode node) {
 int FakeCloud::AddAccount(FakeAccount account) {
     std::lock_guard<std::mutex> lock(m_mutex);
     account.id = ++m_nextId;
-    account.token = "token-" + std::to_string(account.id);
+    if (account.token.empty()) account.token = "token-" + std::to_string(account.id);
     m_accounts[account.id] = account;
     return account.id;
 }

@@ -50,7 +50,8 @@ struct FakeStorageNode {
 
 struct FakeAccount {
     int id = 0;
-    std::string name, password, token;
+    std::string name, password;
+    std::string token;  // "token-<id>" when left empty
     int partnerId = 0;
     int productId = 1;
     int locationId = 1;

@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/base/Exception.h"
 #include "commands/storagenode/AccountDataCopyParts.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
-#include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/commands/storagenode/NodeStorageNginx.h"
 
 namespace fs = std::filesystem;
 
@@ -34,25 +36,27 @@ protected:
         m_secrets = {"Acct-Pw-1", "s3cret"};
     }
 
-    // A node whose storage is a fresh folder of the WebDAV server.
+    // A node that serves a storage folder of its own at its WebDAV root. Its
+    // "path" is its folder on its own disk, which the address never holds.
     int AddNode(const std::string& name) {
+        if (!m_nodes) m_nodes = std::make_unique<NodeStorageNginx>(3);
+        const size_t index = m_nodeStorages.size();
         FakeStorageNode node;
         node.storageId = 1;
         node.name = name;
         node.family = "WEBDAV";
         node.user = "quindle";
         node.password = "s3cret";
-        node.host = "127.0.0.1:" + std::to_string(webdavtest::SharedNginx::Peer().http);
-        node.path = webdavtest::SharedNginx::FreshFolder("secure");
+        node.host = m_nodes->Host(index);
+        node.path = "/var/lib/quindle/storage-" + name;
         const int id = m_server->Cloud().AddStorageNode(node);
-        m_nodePaths[id] = node.path;
+        m_nodeStorages[id] = m_nodes->Storage(index);
         return id;
     }
 
     // The account's cabinet folder on a node's disk.
     std::string NodeFolder(int nodeId, const FakeAccount& account) const {
-        return webdavtest::SharedNginx::Root() + m_nodePaths.at(nodeId) + "/" +
-               AccountCabinetPath(account.name, account.token);
+        return m_nodeStorages.at(nodeId) + "/" + AccountCabinetPath(account.name, account.token);
     }
 
     FakeAccount AddAccount(const std::string& name, std::vector<int> nodes) {
@@ -85,7 +89,8 @@ protected:
         return path;
     }
 
-    std::map<int, std::string> m_nodePaths;
+    std::unique_ptr<NodeStorageNginx> m_nodes;
+    std::map<int, std::string> m_nodeStorages;
 };
 
 TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothing) {
@@ -104,8 +109,14 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     Put(target + "/kept-at-target.txt", "mine");
 
     const ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n")));
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The cabinets kept aside were not copied: the run says so at its end.
+    ASSERT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Not copied: account acme from node N1: 2 failures ("), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("00001389_01.qfs"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("0000138A_01.qfs"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("node N2"), std::string::npos) << result.err;
 
     EXPECT_EQ(ReadTestFile(target + "/" + kCopyItems + "/00001388_01.qfs"), CopyCabinet("acme", true));
     EXPECT_EQ(ReadTestFile(target + "/" + kCopyItems + "/cleaned.txt"), "00000001\n");
@@ -136,8 +147,124 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
 
     // A second run finds everything in place and leaves it so.
     const ProgramResult again = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
-    ASSERT_EQ(again.exitCode, 0) << again.err;
+    ASSERT_EQ(again.exitCode, 1) << again.err;
     EXPECT_EQ(ReadTestFile(target + "/" + kCopyItems + "/00001388_01.qfs"), CopyCabinet("acme", true));
+}
+
+// Account names and tokens become folder names at the target: one that
+// would lead out of it is refused, naming it, and nothing is written.
+TEST_F(CopyAccountsDataTest, PeerNamesThatWouldLeaveTheTargetAreRefused) {
+    struct Case {
+        std::string name, token, reported;
+    };
+    const std::vector<Case> cases = {
+        {"../escapeA", "", "Invalid account name '../escapeA' from the management service"},
+        {"acme", "x/../../escapeT", "Invalid token 'x/../../escapeT' of account acme"},
+    };
+    const int node = AddNode("N1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.token);
+        FakeAccount account;
+        account.name = c.name;
+        account.token = c.token;
+        account.password = "Acct-Pw-1";
+        account.partnerId = 12;
+        account.homeNodeId = node;
+        account.dataNodeIds = {node};
+        account = *m_server->Cloud().AccountById(m_server->Cloud().AddAccount(account));
+        // Where the folder would land, below the scratch folder and the node's storage.
+        const std::string escape = c.token.empty() ? "escapeA_" + account.token : "escapeT";
+        // What a copy that followed the name would read.
+        Put(m_nodeStorages.at(node) + "/" + escape + "/storage/cabs/" + kCopyItems + "/00001388_01.qfs",
+            CopyCabinet(c.name, true));
+
+        const ProgramResult result = Run(CopyLine(Provisioning(c.name + " Acct-Pw-1 node-7\n")));
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find(c.reported), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(m_scratch / escape));
+        EXPECT_FALSE(fs::exists(Invalid()));
+    }
+}
+
+// Every file of a node that always cuts its bodies short fails after a few
+// attempts; the copy goes on with the next node and the run ends with
+// exit code 1, naming what was not copied.
+TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
+    const int port = FreeLoopbackPort();
+    const std::string downloads = m_scratch / "downloads.txt";
+    nettest::PeerProcess peer({"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
+                               std::to_string(port), m_credentials.keyFile, "20000", downloads},
+                              m_scratch / "peer.log");
+    ASSERT_TRUE(nettest::WaitForPort(port));
+    FakeStorageNode dropping;
+    dropping.storageId = 1;
+    dropping.name = "Cutting";
+    dropping.family = "WEBDAVS";
+    dropping.user = "quindle";
+    dropping.password = "s3cret";
+    dropping.host = "127.0.0.1:" + std::to_string(port);
+    const int cutting = m_server->Cloud().AddStorageNode(dropping);
+    const int good = AddNode("N2");
+    const FakeAccount account = AddAccount("acme", {cutting, good});
+    const std::string copied = "/" + std::string(kCopyItems) + "/00001388_01.qfs";
+    Put(NodeFolder(good, account) + copied, CopyCabinet("acme", true));
+
+    ProgramRunOptions bounded;
+    bounded.timeLimitSeconds = 300;  // a hang guard: a copy kept in retries for ever passes it
+    const ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), bounded);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("Not copied: account acme from node Cutting: 1 failure ("), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("cab_1.cab"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("node N2"), std::string::npos) << result.err;
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+    EXPECT_EQ(ReadTestFile(target + copied), CopyCabinet("acme", true));
+    EXPECT_FALSE(fs::exists(target + "/cab_1.cab"));
+    const std::string requests = ReadTestFile(downloads);
+    const auto count = std::count(requests.begin(), requests.end(), '\n');
+    EXPECT_GT(count, 1);
+    EXPECT_LT(count, 30);
+
+    // A target that cannot be a folder takes nothing; the run says so.
+    const FakeAccount beta = AddAccount("beta", {good});
+    Put(NodeFolder(good, beta) + copied, CopyCabinet("beta", true));
+    Put(m_scratch / "plain-file", "x");
+    std::vector<std::string> line = CopyLine(Provisioning("beta Acct-Pw-1 node-7\n"));
+    line[line.size() - 5] = std::string(m_scratch / "plain-file");
+    const ProgramResult onFile = Run(line, bounded);
+    EXPECT_EQ(onFile.exitCode, 1) << onFile.err;
+    EXPECT_NE(onFile.err.find("Not copied: account beta from node N2: "), std::string::npos) << onFile.err;
+}
+
+// A service that describes a node as a local folder does not make the
+// copy read that folder; and its replies in another namespace are read.
+TEST_F(CopyAccountsDataTest, OnlyWebDavNodesAreReadWhateverTheReplyNamespace) {
+    const std::string local = m_scratch / "local-node";
+    FakeStorageNode folder;
+    folder.storageId = 1;
+    folder.name = "Folder";
+    folder.family = "FS";
+    folder.host = local;
+    folder.user = "quindle";
+    folder.password = "s3cret";
+    const int folderNode = m_server->Cloud().AddStorageNode(folder);
+    const FakeAccount refused = AddAccount("acme", {folderNode});
+    const std::string cabinet = "/" + std::string(kCopyItems) + "/00001388_01.qfs";
+    Put(local + "/" + AccountCabinetPath(refused.name, refused.token) + cabinet, CopyCabinet("acme", true));
+    const ProgramResult onFolder = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
+    EXPECT_EQ(onFolder.exitCode, 1) << onFolder.err;
+    EXPECT_NE(onFolder.err.find("Storage node Folder has family 'FS'"), std::string::npos) << onFolder.err;
+    EXPECT_FALSE(fs::exists(Target() + "/" + AccountCabinetPath(refused.name, refused.token) + cabinet));
+
+    const FakeAccount account = AddAccount("beta", {AddNode("N1")});
+    Put(NodeFolder(account.dataNodeIds.front(), account) + cabinet, CopyCabinet("beta", true));
+    for (const char* operation : {"Authenticate", "GetAccountInfo", "EnumerateStorageNodesByAccountId"}) {
+        m_server->Rules().Add(ParseFakeRule(std::string(operation) + "=wrong-namespace"));
+    }
+    const ProgramResult result = Run(CopyLine(Provisioning("beta Acct-Pw-1 node-7\n")));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadTestFile(Target() + "/" + AccountCabinetPath(account.name, account.token) + cabinet),
+              CopyCabinet("beta", true));
 }
 
 TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {
@@ -250,6 +377,38 @@ TEST(AccountDataCopyPartsTest, PathsAndPercentages) {
     EXPECT_EQ(FormatCopyPercentage(0, 0), "0.0000");
     EXPECT_EQ(FormatCopyPercentage(1, 3), "33.3333");
     EXPECT_EQ(FormatCopyPercentage(5, 5), "100.0000");
+}
+
+TEST(AccountDataCopyPartsTest, NameAndTokenMustEachBeOneFolderName) {
+    struct Case {
+        std::string name, token, named;
+    };
+    const std::vector<Case> cases = {
+        {"..", "t", "account name '..'"}, {"a/b", "t", "account name 'a/b'"},
+        {"", "t", "account name ''"},     {"a", "..", "token '..' of account a"},
+        {"a", "x\\y", "token 'x\\y'"},   {"a", "t\n", "token 't?'"},
+    };
+    for (const Case& c : cases) {
+        try {
+            AccountCabinetPath(c.name, c.token);
+            ADD_FAILURE() << c.name << " " << c.token;
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(AccountCabinetPath("a..b", ".t"), "a..b_.t/storage/cabs");
+}
+
+TEST(AccountDataCopyPartsTest, ShortfallIsOneLineWithAFewFailuresEach) {
+    CopyShortfall shortfall;
+    EXPECT_TRUE(shortfall.Empty());
+    shortfall.Add("acme", "N1", 0, {});
+    EXPECT_TRUE(shortfall.Empty());
+    shortfall.Add("acme", "N1", 5, {"a\nb", "c", "d", "e", "f"});
+    shortfall.Add("beta", "N2", 1, {"g"});
+    EXPECT_EQ(shortfall.Summary(),
+              "Not copied: account acme from node N1: 5 failures (a b; c; d; and 2 more); "
+              "account beta from node N2: 1 failure (g)");
 }
 
 TEST(AccountDataCopyPartsTest, PlainHttpCredentialsStayOnThisMachine) {

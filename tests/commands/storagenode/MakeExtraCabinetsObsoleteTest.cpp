@@ -17,7 +17,7 @@
 #include "storage/factories/LocalCatalogsFactory.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
-#include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/commands/storagenode/NodeStorageNginx.h"
 
 namespace fs = std::filesystem;
 
@@ -223,16 +223,18 @@ TEST_F(MakeExtraCabinetsObsoleteTest, DeviceWithUntrustworthyTableIsSkippedOther
 }
 
 // A device whose register lies on its home node: the management service
-// names the node, its WebDAV storage gives the table.
+// names the node, whose WebDAV root is its storage (its "path" is its folder
+// on its own disk). A home node that is a local folder is not read.
 TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
+    NodeStorageNginx nodes(1);
     FakeStorageNode node;
     node.storageId = 1;
     node.name = "home";
     node.family = "WEBDAV";
     node.user = "quindle";
     node.password = "s3cret";
-    node.host = "127.0.0.1:" + std::to_string(webdavtest::SharedNginx::Peer().http);
-    node.path = webdavtest::SharedNginx::FreshFolder("secure");
+    node.host = nodes.Host(0);
+    node.path = "/var/lib/quindle/storage";
     FakeAccount account;
     account.name = "acme";
     account.partnerId = 12;
@@ -242,18 +244,35 @@ TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
 
     CabinetInfo row = ObsoleteCabinet(1);
     row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
-    CommitTableInto("acme_tok", {row}, webdavtest::SharedNginx::Root() + node.path + "/acme_tok/storage/reg");
+    CommitTableInto("acme_tok", {row}, nodes.Storage(0) + "/acme_tok/storage/reg");
     const std::string kept = PutCabinet("acme_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
     const std::string extra = PutCabinet("acme_tok", ObsoleteCabinet(2), ObsoleteCabinetBytes(2));
+
+    FakeStorageNode folder = node;
+    folder.name = "folder";
+    folder.family = "FS";
+    folder.host = std::string(m_scratch / "folder-node");
+    folder.path = "";
+    FakeAccount local;
+    local.name = "local";
+    local.partnerId = 12;
+    local.homeNodeId = m_server->Cloud().AddStorageNode(folder);
+    m_server->Cloud().AddAccount(local);
+    CommitTableInto("local_tok", {row}, folder.host + "/local_tok/storage/reg");
+    const std::string localExtra = PutCabinet("local_tok", ObsoleteCabinet(2), ObsoleteCabinetBytes(2));
 
     const ProgramResult result = MakeObsolete(Obsolete());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + kept));
     EXPECT_FALSE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + extra));
     EXPECT_TRUE(fs::exists(Cabinets(Obsolete(), "acme_tok") + "/" + extra));
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "local_tok") + "/" + localExtra));
     const std::string logs = Logs();
     EXPECT_NE(logs.find("acme: Home node resolved. Host: 127.0.0.1:"), std::string::npos) << logs;
     EXPECT_NE(logs.find("password: ***"), std::string::npos);
+    EXPECT_NE(logs.find("local: can not download remote br: Storage node folder has family 'FS'"),
+              std::string::npos)
+        << logs;
 }
 
 TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
