@@ -25,4 +25,10 @@ struct SoapCallTimeouts {
     int receiveSeconds = 300;
 };
 
+// Also makes the context note whether a failed transfer waited out its
+// limit (DescribeSoapStall).
 void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts);
+
+// What the context's last failed receive or send waited out ("The service
+// sent nothing for 300 s; ..."); empty when it ended for another reason.
+std::string DescribeSoapStall(struct soap* context);
