@@ -2,6 +2,7 @@
 
 #include "app/CommandRegistration.h"
 #include "app/ProcessEnvironment.h"
+#include "app/cli/ArgumentMemory.h"
 #include "app/cli/Commands.h"
 #include "app/cli/Dispatcher.h"
 #include "app/cli/UsagePrinter.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     try {
         ProcessEnvironment environment;
         SetUpConsoleAndArguments(argc, argv);
+        const CommandLine::ArgumentMemory argumentMemory(argc, argv);
         environment.CompleteStartUp();
         {
             CommandLine::Commands commands;

@@ -64,3 +64,7 @@ public:
 private:
     ItemPath m_path;
 };
+
+// The path of a restore node (a restore service's file tree): each record
+// holds a path value of its own.
+using NodePath = ItemPathMember;

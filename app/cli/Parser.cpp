@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/cli/ArgumentMemory.h"
 #include "app/cli/Exceptions.h"
 
 namespace CommandLine {
@@ -30,6 +31,10 @@ void ParseArguments(std::deque<std::string>& tokens, const Arguments& arguments,
             value = token.substr(equals + 1);
             hasValue = true;
         }
+        // Where the value lies in the process's arguments.
+        std::string valueToken = tokens.front();
+        size_t valueRemaining = tokens.size();
+        size_t valueOffset = valueToken.size() - value.size();
         tokens.pop_front();
 
         const Arguments::ArgumentInfo& info = arguments.FindArgumentInfo(name, true);
@@ -42,7 +47,16 @@ void ParseArguments(std::deque<std::string>& tokens, const Arguments& arguments,
                     throw MissingArgumentValueException(name, 1);
                 }
                 value = tokens.front();
+                valueToken = value;
+                valueRemaining = tokens.size();
+                valueOffset = 0;
                 tokens.pop_front();
+            }
+            // Read: other local users need not see it in the command line any longer.
+            if (info.secret) {
+                OverwriteArgument(valueRemaining, valueToken, valueOffset);
+            } else {
+                OverwriteUriPassword(valueRemaining, valueToken);
             }
             try {
                 setter.Set(record, value);

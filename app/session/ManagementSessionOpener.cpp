@@ -21,8 +21,8 @@ const std::string& TextOrEmpty(const OptionalValue<std::string>& value) {
 // The JSON sessions as the opener asks for sessions.
 class JsonSessionFactoryForOpener : public IManagementSessionFactory {
 public:
-    JsonSessionFactoryForOpener(std::string url, const BrandingIdentityPair& identity)
-        : m_factory(std::move(url), identity, nullptr) {}
+    JsonSessionFactoryForOpener(std::vector<std::string> urls, const BrandingIdentityPair& identity)
+        : m_factory(std::move(urls), identity, nullptr) {}
 
     std::unique_ptr<ISoapManagementServiceSession> CreateWithVisa(const std::string& visa) override {
         return m_factory.CreateSessionWithVisa(visa);
@@ -77,7 +77,7 @@ std::unique_ptr<ManagementSessionHolder> OpenManagementSession(ManagementProtoco
         if (address.empty()) {
             throw Exception(
                 "OpenManagementSession: No management server address is set: give one with the argument "
-                "\"server\" of the command \"cloud\".",
+                "\"server\" of the command \"cloud\", or as the branding value p009.",
                 101);
         }
         throw Exception("OpenManagementSession: The management server address \"" + address +
@@ -97,7 +97,8 @@ std::unique_ptr<ManagementSessionHolder> OpenManagementSession(ManagementProtoco
                                                                  kSessionRetryCount);
             break;
         case ManagementProtocol::Json:
-            factory = std::make_unique<JsonSessionFactoryForOpener>(MakeJsonApiUrl(record), holder->m_identity);
+            factory = std::make_unique<JsonSessionFactoryForOpener>(
+                MakeJsonApiUrls(TextOrEmpty(record.serverAddress)), holder->m_identity);
             break;
         default:
             // Throws for a value outside the enumeration.

@@ -45,7 +45,6 @@ private:
 // when the record has no server address. The record itself is not changed.
 std::unique_ptr<ManagementSessionHolder> OpenManagementSession(ManagementProtocol::Enum protocol);
 
-// The address of the JSON interface: the scheme, host and port of the
-// record's first server address, then "/jsonapi", so that SOAP and JSON
-// reach the same node.
+// The address of the JSON interface: the record's first server address
+// (scheme, host, port and path), then "/jsonapi".
 std::string MakeJsonApiUrl(const ManagementLoginRecord& record);

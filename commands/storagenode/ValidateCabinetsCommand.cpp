@@ -8,6 +8,7 @@
 #include "commands/storagenode/AccountCabinetsCheck.h"
 #include "commands/storagenode/AccountHomeNode.h"
 #include "core/config/BrandingIdentity.h"
+#include "core/config/LocalSettings.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/IClock.h"
@@ -130,6 +131,10 @@ void ValidateCabinetsCommand::Execute(bool, const ValidateCabinetsCommandArgumen
     if (!FileSystemHelper::IsDirectory(storage)) {
         ThrowException101(MessageStream() << "Storage folder \"" << storage << "\" does not exist");
     }
+    // Bad slices are moved aside and then reported to the account's home
+    // node, found through the management service: without its address the
+    // report could never follow, so nothing is touched.
+    if (record.validateSlices && !record.readOnlyMode) GetRequiredBrandedManagementServiceUrl();
     for (;;) {
         try {
             if (!ValidateStorageOnce(storage, pocket, record)) std::cout << "Storage directory is empty" << std::endl;

@@ -204,16 +204,9 @@ void ReadFile(const std::string& path) {
         if (equals == std::string::npos) {
             ThrowException101(MessageStream() << "Bad branding file format (" << path << ")");
         }
+        // A name that is none of the parameters' (whatever its bytes) is
+        // passed over: one damaged line must not cost the file's other values.
         const std::string name = line.substr(0, equals);
-        // Names are plain ASCII; a byte outside it is a damaged file or one
-        // descrambled with the wrong initial key (which garbles the first
-        // byte), not a name to pass over.
-        if (std::any_of(name.begin(), name.end(), [](char c) {
-                const unsigned char byte = static_cast<unsigned char>(c);
-                return byte < 0x20 || byte >= 0x7F;
-            })) {
-            ThrowException101(MessageStream() << "Bad branding file format (" << path << ")");
-        }
         const auto match = std::find_if(names.begin(), names.end(),
                                         [&name](const auto& entry) { return entry.second == name; });
         if (match != names.end()) {

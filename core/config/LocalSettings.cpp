@@ -1,5 +1,6 @@
 #include "core/config/LocalSettings.h"
 
+#include "app/base/Exception.h"
 #include "core/config/BrandingConfig.h"
 #include "core/config/ProgramFolders.h"
 #include "core/config/StorageNodeConfig.h"
@@ -39,6 +40,18 @@ std::string SignText(const std::string& text, const std::string& recipe) {
 }
 
 std::string GetBrandedManagementServiceUrl() { return BrandingValue(8); }
+std::string GetRequiredBrandedManagementServiceUrl() {
+    constexpr int32_t kManagementAddress = 8;
+    const std::string path = BrandingConfig::Load("", BrandingConfig::kLoadOrThrow);
+    std::string address;
+    if (!BrandingConfig::Lookup(path, kManagementAddress, address) || address.empty()) {
+        throw Exception("The branding file (" + path + ") gives no management-service address (branding value " +
+                            GetBrandingParameterNames()[kManagementAddress - 1].second + ")",
+                        101);
+    }
+    return address;
+}
+
 std::string GetBrandedHttpUser() { return UnscrambleText(BrandingValue(9)); }
 std::string GetBrandedHttpPassword() { return UnscrambleText(BrandingValue(10)); }
 

@@ -38,3 +38,6 @@ std::string SignText(const std::string& text, const std::string& recipe);
 std::string GetBrandedManagementServiceUrl();
 std::string GetBrandedHttpUser();
 std::string GetBrandedHttpPassword();
+// For callers that cannot work without the address: an absent or empty
+// value throws (101) naming the branding value and the file.
+std::string GetRequiredBrandedManagementServiceUrl();

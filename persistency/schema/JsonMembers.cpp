@@ -54,6 +54,10 @@ void ReadBase64StringMember(const Json::Value& json, const std::string& key, std
     ReadMemberWith(json, key, [&](const Json::Value& member) { ReadBase64String(member, value); });
 }
 
+void ReadNodePathMember(const Json::Value& json, const std::string& key, NodePath& value) {
+    ReadMemberWith(json, key, [&](const Json::Value& member) { ReadNodePath(member, value); });
+}
+
 void ReadOptionalIntMember(const Json::Value& json, const std::string& key, OptionalValue<int32_t>& value) {
     ReadOptionalMember(json, key, value);
 }

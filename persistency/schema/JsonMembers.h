@@ -128,6 +128,7 @@ void ReadStringMember(const Json::Value& json, const std::string& key, std::stri
 void ReadOptionalNonEmptyStringMember(const Json::Value& json, const std::string& key,
                                       OptionalValue<OptionalNonEmptyString>& value);
 void ReadBase64StringMember(const Json::Value& json, const std::string& key, std::string& value);
+void ReadNodePathMember(const Json::Value& json, const std::string& key, NodePath& value);
 
 void ReadOptionalIntMember(const Json::Value& json, const std::string& key, OptionalValue<int32_t>& value);
 void ReadOptionalStringMember(const Json::Value& json, const std::string& key, OptionalValue<std::string>& value);

@@ -126,6 +126,12 @@ void ReadString(const Json::Value& json, std::string& value) {
     }
 }
 
+void ReadNodePath(const Json::Value& json, NodePath& value) {
+    std::string text;
+    ReadString(json, text);
+    value = ItemPath::FromText(text);
+}
+
 void ReadNonEmptyString(const Json::Value& json, OptionalNonEmptyString& value) {
     std::string text;
     ReadString(json, text);

@@ -11,6 +11,7 @@
 #include "core/logging/OptionalValue.h"
 #include "core/logging/UnixTime.h"
 #include "core/logging/Variant.h"
+#include "model/ItemPath.h"
 
 // Conversions of one JSON value to and from the program's value types.
 // jsoncpp converts more freely than our forms allow (a number reads as a
@@ -45,6 +46,9 @@ void ReadOptionalNonEmptyString(const Json::Value& json, OptionalValue<OptionalN
 // The bytes of a Base64 text; a text that is no Base64 throws rather than
 // passing corrupt content on as the bytes.
 void ReadBase64String(const Json::Value& json, std::string& value);
+// A text as ReadString reads it, made a new path value (separators turned
+// into backslashes) that replaces the target's.
+void ReadNodePath(const Json::Value& json, NodePath& value);
 // An unsigned count of seconds; a negative number throws.
 void ReadTime(const Json::Value& json, UnixTime& value);
 void ReadIntFraction(const Json::Value& json, Fraction& value);

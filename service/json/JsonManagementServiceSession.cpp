@@ -27,6 +27,20 @@ bool IsRetryableSessionStatus(const std::string& method, int32_t status) {
     return status == 503 || ((status == 502 || status == 504) && IsRepeatableJsonRpcMethod(method));
 }
 
+// Whether another management node may be asked instead: this one could not
+// be reached and the request surely did not leave (or may run twice), it
+// refused before any work (503, or 502/504 for a read), or the service says
+// the node's database does not fit (6305).
+bool IsNodeSwitchFailure(const std::string& method, const Exception& failure) {
+    if (const auto* lost = dynamic_cast<const NoConnectionException*>(&failure)) {
+        return MayRetryJsonRpcCall(method, *lost);
+    }
+    if (const auto* http = dynamic_cast<const Http::HttpException*>(&failure)) {
+        return IsRetryableSessionStatus(method, http->Status());
+    }
+    return failure.Code() == 6305;
+}
+
 class ReauthenticationScope {
 public:
     explicit ReauthenticationScope(bool& flag) : m_flag(flag) { m_flag = true; }
@@ -38,17 +52,49 @@ private:
     bool& m_flag;
 };
 
+std::vector<std::unique_ptr<JsonRpcClient>> OneNode(std::unique_ptr<JsonRpcClient> connection) {
+    std::vector<std::unique_ptr<JsonRpcClient>> nodes;
+    nodes.push_back(std::move(connection));
+    return nodes;
+}
+
 }  // namespace
 
 JsonManagementServiceSession::JsonManagementServiceSession(std::unique_ptr<JsonRpcClient> connection, std::string visa,
                                                            IManagementLoginObserver* observer, uint64_t attempts)
-    : m_connection(std::move(connection)), m_visa(std::move(visa)), m_observer(observer), m_attempts(attempts) {}
+    : JsonManagementServiceSession(OneNode(std::move(connection)), std::move(visa), observer, attempts) {}
+
+JsonManagementServiceSession::JsonManagementServiceSession(std::vector<std::unique_ptr<JsonRpcClient>> nodes,
+                                                           std::string visa, IManagementLoginObserver* observer,
+                                                           uint64_t attempts)
+    : m_nodes(std::move(nodes)), m_visa(std::move(visa)), m_observer(observer), m_attempts(attempts) {
+    if (m_nodes.empty()) throw Exception("JsonManagementServiceSession: no management node to call.", 102);
+}
 
 void JsonManagementServiceSession::Call(const std::string& method, const Json::Value& params, Json::Value& result) {
+    std::string lastError;
+    for (size_t tried = 0; tried < m_nodes.size(); ++tried) {
+        try {
+            CallOnNode(method, params, result);
+            return;
+        } catch (const Exception& failure) {
+            // With one node its own failure is the answer.
+            if (m_nodes.size() == 1 || !IsNodeSwitchFailure(method, failure)) throw;
+            LogRecordStart(LogLevel::Warning) << "Operation [" << method << "] failed for node "
+                                              << m_nodes[m_node]->Url() << ". Error: " << failure.what();
+            lastError = failure.what();
+            m_node = (m_node + 1) % m_nodes.size();
+        }
+    }
+    throw ManagementServiceUnavailableException("Management service unavailable. Error: " + lastError);
+}
+
+void JsonManagementServiceSession::CallOnNode(const std::string& method, const Json::Value& params,
+                                              Json::Value& result) {
     for (uint64_t attempt = 1;; ++attempt) {
         try {
             std::string newVisa;
-            m_connection->CallWithVisa(m_visa, method, params, result, newVisa);
+            m_nodes[m_node]->CallWithVisa(m_visa, method, params, result, newVisa);
             // A reply without a visa leaves the session signed in with the current one.
             if (!newVisa.empty()) m_visa = std::move(newVisa);
             return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/Exception.h"
 #include "service/json/IJsonMethodCaller.h"
@@ -24,7 +25,11 @@ public:
 // operation goes through Call, which sends the session's visa, keeps the
 // visa of each reply (the current one when a reply has none), retries what
 // cannot double an effect and logs in again, once, when the service no
-// longer knows the visa (1701). Used by one thread at a time. Operations
+// longer knows the visa (1701). Given several management nodes, a call the
+// node could not serve (unreachable where the request surely did not
+// leave or may be repeated, a 503, the service's 6305) goes on to the
+// next node, and the node that served last serves the next call. Used by
+// one thread at a time. Operations
 // of groups not carried over JSON yet throw NotImplementedException naming
 // themselves, before anything is sent.
 class JsonManagementServiceSession : public IJsonMethodCaller,
@@ -36,6 +41,9 @@ public:
 
     // The observer may be null.
     JsonManagementServiceSession(std::unique_ptr<JsonRpcClient> connection, std::string visa,
+                                 IManagementLoginObserver* observer, uint64_t attempts = kAttempts);
+    // One connection a management node, in the order they are tried; at least one.
+    JsonManagementServiceSession(std::vector<std::unique_ptr<JsonRpcClient>> nodes, std::string visa,
                                  IManagementLoginObserver* observer, uint64_t attempts = kAttempts);
 
     void Call(const std::string& method, const Json::Value& params, Json::Value& result) override;
@@ -400,11 +408,14 @@ public:
 private:
     // The "Login" call itself; the re-login of Call uses it too.
     UserInfo CallLogin(const std::string& partner, const std::string& userName, const std::string& password);
+    // Call on the current node, with its retries and re-login.
+    void CallOnNode(const std::string& method, const Json::Value& params, Json::Value& result);
     // Says that the service is unavailable and waits before the next attempt.
     void WaitBeforeRetry(uint64_t attempt);
     void LogChangingCallSentAgain(const std::string& method, const Exception& failure);
 
-    std::unique_ptr<JsonRpcClient> m_connection;
+    std::vector<std::unique_ptr<JsonRpcClient>> m_nodes;
+    size_t m_node = 0;
     std::string m_visa;
     IManagementLoginObserver* m_observer;
     uint64_t m_attempts;

@@ -2,20 +2,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/logging/BrandingIdentityPair.h"
 #include "service/json/JsonManagementServiceSession.h"
 
-// The JSON endpoint of a management server address: the first address's
-// scheme (https when it names none), host and port, then "/jsonapi", so
-// that SOAP and JSON reach the same node.
+// The JSON endpoints of a management server address text, one for each
+// address of the list (split at ',' and ';'): its scheme (https when it
+// names none), host, port and path, then "/jsonapi". Addresses without a
+// host, and repeated ones, are left out.
+std::vector<std::string> MakeJsonApiUrls(const std::string& serverAddress);
+// The first of them; empty when there is none.
 std::string MakeJsonApiUrl(const std::string& serverAddress);
 
-// Builds JSON sessions to one endpoint: no HTTP credentials, no proxy,
-// 600 s a request, five attempts a call; the peer is always verified, the
-// branding pair trusted beside the system's certificates.
+// Builds JSON sessions over the endpoints of the management nodes, in the
+// order given: no HTTP credentials, no proxy, 600 s a request, five
+// attempts a call on a node; the peer is always verified, the branding
+// pair trusted beside the system's certificates.
 class JsonManagementSessionFactory {
 public:
+    JsonManagementSessionFactory(std::vector<std::string> urls, BrandingIdentityPair trustedCertificates,
+                                 IManagementLoginObserver* observer);
     JsonManagementSessionFactory(std::string url, BrandingIdentityPair trustedCertificates,
                                  IManagementLoginObserver* observer);
 
@@ -23,7 +30,7 @@ public:
     std::unique_ptr<ISoapManagementServiceSession> CreateSession();
 
 private:
-    std::string m_url;
+    std::vector<std::string> m_urls;
     BrandingIdentityPair m_trustedCertificates;
     IManagementLoginObserver* m_observer;
 };

@@ -4,14 +4,13 @@
 #include <string>
 
 #include "core/logging/OptionalValue.h"
+#include "model/ItemPath.h"
 #include "service/restore/RestoreEnumerations.h"
 
 // What a restore service tells about one device's backups. Cabinets use
 // the model's CabinetInfo.
 namespace RestoreManager {
 
-// A path inside a session's node tree, as the service spells it.
-using NodePath = std::string;
 
 struct ErrorInfo {
     int32_t sessionId = 0;

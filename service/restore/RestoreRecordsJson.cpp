@@ -58,7 +58,7 @@ void ErrorDetailsInfoJson::Read(const Json::Value& json, ErrorDetailsInfo& info)
 
 void NodeContentInfoJson::Read(const Json::Value& json, NodeContentInfo& info) {
     ReadOptionalBase64StringMember(json, "FileId", info.FileId);
-    ReadStringMember(json, "FullPathToContent", info.FullPathToContent);
+    ReadNodePathMember(json, "FullPathToContent", info.FullPathToContent);
     ReadEnumMemberIfNotNull(json, "Type", NodeTypeNames(), info.Type);
 }
 
@@ -67,7 +67,7 @@ void NodeJson::Read(const Json::Value& json, Node& node) {
     ReadIntMember(json, "ParentId", node.ParentId);
     ReadIntMember(json, "SessionId", node.SessionId);
     ReadStringMember(json, "Name", node.Name);
-    ReadStringMember(json, "FullPath", node.FullPath);
+    ReadNodePathMember(json, "FullPath", node.FullPath);
     ReadEnumMemberIfNotNull(json, "Type", NodeTypeNames(), node.Type);
     ReadInt64Member(json, "Size", node.Size);
     ReadInt64Member(json, "SizeAdjustment", node.SizeAdjustment);

@@ -2,9 +2,12 @@
 
 #include <openssl/err.h>
 
+#include <system_error>
+
 #include "core/logging/LogRecord.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableActionException.h"
+#include "service/soap/SoapTransport.h"
 #include "soapH.h"
 
 IncompatibleProtocolException::IncompatibleProtocolException(const std::string& message)
@@ -38,6 +41,17 @@ bool IsSoapProtocolError(int code) {
     }
 }
 
+// The runtime's own text lists the configured time-outs whether or not
+// one ran out; say what happened instead.
+std::string DescribeEndOfInput(struct soap* context) {
+    const std::string stall = DescribeSoapStall(context);
+    if (!stall.empty()) return stall;
+    if (context->errnum != 0) {
+        return "The connection to the service was lost: " + std::system_category().message(context->errnum);
+    }
+    return "The service closed the connection before its answer was complete";
+}
+
 }  // namespace
 
 void ThrowSoapError(struct soap* context, int code) {
@@ -47,7 +61,10 @@ void ThrowSoapError(struct soap* context, int code) {
     // read as the detail of the next one.
     ERR_clear_error();
     if (code == SOAP_OK) return;
-    if (code == SOAP_EOF || code == SOAP_TCP_ERROR || IsRetryableHttpStatus(code)) {
+    if (code == SOAP_EOF) {
+        throw NoConnectionException(DescribeEndOfInput(context), 206);
+    }
+    if (code == SOAP_TCP_ERROR || IsRetryableHttpStatus(code)) {
         throw NoConnectionException(text, 206);
     }
     if (IsSoapProtocolError(code)) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "core/logging/LogLevel.h"
@@ -136,6 +137,74 @@ int CreateSoapLowSpeedGuard(struct soap* context, struct soap_plugin* plugin, vo
     return SOAP_OK;
 }
 
+const char kStallPluginId[] = "quindle-stall-watch";
+
+// The context's own transfer functions, and whether its last failed
+// transfer waited out its limit: the runtime's error text names the
+// limits whether or not they played a part.
+struct StallWatch {
+    size_t (*receive)(struct soap*, char*, size_t) = nullptr;
+    int (*send)(struct soap*, const char*, size_t) = nullptr;
+    // Empty unless the last failed transfer waited out its limit.
+    std::string stall;
+};
+
+StallWatch* FindStallWatch(struct soap* context) {
+    return static_cast<StallWatch*>(soap_lookup_plugin(context, kStallPluginId));
+}
+
+bool WaitedOut(std::chrono::steady_clock::time_point start, int limit) {
+    if (limit == 0) return false;
+    // Positive limits are seconds, negative ones microseconds.
+    const auto span = limit > 0 ? std::chrono::microseconds(int64_t{limit} * 1000000)
+                                : std::chrono::microseconds(-int64_t{limit});
+    // select() may wake a little early.
+    return std::chrono::steady_clock::now() - start >= span * 9 / 10;
+}
+
+std::string LimitText(int limit) {
+    return limit > 0 ? std::to_string(limit) + " s" : std::to_string(-int64_t{limit}) + " us";
+}
+
+size_t ReceiveWatchingStalls(struct soap* context, char* buffer, size_t length) {
+    StallWatch* watch = FindStallWatch(context);
+    const auto start = std::chrono::steady_clock::now();
+    const size_t received = watch->receive(context, buffer, length);
+    watch->stall.clear();
+    if (received == 0 && WaitedOut(start, context->recv_timeout)) {
+        watch->stall = "The service sent nothing for " + LimitText(context->recv_timeout) + "; the call was given up";
+    }
+    return received;
+}
+
+int SendWatchingStalls(struct soap* context, const char* data, size_t length) {
+    StallWatch* watch = FindStallWatch(context);
+    const auto start = std::chrono::steady_clock::now();
+    const int result = watch->send(context, data, length);
+    watch->stall.clear();
+    if (result != SOAP_OK && WaitedOut(start, context->send_timeout)) {
+        watch->stall = "The service took no data for " + LimitText(context->send_timeout) + "; the call was given up";
+    }
+    return result;
+}
+
+void DeleteStallWatch(struct soap*, struct soap_plugin* plugin) { delete static_cast<StallWatch*>(plugin->data); }
+
+int CopyStallWatch(struct soap*, struct soap_plugin* target, struct soap_plugin* source) {
+    target->data = new StallWatch(*static_cast<StallWatch*>(source->data));
+    return SOAP_OK;
+}
+
+int CreateStallWatch(struct soap* context, struct soap_plugin* plugin, void*) {
+    plugin->id = kStallPluginId;
+    plugin->data = new StallWatch{context->frecv, context->fsend, std::string()};
+    plugin->fcopy = &CopyStallWatch;
+    plugin->fdelete = &DeleteStallWatch;
+    context->frecv = &ReceiveWatchingStalls;
+    context->fsend = &SendWatchingStalls;
+    return SOAP_OK;
+}
+
 }  // namespace
 
 void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
@@ -146,12 +215,16 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     if (SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context)) {
         guard->seconds = timeouts.lowSpeedSeconds;
         guard->bytes = timeouts.lowSpeedBytes;
-        return;
+    } else {
+        SoapLowSpeedGuard settings;
+        settings.seconds = timeouts.lowSpeedSeconds;
+        settings.bytes = timeouts.lowSpeedBytes;
+        if (soap_register_plugin_arg(context, &CreateSoapLowSpeedGuard, &settings) != SOAP_OK) {
+            ThrowSoapError(context, context->error);
+        }
     }
-    SoapLowSpeedGuard settings;
-    settings.seconds = timeouts.lowSpeedSeconds;
-    settings.bytes = timeouts.lowSpeedBytes;
-    if (soap_register_plugin_arg(context, &CreateSoapLowSpeedGuard, &settings) != SOAP_OK) {
+    // After the low-speed guard: the watch wraps the guard's timed read.
+    if (FindStallWatch(context) == nullptr && soap_register_plugin(context, &CreateStallWatch) != SOAP_OK) {
         ThrowSoapError(context, context->error);
     }
 }
@@ -159,4 +232,9 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
 bool SoapCallStalled(struct soap* context) {
     const SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
     return guard != nullptr && guard->stalled;
+}
+
+std::string DescribeSoapStall(struct soap* context) {
+    const StallWatch* watch = FindStallWatch(context);
+    return watch != nullptr ? watch->stall : std::string();
 }

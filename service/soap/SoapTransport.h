@@ -33,9 +33,15 @@ struct SoapCallTimeouts {
     int64_t maxReplyBytes = 256 * 1024 * 1024;
 };
 
+// Also makes the context note whether a failed transfer waited out its
+// limit (DescribeSoapStall).
 void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts);
 
 // Whether the context's current call ended in a stall: the receive time-out
 // passed without a byte, or the reply ran below the low-speed limit. Such a
 // server may be alive but is not answering; a lost connection is not a stall.
 bool SoapCallStalled(struct soap* context);
+
+// What the context's last failed receive or send waited out ("The service
+// sent nothing for 300 s; ..."); empty when it ended for another reason.
+std::string DescribeSoapStall(struct soap* context);

@@ -227,7 +227,10 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         return ServeRestore(connection, port, received);
     }
     const bool reporting = path.rfind("/repserv", 0) == 0;
-    const bool jsonApi = path.rfind("/jsonapi", 0) == 0;
+    // The JSON endpoint also below a path, as a server address with a path gives it.
+    const std::string pathOnly = path.substr(0, path.find('?'));
+    const bool jsonApi = path.rfind("/jsonapi", 0) == 0 ||
+                         (pathOnly.size() > 8 && pathOnly.compare(pathOnly.size() - 8, 8, "/jsonapi") == 0);
     if ((received == SOAP_OK || received == SOAP_NO_DATA) && !reporting && !jsonApi &&
         path.rfind("/manserv", 0) != 0 && path.rfind("/control/", 0) != 0) {
         FakeServerWrite(connection, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

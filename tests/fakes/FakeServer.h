@@ -22,7 +22,8 @@ struct FakeServerOptions {
     std::string requestLogFile;  // one JSON line per request; none when empty
 };
 
-// The fake management and reporting service: "/manserv", "/jsonapi" and "/repserv"
+// The fake management and reporting service: "/manserv", "/jsonapi" (also
+// below a path: "/base/jsonapi") and "/repserv"
 // on several loopback ports (a cluster), plain and TLS, sharing one cloud
 // and one set of scripted rules. Connections that only make a TLS
 // handshake are tolerated. Listens on 127.0.0.1 only. Its request log

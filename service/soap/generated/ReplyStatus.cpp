@@ -47,6 +47,10 @@ int ReplyStatusOfFaultCode(const char* code) {
 
 int ReadReplyEnvelopeStart(struct soap* context) {
     if (soap_envelope_begin_in(context) != SOAP_OK) {
+        // A successful HTTP answer whose body is no XML: the runtime gives
+        // the HTTP status ("Error 200: HTTP 200 OK"), but the body is what
+        // does not fit.
+        if (context->error >= 200 && context->error <= 299) context->error = SOAP_NO_TAG;
         return context->error;
     }
     if (std::strcmp(ReplyStatusLocalName(context->tag), "Envelope") == 0 &&
@@ -67,8 +71,12 @@ int ReadReplyFaultStatus(struct soap* context) {
         return context->error = ReplyStatusOfFaultCode(ReplyStatusFaultCode(context));
     }
     context->error = readingStatus == SOAP_OK ? SOAP_NO_TAG : readingStatus;
+    // The runtime's text at this point is the HTTP status ("Error 200: HTTP
+    // 200 OK"); the reading failure is what went wrong.
     if (context->fault != nullptr) {
         context->fault->faultcode = nullptr;
+        context->fault->faultstring = nullptr;
+        context->fault->SOAP_ENV__Reason = nullptr;
         if (context->fault->SOAP_ENV__Code != nullptr) {
             context->fault->SOAP_ENV__Code->SOAP_ENV__Value = nullptr;
         }

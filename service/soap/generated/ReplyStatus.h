@@ -7,7 +7,8 @@ struct soap;
 
 // Reads the envelope's start tag. An Envelope element in a namespace other
 // than the SOAP 1.1 and 1.2 ones is a version mismatch (39); the runtime
-// would take it as plain XML and fail later with another status.
+// would take it as plain XML and fail later with another status. A 2xx
+// answer whose body holds no XML element is 6 (no tag), not the HTTP status.
 int ReadReplyEnvelopeStart(struct soap* context);
 
 // Called when the response element could not be read. Reads a Fault in its

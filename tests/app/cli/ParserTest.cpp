@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliTestSupport.h"
+#include "app/cli/ArgumentMemory.h"
 #include "app/cli/Exceptions.h"
 
 using namespace CommandLine;
@@ -139,4 +140,59 @@ TEST(ParseArgumentsTest, ASecretValueIsMaskedInItsError) {
     } catch (const InvalidArgumentValueException& e) {
         EXPECT_EQ(e.Value(), "alice");
     }
+}
+
+// Secret values, and the passwords of URIs, are overwritten in the process's
+// own argument strings as they are read; the parsed values are intact, and
+// arguments that only look alike are left alone.
+TEST(ParseArgumentsTest, SecretsAreOverwrittenInTheProcessArguments) {
+    struct Login {
+        std::string password;
+        std::string user;
+        std::string uri;
+    };
+    Arguments arguments;
+    AddStringArgument(arguments, "password", &Login::password).ValueName("<S>").Secret();
+    AddStringArgument(arguments, "user", &Login::user).ValueName("<S>");
+    AddStringArgument(arguments, "uri", &Login::uri).ValueName("<URI>").Optional();
+    const struct {
+        std::vector<std::string> line;  // after the program name
+        std::vector<std::string> after;
+        Login parsed;
+    } cases[] = {
+        {{"-user", "pw1", "-password", "pw1"}, {"-user", "pw1", "-password", "xxx"}, {"pw1", "pw1", ""}},
+        {{"--passw=S3cret", "-user=a"}, {"--passw=xxxxxx", "-user=a"}, {"S3cret", "a", ""}},
+        {{"-user", "a", "-password", "p", "-uri", "mysql://root:Db-Pw@db:3306/x?y=a:b@c"},
+         {"-user", "a", "-password", "x", "-uri", "mysql://root:xxxxx@db:3306/x?y=a:b@c"},
+         {"p", "a", "mysql://root:Db-Pw@db:3306/x?y=a:b@c"}},
+        {{"-uri=https://u:p@h/", "-user", "a", "-password", ""},
+         {"-uri=https://u:x@h/", "-user", "a", "-password", ""},
+         {"", "a", "https://u:p@h/"}},
+        {{"-uri", "https://user@h/p:q@r", "-user", "a", "-password", "p"},
+         {"-uri", "https://user@h/p:q@r", "-user", "a", "-password", "x"},
+         {"p", "a", "https://user@h/p:q@r"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> storage = {"quindle"};
+        storage.insert(storage.end(), c.line.begin(), c.line.end());
+        std::vector<char*> argv;
+        for (std::string& argument : storage) argv.push_back(argument.data());
+        const ArgumentMemory memory(static_cast<int>(argv.size()), argv.data());
+        TokenQueue tokens(c.line.begin(), c.line.end());
+        Login record;
+        ParseArguments(tokens, arguments, &record);
+        EXPECT_EQ(std::vector<std::string>(storage.begin() + 1, storage.end()), c.after);
+        EXPECT_EQ(record.password, c.parsed.password);
+        EXPECT_EQ(record.user, c.parsed.user);
+        EXPECT_EQ(record.uri, c.parsed.uri);
+    }
+
+    // A queue that is not the process's arguments leaves them as they are.
+    std::vector<std::string> storage = {"quindle", "-password", "kept"};
+    std::vector<char*> argv = {storage[0].data(), storage[1].data(), storage[2].data()};
+    const ArgumentMemory memory(3, argv.data());
+    TokenQueue other{"-password", "other", "-user", "u"};
+    Login record;
+    ParseArguments(other, arguments, &record);
+    EXPECT_EQ(storage[2], "kept");
 }

@@ -79,4 +79,15 @@ TEST_F(ListCommandsTest, AVisaFromAnEarlierRunServesTheLists) {
     EXPECT_EQ(operations, (std::vector<std::string>{"Authenticate", "EnumerateStorages"}));
 }
 
+// An answer that is no message of the service is named as such, not by
+// the HTTP status it came with.
+TEST_F(ListCommandsTest, AnAnswerInAnotherNamespaceIsNamedForWhatItIs) {
+    m_server->Rules().Add(ParseFakeRule("EnumerateStorages=wrong-namespace"));
+    const ProgramResult result = Run(LoggedIn({"cloud.storages.list"}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Error: Command `cloud.storages.list' failed: Validation constraint violation: tag name or "
+                          "namespace mismatch in element 'mansvc:EnumerateStoragesResponse'\n");
+    EXPECT_EQ(result.out, "");
+}
+
 }  // namespace

@@ -1,6 +1,12 @@
 // "cloud" as an operator runs it: the real program against the fake
 // management service over TLS.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include "core/util/Scrambler.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
@@ -58,6 +64,24 @@ TEST_F(LoginCommandTest, AnOmittedServerTakesTheBrandingDefault) {
     EXPECT_NE(result.out.find("\nMain\n"), std::string::npos) << result.out;
 }
 
+// A branding file with a garbled line still gives its address; one
+// without an address fails naming the branding value.
+TEST_F(LoginCommandTest, TheBrandingDefaultSurvivesABadLineAndIsNamedWhenMissing) {
+    std::string plain = StoredName(46) + "=" + ScrambleValue(ReadTestFile(m_credentials.caFile)) + "\n";
+    plain += "p\xE9\xFF=garbled\n" + StoredName(8) + "=" + Node(1) + "\n";
+    WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
+    const std::vector<std::string> line = {"cloud", "-partner", kPartner, "-user", kUser, "-password", kPassword,
+                                           "cloud.storages.list"};
+    const ProgramResult garbled = Run(line);
+    EXPECT_EQ(garbled.exitCode, 0) << garbled.err;
+    EXPECT_NE(garbled.out.find("Main\n"), std::string::npos) << garbled.out;
+
+    WriteBrandingFile({});
+    const ProgramResult missing = Run(line);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("or as the branding value p009"), std::string::npos) << missing.err;
+}
+
 TEST_F(LoginCommandTest, PrivateConfigurationGivesAddressAndScrambledCredentials) {
     Scrambler scrambler;
     const std::string config = m_scratch / "private.ini";
@@ -86,6 +110,44 @@ TEST_F(LoginCommandTest, UnreadablePrivateConfigurationIsNamed) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Error: Command `cloud' failed: Failed to read file: " + missing + "\n");
     EXPECT_TRUE(Operations().empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string ProcessCommandLine(pid_t pid) {
+    std::string text = ReadTextFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+// Once read, the passwords are no longer in the command line other local
+// users can see (/proc/PID/cmdline); everything else still is.
+TEST_F(LoginCommandTest, PasswordsLeaveTheProcessCommandLineOnceRead) {
+    const std::string httpPassword = "Hp-5e1c-77";
+    m_secrets.push_back(httpPassword);
+    // The listing waits: the program is still running when it is looked at.
+    m_server->Rules().Add(ParseFakeRule("EnumerateStorages=slow:60000"));
+    const std::vector<std::string> arguments = {Binary(),    "cloud",    "-server",       Servers(),    "-partner",
+                                                kPartner,    "-user",    kUser,           "-password",  kPassword,
+                                                "-http-password=" + httpPassword, "cloud.storages.list"};
+    const pid_t pid = SpawnProgram(arguments, m_scratch / "listing.out", m_scratch / "listing.err");
+    const std::string hidden = "-password " + std::string(std::strlen(kPassword), 'x') + " -http-password=" +
+                               std::string(httpPassword.size(), 'x') + " cloud.storages.list ";
+    std::string seen;
+    for (int waited = 0; waited < 1200 && seen.find(hidden) == std::string::npos; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen = ProcessCommandLine(pid);
+    }
+    ::kill(pid, SIGKILL);
+    WaitForProgram(pid, 60);
+    EXPECT_NE(seen.find(hidden), std::string::npos) << seen;
+    EXPECT_NE(seen.find(" -server " + Servers() + " -partner " + kPartner + " -user " + kUser + " "),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find(kPassword), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(httpPassword), std::string::npos) << seen;
 }
 
 }  // namespace

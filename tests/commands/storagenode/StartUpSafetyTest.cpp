@@ -132,7 +132,6 @@ TEST_F(StartUpSafetyTest, AnUnreadableBrandingFileIsReported) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"wrong initial key", "[KeyMaterial]\nBrandingInitialKey=01\n", branding, "Bad branding file format"},
         {"damaged key material", "[KeyMaterial]\nScramblerMarker\n", branding, "line 2 has no \"=\""},
         {"damaged file", "", std::string("\x01\x02garbage", 9), "Bad branding file format"},
     };
@@ -148,6 +147,13 @@ TEST_F(StartUpSafetyTest, AnUnreadableBrandingFileIsReported) {
         EXPECT_NE(log.find("could not be read: "), std::string::npos) << c.name;
         fs::remove_all(m_data / "UnknownCompany");
     }
+    // A wrong initial key garbles only the first byte: that line's name is
+    // no parameter's and the line is passed over, not the file refused.
+    WriteTestFile(SecureConfig(), "[KeyMaterial]\nBrandingInitialKey=01\n");
+    WriteTestFile(Branding(), branding);
+    const ProgramResult wrongKey = Run({"branding-config.parameter.get", "-key", "ProductName"});
+    EXPECT_EQ(wrongKey.exitCode, 0) << wrongKey.err;
+    EXPECT_EQ(wrongKey.err, "");
 }
 
 TEST_F(StartUpSafetyTest, BrandingNamesMustBePlainFolderNames) {

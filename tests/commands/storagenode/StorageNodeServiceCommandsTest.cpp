@@ -331,6 +331,32 @@ TEST_F(StorageNodeServiceTest, StateMeasuresTheLocalStorage) {
     EXPECT_EQ(state["PrivilegedStorage"].asInt64(), 9);
 }
 
+// JSON calls go to each server address's own path and fail over between the
+// addresses: a node that answers 6305 is left for the next one.
+TEST_F(StorageNodeServiceTest, StateUpdateFailsOverToTheNextAddressKeepingItsPath) {
+    const std::string firstPort = std::to_string(m_server->TlsPorts()[0]);
+    m_server->Rules().Add(
+        ParseFakeRule("UpdateStorageNodeState@" + firstPort + "*1=server-fault:6305:Database revision does not fit"));
+    const std::string servers = "https://" + Node(0) + "/mgmt;https://" + Node(1) + "/mgmt/";
+    const ProgramResult result = Run({"cloud", "-server", servers, "-partner", kPartner, "-user", kUser, "-password",
+                                      kPassword, "cloud.storage.node.state.update", "-node-name=sn-1",
+                                      "-node-state=Online"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
+    EXPECT_NE(Logs().find("Operation [UpdateStorageNodeState] failed for node https://" + Node(0) +
+                          "/mgmt/jsonapi. Error: Database revision does not fit"),
+              std::string::npos)
+        << Logs();
+    m_server->Stop();
+    size_t updates = 0;
+    for (const std::string& request : Requests()) {
+        if (request.find("\"jsonrpc\"") == std::string::npos) continue;
+        EXPECT_EQ(request.rfind("POST /mgmt/jsonapi HTTP/1.1\r\n", 0), 0u) << request;
+        if (request.find("\"UpdateStorageNodeState\"") != std::string::npos) ++updates;
+    }
+    EXPECT_EQ(updates, 2u);
+}
+
 TEST_F(StorageNodeServiceRefusalTest, StateRefusals) {
     struct Case {
         std::vector<std::string> arguments;

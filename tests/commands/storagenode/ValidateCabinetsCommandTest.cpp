@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "commands/storagenode/AccountHomeNode.h"
 #include "commands/storagenode/ValidateCabinetsCommand.h"
+#include "core/config/BrandingConfig.h"
 #include "core/util/FakeClock.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "storage/backupregister/SliceGzip.h"
@@ -78,6 +80,13 @@ protected:
     }
 
     std::vector<std::string> AccountCommands() { return m_server->Cloud().AccountCommands(); }
+
+    static std::vector<std::string> FilesUnder(const std::string& folder) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
 
     std::string m_token;
     std::string m_folder;
@@ -193,6 +202,35 @@ TEST_F(ValidateCabinetsTest, NoCommandWithoutASoundHomeNodeAnswer) {
         EXPECT_EQ(m_server->NodeHttp().Requests("homenode")[0].query, "token=" + m_token);
     }
     EXPECT_TRUE(AccountCommands().empty());
+}
+
+// A garbled line costs only itself; without the management-service address
+// no slice is moved aside whose report could never be sent.
+TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
+    m_server->HomeNodes().Set(m_token, Node(0));
+    std::string plain = StoredName(46) + "=" + ScrambleValue(ReadTestFile(m_credentials.caFile)) + "\n";
+    plain += "p0\xE9\x01=garbled\n" + StoredName(8) + "=" + Node(1) + "\n";
+    WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
+    PutBadSlice();
+    const ProgramResult garbled = Validate(false);
+    ASSERT_EQ(garbled.exitCode, 0) << garbled.err;
+    EXPECT_NE(garbled.out.find("Command force commit backup register was sent to account: acme\n"), std::string::npos)
+        << garbled.out;
+
+    WriteBrandingFile({});
+    PutBadSlice();
+    const std::vector<std::string> slices = FilesUnder(Account("storage/reg"));
+    const ProgramResult noAddress = Validate(false);
+    EXPECT_EQ(noAddress.exitCode, 1);
+    EXPECT_EQ(noAddress.err, "Error: Command `cabinets.validate' failed: The branding file (" + Branding() +
+                                 ") gives no management-service address (branding value p009)\n");
+    EXPECT_EQ(noAddress.out, "");
+    EXPECT_EQ(FilesUnder(Account("storage/reg")), slices);
+
+    // Reading only, or not checking slices, needs no report.
+    EXPECT_EQ(Validate(true).exitCode, 0);
+    EXPECT_EQ(Validate(false, false, {"-validate-slices", "0"}).exitCode, 0);
+    EXPECT_EQ(AccountCommands().size(), 1u);
 }
 
 TEST(HomeNodeAddressTest, OnlyPlainHostAndPortPass) {

@@ -56,7 +56,9 @@ TEST(BrandingNamesTest, TableIsIrregularAndComplete) {
 }
 
 TEST_F(BrandingConfigTest, ReadsLinesByExactName) {
+    // Names with bytes outside printable ASCII are unknown names, no fault of the file.
     WriteBranding("p001=Product\n\nP002=ignored\n p002=ignored\np002=a=b\np002=second\n"
+                  "p0\xE9\x01=garbled\n\x7Fp009=garbled\n=empty name\n"
                   "p024=\np010=user \np029=10.0.0.1 10.0.0.2");
     const std::string path = BrandingConfig::Load(Path(), BrandingConfig::kLoadOrThrow);
     EXPECT_EQ(path, Path());
@@ -66,6 +68,7 @@ TEST_F(BrandingConfigTest, ReadsLinesByExactName) {
     EXPECT_EQ(BrandingConfig::GetParameter(path, 9), "user ");
     EXPECT_EQ(BrandingConfig::GetParameter(path, 28), "10.0.0.1 10.0.0.2");  // no final LF
     EXPECT_EQ(BrandingConfig::GetParameterOr(path, 3, "dflt"), "dflt");
+    EXPECT_EQ(BrandingConfig::GetParameterOr(path, 8, "absent"), "absent");
     EXPECT_TRUE(g_assertions.empty());
 }
 

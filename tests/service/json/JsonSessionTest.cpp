@@ -308,15 +308,21 @@ TEST_F(JsonSessionTest, VisaRulesAndOperationsItDoesNotOffer) {
 
 namespace {
 
-TEST(JsonApiUrlTest, TheFirstAddressKeepsSchemeHostAndPort) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"https://mgmt.example:8443/manserv", "https://mgmt.example:8443/jsonapi"},
-        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/jsonapi"},
-        {"mgmt.example", "https://mgmt.example/jsonapi"},
-        {" https://a.example:1/x; https://b.example:2/y", "https://a.example:1/jsonapi"},
-        {"https://user:secret@a.example/", "https://a.example/jsonapi"},
+TEST(JsonApiUrlTest, EveryAddressKeepsSchemeHostPortAndPath) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"https://mgmt.example:8443/manserv", {"https://mgmt.example:8443/manserv/jsonapi"}},
+        {"https://mgmt.example/api/", {"https://mgmt.example/api/jsonapi"}},
+        {"http://127.0.0.1:8080", {"http://127.0.0.1:8080/jsonapi"}},
+        {"mgmt.example", {"https://mgmt.example/jsonapi"}},
+        {" https://a.example:1/x; https://b.example:2/y", {"https://a.example:1/x/jsonapi", "https://b.example:2/y/jsonapi"}},
+        {"a.example,,https://,a.example;b.example?q=1", {"https://a.example/jsonapi", "https://b.example/jsonapi"}},
+        {"https://user:secret@a.example/", {"https://a.example/jsonapi"}},
+        {"", {}},
     };
-    for (const auto& [address, url] : cases) EXPECT_EQ(MakeJsonApiUrl(address), url) << address;
+    for (const auto& [address, urls] : cases) {
+        EXPECT_EQ(MakeJsonApiUrls(address), urls) << address;
+        EXPECT_EQ(MakeJsonApiUrl(address), urls.empty() ? std::string() : urls.front()) << address;
+    }
 }
 
 }  // namespace

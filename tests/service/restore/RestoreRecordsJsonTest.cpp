@@ -51,8 +51,34 @@ TEST(RestoreRecordsJsonTest, AnEmptyNodeKeepsItsDefaultsAndStaysUserSelectable) 
     EXPECT_EQ(node.CreationTime, 18446744073709551615ull);
     EXPECT_TRUE(node.Removed);
     EXPECT_EQ(node.Content.FileId.Value(), "\x01\x02");
-    EXPECT_EQ(node.Content.FullPathToContent, "C:/a");
+    EXPECT_EQ(node.Content.FullPathToContent.Get().Text(), "C:\\a");
     EXPECT_EQ(node.Content.Type, NodeType::File);
+}
+
+// Node paths come in either separator and are held with backslashes, their
+// components recorded; every record holds a value of its own.
+TEST(RestoreRecordsJsonTest, NodePathsAreBackslashedWithTheirComponents) {
+    Node node;
+    EXPECT_TRUE(node.FullPath.Get().IsEmpty());
+    NodeJson::Read(ParseRecordJson(R"({"FullPath": "C:/Users\\ann/docs", "Content": {"FullPathToContent": "/a/b"}})"),
+                   node);
+    EXPECT_EQ(node.FullPath.Get().Text(), "C:\\Users\\ann\\docs");
+    std::vector<std::string> components;
+    for (size_t index = 0; index < node.FullPath.Get().Components().size(); ++index) {
+        components.emplace_back(node.FullPath.Get().Component(index));
+    }
+    EXPECT_EQ(components, (std::vector<std::string>{"", "C:", "Users", "ann", "docs"}));
+    EXPECT_EQ(node.Content.FullPathToContent.Get().Text(), "\\a\\b");
+
+    const Node copy = node;
+    EXPECT_EQ(copy.FullPath.Get().Text(), node.FullPath.Get().Text());
+    EXPECT_FALSE(copy.FullPath.Get().SharesValueWith(node.FullPath.Get()));
+
+    // Null is the empty text; a number is no path and names its key.
+    NodeJson::Read(ParseRecordJson(R"({"FullPath": null})"), node);
+    EXPECT_EQ(node.FullPath.Get().Text(), "");
+    EXPECT_EQ(RecordReadFailure(R"({"FullPath": 7})", &NodeJson::Read, node),
+              "JsonRpc: Key \"FullPath\" was not parsed: Type is not convertible to string");
 }
 
 TEST(RestoreRecordsJsonTest, NamesReadThroughTheirTables) {

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <json/json.h>
 
 #include <chrono>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "app/base/Exception.h"
+#include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
 #include "model/VisaInfo.h"
@@ -76,7 +81,8 @@ protected:
         for (std::string line; std::getline(log, line);) {
             Json::Value entry;
             Json::Reader().parse(line, entry);
-            if (entry["headers"].asString().rfind("POST /jsonapi", 0) != 0) continue;
+            const std::string headers = entry["headers"].asString();
+            if (headers.rfind("POST /", 0) != 0 || headers.find("/jsonapi ") > headers.find('\r')) continue;
             const std::string body = entry["body"].asString();
             EXPECT_EQ(body.back(), '\n');
             Json::Value request;
@@ -263,6 +269,56 @@ TEST_F(JsonSessionFakeTest, AVisaFromTheSoapLogInServesJson) {
     EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
     EXPECT_NE(session->GetCurrentVisa(), soapVisa);
     EXPECT_EQ(JsonRequests(), std::vector<std::string>{R"(EnumerateStorages {"partnerId":12})"});
+}
+
+// A loopback port nobody listens on: connections to it are refused.
+int ClosedPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Given several management nodes, a call that one cannot serve goes on to
+// the next, each node's endpoint below its own path; the node that served
+// keeps serving. No node left: the service is unavailable.
+TEST_F(JsonSessionFakeTest, CallsFailOverBetweenManagementNodes) {
+    FakeClock clock;
+    const ScopedClock scope(clock);
+    const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/a";
+    JsonManagementSessionFactory factory(MakeJsonApiUrls(dead + ";" + PlainAddress() + "/b"), m_trusted, nullptr);
+    auto session = factory.CreateSession();
+    std::string authId;
+    UserInfo user;
+    session->Login("Acme", "admin", "secret", authId, user);
+    EXPECT_EQ(user.Id, OptionalValue<int32_t>(3));
+    const size_t waitsOnTheDeadNode = clock.Sleeps().size();
+    EXPECT_EQ(waitsOnTheDeadNode, JsonManagementServiceSession::kAttempts - 1);
+    StorageInfo storage;
+    EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    EXPECT_EQ(clock.Sleeps().size(), waitsOnTheDeadNode);
+
+    AddRule("EnumerateStorages*1=server-fault:6305:Database revision does not fit");
+    try {
+        session->EnumerateStorages(12);
+        ADD_FAILURE() << "no failure";
+    } catch (const ManagementServiceUnavailableException& failure) {
+        EXPECT_EQ(std::string(failure.what()).rfind("Management service unavailable. Error: ", 0), 0u)
+            << failure.what();
+    }
+    // The dead node was tried again and given up; the live one is back in turn.
+    EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    EXPECT_EQ(JsonRequests(), (std::vector<std::string>{
+                                  R"(Login {"partner":"Acme","password":"secret","username":"admin"})",
+                                  R"(EnumerateStorages {"partnerId":12})",
+                                  R"(EnumerateStorages {"partnerId":12})",
+                                  R"(EnumerateStorages {"partnerId":12})",
+                              }));
 }
 
 }  // namespace

@@ -122,9 +122,13 @@ TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
         {"http:408", 206, nullptr},
         {"http:502", 206, nullptr},
         {"http:504", 206, nullptr},
-        {"drop", 206, nullptr},
-        {"slow:3000", 206, nullptr},
-        {"wrong-namespace", 211, nullptr},
+        {"drop", 206, "The service closed the connection before its answer was complete"},
+        {"slow:3000", 206, "The service sent nothing for 1 s; the call was given up"},
+        {"wrong-namespace", 211,
+         "Validation constraint violation: tag name or namespace mismatch in element 'mansvc:EnumerateStoragesResponse'"},
+        {"raw:<html><body>Bad gateway</body></html>", 211,
+         "Validation constraint violation: tag name or namespace mismatch in element 'html'"},
+        {"raw:not XML at all", 211, "Validation constraint violation: SOAP message expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -142,6 +146,11 @@ TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
         }
         EXPECT_EQ(visa, session->GetCurrentVisa());
         EXPECT_EQ(std::string::npos, failure.second.find("secret"));
+        // Texts say what happened: no HTTP status of a reply that came,
+        // no time-outs that did not run out.
+        EXPECT_EQ(std::string::npos, failure.second.find("HTTP 200")) << failure.second;
+        EXPECT_EQ(std::string::npos, failure.second.find("sec max")) << failure.second;
+        EXPECT_FALSE(failure.second.empty());
     }
 }
 
