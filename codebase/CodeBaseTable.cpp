@@ -374,6 +374,11 @@ bool CodeBaseTable::RecallRecord() {
     return Guarded([&] { return table.Recall(); });
 }
 
+void CodeBaseTable::MarkAppendDeleted() {
+    xbase::Table& table = Engine();
+    Guarded([&] { table.MarkAppendDeleted(); });
+}
+
 void CodeBaseTable::Flush() {
     xbase::Table& table = Engine();
     Guarded([&] { table.Flush(); });

@@ -113,6 +113,7 @@ public:
     bool IsDeleted() const override;
     bool DeleteRecord() override;
     bool RecallRecord() override;
+    void MarkAppendDeleted() override;
     void Flush() override;
     int32_t GetNextId(int position) override;
     void DeleteAll(std::string_view keyText) override;

@@ -151,6 +151,8 @@ public:
     // False when the record already is / is not marked.
     virtual bool DeleteRecord() = 0;
     virtual bool RecallRecord() = 0;
+    // Between Append and Commit: the new record is written deleted.
+    virtual void MarkAppendDeleted() = 0;
     virtual void Flush() = 0;
     // Largest value of the Int32 field over all records (deleted ones
     // included) + 1, or 1 for an empty table. Leaves record order selected.

@@ -11,7 +11,7 @@ constexpr size_t kCachedPerKey = 4;
 
 StatementHandle::StatementHandle(BackendSession& session, std::shared_ptr<const StatementText> text,
                                  uint64_t key)
-    : m_session(session), m_text(std::move(text)), m_key(key) {
+    : m_session(session), m_text(std::move(text)), m_key(key), m_parameters(m_text) {
     m_session.Register(this);
 }
 

@@ -34,6 +34,10 @@ public:
 
     const std::shared_ptr<const StatementText>& Text() const { return m_text; }
     uint64_t Key() const { return m_key; }
+    // The values of the statement that holds this handle. They stay with
+    // the handle in the cache, cleared, so a statement run again and again
+    // (a bulk insert of many parameters) reuses their memory.
+    ParameterSet& Parameters() { return m_parameters; }
 
 protected:
     BackendSession& m_session;
@@ -41,6 +45,7 @@ protected:
 private:
     std::shared_ptr<const StatementText> m_text;
     uint64_t m_key;
+    ParameterSet m_parameters;
 };
 
 // The state one connection shares with its statements: the back-end

@@ -101,7 +101,9 @@ public:
             return result;
         }
 
-        std::vector<MYSQL_BIND> binds(text.positions.size());
+        // Kept between runs: a bulk insert binds thousands of values a run.
+        std::vector<MYSQL_BIND>& binds = m_binds;
+        binds.assign(text.positions.size(), MYSQL_BIND{});
         for (size_t i = 0; i < text.positions.size(); ++i) {
             const BoundValue& value = parameters.Get(text.positions[i]);
             MYSQL_BIND& bind = binds[i];
@@ -260,6 +262,7 @@ private:
     MySqlSession& m_mysql;
     MYSQL_STMT* m_stmt = nullptr;
     bool m_prepared = false;
+    std::vector<MYSQL_BIND> m_binds;
 };
 
 std::mutex g_libraryMutex;

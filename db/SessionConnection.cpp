@@ -14,9 +14,10 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 class CachedStatement : public Statement {
 public:
     CachedStatement(std::shared_ptr<BackendSession> session, std::unique_ptr<StatementHandle> handle)
-        : m_session(std::move(session)), m_handle(std::move(handle)), m_parameters(m_handle->Text()) {}
+        : m_session(std::move(session)), m_handle(std::move(handle)), m_parameters(m_handle->Parameters()) {}
 
     ~CachedStatement() override {
+        m_parameters.Clear();
         Lock lock(m_session->Mutex());
         m_session->ReturnToCache(std::move(m_handle));
     }
@@ -78,7 +79,7 @@ public:
 private:
     std::shared_ptr<BackendSession> m_session;
     std::unique_ptr<StatementHandle> m_handle;
-    ParameterSet m_parameters;
+    ParameterSet& m_parameters;
 };
 
 }  // namespace

@@ -1423,6 +1423,14 @@ void Table::UpdateTag(Tag& tag, bool hadOld, const std::string& oldKey, bool has
     }
 }
 
+void Table::MarkAppendDeleted() {
+    RequireWritable();
+    if (m_pending != Pending::Append) {
+        Fail(ErrorCode::InvalidState, m_files.data + ": no pending append to mark deleted");
+    }
+    m_buffer[0] = '*';
+}
+
 bool Table::Delete() {
     RequireWritable();
     RequireNoEdit("deleting");

@@ -137,6 +137,9 @@ public:
     void Commit();
     void Discard();
     bool HasPendingEdit() const { return m_pending != Pending::None; }
+    // Writes the pending append as a deleted record: tags that skip deleted
+    // records never hold it, so it cannot clash with a live record's key.
+    void MarkAppendDeleted();
     // Mark / unmark the current record; false when it already is / is not.
     bool Delete();
     bool Recall();

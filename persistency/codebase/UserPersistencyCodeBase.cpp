@@ -295,10 +295,10 @@ void UserPersistencyCodeBaseToBeInherited::StoreWithId(const UserInfo& user, boo
         StartWithEmptyTexts(*m_table, UserTableStructure());
         WriteUserRecord(*m_table, user, true);
         m_table->SetInt32(0, user.Id.Value());
+        // Written deleted at once: a removed user may share its name with a
+        // live one, which the unique name tag would refuse.
+        if (deleted) m_table->MarkAppendDeleted();
         append->Commit();
-        if (deleted) {
-            m_table->Delete(TableEditOptions{user.Id.IsPresent() ? user.Id.Value() : -1, false})->Commit();
-        }
     });
 }
 

@@ -45,6 +45,10 @@ public:
 
     explicit StatisticsHistoryPersistencySql(db::Connection& connection, size_t pageSize = DefaultPageSize);
 
+    // The connection the rows are written on, for a caller that groups
+    // many inserts into one transaction.
+    db::Connection& GetConnection() { return *m_connection; }
+
     // On success statistics field 6 holds the entry's time stamp; cells the
     // history does not store keep what they held.
     bool GetCommonStatisticsHistory(const std::string& token, UnixTime time, StatisticsBookkeeping& bookkeeping,

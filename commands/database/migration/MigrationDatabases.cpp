@@ -8,6 +8,7 @@
 #include "db/ConnectionFactory.h"
 #include "db/ConnectionParameters.h"
 #include "db/SqliteForeignKeys.h"
+#include "db/Statement.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/MySqlSchema.h"
 #include "persistency/schema/NotificationDatabaseSchema.h"
@@ -24,6 +25,17 @@ void WriteDatabaseLine(const std::string& text) { LogAndPrintLine(text, kDatabas
     throw Exception("Unknown database type " + std::to_string(kind), 101);
 }
 
+// Pages of the tables and indexes being filled stay in memory (the default
+// cache of 2 MB rereads and rewrites them all the time), and the journals of
+// single statements are kept in memory. The transaction's own journal stays
+// on disk: a killed run leaves the database as it was before.
+constexpr int64_t kSqliteBulkCacheKilobytes = 262144;
+
+void SizeSqliteForBulkLoad(db::Connection& connection) {
+    db::PrepareSqlText(connection, "PRAGMA cache_size = -" + std::to_string(kSqliteBulkCacheKilobytes))->Execute();
+    db::PrepareSqlText(connection, "PRAGMA temp_store = MEMORY")->Execute();
+}
+
 std::unique_ptr<db::Connection> OpenSqliteMigrationDatabase(const std::string& path, int32_t kind,
                                                             bool foreignKeyChecks) {
     WriteDatabaseLine("Database \"" + GetMigrationDatabaseName(kind) + "\" (SQLite):");
@@ -32,6 +44,7 @@ std::unique_ptr<db::Connection> OpenSqliteMigrationDatabase(const std::string& p
     parameters.database = path;
     std::unique_ptr<db::Connection> connection = db::SqliteConnectionFactory().CreateConnection(parameters);
     connection->Connect();
+    SizeSqliteForBulkLoad(*connection);
     const SchemaDefinition schema = GetMigrationDatabaseSchema(kind);
     CreateSqliteSchema(schema, *connection, true);
     CreateSqliteIndexes(schema, *connection);

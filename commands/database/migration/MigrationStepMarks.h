@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/database/migration/StatisticsHistoryMigration.h"
 #include "db/Connection.h"
 
 // What an earlier run committed. Each target database keeps the keys of its
@@ -12,5 +13,12 @@
 // Creates the table when missing; run outside the migration transaction
 // (MySQL commits at every table creation).
 void EnsureMigrationStepTable(db::Connection& connection);
-bool IsMigrationStepCommitted(db::Connection& connection, const std::string& key);
-void MarkMigrationStepCommitted(db::Connection& connection, const std::string& key);
+// A statistics-history step may move its table in parts (token and date
+// ranges): its mark names the range it moved, and a range is committed when
+// one earlier mark's range holds it whole. A range that only overlaps runs;
+// its rows replace the same days written before. `range` is null for the
+// other steps.
+bool IsMigrationStepCommitted(db::Connection& connection, const std::string& key,
+                              const StatisticsHistoryRange* range = nullptr);
+void MarkMigrationStepCommitted(db::Connection& connection, const std::string& key,
+                                const StatisticsHistoryRange* range = nullptr);

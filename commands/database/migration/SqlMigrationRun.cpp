@@ -17,6 +17,7 @@
 #include "commands/database/migration/MigrationDatabases.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "commands/database/migration/MigrationStepMarks.h"
+#include "commands/database/migration/MigrationSteps.h"
 #include "commands/database/migration/PartnerMigrator.h"
 #include "commands/database/migration/PartnerTableMigrators.h"
 #include "commands/database/migration/RecordTableMigrators.h"
@@ -91,52 +92,6 @@
 namespace {
 
 constexpr int32_t kRunLineLevel = 3;
-
-struct MigrationStepKey {
-    int32_t database;
-    const char* key;
-};
-
-// The step table: database and key of every step, in the order they run.
-constexpr MigrationStepKey kMigrationSteps[] = {
-    {MigrationAuditDatabase, "AUDIT"},
-    {MigrationManagementDatabase, "ACCOUNT"},
-    {MigrationManagementDatabase, "ACCOUNT_NODE"},
-    {MigrationManagementDatabase, "ACCOUNT_LABEL"},
-    {MigrationManagementDatabase, "CUSTOM_COLUMN"},
-    {MigrationManagementDatabase, "JOB"},
-    {MigrationManagementDatabase, "PARTNER"},
-    // Sets a column of the partners' current versions: after them.
-    {MigrationManagementDatabase, "AUTO_DEPLOYMENT_PARTNER_SETTINGS"},
-    {MigrationManagementDatabase, "PRODUCT"},
-    {MigrationManagementDatabase, "NOTIFICATION_TEMPLATE"},
-    {MigrationManagementDatabase, "NOTIFICATION_TRANSPORT"},
-    {MigrationManagementDatabase, "STORAGE_NODE"},
-    {MigrationManagementDatabase, "STORAGE_NODE_ENVIRONMENT"},
-    {MigrationManagementDatabase, "USER"},
-    {MigrationManagementDatabase, "USER_VIEW"},
-    {MigrationManagementDatabase, "STORAGE"},
-    {MigrationManagementDatabase, "LOCATION"},
-    {MigrationManagementDatabase, "LOCATION_DISTANCE"},
-    {MigrationManagementDatabase, "EULA"},
-    {MigrationManagementDatabase, "PARTNER_OPTION"},
-    {MigrationManagementDatabase, "MULTIPURPOSE_TOKEN"},
-    {MigrationManagementDatabase, "AUTO_DEPLOYMENT_HISTORY"},
-    {MigrationManagementDatabase, "NOTIFICATION_AMAZON_SES_EMAIL"},
-    {MigrationManagementDatabase, "ACCOUNT_PROFILE"},
-    {MigrationManagementDatabase, "ENCRYPTION_KEY_FINGERPRINT"},
-    {MigrationManagementDatabase, "NOTIFICATION_RULE"},
-    {MigrationManagementDatabase, "STAT"},
-    {MigrationManagementDatabase, "VIEW_DELIVERY"},
-    {MigrationManagementDatabase, "SALES_FORCE"},
-    {MigrationManagementDatabase, "SHORT_LINK"},
-    {MigrationNotificationDatabase, "NOTIFICATION_RULE_STATE"},
-    {MigrationNotificationDatabase, "NOTIFICATION_QUEUE"},
-    {MigrationNotificationDatabase, "NOTIFICATION_EXPRESSION_VALUE"},
-    {MigrationAggregationDatabase, "AGGREGATION"},
-    {MigrationStatisticsHistoryDatabase, "COMMON_STAT_HISTORY"},
-    {MigrationStatisticsHistoryDatabase, "PLUGIN_STAT_HISTORY"},
-};
 
 void WriteRunLine(const std::string& text) { LogAndPrintLine(text, kRunLineLevel); }
 
@@ -457,10 +412,14 @@ void OpenStepSources(const std::string& key, MigrationEndpoints& e) {
 // Runs the requested steps of one database; returns whether one ran.
 bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelection& selection,
                       MigrationEndpoints& endpoints, const cloud::SqlMigrationArguments& arguments) {
+    // The history may be moved in parts: its marks name their ranges.
+    const StatisticsHistoryRange range{arguments.startToken, arguments.endToken, arguments.startDate,
+                                       arguments.endDate};
+    const StatisticsHistoryRange* marked = database == MigrationStatisticsHistoryDatabase ? &range : nullptr;
     bool ran = false;
-    for (const MigrationStepKey& step : kMigrationSteps) {
+    for (const MigrationStep& step : MigrationSteps()) {
         if (step.database != database || !selection.IsRequested(step.key)) continue;
-        if (IsMigrationStepCommitted(connection, step.key)) {
+        if (IsMigrationStepCommitted(connection, step.key, marked)) {
             WriteRunLine(std::string("Table \"") + step.key +
                          "\" was committed by an earlier run; its migration is skipped");
             continue;
@@ -471,7 +430,7 @@ bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelecti
         }
         OpenStepSources(step.key, endpoints);
         work();
-        MarkMigrationStepCommitted(connection, step.key);
+        MarkMigrationStepCommitted(connection, step.key, marked);
         ran = true;
     }
     return ran;
@@ -482,7 +441,7 @@ bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelecti
 const std::vector<std::string>& MigrationTableKeys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> all;
-        for (const MigrationStepKey& step : kMigrationSteps) all.emplace_back(step.key);
+        for (const MigrationStep& step : MigrationSteps()) all.push_back(step.key);
         return all;
     }();
     return keys;

@@ -69,6 +69,21 @@ void SwapInRolledBackTable(const std::string& codebaseFolder, const std::string&
     fs::remove_all(scratch);
 }
 
+// The new table starts as the old one's files, byte for byte: its deleted
+// records, its stored passwords and its record order stay as they were, and
+// the rolled-back rows are appended behind them. A swap that a crash cut
+// short is finished first, so the copy is of one whole table.
+void CopyOldTableFiles(const std::string& codebaseFolder, const std::string& table, const fs::path& scratch) {
+    tablefiles::RecoverTableFiles(codebaseFolder, table, ConversionCopyName(table));
+    for (char suffix : {'d', 'e', 'x'}) {
+        const fs::path old = tablefiles::ComponentPath(codebaseFolder, table, suffix);
+        if (fs::exists(old)) {
+            fs::copy_file(old, tablefiles::ComponentPath(scratch.string(), table, suffix),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
 // The common run: lines, count, the error line naming the last row's id.
 // `copy` writes every row into the new table and returns the count;
 // `lastId` names the row read last.
@@ -82,6 +97,7 @@ void RunRollback(const std::string& name, const std::string& errorText, const st
         const fs::path scratch = ScratchFolder(codebaseFolder, table);
         fs::remove_all(scratch);
         fs::create_directories(scratch);
+        CopyOldTableFiles(codebaseFolder, table, scratch);
         copy(scratch.string(), count);
         ReportRollbackProgress(name, count, start);
         SwapInRolledBackTable(codebaseFolder, table);
@@ -94,17 +110,6 @@ void RunRollback(const std::string& name, const std::string& errorText, const st
                           errorText + std::to_string(lastId()));
         throw;
     }
-}
-
-// The rows are appended to what the table holds: the new table starts as a
-// copy of the old one (closed again before the swap).
-template <typename Persistency, typename Row>
-void CopyOldRows(const std::string& codebaseFolder, Persistency& target) {
-    CodeBaseTableFactory tables(codebaseFolder);
-    Persistency old(tables, false);
-    auto rows = old.EnumerateAllFromRecord(0);
-    Row row;
-    while (rows->Next(row)) target.StoreWithId(row);
 }
 
 std::map<int32_t, std::string> ReadPasswordDigests(UserPersistencySql& source) {
@@ -135,13 +140,12 @@ void RollbackAccounts(AccountPersistencySql& source, const std::string& codebase
     AccountInfoWithPlacement row;
     RunRollback(
         "Account", "Account.Id is ", codebaseFolder, kAccountTableName,
-        [&source, &row, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+        [&source, &row](const std::string& scratch, uint64_t& count) {
             const ConsoleTimePoint start = UniversalTimeNow();
             auto rows = source.EnumerateAllAccountsIncludingRemoved();
             WriteRollbackLine("[Account] start rollback!");
             CodeBaseTableFactory tables(scratch);
             AccountPersistencyCodeBase target(tables, false);
-            CopyOldRows<AccountPersistencyCodeBase, AccountInfoWithPlacement>(codebaseFolder, target);
             while (rows->Next(row)) {
                 ++count;
                 if (count % kRollbackProgressStep == 0) ReportRollbackProgress("Account", count, start);
@@ -158,13 +162,12 @@ void RollbackAccountNodes(AccountNodePersistencySql& source, ReservedStoragePers
     AccountNodeInfo node;
     RunRollback(
         "AccountNode", "AccountNode.Id is ", codebaseFolder, kAccountNodeTableName,
-        [&source, &reservedStorage, &node, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+        [&source, &reservedStorage, &node](const std::string& scratch, uint64_t& count) {
             const ConsoleTimePoint start = UniversalTimeNow();
             auto nodes = source.EnumerateAllAccountNodes();
             WriteRollbackLine("[AccountNode] start rollback!");
             CodeBaseTableFactory tables(scratch);
             AccountNodePersistencyCodeBase target(tables, false);
-            CopyOldRows<AccountNodePersistencyCodeBase, AccountNodeInfo>(codebaseFolder, target);
             while (nodes->Next(node)) {
                 const Fraction bytes = reservedStorage.GetAccountNodeReservedStorage(node.Id.Value());
                 node.ReservedStorage_Obsolete = (bytes / Fraction(1048576, 1)).Whole();
@@ -182,19 +185,12 @@ void RollbackStorageNodes(IStorageNodePersistency& source, const std::string& co
     StorageNodeInfo node;
     RunRollback(
         "StorageNode", "StorageNode.Id is ", codebaseFolder, kStorageNodeTableName,
-        [&source, &node, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+        [&source, &node](const std::string& scratch, uint64_t& count) {
             const ConsoleTimePoint start = UniversalTimeNow();
             auto nodes = source.EnumerateAllStorageNodes();
             WriteRollbackLine("[StorageNode] start rollback!");
             CodeBaseTableFactory tables(scratch);
             StorageNodePersistencyCodeBase target(tables, false);
-            {
-                CodeBaseTableFactory oldTables(codebaseFolder);
-                StorageNodePersistencyCodeBase old(oldTables, false);
-                auto oldNodes = old.EnumerateAllStorageNodes();
-                StorageNodeInfo oldNode;
-                while (oldNodes->Next(oldNode)) target.InsertStorageNode(oldNode);
-            }
             while (nodes->Next(node)) {
                 ++count;
                 if (count % kRollbackProgressStep == 0) ReportRollbackProgress("StorageNode", count, start);
@@ -210,20 +206,12 @@ void RollbackUsers(UserPersistencySql& source, const std::string& userPasswordKe
     UserInfo user;
     RunRollback(
         "User", "User.Id is ", codebaseFolder, kUserTableName,
-        [&source, &user, &userPasswordKey, &codebaseFolder](const std::string& scratch, uint64_t& count) {
+        [&source, &user, &userPasswordKey](const std::string& scratch, uint64_t& count) {
             const ConsoleTimePoint start = UniversalTimeNow();
             auto users = source.EnumerateAllUsersWithRemovalState();
             WriteRollbackLine("[User] start rollback!");
             CodeBaseTableFactory tables(scratch);
             UserPersistencyCodeBaseToBeInherited target(tables, false);
-            {
-                CodeBaseTableFactory oldTables(codebaseFolder);
-                UserPersistencyCodeBaseToBeInherited old(oldTables, false);
-                auto oldUsers = old.EnumerateAllRecords();
-                UserInfo oldUser;
-                bool deleted = false;
-                while (oldUsers->Next(oldUser, deleted)) target.StoreWithId(oldUser, deleted);
-            }
             const std::map<int32_t, std::string> digests = ReadPasswordDigests(source);
             bool removed = false;
             while (users->Next(user, removed)) {

@@ -16,6 +16,47 @@ namespace {
 
 constexpr size_t kHistoryBatch = StatisticsHistoryPersistencySql::BulkInsertCollectionSize;
 
+// On SQLite a statement outside a transaction is a transaction of its own,
+// whose journal is written and synced: there the rows go in groups of
+// batches, each group committed while the writer is idle. A failure rolls
+// back the open group only, which a rerun writes again. MySQL keeps one
+// statement a batch, so that a deadlock costs the retry of one batch.
+class HistoryWriteGroups {
+public:
+    static constexpr size_t kBatchesPerGroup = 10;
+
+    explicit HistoryWriteGroups(db::Connection& connection)
+        : m_connection(connection),
+          m_grouped(connection.GetBackend() == db::Backend::Sqlite && !connection.InTransaction()) {
+        if (m_grouped) m_connection.Begin();
+    }
+    ~HistoryWriteGroups() {
+        if (!m_grouped || !m_connection.InTransaction()) return;
+        try {
+            m_connection.Rollback();
+        } catch (const std::exception&) {
+        }
+    }
+    HistoryWriteGroups(const HistoryWriteGroups&) = delete;
+    HistoryWriteGroups& operator=(const HistoryWriteGroups&) = delete;
+
+    // Called while the writer is idle, before each batch is handed over.
+    void BeforeBatch() {
+        if (!m_grouped || ++m_batches % kBatchesPerGroup != 0) return;
+        m_connection.Commit();
+        m_connection.Begin();
+    }
+    // Called while the writer is idle, after the last batch.
+    void Finish() {
+        if (m_grouped) m_connection.Commit();
+    }
+
+private:
+    db::Connection& m_connection;
+    const bool m_grouped;
+    size_t m_batches = 0;
+};
+
 bool HasAnyAccount(AccountPersistencySql& accounts) {
     AccountInfoWithPlacement row;
     return accounts.EnumerateAllAccountsIncludingRemoved()->Next(row);
@@ -64,6 +105,8 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
         bool warnNoAccounts = !HasAnyAccount(accounts);
         HistoryDays days(range.startDate, range.endDate, now, removed);
         DroppedHistoryRows dropped(tracker);
+        // Ends after the pool, whose writer may still be in a batch.
+        HistoryWriteGroups groups(target.GetConnection());
         ThreadPool<Record> pool(
             name, 1, [&target, insert](const std::vector<Record>& batch) { (target.*insert)(batch); }, tracker);
         std::vector<Record> batch;
@@ -95,7 +138,9 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
                     batch.push_back(row);
                     batch.back().HistoricalDate = UnixTime::FromSeconds(day);
                     if (batch.size() == kHistoryBatch) {
-                        pool.PostWhenIdle(std::move(batch));
+                        pool.WaitUntilIdle();
+                        groups.BeforeBatch();
+                        pool.Post(std::move(batch));
                         batch = {};
                         batch.reserve(kHistoryBatch);
                     }
@@ -105,6 +150,7 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
         }
         pool.Post(std::move(batch));
         pool.WaitUntilIdle();
+        groups.Finish();
         dropped.ReportTotal();
         tracker.Finish();
     } catch (const std::exception& error) {

@@ -216,10 +216,17 @@ TEST_F(UserPersistencyTest, StoredRecordsKeepTheirIdsAndDeletionMarks) {
     removed.Id = 12;
     m_users.StoreWithId(kept, false);
     m_users.StoreWithId(removed, true);
+    // A removed user may share a live one's name: written deleted at once,
+    // the unique name tag never holds it.
+    UserInfo namesake = MakeUser(1, "kept");
+    namesake.Id = 13;
+    m_users.StoreWithId(namesake, true);
     m_users.Flush();
     auto records = m_users.EnumerateAllRecords();
     const auto all = DrainPairs(*records);
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2].first.Id.Value(), 13);
+    EXPECT_TRUE(all[2].second);
     EXPECT_EQ(all[0].first.Id.Value(), 40);
     EXPECT_FALSE(all[0].second);
     EXPECT_EQ(all[1].first.Id.Value(), 12);

@@ -39,13 +39,18 @@
 #include "persistency/codebase/AccountProfilePersistencyCodeBase.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
 #include "persistency/codebase/AggregatedStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
 #include "persistency/codebase/NotificationRulePersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/codebase/StorageNodeEnvironmentPersistencyCodeBase.h"
 #include "persistency/codebase/StorageNodePersistencyCodeBase.h"
 #include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
 #include "persistency/codebase/ViewDeliveryPersistencyCodeBase.h"
 #include "persistency/codebase/UserPersistencyCodeBase.h"
+#include "persistency/codebase/UserTable.h"
+#include "persistency/codebase/StorageNodeTable.h"
+#include "codebase/TableFileSwap.h"
 #include "tests/commands/database/migration/HistoryTestDays.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"
 
@@ -222,9 +227,73 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWrites
     // A run cut short leaves some of the rows; running again completes
     // them without doubling any.
     Sqlite("history", "DELETE FROM CommonStatisticsHistory WHERE HistoricalDate > " + std::to_string(kJune25) +
-                          "; DELETE FROM MigrationCommittedStep");
+                          "; DELETE FROM MigrationCommittedRange");
     Migrate(arguments);
     EXPECT_EQ(Sqlite("history", days), expected);
+}
+
+std::string MariaDb(const std::string& serverUri, const std::string& sql) {
+    const db::DatabaseUri uri = db::DatabaseUri::Parse(serverUri);
+    return RunStatisticsShell("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port +
+                              " -u " + uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+}
+
+// The history moved in token and date parts, some overlapping, gives the
+// rows of one whole run on both back-ends; a part that an earlier part holds
+// whole is skipped.
+TEST_F(StatisticsAndUserTablesTest, HistoryInOverlappingPartsGivesTheRowsOfOneRun) {
+    const std::string thirdToken = "55555555-2222-3333-4444-555555555555";
+    WriteCommonHistory(Folder("statdb"), kLiveToken, {kJune20 + 3600, kJune25 + 3600, kJune30 + 3600});
+    WriteCommonHistory(Folder("statdb"), thirdToken, {kJune20 + 60, kJune28 + 60});
+    WriteCommonHistory(Folder("statdb"), kRemovedToken, {kJune25 + 7200});
+    const std::string rows =
+        "SELECT Token, HistoricalDate, Timestamp, UsedStorage FROM CommonStatisticsHistory ORDER BY 1, 2";
+    cloud::SqlMigrationArguments whole = Arguments("common_stat_history");
+    whole.endDate = kJuly1;
+    Migrate(whole);
+    const std::string expected = Sqlite("history", rows);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 11 + 11 + 6);
+
+    struct Part {
+        std::string startToken;
+        std::string endToken;
+        int64_t startDate;
+        int64_t endDate;
+        bool skipped;
+    };
+    const Part parts[] = {
+        {"", "5", 0, kJuly1, false},
+        {"5", "", 0, kJune25, false},
+        {"4", "", kJune25 - 86400, kJuly1, false},  // overlaps the day before
+        {"4", "", kJune25 - 86400, kJuly1, true},   // the same part again
+        {"1", "2", kJune25, kJune28, true},         // inside the first part
+    };
+    const auto migrateParts = [&](const std::string& historyUri) {
+        for (const Part& part : parts) {
+            cloud::SqlMigrationArguments arguments = Arguments("common_stat_history");
+            arguments.statHistoryDbUri = historyUri;
+            arguments.startToken = part.startToken;
+            arguments.endToken = part.endToken;
+            arguments.startDate = part.startDate;
+            arguments.endDate = part.endDate;
+            const std::string console = Migrate(arguments);
+            EXPECT_EQ(console.find("was committed by an earlier run") != std::string::npos,
+                      part.skipped)
+                << part.startToken << ".." << part.endToken << "\n"
+                << console;
+        }
+    };
+    migrateParts("sqlite://" + Target("history-parts"));
+    EXPECT_EQ(RunStatisticsShell("sqlite3 -batch -noheader -separator '|' '" + Target("history-parts") + "' \"" +
+                                 rows + "\" 2>&1"),
+              expected);
+
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    migrateParts(server.Uri());
+    std::string tabbed = expected;
+    std::replace(tabbed.begin(), tabbed.end(), '|', '\t');
+    EXPECT_EQ(MariaDb(server.Uri(), rows), tabbed);
 }
 
 TEST_F(StatisticsAndUserTablesTest, CommonHistoryReachesMariaDbFromItsWorkerThread) {
@@ -517,12 +586,6 @@ TEST_F(StatisticsAndUserTablesTest, StorageNodesEnvironmentsViewsRulesAndDeliver
     EXPECT_EQ(Sqlite("management", "SELECT Id, UserId, Subject FROM ViewDelivery"), "1|3|weekly\n");
 }
 
-std::string MariaDb(const std::string& serverUri, const std::string& sql) {
-    const db::DatabaseUri uri = db::DatabaseUri::Parse(serverUri);
-    return RunStatisticsShell("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port +
-                              " -u " + uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
-}
-
 TEST_F(StatisticsAndUserTablesTest, ProfilesUsersAndNodesReachMariaDb) {
     if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
     dbtest::TestDatabase server(dbtest::Target::MySql);
@@ -555,6 +618,44 @@ TEST_F(StatisticsAndUserTablesTest, ProfilesUsersAndNodesReachMariaDb) {
               "1\tuser1\t0\n2\tuser2\t2\n");
     EXPECT_EQ(MariaDb(server.Uri(), "SELECT Id, Name, UsedStorage, Password <> 'node password 7' FROM StorageNode"),
               "7\tnode7\t9223372036854775807\t1\n");
+}
+
+// A partner's current version names its location: with foreign keys
+// checked, a full run fills the locations before the partners, on both
+// back-ends.
+TEST_F(StatisticsAndUserTablesTest, AFullRunWithForeignKeysFillsLocationsBeforePartners) {
+    {
+        CodeBaseTableFactory tables(Folder("db"));
+        LocationPersistencyCodeBase locations(tables);
+        LocationInfo location;
+        location.Name = NameText(OptionalNonEmptyString("Berlin"));
+        locations.AddLocation(location);
+        location.Name = NameText(OptionalNonEmptyString("Oslo"));
+        const int32_t oslo = locations.AddLocation(location);
+        PartnerPersistencyCodeBase partners(tables);
+        partners.Open(nullptr);
+        PartnerInfo partner;
+        partner.Name = NameText(OptionalNonEmptyString("root"));
+        partner.Level = PartnerLevel::Reseller;
+        partner.State = PartnerState::InTrial;
+        partner.ServiceType = PartnerServiceType::AllInclusive;
+        partner.LocationId = oslo;
+        partners.AddPartner(partner, UnixTime::FromSeconds(1000));
+    }
+    const std::string query = "SELECT PartnerId, LocationId FROM PartnerVersion";
+    cloud::SqlMigrationArguments arguments = Arguments("", true);
+    std::string console = Migrate(arguments);
+    EXPECT_THAT(console, HasSubstr("Database \"management\" migration transaction has been committed\n"));
+    EXPECT_LT(console.find("Table \"LOCATION\" migration is requested"),
+              console.find("Table \"PARTNER\" migration is requested"));
+    EXPECT_EQ(Sqlite("management", query), "1|2\n");
+
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    arguments.managementDbUri = server.Uri();
+    console = Migrate(arguments);
+    EXPECT_THAT(console, HasSubstr("Database \"management\" migration transaction has been committed\n"));
+    EXPECT_EQ(MariaDb(server.Uri(), query), "1\t2\n");
 }
 
 class StatisticsAndUserRollbackTest : public StatisticsAndUserTablesTest {
@@ -647,6 +748,67 @@ TEST_F(StatisticsAndUserRollbackTest, UsersAndStorageNodesComeBackBesideTheOldRo
     Rollback(fresh, "user", server.Uri(), &wrongKey);
     EXPECT_THAT(wrongKey, HasSubstr("does not match its digest"));
     EXPECT_TRUE(UserRows(fresh).empty());
+}
+
+// The records of a data file, after its header (whose length is stored in
+// bytes 8 and 9).
+std::string DataFileRecords(const std::string& folder, const std::string& table) {
+    std::ifstream file(tablefiles::ComponentPath(folder, table, 'd'), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 10) return "";
+    const size_t header = static_cast<uint8_t>(bytes[8]) | (static_cast<size_t>(static_cast<uint8_t>(bytes[9])) << 8);
+    return bytes.substr(std::min(header, bytes.size()));
+}
+
+// A user removed and made again under the same name, and a removed storage
+// node: a rollback with nothing to bring back leaves both tables byte for
+// byte (no record dropped, no password enciphered anew); a removed user
+// rolled back beside a live one of the same name is appended deleted.
+TEST_F(StatisticsAndUserRollbackTest, TheOldTableStaysAsItWasPlusTheRolledBackRows) {
+    if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
+    dbtest::TestDatabase server(dbtest::Target::MySql);
+    const std::string back = Folder("back");
+    std::filesystem::create_directories(back);
+    const auto writeUser = [](const std::string& folder, int32_t id, const std::string& name, bool deleted) {
+        CodeBaseTableFactory tables(folder);
+        UserPersistencyCodeBase users(tables);
+        UserInfo user;
+        user.Id = id;
+        user.PartnerId = 2;
+        user.Name = NameText(OptionalNonEmptyString(name));
+        user.Password = NameText(OptionalNonEmptyString("secret" + std::to_string(id)));
+        users.StoreWithId(user, deleted);
+        users.Flush();
+    };
+    writeUser(back, 1, "bob", true);
+    writeUser(back, 2, "bob", false);
+    {
+        CodeBaseTableFactory tables(back);
+        StorageNodePersistencyCodeBase nodes(tables, true);
+        nodes.InsertStorageNode(SourceStorageNode(1));
+        nodes.InsertStorageNode(SourceStorageNode(2));
+        nodes.RemoveStorageNode(1);
+    }
+    const std::string users = DataFileRecords(back, kUserTableName);
+    const std::string nodes = DataFileRecords(back, kStorageNodeTableName);
+    for (const char* table : {"user", "storage_node"}) {
+        const std::string console = Rollback(back, table, server.Uri());
+        EXPECT_THAT(console, HasSubstr("rollback is finished! Records processed 0, ")) << table;
+    }
+    EXPECT_EQ(DataFileRecords(back, kUserTableName), users);
+    EXPECT_EQ(DataFileRecords(back, kStorageNodeTableName), nodes);
+    EXPECT_EQ(UserRows(back), (std::vector<std::string>{"1 bob secret1 deleted", "2 bob secret2"}));
+
+    writeUser(Folder("db"), 5, "bob", true);
+    writeUser(Folder("db"), 6, "carol", false);
+    cloud::SqlMigrationArguments arguments = Arguments("user");
+    arguments.managementDbUri = server.Uri();
+    Migrate(arguments);
+    const std::string console = Rollback(back, "user", server.Uri());
+    EXPECT_THAT(console, HasSubstr("[User] rollback is finished! Records processed 2, "));
+    EXPECT_EQ(UserRows(back), (std::vector<std::string>{"1 bob secret1 deleted", "2 bob secret2",
+                                                        "5 bob secret5 deleted", "6 carol secret6"}));
+    EXPECT_EQ(DataFileRecords(back, kUserTableName).substr(0, users.size()), users);
 }
 
 }  // namespace
