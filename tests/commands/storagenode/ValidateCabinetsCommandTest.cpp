@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -404,7 +405,17 @@ TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
     std::vector<std::string> line = {Binary(), "cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
                                      "-run-in-cycle", "0", "-read-only-mode", "1"};
     const std::string outPath = m_scratch / "large.out";
+    // Freed memory kept back by the address sanitizer would count as the
+    // program's: the child keeps none.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string restore = inherited != nullptr ? inherited : "";
+    ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
     const pid_t pid = SpawnProgram(line, outPath, m_scratch / "large.err");
+    if (inherited != nullptr) {
+        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
     int status = 0;
     struct rusage usage {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
