@@ -394,10 +394,10 @@ std::string GzipOfZeros(uint64_t size) {
     return compressed;
 }
 
-// A cabinet of 600 MiB and a slice that inflates to 600 MiB are checked in
-// pieces: the program's peak memory stays far below either size.
+// A cabinet of 1 GiB and a slice that inflates to 1 GiB are checked in
+// pieces: the program's peak memory stays below either size.
 TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
-    constexpr uint32_t kLarge = 600u << 20;
+    constexpr uint32_t kLarge = 1u << 30;
     PutSparseCabinet(Account(std::string(kItemFolders) + "/00001388_01.qfs"), kLarge);
     // Record slice (one pass for its size, one for its CRC); the stored CRC is wrong.
     Put(Account("storage/reg/" + RemoteSliceName("AB.d", SliceHash(24576, 0, 1000, 7))), GzipOfZeros(kLarge));
@@ -433,8 +433,9 @@ TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
     EXPECT_NE(out.find("Validation finished for account: acme Invalid cabinets count: 0 Invalid slices count: 1\n"),
               std::string::npos)
         << out;
-    // ru_maxrss is in KiB; the sanitized program itself takes about 230 MB.
-    EXPECT_LT(usage.ru_maxrss, 450L * 1024) << "peak resident KiB";
+    // ru_maxrss is in KiB. The sanitized program itself takes 230 to 500 MB
+    // (its allocator keeps some freed memory); either file held whole adds 1 GiB.
+    EXPECT_LT(usage.ru_maxrss, 1000L * 1024) << "peak resident KiB";
 }
 
 }  // namespace
