@@ -1,27 +1,40 @@
 #include "commands/cloud/ImportFileLines.h"
 
-#include <cerrno>
-#include <fstream>
+#include <sstream>
 
 #include "app/base/Exception.h"
+#include "platform/BoundedFileRead.h"
 #include "platform/SystemError.h"
 
 namespace ImportFileLines {
 
+namespace {
+
+// Far above any real import; a device or a pipe in the file's place is no file.
+constexpr uint64_t kImportFileLimit = 64ull << 20;
+
+}  // namespace
+
 std::vector<std::string> Read(const std::string& path) {
-    std::ifstream file(path);
-    if (!file.is_open()) {
-        const int error = errno;
-        throw SpecificException<105>("Failed to read file: " + path + " (" + platform::ErrnoText(error) + ")");
+    std::string text;
+    const platform::BoundedFileRead read = platform::ReadRegularFile(path, kImportFileLimit, text);
+    if (!read.Succeeded()) {
+        const std::string reason = read.outcome == platform::BoundedFileRead::Outcome::Missing
+                                       ? platform::ErrnoText(read.errnoValue)
+                                       : read.Describe(kImportFileLimit);
+        throw SpecificException<105>("Failed to read file: " + path + " (" + reason + ")");
     }
     std::vector<std::string> lines;
+    std::istringstream file(text);
     std::string line;
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Names end at a NUL byte further on: what was imported would not be what the file says.
+        if (line.find('\0') != std::string::npos) {
+            throw SpecificException<105>("Failed to read file: " + path + " (line " + std::to_string(lines.size() + 1) +
+                                         " holds a NUL byte)");
+        }
         lines.push_back(line);
-    }
-    if (file.bad() || !file.eof()) {
-        throw SpecificException<105>("Failed to read file: " + path);
     }
     return lines;
 }

@@ -9,9 +9,10 @@ namespace ImportFileLines {
 
 // Every line of the file, without its line end (a carriage return before
 // the line feed belongs to the line end); the empty text after a final
-// line feed is no line. A file that cannot be opened or read whole fails
-// (105 "Failed to read file: PATH"), so that a command fails before it logs
-// in rather than importing part of a file.
+// line feed is no line. A file that cannot be opened or read whole, is not
+// a regular file, exceeds 64 MiB or holds a NUL byte fails (105 "Failed to
+// read file: PATH (reason)"), so that a command fails before it logs in
+// rather than importing part of a file.
 std::vector<std::string> Read(const std::string& path);
 
 // The fields of a line between the occurrences of the delimiter, at most

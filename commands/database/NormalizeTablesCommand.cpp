@@ -14,6 +14,7 @@
 #include "commands/database/DatabaseConstants.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/WriterLock.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/StorageNodePersistencyCodeBase.h"
@@ -153,6 +154,31 @@ void NormalizeAccountsCount(const std::string& path, bool dryRun) {
     NormalizeTablesLine("Finished storage node accounts count normalization " + suffix);
 }
 
+// The table is built in a folder aside and moved in whole: a run killed
+// midway leaves no part of it under its name, which a rerun would take for
+// done. The data file comes last, since its presence means "done".
+void BuildCurrentUserSettings(const std::string& path, const std::map<int32_t, int32_t>& choices) {
+    const std::string aside = path + "/" + CurrentUserSettingsTableName + ".building";
+    FileSystemHelper::RemoveAll(aside);  // left by a killed run
+    FileSystemHelper::CreateDirectories(aside);
+    {
+        CodeBaseTableFactory factory(aside);
+        CurrentUserSettingsPersistencyCodeBase current(factory);
+        // Created even when no settings exist, so a later run is skipped.
+        current.Open(nullptr);
+        for (const auto& [user, settingsId] : choices) {
+            current.SetCurrentUserSettings(CurrentUserSettingsInfo{user, settingsId});
+        }
+    }
+    for (const char* suffix : {".e", ".x", ".d"}) {
+        const std::string built = aside + "/" + CurrentUserSettingsTableName + suffix;
+        if (FileSystemHelper::Exists(built)) {
+            FileSystemHelper::RenameReplacing(built, path + "/" + CurrentUserSettingsTableName + suffix);
+        }
+    }
+    FileSystemHelper::RemoveAll(aside);
+}
+
 // With dry-run the settings are read from a copy (opening a table may
 // convert or index it) and the choices are only reported.
 void NormalizeUserSettings(const std::string& path, bool dryRun) {
@@ -186,13 +212,7 @@ void NormalizeUserSettings(const std::string& path, bool dryRun) {
                                 std::to_string(settingsId));
         }
     } else {
-        CodeBaseTableFactory factory(path);
-        CurrentUserSettingsPersistencyCodeBase current(factory);
-        // Created even when no settings exist, so a later run is skipped.
-        current.Open(nullptr);
-        for (const auto& [user, settingsId] : choices) {
-            current.SetCurrentUserSettings(CurrentUserSettingsInfo{user, settingsId});
-        }
+        BuildCurrentUserSettings(path, choices);
     }
     NormalizeTablesLine("Finished user settings normalization" + suffix);
 }
@@ -218,6 +238,11 @@ void NormalizeTablesCommand::Execute(bool, const NormalizeTablesCommandArguments
     }
     NormalizeTablesLine("Analyzing path for " + record.normalizationCase + ": \"" + record.path +
                         "\"");
+    std::unique_ptr<WriterLock> lock;
+    if (!record.dryRun) {
+        lock = std::make_unique<WriterLock>(record.path + "/tables.normalize.lock",
+                                            "The table folder \"" + record.path + "\"");
+    }
     if (record.normalizationCase == NormalizeCaseAccountsCount) {
         NormalizeAccountsCount(record.path, record.dryRun);
     } else {

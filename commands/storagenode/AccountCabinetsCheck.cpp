@@ -11,6 +11,7 @@
 #include "core/util/FileSystemHelper.h"
 #include "storage/cabinets/CabinetNames.h"
 #include "storage/cabinets/CabinetValidation.h"
+#include "storage/catalog/LocalCatalogGuard.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ int64_t AccountCabinetsCheck::Run() {
 void AccountCabinetsCheck::ReadCheckedList(const std::string& listPath) {
     m_checked.clear();
     if (!FileSystemHelper::Exists(listPath)) return;
+    // Read and later replaced through its links: it must stay in the storage.
+    if (!LocalCatalogGuard::ResolvesInside(listPath, m_storage)) {
+        ThrowException101(MessageStream() << "\"" << listPath << "\" leads out of the storage folder");
+    }
     std::string text;
     if (!FileSystemHelper::ReadWholeFile(listPath, text)) {
         ThrowException101(MessageStream() << "Cannot read \"" << listPath << "\"");
@@ -82,6 +87,12 @@ void AccountCabinetsCheck::WriteCheckedList(const std::string& listPath) const {
 
 bool AccountCabinetsCheck::CheckCabinet(const std::string& path) {
     if (!IsCabinetFile(path) || m_checked.count(path) != 0) return true;
+    // A link out of the storage, a pipe or a device is neither read nor moved.
+    if (!LocalCatalogGuard::IsRegularFileInside(path, m_storage)) {
+        LogRecordStart(LogLevel::Warning) << kCabinetCheckPrefix << "Cabinet " << path
+                                          << " skipped: not a regular file inside the storage folder";
+        return true;
+    }
     try {
         if (ValidateCabinetFile(m_account, path, CabinetReportMode::Log)) {
             m_checked.insert(path);
@@ -89,7 +100,7 @@ bool AccountCabinetsCheck::CheckCabinet(const std::string& path) {
         }
         MoveToPocket(path);
         return false;
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
         LogRecordStart(LogLevel::Warning)
             << kCabinetCheckPrefix << "Failed to proceed cabinet " << path << ". Error: " << e.what();
     }

@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "app/base/Exception.h"
 #include "core/util/PlainFolderName.h"
+#include "platform/BoundedFileRead.h"
 #include "storage/catalog/CatalogNames.h"
 
 namespace {
 
 const char kProvisioningBlanks[] = " \t\r\n\f\v";
+// Far above any real list; a device or a pipe in the file's place is no file.
+constexpr uint64_t kProvisioningFileLimit = 64ull << 20;
 
 std::vector<std::string> SplitProvisioningLine(const std::string& line) {
     std::vector<std::string> fields;
@@ -35,14 +39,23 @@ bool IsLoopbackNodeHost(const std::string& host) {
 }  // namespace
 
 std::vector<ProvisionedAccount> ReadProvisioningFile(const std::string& path, const std::string& nodeId) {
-    std::ifstream file(path);
-    if (!file.is_open()) throw Exception("Can't open file \"" + path + "\"", 101);
+    std::string text;
+    const platform::BoundedFileRead read = platform::ReadRegularFile(path, kProvisioningFileLimit, text);
+    if (!read.Succeeded()) {
+        throw Exception("Can't open file \"" + path + "\": " + read.Describe(kProvisioningFileLimit), 101);
+    }
     std::vector<ProvisionedAccount> accounts;
+    std::istringstream file(text);
     std::string line;
     int number = 0;
     while (std::getline(file, line)) {
         ++number;
         if (line.empty()) continue;
+        // An account name would end at the NUL byte: not the name the file gives.
+        if (line.find('\0') != std::string::npos) {
+            throw SpecificException<105>("Invalid file format: line " + std::to_string(number) + " of \"" + path +
+                                         "\" holds a NUL byte");
+        }
         const std::vector<std::string> fields = SplitProvisioningLine(line);
         if (fields.size() != 3) {
             throw SpecificException<105>("Invalid file format: line " + std::to_string(number) + " of \"" + path +
@@ -50,7 +63,6 @@ std::vector<ProvisionedAccount> ReadProvisioningFile(const std::string& path, co
         }
         if (fields[2] == nodeId) accounts.push_back({fields[0], fields[1]});
     }
-    if (file.bad()) throw Exception("Can't read file \"" + path + "\"", 101);
     return accounts;
 }
 

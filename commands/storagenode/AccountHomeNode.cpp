@@ -9,6 +9,7 @@
 #include "core/config/LocalSettings.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/JsonTextParse.h"
 #include "core/util/Uri.h"
 #include "net/http/CurlHttpClient.h"
 #include "net/http/HttpConnectionSettings.h"
@@ -18,12 +19,9 @@
 namespace {
 
 std::string ParseHomeNodeAnswer(const std::string& body, const std::string& logPrefix) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value answer;
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &answer, &errors)) {
+    if (!ParseJsonText(body, answer, errors, true)) {
         LogRecordStart(LogLevel::Warning)
             << logPrefix << "Failed to deserealize JSON response from server. Error: " << errors;
         return std::string();

@@ -14,6 +14,7 @@
 #include "app/base/Exception.h"
 #include "app/base/MessageStream.h"
 #include "commands/storagenode/AccountDataCopyParts.h"
+#include "commands/storagenode/FolderArguments.h"
 #include "commands/storagenode/SourceCatalogFactory.h"
 #include "commands/storagenode/StorageNodeConverters.h"
 #include "core/config/PublishedIdentity.h"
@@ -247,6 +248,8 @@ std::string CopyAccountsDataCommand::Description(bool) const {
 void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArguments& record) {
     SignalSupport::SetCustomHandler(Signal::TERM, &OnCopySignal);
     SignalSupport::SetCustomHandler(Signal::INT, &OnCopySignal);
+    RequireFolderArgument("storageroot", record.storageroot);
+    RequireFolderArgument("invalidCabinets", record.invalidCabinets);
 
     const std::vector<ProvisionedAccount> accounts = ReadProvisioningFile(record.provisioning, record.nodeid);
     if (accounts.empty()) {

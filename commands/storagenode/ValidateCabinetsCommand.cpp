@@ -7,6 +7,7 @@
 #include "app/base/MessageStream.h"
 #include "commands/storagenode/AccountCabinetsCheck.h"
 #include "commands/storagenode/AccountHomeNode.h"
+#include "commands/storagenode/FolderArguments.h"
 #include "core/config/BrandingIdentity.h"
 #include "core/config/LocalSettings.h"
 #include "core/logging/LogRecord.h"
@@ -15,6 +16,7 @@
 #include "service/reporting/SoapReportingServiceSession.h"
 #include "storage/backupregister/SliceValidator.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/catalog/LocalCatalogGuard.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ void ValidateAccountFolder(const FileInfo& entry, const std::string& storage, co
         const std::string account = name.substr(0, split);
         const std::string token = name.substr(split + 1);
         if (!entry.IsDirectory) return;
+        if (!LocalCatalogGuard::ResolvesInside(storage + "/" + name, storage)) {
+            throw Exception("The account folder leads out of the storage folder", 105);
+        }
         std::cout << "Validation started for account: " << account << std::endl;
 
         int64_t badCabinets = 0;
@@ -127,6 +132,8 @@ std::string ValidateCabinetsCommand::Description(bool) const { return std::strin
 void ValidateCabinetsCommand::Execute(bool, const ValidateCabinetsCommandArguments& record) {
     const std::string& storage = record.storage;
     const std::string& pocket = record.pocket;
+    RequireFolderArgument("storage", storage);
+    RequireFolderArgument("pocket", pocket);
     // A mistyped folder is an error, not an empty storage.
     if (!FileSystemHelper::IsDirectory(storage)) {
         ThrowException101(MessageStream() << "Storage folder \"" << storage << "\" does not exist");

@@ -6,14 +6,12 @@
 #include <memory>
 
 #include "app/base/Exception.h"
+#include "core/util/JsonTextParse.h"
 #include "net/management/ManagementNodeTransport.h"
 
 bool ParseNodeReplyJson(const std::string& body, Json::Value& document) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(body.data(), body.data() + body.size(), &document, &errors);
+    return ParseJsonText(body, document, errors);
 }
 
 Json::Value ParseNodeReplyObject(const std::string& body, const std::string& request) {

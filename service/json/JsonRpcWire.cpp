@@ -11,6 +11,7 @@
 #include "core/logging/ILogger.h"
 #include "core/logging/LogLevel.h"
 #include "core/util/HttpBasics.h"
+#include "core/util/JsonTextParse.h"
 #include "core/util/OtherExceptions.h"
 #include "net/http/TextRequests.h"
 #include "persistency/schema/JsonValues.h"
@@ -125,11 +126,9 @@ Json::Value ParseJsonRpcReply(const HttpResponse& response, const std::string& b
     if (!IsHttpSuccess(response.m_statusCode)) {
         throw Http::HttpException(response.m_reasonPhrase, response.m_statusCode);
     }
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value reply;
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &reply, &errors)) {
+    if (!ParseJsonText(body, reply, errors, true)) {
         throw JsonRpc::JsonRpcException("Unable to parse reply", -32700);
     }
     if (!reply.isObject()) throw SpecificException<106>("Malformed result");

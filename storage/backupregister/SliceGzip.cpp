@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 #include <memory>
 
 #include "storage/catalog/CatalogNames.h"
@@ -67,4 +69,52 @@ ByteVector GunzipSliceBytes(const ByteVector& compressed, const std::string& sli
     }
     if (left != 0) FailGunzip(sliceName, "bytes after the end of the data");
     return out;
+}
+
+struct SliceGunzipStream::State {
+    std::string sliceName;
+    Sink sink;
+    z_stream stream{};
+    bool ended = false;
+    std::unique_ptr<uint8_t[]> out{new uint8_t[kGzipPiece]};
+};
+
+SliceGunzipStream::SliceGunzipStream(std::string sliceName, Sink sink) : m_state(std::make_unique<State>()) {
+    m_state->sliceName = std::move(sliceName);
+    m_state->sink = std::move(sink);
+    if (inflateInit2(&m_state->stream, kGzipWindowBits) != Z_OK) {
+        FailGunzip(m_state->sliceName, "decompressor cannot start");
+    }
+}
+
+SliceGunzipStream::~SliceGunzipStream() { inflateEnd(&m_state->stream); }
+
+void SliceGunzipStream::Feed(const uint8_t* data, size_t size) {
+    State& state = *m_state;
+    while (size > 0) {
+        if (state.ended) FailGunzip(state.sliceName, "bytes after the end of the data");
+        const size_t piece = std::min<size_t>(size, std::numeric_limits<uInt>::max());
+        state.stream.next_in = const_cast<Bytef*>(data);
+        state.stream.avail_in = static_cast<uInt>(piece);
+        do {
+            state.stream.next_out = state.out.get();
+            state.stream.avail_out = static_cast<uInt>(kGzipPiece);
+            const int result = inflate(&state.stream, Z_NO_FLUSH);
+            const size_t produced = kGzipPiece - state.stream.avail_out;
+            if (produced > 0) state.sink(state.out.get(), produced);
+            if (result == Z_STREAM_END) {
+                state.ended = true;
+                break;
+            }
+            if (result == Z_BUF_ERROR) break;  // all input taken, nothing more to give
+            if (result != Z_OK) FailGunzip(state.sliceName, result == Z_DATA_ERROR ? "damaged data" : "truncated data");
+        } while (state.stream.avail_in > 0 || state.stream.avail_out == 0);
+        if (state.ended && state.stream.avail_in > 0) FailGunzip(state.sliceName, "bytes after the end of the data");
+        data += piece;
+        size -= piece;
+    }
+}
+
+void SliceGunzipStream::Finish() {
+    if (!m_state->ended) FailGunzip(m_state->sliceName, "truncated data");
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "core/util/ContentStreams.h"
@@ -13,3 +15,23 @@ ByteVector GzipSliceBytes(const uint8_t* data, size_t size);
 // bytes after the member all throw BackupRegisterSynchronizationException
 // naming the slice.
 ByteVector GunzipSliceBytes(const ByteVector& compressed, const std::string& sliceName);
+
+// The same check piece by piece: compressed pieces go in, inflated pieces
+// of at most 1 MiB go to the sink as they come, so that a slice of any
+// size is checked in fixed memory.
+class SliceGunzipStream {
+public:
+    using Sink = std::function<void(const uint8_t* data, size_t size)>;
+    SliceGunzipStream(std::string sliceName, Sink sink);
+    ~SliceGunzipStream();
+    SliceGunzipStream(const SliceGunzipStream&) = delete;
+    SliceGunzipStream& operator=(const SliceGunzipStream&) = delete;
+
+    void Feed(const uint8_t* data, size_t size);
+    // Throws unless exactly one complete member came in.
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

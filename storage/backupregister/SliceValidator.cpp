@@ -1,14 +1,15 @@
 #include "storage/backupregister/SliceValidator.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "core/logging/Crc.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "storage/backupregister/SliceGzip.h"
-#include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
-#include "storage/catalog/MemoryStreamFactories.h"
+#include "storage/catalog/LocalCatalogGuard.h"
 
 namespace {
 
@@ -28,23 +29,84 @@ bool IsPlainFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-uint32_t ComputeSliceFileCrc(ICatalog& catalog, const FileInfo& entry) {
+// Hands each compressed piece of a slice file to the decompressor.
+class SliceFileFeed : public ITransferCallback {
+public:
+    explicit SliceFileFeed(SliceGunzipStream& gunzip) : m_gunzip(gunzip) {}
+    uint64_t OnDataTransfered(const uint8_t* data, uint64_t size) override {
+        m_gunzip.Feed(data, size_t(size));
+        return size;
+    }
+    uint64_t OnNewDataRequested(uint8_t*, uint64_t) override { return 0; }
+
+private:
+    SliceGunzipStream& m_gunzip;
+};
+
+// One pass over the slice's inflated content, piece by piece.
+void InflateSliceFile(ICatalog& catalog, const FileInfo& entry, const SliceGunzipStream::Sink& sink) {
+    SliceGunzipStream gunzip(entry.Name, sink);
     DataStreamPtr reader = catalog.CreateFileReader(SharedPath(entry.Name));
-    auto compressed = DownloadStreamToMemory(reader, int64_t(entry.Size), entry.Name, DefaultAttemptsLimit);
+    SliceFileFeed feed(gunzip);
+    reader->Transfer(feed, OptionalByteCount());
     reader->Close();
-    const ByteVector content = GunzipSliceBytes(*compressed, entry.Name);
+    gunzip.Finish();
+}
+
+// The CRC of records whose first byte (the deletion mark) counts as a blank.
+class RecordsCrc {
+public:
+    explicit RecordsCrc(uint64_t recordLength) : m_recordLength(recordLength) {}
+    void Process(const uint8_t* data, size_t size) {
+        if (m_recordLength == 0) {
+            m_crc.process_bytes(data, size);
+            return;
+        }
+        static const uint8_t blank = 0x20;
+        while (size > 0) {
+            if (m_inRecord == 0) {
+                m_crc.process_bytes(&blank, 1);
+                ++data;
+                --size;
+                m_inRecord = 1 % m_recordLength;
+                continue;
+            }
+            const size_t piece = size_t(std::min<uint64_t>(size, m_recordLength - m_inRecord));
+            m_crc.process_bytes(data, piece);
+            data += piece;
+            size -= piece;
+            m_inRecord = (m_inRecord + piece) % m_recordLength;
+        }
+    }
+    uint32_t Checksum() const { return m_crc.checksum(); }
+
+private:
+    uint64_t m_recordLength;
+    uint64_t m_inRecord = 0;
+    Crc32 m_crc;
+};
+
+// Streamed: a slice is never held whole, however far it inflates. Record
+// slices are inflated twice, since their record length follows from the
+// inflated size.
+uint32_t ComputeSliceFileCrc(ICatalog& catalog, const FileInfo& entry) {
     SliceHash hash;
     ParseRemoteSliceName(entry.Name, hash);
     const BackupRegisterFileType type = GetRemoteSliceFileType(entry.Name);
     if (type == BackupRegisterFileType::BlobFile || hash.IsHeader()) {
-        return ComputeSliceCrc(content.data(), content.size());
+        Crc32 crc;
+        InflateSliceFile(catalog, entry, [&](const uint8_t* data, size_t size) { crc.process_bytes(data, size); });
+        return crc.checksum();
     }
+    uint64_t contentSize = 0;
+    InflateSliceFile(catalog, entry, [&](const uint8_t*, size_t size) { contentSize += size; });
     // No records to divide the content by: such a slice cannot be right.
     if (!hash.IsWellFormed()) {
         throw Exception("Slice " + entry.Name + " names no records", 101);
     }
-    const size_t recordLength = content.size() / hash.RecordsCount();
-    return ComputeRecordsCrc(content.data(), content.size(), recordLength, true);
+    RecordsCrc crc(contentSize / hash.RecordsCount());
+    InflateSliceFile(catalog, entry, [&](const uint8_t* data, size_t size) { crc.Process(data, size); });
+    return crc.Checksum();
 }
 
 void MoveSliceToPocket(const std::string& storageFolder, const std::string& pocketFolder, const std::string& name,
@@ -83,9 +145,15 @@ bool SliceValidator::IsValidatedSliceName(const std::string& name) {
 }
 
 void SliceValidator::ValidateFolder(ICatalog& catalog, const std::string& storageFolder,
-                                    const std::string& pocketFolder, bool keepInPlace, int64_t& invalidCount) {
+                                    const std::string& pocketFolder, bool keepInPlace, int64_t& invalidCount,
+                                    const std::function<bool(const std::string& name)>& isPlainFile) {
     for (const FileInfo& entry : catalog.List(SharedPath())) {
         if (entry.IsDirectory || !IsValidatedSliceName(entry.Name)) continue;
+        if (isPlainFile && !isPlainFile(entry.Name)) {
+            ValidationLog(LogLevel::Warning) << "Slice " << entry.Name
+                                             << " skipped: not a regular file inside the storage folder";
+            continue;
+        }
         ValidationLog(LogLevel::Log) << "Analyzing slice " << entry.Name << "... ";
         try {
             SliceHash stored;
@@ -114,8 +182,13 @@ void SliceValidator::ValidateAccountSlices(const Roots& roots, const std::string
             JoinValidationPath(JoinValidationPath(JoinValidationPath(roots.storageRoot, accountFolder), "storage"), "reg");
         const std::string pocketFolder =
             JoinValidationPath(JoinValidationPath(JoinValidationPath(roots.pocketRoot, accountFolder), "storage"), "reg");
+        if (!LocalCatalogGuard::ResolvesInside(storageFolder, roots.storageRoot)) {
+            throw Exception("The folder \"" + storageFolder + "\" leads out of the storage folder", 105);
+        }
         CrashProofLocalFileSystem catalog{SharedPath(storageFolder)};
-        ValidateFolder(catalog, storageFolder, pocketFolder, keepInPlace, invalidCount);
+        ValidateFolder(catalog, storageFolder, pocketFolder, keepInPlace, invalidCount, [&](const std::string& name) {
+            return LocalCatalogGuard::IsRegularFileInside(JoinValidationPath(storageFolder, name), roots.storageRoot);
+        });
     } catch (const std::exception& failure) {
         invalidCount = -1;
         ValidationLog(LogLevel::Warning) << "Exception caught: " << failure.what();

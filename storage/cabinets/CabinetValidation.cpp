@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/base/Exception.h"
@@ -10,7 +13,6 @@
 #include "core/logging/LogRecord.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
-#include "storage/catalog/MemoryStreamFactories.h"
 
 namespace {
 
@@ -54,52 +56,174 @@ bool HasOwnerLine(const std::vector<std::string_view>& lines, const std::string&
     return false;
 }
 
+// The walk over a cabinet's bytes as they arrive: the text header and one
+// block header are held, block data only passes through the CRC. The
+// first problem ends the walk.
+class CabinetWalk {
+public:
+    CabinetWalk(std::string account, std::string name) : m_account(std::move(account)), m_name(std::move(name)) {}
+
+    // Takes the next piece; false once the verdict is in and no more bytes are needed.
+    bool Feed(const uint8_t* data, uint64_t size) {
+        while (size > 0 && m_problem.empty()) {
+            uint64_t used = 0;
+            switch (m_phase) {
+                case Phase::Header:
+                    used = Collect(m_header, kCabinetHeaderSize, data, size);
+                    if (m_held == kCabinetHeaderSize) CheckHeader();
+                    break;
+                case Phase::BlockHeader:
+                    used = Collect(m_blockHeader, kCabinetBlockHeaderSize, data, size);
+                    if (m_held == kCabinetBlockHeaderSize) StartBlock();
+                    break;
+                case Phase::BlockData:
+                    used = std::min<uint64_t>(size, m_dataLeft);
+                    m_crc.process_bytes(data, used);
+                    m_dataLeft -= used;
+                    if (m_dataLeft == 0) EndBlock();
+                    break;
+            }
+            data += used;
+            size -= used;
+        }
+        return m_problem.empty();
+    }
+
+    // The verdict at the end of the data: the problem, empty for a sound cabinet.
+    const std::string& Finish() {
+        if (!m_problem.empty()) return m_problem;
+        if (m_phase == Phase::Header) {
+            m_problem = "Failed to read cabinet header";
+        } else if (m_phase == Phase::BlockHeader && m_held > 0) {
+            m_problem = "Failed to read block header";
+        } else if (m_phase == Phase::BlockData) {
+            // A last block reaching past the end is judged by the bytes present.
+            EndBlock();
+        }
+        return m_problem;
+    }
+
+private:
+    enum class Phase { Header, BlockHeader, BlockData };
+
+    uint64_t Collect(uint8_t* target, uint64_t wanted, const uint8_t* data, uint64_t size) {
+        const uint64_t used = std::min<uint64_t>(size, wanted - m_held);
+        std::memcpy(target + m_held, data, used);
+        m_held += used;
+        return used;
+    }
+
+    void CheckHeader() {
+        const auto lines = CabinetHeaderLines(m_header);
+        bool hasMagic = false;
+        for (std::string_view line : lines) hasMagic = hasMagic || line == "QCAB";
+        if (!hasMagic) {
+            m_problem = "Cabinet signature is invalid";
+        } else if (!m_account.empty() && !HasOwnerLine(lines, m_account)) {
+            m_problem = "Cabinet " + m_name + " does not belong to account " + m_account;
+        }
+        m_phase = Phase::BlockHeader;
+        m_held = 0;
+    }
+
+    void StartBlock() {
+        m_held = 0;
+        if ((uint16_t(m_blockHeader[0]) | uint16_t(m_blockHeader[1]) << 8) != kCabinetBlockSignature) {
+            m_problem = "Invalid block signature";
+            return;
+        }
+        m_storedCrc = ReadCabinetLe32(m_blockHeader + kCabinetBlockCrcOffset);
+        m_dataLeft = ReadCabinetLe32(m_blockHeader + kCabinetBlockSizeOffset);
+        m_crc = Crc32();
+        m_phase = Phase::BlockData;
+        if (m_dataLeft == 0) EndBlock();
+    }
+
+    void EndBlock() {
+        m_phase = Phase::BlockHeader;
+        if (m_crc.checksum() == m_storedCrc) return;
+        m_problem = "Invalid block CRC: " + std::to_string(int32_t(m_crc.checksum())) + " != " +
+                    std::to_string(int32_t(m_storedCrc));
+    }
+
+    std::string m_account;
+    std::string m_name;
+    Phase m_phase = Phase::Header;
+    uint8_t m_header[kCabinetHeaderSize] = {};
+    uint8_t m_blockHeader[kCabinetBlockHeaderSize] = {};
+    uint64_t m_held = 0;
+    uint64_t m_dataLeft = 0;
+    uint32_t m_storedCrc = 0;
+    Crc32 m_crc;
+    std::string m_problem;
+};
+
+// The target of a cabinet read: each piece goes through the walk and is
+// dropped. A retried pass starts the walk again from where the pass began.
+class CabinetWalkStream : public IDataStream {
+public:
+    // Thrown through the reader to end the read once the verdict is in.
+    struct VerdictReached {};
+
+    CabinetWalkStream(const std::string& account, std::string name)
+        : m_name(std::move(name)), m_walk(account, m_name), m_saved(m_walk) {}
+
+    CabinetWalk& Walk() { return m_walk; }
+
+    void Abort() override {}
+    int64_t Transfer(ITransferCallback& callback, OptionalByteCount count) override {
+        int64_t moved = 0;
+        const int64_t wanted = count.GetValue(std::numeric_limits<int64_t>::max());
+        while (moved < wanted) {
+            const uint64_t piece = std::min<uint64_t>(sizeof m_buffer, uint64_t(wanted - moved));
+            const uint64_t got = callback.OnNewDataRequested(m_buffer, piece);
+            if (got == 0) break;
+            moved += int64_t(got);
+            if (!m_walk.Feed(m_buffer, got)) throw VerdictReached{};
+        }
+        return moved;
+    }
+    void StartTransfer() override { m_saved = m_walk; }
+    void EndTransfer() override {}
+    void RollbackTransfer() override { m_walk = m_saved; }
+    bool Skip(int64_t) override { return false; }
+    void Close() override {}
+    void Stop() override {}
+    DataStreamState GetState() override { return DataStreamState::Ready; }
+    std::string GetName() override { return m_name; }
+    uint64_t GetOccupiedSize() override { return 0; }
+
+private:
+    std::string m_name;
+    CabinetWalk m_walk;
+    CabinetWalk m_saved;
+    uint8_t m_buffer[65536];
+};
+
+bool ReportCabinetWalk(CabinetWalk& walk, int32_t reportMode) {
+    const std::string& problem = walk.Finish();
+    return problem.empty() || ReportCabinetProblem(problem, reportMode);
+}
+
 }  // namespace
 
 bool ValidateCabinetBytes(const std::string& account, const uint8_t* data, uint64_t size, const std::string& name,
                           int32_t reportMode) {
-    if (size < kCabinetHeaderSize) return ReportCabinetProblem("Failed to read cabinet header", reportMode);
-    const auto lines = CabinetHeaderLines(data);
-    bool hasMagic = false;
-    for (std::string_view line : lines) hasMagic = hasMagic || line == "QCAB";
-    if (!hasMagic) return ReportCabinetProblem("Cabinet signature is invalid", reportMode);
-    if (!account.empty() && !HasOwnerLine(lines, account)) {
-        return ReportCabinetProblem("Cabinet " + name + " does not belong to account " + account, reportMode);
-    }
-    uint64_t position = kCabinetHeaderSize;
-    int64_t remaining = int64_t(size) - int64_t(kCabinetHeaderSize);
-    while (remaining > 0) {
-        if (size - position < kCabinetBlockHeaderSize) {
-            return ReportCabinetProblem("Failed to read block header", reportMode);
-        }
-        const uint8_t* block = data + position;
-        position += kCabinetBlockHeaderSize;
-        remaining -= int64_t(kCabinetBlockHeaderSize);
-        if ((uint16_t(block[0]) | uint16_t(block[1]) << 8) != kCabinetBlockSignature) {
-            return ReportCabinetProblem("Invalid block signature", reportMode);
-        }
-        const uint32_t storedCrc = ReadCabinetLe32(block + kCabinetBlockCrcOffset);
-        const uint32_t dataSize = ReadCabinetLe32(block + kCabinetBlockSizeOffset);
-        // A last block reaching past the end is judged by the bytes present.
-        const uint64_t present = std::min<uint64_t>(dataSize, size - position);
-        Crc32 crc;
-        crc.process_bytes(data + position, present);
-        position += present;
-        if (crc.checksum() != storedCrc) {
-            return ReportCabinetProblem("Invalid block CRC: " + std::to_string(int32_t(crc.checksum())) +
-                                            " != " + std::to_string(int32_t(storedCrc)),
-                                        reportMode);
-        }
-        remaining -= int64_t(dataSize);
-    }
-    return true;
+    CabinetWalk walk(account, name);
+    walk.Feed(data, size);
+    return ReportCabinetWalk(walk, reportMode);
 }
 
 bool ValidateCabinetStream(const std::string& account, const DataStreamPtr& stream, const std::string& name,
                            int32_t reportMode) {
+    // Read in pieces, never held whole: a cabinet may be larger than memory.
     const int64_t size = int64_t(stream->GetOccupiedSize());
-    const auto bytes = DownloadStreamToMemory(stream, size, name, DefaultAttemptsLimit);
-    return ValidateCabinetBytes(account, bytes->data(), bytes->size(), name, reportMode);
+    const auto target = std::make_shared<CabinetWalkStream>(account, name);
+    try {
+        PushTransferWithRetries(stream, target, OptionalByteCount(size), DefaultAttemptsLimit);
+    } catch (const CabinetWalkStream::VerdictReached&) {
+    }
+    return ReportCabinetWalk(target->Walk(), reportMode);
 }
 
 bool ValidateCabinetFile(const std::string& account, const std::string& path, int32_t reportMode) {

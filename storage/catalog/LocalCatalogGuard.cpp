@@ -1,6 +1,7 @@
 #include "storage/catalog/LocalCatalogGuard.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/util/FileSystemHelper.h"
 #include "core/util/SynchronizationException.h"
@@ -55,6 +56,23 @@ void Run(const std::string& text, int32_t code, const std::string& path,
         throw GeneralSynchronizationException(
             text + " \"" + path + "\". Reason: " + failure.what(), code);
     }
+}
+
+bool ResolvesInside(const std::string& path, const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(root.empty() ? "." : root, error);
+    if (error) return false;
+    const fs::path resolved = fs::weakly_canonical(path, error);
+    if (error) return false;
+    const auto [end, rest] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    (void)rest;
+    return end == base.end();
+}
+
+bool IsRegularFileInside(const std::string& path, const std::string& root) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::status(path, error)) && ResolvesInside(path, root);
 }
 
 }  // namespace LocalCatalogGuard

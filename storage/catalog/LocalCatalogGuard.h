@@ -19,6 +19,12 @@ std::string ComposeName(const SharedPath& folder, const std::string& name);
 // Refuses a name that is not one plain element (as ComposeName does).
 void CheckName(const std::string& name);
 
+// Whether the path, with every link in it resolved, still lies inside the
+// root (or is the root itself); false when either cannot be resolved.
+bool ResolvesInside(const std::string& path, const std::string& root);
+// The same, and the path is a regular file (after its links).
+bool IsRegularFileInside(const std::string& path, const std::string& root);
+
 // A path as the navigable catalogs write it in their texts ("\" for "/").
 std::string Native(const std::string& path);
 

@@ -52,6 +52,27 @@ TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
          1,
          "Error: Argument `-invalid-cabinets' for command `accounts.data.copy' is mandatory but "
          "not present.\n"},
+        // An empty folder would be the current one.
+        {{"accounts.data.copy", "-server", "https://m", "-partner", "p", "-username", "u",
+          "-user-password", "x", "-provisioning", "f", "-nodeid", "n", "-storageroot", "",
+          "-invalid-cabinets", "i", "-threadcount", "4"},
+         1,
+         "Error: Command `accounts.data.copy' failed: Invalid value for argument `-storageroot': the folder "
+         "path is empty\n"},
+        {{"accounts.data.copy", "-server", "https://m", "-partner", "p", "-username", "u",
+          "-user-password", "x", "-provisioning", "f", "-nodeid", "n", "-storageroot", "r",
+          "-invalid-cabinets", "", "-threadcount", "4"},
+         1,
+         "Error: Command `accounts.data.copy' failed: Invalid value for argument `-invalid-cabinets': the "
+         "folder path is empty\n"},
+        {{"cabinets.validate", "-storage", "", "-pocket", "p", "-run-in-cycle", "0", "-read-only-mode", "0"},
+         1,
+         "Error: Command `cabinets.validate' failed: Invalid value for argument `-storage': the folder path is "
+         "empty\n"},
+        {{"cabinets.validate", "-storage", "s", "-pocket", "", "-run-in-cycle", "0", "-read-only-mode", "0"},
+         1,
+         "Error: Command `cabinets.validate' failed: Invalid value for argument `-pocket': the folder path is "
+         "empty\n"},
         // Boolean values are 1 or 0; camel-case names are typed in kebab case too.
         {{"cabinets.validate", "-storage", "s", "-pocket", "p", "-run-in-cycle", "1",
           "-readOnlyMode", "0"},

@@ -18,6 +18,7 @@
 #include "core/config/client/ClientConfigFile.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/WriterLock.h"
 #include "net/addressing/AddressPickers.h"
 #include "net/http/CurlHttpClient.h"
 #include "net/management/HttpManagementService.h"
@@ -115,10 +116,8 @@ void GenerateOfflineStorageCommand::Execute(bool,
     LogRecordStart(LogLevel::Debug) << kOfflinePrefix << "Temp snapshot directory: '" << folders.temporary << "'";
     LogRecordStart(LogLevel::Debug) << kOfflinePrefix << "Temp directory: '" << folders.work << "'";
 
-    if (!FileSystemHelper::Exists(folders.temporary) && FileSystemHelper::Exists(folders.seed)) {
-        LogRecordStart(LogLevel::Debug) << kOfflinePrefix << "Renaming Snapshot directory to a temp, to resynchronize it";
-        FileSystemHelper::Rename(folders.seed, folders.temporary);
-    }
+    const WriterLock lock(folders.lock, "The seed download of account '" + record.account + "'");
+    TakeOverSeedFolders(folders);
 
     Settings seedSettings;
     const ProxySettings proxy = ReadProxySettings(seedSettings);

@@ -4,6 +4,7 @@
 #include "commands/cloud/seeding/SeedLocationNames.h"
 #include "core/config/LocalSettings.h"
 #include "core/config/Settings.h"
+#include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
 
 std::string JoinSeedPath(const std::string& left, const std::string& right) {
@@ -36,5 +37,17 @@ SeedFolders ResolveSeedFolders(const std::string& targetPath, const std::string&
     }
     folders.temporary = JoinSeedPath(folders.target, "_TEMPORARY_" + account);
     folders.work = JoinSeedPath(folders.temporary, "temp");
+    folders.lock = folders.temporary + ".lock";
     return folders;
+}
+
+void TakeOverSeedFolders(const SeedFolders& folders) {
+    if (!FileSystemHelper::Exists(folders.seed)) return;
+    if (FileSystemHelper::Exists(folders.temporary)) {
+        LogRecordStart(LogLevel::Warning) << "[OfflineStorage] Removing the unfinished download '" << folders.temporary
+                                          << "' left beside the completed seed '" << folders.seed << "'";
+        FileSystemHelper::RemoveAll(folders.temporary);
+    }
+    LogRecordStart(LogLevel::Debug) << "[OfflineStorage] Renaming Snapshot directory to a temp, to resynchronize it";
+    FileSystemHelper::Rename(folders.seed, folders.temporary);
 }

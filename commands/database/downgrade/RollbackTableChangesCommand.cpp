@@ -11,6 +11,7 @@
 #include "commands/database/downgrade/TableConversions.h"
 #include "core/logging/AssertionHook.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/WriterLock.h"
 
 namespace cloud {
 
@@ -115,6 +116,9 @@ void TableDowngrader::Downgrade(const std::string& stage, const std::string& pat
     if (found == m_handlers.end()) {
         throw SpecificException<105>("Unsupported downgrade stage. Select one of " + StageList());
     }
+    // Beside the stage's downgrade folder, which every write of the stage goes to.
+    const std::string output = path + "/downgrade_" + stage;
+    const WriterLock lock(output + ".lock", "The downgrade folder \"" + output + "\"");
     found->second(stage, path);
 }
 

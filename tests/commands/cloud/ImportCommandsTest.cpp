@@ -1,6 +1,8 @@
 // The two import commands as the real program against the fake service,
 // and the accounts import's rules in detail over a scripted session.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -123,8 +125,23 @@ TEST_F(CustomColumnsImportTest, AnUnreadableFileFailsBeforeTheCommandLogsIn) {
         EXPECT_EQ(folder.exitCode, 1);
         EXPECT_NE(folder.err.find("Failed to read file: " + m_scratch.Path()), std::string::npos) << folder.err;
     }
+    // Nor a pipe nobody writes to: refused at once. A NUL byte would cut the
+    // name it stands in. (Both commands read their files alike.)
+    const std::string command = "cloud.accounts.import";
+    const std::string pipe = m_scratch / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const ProgramResult refused = Run(LoggedIn({command, "-import-file-name", pipe}), {"", 60});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("Failed to read file: " + pipe + " (it is not a regular file)"), std::string::npos)
+        << refused.err;
+    const std::string withNul = m_scratch / "nul.txt";
+    WriteTestFile(withNul, std::string("dev-a|x\ndev\0-b|y\n", 17));
+    const ProgramResult nul = Run(LoggedIn({command, "-import-file-name", withNul}));
+    EXPECT_EQ(nul.exitCode, 1);
+    EXPECT_NE(nul.err.find("Failed to read file: " + withNul + " (line 2 holds a NUL byte)"), std::string::npos)
+        << nul.err;
     // Only the log-ins of "cloud" itself.
-    EXPECT_EQ(Operations(), (std::vector<std::string>(4, "Authenticate")));
+    EXPECT_EQ(Operations(), (std::vector<std::string>(6, "Authenticate")));
 }
 
 // The figure for the notes, run by hand (--gtest_also_run_disabled_tests):

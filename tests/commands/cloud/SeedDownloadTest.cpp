@@ -244,6 +244,43 @@ TEST_F(SeedDownloadResumeTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedO
     EXPECT_FALSE(std::filesystem::exists(Temporary()));
 }
 
+// One download of an account at a time: a second run meanwhile is refused
+// by the lock the first holds; a temporary folder left beside a completed
+// seed (as a raced run left it) is removed, not a reason to fail for ever.
+TEST_F(SeedDownloadResumeTest, ASecondRunOfOneAccountIsRefusedAndALeftoverTemporaryIsCleared) {
+    PublishCodeBaseRegister({"LOC-A"});
+    for (int i = 0; i < 4; ++i) PutRemoteCabinet("cab_" + std::to_string(i) + ".cab", 300 * 1024, char('a' + i));
+    SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
+    std::vector<std::string> line = Download();
+    line.insert(line.begin(), Binary());
+    const pid_t first = SpawnProgram(line, m_scratch / "first.out", m_scratch / "first.err");
+    const std::string partial = Temporary() + "/LOC-A/storage/cabs/cab_0.cab";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        started = std::filesystem::exists(partial, error);
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(started) << ReadTestFile(m_scratch / "first.err");
+    const ProgramResult second = Run(Download());
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "Error: Command `seed.download' failed: The seed download of account '" +
+                              std::string(kAccount) + "' is in use by another run (lock file \"" + Temporary() +
+                              ".lock\")\n");
+    ::kill(first, SIGKILL);
+    WaitForProgram(first, 30);
+
+    // The killed run is resumed; then a leftover beside the completed seed.
+    ASSERT_EQ(Run(Download()).exitCode, 0);
+    std::filesystem::create_directories(Temporary() + "/LOC-A/storage/cabs");
+    WriteTestFile(Temporary() + "/LOC-A/storage/cabs/stray.cab", "left by a raced run");
+    const ProgramResult after = Run(Download());
+    ASSERT_EQ(after.exitCode, 0) << after.out << after.err;
+    EXPECT_FALSE(std::filesystem::exists(Temporary()));
+    EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-A/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
+}
+
 TEST_F(SeedDownloadResumeTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUninterruptedOne) {
     changelogtest::PutChunk(m_nginx->Files("home/acct-7_tok/storage/br"), "sa", 1, changelogtest::Chunk(5, 10));
     Json::Value items(Json::arrayValue);

@@ -1,6 +1,7 @@
 // accounts.data.copy as the real program: the fake management service over
 // TLS names the nodes, a private nginx serves their storage over WebDAV.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -272,9 +273,16 @@ TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {
         std::string text;  // empty: no file at all
         int exitCode;
         std::string reported;  // on standard error, or in the log for exit 0
+        std::string special = "";  // a path to read instead of a written file
     };
+    const std::string pipe = m_scratch / "provisioning.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::vector<Case> cases = {
         {"", 1, "Can't open file"},
+        {"", 1, "Can't open file \"" + pipe + "\": it is not a regular file", pipe},
+        {"", 1, "Can't open file \"/dev/zero\": it is not a regular file", "/dev/zero"},
+        {std::string("acme pw node-7\nac\0me pw node-7\n", 31), 1,
+         "line 2 of \"" + m_scratch / "provisioning.txt" + "\" holds a NUL byte"},
         {"acme pw node-8\nbeta pw node-9\n\n", 0, "Accounts list is empty."},
         {"acme pw node-7 extra\n", 1, "Invalid file format"},
         {"acme pw node-8 \n", 1, "Invalid file format"},
@@ -282,9 +290,11 @@ TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {
         {"acme pw\n", 1, "Invalid file format"},
     };
     for (const Case& c : cases) {
-        std::string path = m_scratch / "absent.txt";
+        std::string path = c.special.empty() ? m_scratch / "absent.txt" : c.special;
         if (!c.text.empty()) path = Provisioning(c.text);
-        const ProgramResult result = Run(CopyLine(path));
+        ProgramRunOptions guard;
+        guard.timeLimitSeconds = 60;
+        const ProgramResult result = Run(CopyLine(path), guard);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.text << result.err;
         const std::string where = c.exitCode == 0 ? Logs() : result.err;
         EXPECT_NE(where.find(c.reported), std::string::npos) << c.text << "\n" << where;

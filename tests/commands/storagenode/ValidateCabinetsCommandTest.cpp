@@ -1,9 +1,13 @@
 // cabinets.validate as the real program on a storage tree, with the fake
 // management service answering "homenode" and taking the reporting call.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -181,11 +185,14 @@ TEST_F(ValidateCabinetsTest, NoCommandWithoutASoundHomeNodeAnswer) {
     url.body = "{\"HomeNode\":\"evil.example/collect?x=\"}";
     FakeNodeReply withUser;
     withUser.body = "{\"HomeNode\":\"user@evil.example:443\"}";
+    FakeNodeReply deep;
+    deep.body = std::string(1028, '[');
     FakeNodeReply unknown;
     unknown.scripted = false;  // the fake's own answer: this token is unknown
     const std::vector<Case> cases = {
         {serverError, "Failed to get homenode. Code: #500"},
         {notJson, "Failed to deserealize JSON response from server."},
+        {deep, "Failed to deserealize JSON response from server. Error: Exceeded stackLimit"},
         {url, "Refused home node \"evil.example/collect?x=\""},
         {withUser, "Refused home node \"user@evil.example:443\""},
         {unknown, "Failed to get homenode. Code: #404"},
@@ -323,6 +330,150 @@ TEST_F(ValidateCabinetsTest, CycleModePausesBetweenRounds) {
     EXPECT_EQ(CountOf(busy, "Validation started for account: acme\n"), 2u) << busy;
     EXPECT_EQ(CountOf(busy, "Validation finished for account: acme Invalid cabinets count: 0\n"), 2u) << busy;
     EXPECT_EQ(pauses, (std::vector<int64_t>{60000, 60000}));
+}
+
+// Links out of the storage are not followed: an account folder or a
+// register folder that leads out fails its account, a cabinet that does
+// is left alone, and so are pipes; the checked list is not read or
+// written through a link out. Nothing outside is moved or written.
+TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
+    const std::string outside = m_scratch / "outside";
+    Put(outside + "/victim_t9/" + kItemFolders + "/00000001_01.qfs", BadCabinet("victim"));
+    Put(outside + "/lone.qfs", BadCabinet("acme"));
+    Put(outside + "/reg/.keep", "");
+    fs::create_directory_symlink(outside + "/victim_t9", Storage() + "/evil_t9");
+    const std::string good = Account(std::string(kItemFolders) + "/00001388_01.qfs");
+    const std::string bad = Account(std::string(kItemFolders) + "/00001389_01.qfs");
+    const std::string linked = Account(std::string(kItemFolders) + "/0000138A_01.qfs");
+    const std::string pipe = Account(std::string(kItemFolders) + "/0000138B_01.qfs");
+    Put(good, GoodCabinet("acme"));
+    Put(bad, BadCabinet("acme"));
+    fs::create_symlink(outside + "/lone.qfs", linked);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    const ProgramResult first = Validate(false, false, {"-validate-slices", "0"}, 60);
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("Failed to process folder evil_t9. Error: The account folder leads out of the storage "
+                             "folder\n"),
+              std::string::npos)
+        << first.out;
+    EXPECT_NE(first.out.find("Validation finished for account: acme Invalid cabinets count: 1\n"), std::string::npos)
+        << first.out;
+    EXPECT_TRUE(fs::exists(outside + "/victim_t9/" + kItemFolders + "/00000001_01.qfs"));
+    EXPECT_FALSE(fs::exists(outside + "/victim_t9/checked_cabinets.txt"));
+    EXPECT_FALSE(fs::exists(Pocket() + "/evil_t9"));
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_EQ(ReadTestFile(outside + "/lone.qfs"), BadCabinet("acme"));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_NE(Logs().find("Cabinet " + linked + " skipped: not a regular file inside the storage folder"),
+              std::string::npos);
+    EXPECT_EQ(ReadTestFile(Account("checked_cabinets.txt")), good + "\n");
+
+    // The checked list and the register folder as links out.
+    fs::remove(Account("checked_cabinets.txt"));
+    WriteTestFile(outside + "/list.txt", "kept\n");
+    fs::create_symlink(outside + "/list.txt", Account("checked_cabinets.txt"));
+    fs::create_directories(Account("storage"));
+    fs::create_directory_symlink(outside + "/reg", Account("storage/reg"));
+    const ProgramResult second = Validate(false, false, {}, 60);
+    ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find("Failed to process folder " + m_folder + ". Error: \"" + Account("checked_cabinets.txt") +
+                              "\" leads out of the storage folder\n"),
+              std::string::npos)
+        << second.out;
+    EXPECT_EQ(ReadTestFile(outside + "/list.txt"), "kept\n");
+    fs::remove(Account("checked_cabinets.txt"));
+    const ProgramResult third = Validate(false, false, {"-validate-cabinets", "0"}, 60);
+    EXPECT_NE(third.out.find("Failed to process folder " + m_folder +
+                             ". Error: The slices of the account could not be validated\n"),
+              std::string::npos)
+        << third.out;
+    EXPECT_NE(Logs().find("/storage/reg\" leads out of the storage folder"), std::string::npos);
+}
+
+// A sparse file of `size` bytes: a cabinet whose one block of zeros fills it.
+void PutSparseCabinet(const std::string& path, uint32_t dataSize) {
+    std::vector<uint8_t> zeros(1 << 20, 0);
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint32_t left = dataSize; left > 0;) {
+        const uint32_t piece = std::min<uint32_t>(left, uint32_t(zeros.size()));
+        crc = crc32(crc, zeros.data(), piece);
+        left -= piece;
+    }
+    std::string start = CabinetFixtureWriter().RawBlock("", uint32_t(crc), dataSize, 0x1A50).Bytes();
+    fs::create_directories(fs::path(path).parent_path());
+    WriteTestFile(path, start);
+    fs::resize_file(path, start.size() + dataSize);
+}
+
+// Gzip of `size` zero bytes, made piece by piece.
+std::string GzipOfZeros(uint64_t size) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> zeros(1 << 20, 0);
+    std::vector<uint8_t> out(1 << 16);
+    std::string compressed;
+    for (uint64_t left = size;;) {
+        const uint64_t piece = std::min<uint64_t>(left, zeros.size());
+        left -= piece;
+        stream.next_in = zeros.data();
+        stream.avail_in = uInt(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            result = deflate(&stream, flush);
+            compressed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (result == Z_STREAM_END) break;
+    }
+    deflateEnd(&stream);
+    return compressed;
+}
+
+// A cabinet of 1 GiB and a slice that inflates to 1 GiB are checked in
+// pieces: the program's peak memory stays below either size.
+TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
+    constexpr uint32_t kLarge = 1u << 30;
+    PutSparseCabinet(Account(std::string(kItemFolders) + "/00001388_01.qfs"), kLarge);
+    // Record slice (one pass for its size, one for its CRC); the stored CRC is wrong.
+    Put(Account("storage/reg/" + RemoteSliceName("AB.d", SliceHash(24576, 0, 1000, 7))), GzipOfZeros(kLarge));
+
+    std::vector<std::string> line = {Binary(), "cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
+                                     "-run-in-cycle", "0", "-read-only-mode", "1"};
+    const std::string outPath = m_scratch / "large.out";
+    // Freed memory kept back by the address sanitizer would count as the
+    // program's: the child keeps none.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string restore = inherited != nullptr ? inherited : "";
+    ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    const pid_t pid = SpawnProgram(line, outPath, m_scratch / "large.err");
+    if (inherited != nullptr) {
+        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
+    int status = 0;
+    struct rusage usage {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    pid_t done = 0;
+    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &usage);
+        FAIL() << "hang guard: still running after 180 s";
+    }
+    const std::string out = ReadTestFile(outPath);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << ReadTestFile(m_scratch / "large.err");
+    EXPECT_NE(out.find("Validation finished for account: acme Invalid cabinets count: 0 Invalid slices count: 1\n"),
+              std::string::npos)
+        << out;
+    // ru_maxrss is in KiB. The sanitized program itself takes 230 to 500 MB
+    // (its allocator keeps some freed memory); either file held whole adds 1 GiB.
+    EXPECT_LT(usage.ru_maxrss, 1000L * 1024) << "peak resident KiB";
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ TEST_F(NodeEndpointsTest, AMissingEndpointFailsInThePickerAndIsFetchedAgain) {
 TEST_F(NodeEndpointsTest, AnUnusableBatchIsAnErrorAndKeepsWhatWasKept) {
     Reply("storage_batch", kStorageBatch, 0, 1);
     Reply("storage_batch", "<html>maintenance</html>", 0, 1);
+    Reply("storage_batch", std::string(1028, '['), 0, 1);  // past the JSON reader's depth
     Reply("storage_batch", R"({"home": {"AddressList": ["x"]}})", 0, 1);
     Reply("storage_batch", R"({"home": "text"})", 0, 1);
     auto service = Service();
@@ -84,6 +85,7 @@ TEST_F(NodeEndpointsTest, AnUnusableBatchIsAnErrorAndKeepsWhatWasKept) {
     service->GetHomeEndpoint(home);
     for (const char* expected :
          {"[Management Service] Invalid management node response on \"storage_batch\" request",
+          "[Management Service] Invalid management node response on \"storage_batch\" request",
           "[Management Service] Invalid management node response: the member \"AddressList\" is not a text",
           "[Management Service] Invalid management node response on \"storage_batch\" request: \"home\" is not an object"}) {
         try {
@@ -98,10 +100,10 @@ TEST_F(NodeEndpointsTest, AnUnusableBatchIsAnErrorAndKeepsWhatWasKept) {
     CommunicationEndpoint cabs;
     service->GetCabsEndpoint(0, cabs);
     EXPECT_EQ(cabs.Path, "cabs/device1_tok");
-    EXPECT_EQ(Batches(), 4u);
+    EXPECT_EQ(Batches(), 5u);
     Reply("storage_batch", kStorageBatch);
     service->GetHomeEndpoint(home);
-    EXPECT_EQ(Batches(), 5u);
+    EXPECT_EQ(Batches(), 6u);
 }
 
 TEST_F(NodeEndpointsTest, AStorageEndpointByGuid) {

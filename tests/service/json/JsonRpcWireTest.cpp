@@ -87,6 +87,7 @@ ReplyOutcome ParseOutcome(int32_t status, const std::string& body) {
 }
 
 TEST(JsonRpcWireTest, RepliesTurnIntoResultsOrTheirFailures) {
+    const std::string kDeepNesting(1028, '[');
     struct Case {
         const char* name;
         int32_t status;
@@ -102,6 +103,8 @@ TEST(JsonRpcWireTest, RepliesTurnIntoResultsOrTheirFailures) {
         {"HTTP 503", 503, "", {"Http", 219, "Reason 503", 503}, {}},
         {"empty body", 200, "", {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
         {"no JSON", 200, "<html>", {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
+        {"nested past the reader's depth", 200, kDeepNesting.c_str(),
+         {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
         {"array reply", 200, "[1]", {"Exception", 106, "Malformed result", 0}, {}},
         {"neither result nor error", 200, R"({"jsonrpc":"2.0","id":1})", {"Exception", 106, "Malformed result", 0}, {}},
         {"parse error", 200, R"({"error":{"code":-32700,"message":"m"}})", {"JsonRpc", 119, "Parse error: m", -32700}, {}},

@@ -11,6 +11,12 @@
 
 namespace {
 
+uint32_t CrcOf(const std::string& bytes) {
+    Crc32 crc;
+    crc.process_bytes(bytes.data(), bytes.size());
+    return crc.checksum();
+}
+
 // The text a damaged cabinet is reported with; empty for a sound one.
 std::string ValidationProblem(const std::string& bytes, const std::string& account) {
     auto stream = MakeMemoryReadStream(bytes);
@@ -33,6 +39,12 @@ TEST(CabinetValidation, SoundAndDamagedCabinets) {
     const std::string hugeBlock(5000, 'z');
     const Case cases[] = {
         {"header only", CabinetFixtureWriter().Bytes(), "acme", ""},
+        // Blocks and headers across the pieces a stream is read in.
+        {"large blocks", CabinetFixtureWriter().Block(std::string(70000, 'a')).Block(std::string(140000, 'b')).Block("c").Bytes(),
+         "acme", ""},
+        {"damage in a later piece",
+         CabinetFixtureWriter().Block(std::string(70000, 'a')).RawBlock(std::string(140000, 'b'), 1, 140000, 0x1A50).Bytes(),
+         "acme", "Invalid block CRC: " + std::to_string(int32_t(CrcOf(std::string(140000, 'b')))) + " != 1"},
         {"blocks", CabinetFixtureWriter().Block("hello").Block(hugeBlock).Block("").Bytes(), "acme", ""},
         {"any owner without account", CabinetFixtureWriter("QCAB\nUserName=other\n").Bytes(), "", ""},
         {"magic after owner", CabinetFixtureWriter("UserName=acme\r\nQCAB\r\n").Bytes(), "acme", ""},
@@ -59,7 +71,14 @@ TEST(CabinetValidation, SoundAndDamagedCabinets) {
         {"damaged data", CabinetFixtureWriter().RawBlock("abd", 0x352441C2u, 3, 0x1A50).Bytes(), "acme",
          "Invalid block CRC: " + std::to_string(int32_t(0xab40d461u)) + " != " + std::to_string(int32_t(0x352441C2u))},
     };
-    for (const auto& c : cases) EXPECT_EQ(ValidationProblem(c.bytes, c.account), c.problem) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValidationProblem(c.bytes, c.account), c.problem) << c.what;
+        // Bytes in memory and a stream read in pieces agree.
+        EXPECT_EQ(ValidateCabinetBytes(c.account, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
+                                       "00001388_01.qfs", CabinetReportMode::Silent),
+                  c.problem.empty())
+            << c.what;
+    }
 }
 
 TEST(CabinetValidation, ComputedMinusOneAgainstStoredZero) {

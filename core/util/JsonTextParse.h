@@ -1,0 +1,10 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+// Parses a JSON text with the JSON library's reader. Every failure comes
+// back as false with the reader's message in `errors`, a reply nested past
+// the reader's depth limit too: the library throws for that one.
+bool ParseJsonText(const std::string& text, Json::Value& value, std::string& errors, bool collectComments = false);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/FileLock.h"
+
+// One writer at a time per target: an exclusive lock on a lock file beside
+// the target, taken without waiting. The lock file stays behind, empty; the
+// lock of a killed run ends with its process, so nothing stale blocks the
+// next run.
+class WriterLock {
+public:
+    // Throws Exception 101: "<what> is in use by another run (lock file
+    // "<lockPath>")" when another process holds the lock, or a text naming
+    // the lock file when it cannot be created.
+    WriterLock(const std::string& lockPath, const std::string& what);
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+private:
+    platform::FileLock m_lock;
+};
