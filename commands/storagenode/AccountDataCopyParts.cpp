@@ -1,7 +1,6 @@
 #include "commands/storagenode/AccountDataCopyParts.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <utility>
 
