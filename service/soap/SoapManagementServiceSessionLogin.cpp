@@ -45,7 +45,9 @@ void SoapManagementServiceSession::StoreResult(int code, const std::string& visa
     // A stall cuts the reply short, which the runtime may report by the
     // reply's HTTP status: it is a lost connection all the same.
     if (code != SOAP_OK && SoapCallStalled(proxy.soap)) {
-        throw NoConnectionException("The service stopped answering: its reply came too slowly or not at all", 206);
+        const std::string waited = DescribeSoapStall(proxy.soap);
+        throw NoConnectionException(
+            waited.empty() ? "The service stopped answering: its reply came too slowly or not at all" : waited, 206);
     }
     CheckSoapResult(code, proxy.soap);
     // A reply without a visa leaves the one we have: the service did not

@@ -624,6 +624,7 @@ TEST_F(StatisticsAndUserTablesTest, ProfilesUsersAndNodesReachMariaDb) {
 // checked, a full run fills the locations before the partners, on both
 // back-ends.
 TEST_F(StatisticsAndUserTablesTest, AFullRunWithForeignKeysFillsLocationsBeforePartners) {
+    CreateEmptySources(Folder("db"), Folder("statdb"), Folder("aggrdb"));
     {
         CodeBaseTableFactory tables(Folder("db"));
         LocationPersistencyCodeBase locations(tables);
