@@ -136,6 +136,7 @@ void MemoFile::WriteLost() {
         StoreBe64(p, m_lost[i].from);
         StoreBe64(p + 8, m_lost[i].to);
     }
+    m_unsynced = true;
     m_file->Write(kLostOffset, bytes, sizeof bytes);
 }
 
@@ -221,6 +222,7 @@ uint32_t MemoFile::Write(std::string_view value) {
     std::memcpy(bytes.data() + kBlockHeaderSize, value.data(), value.size());
     const uint64_t offset = static_cast<uint64_t>(block) * m_blockSize;
     m_windowLength = 0;
+    m_unsynced = true;
     try {
         m_file->Write(offset, bytes.data(), bytes.size());
         uint8_t next[4];
@@ -238,7 +240,11 @@ uint32_t MemoFile::Write(std::string_view value) {
 }
 
 void MemoFile::Sync() {
+    if (!m_unsynced) {
+        return;
+    }
     m_file->Sync();
+    m_unsynced = false;
 }
 
 }  // namespace xbase

@@ -33,6 +33,7 @@ public:
     std::string Read(uint32_t block);
     // Returns the first block of the stored copy; "" gives 0.
     uint32_t Write(std::string_view value);
+    // Makes the file durable; nothing when nothing was written since.
     void Sync();
     uint16_t BlockSize() const { return m_blockSize; }
     uint32_t NextFreeBlock() const { return m_nextFree; }
@@ -61,6 +62,8 @@ private:
     std::vector<uint8_t> m_window;
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;
+    // A writer's first Sync reaches the disk, whatever an earlier open left.
+    bool m_unsynced = true;
 };
 
 }  // namespace xbase

@@ -25,8 +25,7 @@ namespace {
 constexpr size_t kStoredNameLength = 10;
 constexpr size_t kMaxTagName = 64;
 constexpr size_t kTableCacheBudget = 4 << 20;
-// Entries whose records a walk asks for before it reaches them.
-constexpr size_t kWalkReadAhead = 16;
+constexpr size_t kPendingBudgets = 4;
 
 size_t& TableDefaultCacheBudget() {
     static size_t budget = kTableCacheBudget;
@@ -269,7 +268,7 @@ void Table::LoadIndex() {
         }
     }
     std::vector<Tag*> rebuild;
-    const bool current = state.ours && !state.dirty && state.digest == m_data->Digest() && state.undoOffset != 0;
+    const bool current = state.ours && !state.dirty && state.digest.SameContent(m_data->Digest()) && state.undoOffset != 0;
     // Small files are checked whole; larger ones page by page as they are
     // read, so that an open costs the same at any size.
     const bool fresh = current && (state.undoOffset > m_cacheBudget || CompoundIndexFile::ContentIntact(*file, state));
@@ -469,10 +468,10 @@ void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
     std::unique_ptr<IFile> file;
     IndexFileState state;
     if (writable) {
-        m_data->Sync();
         if (m_memo) {
             m_memo->Sync();
         }
+        m_data->Sync();
         const std::string temporary = m_files.index + ".new";
         file = m_fileSystem.Create(temporary);
         try {
@@ -524,6 +523,9 @@ void Table::Close() {
     }
     m_pending = Pending::None;
     if (m_mode == OpenMode::ReadWrite) {
+        if (m_indexFile) {
+            ApplyPendingInserts();
+        }
         if (m_indexChanged || !m_indexFile) {
             SaveIndex();
         }
@@ -535,10 +537,10 @@ void Table::Close() {
             m_indexFile->Truncate(end);
         }
         m_indexFile->Sync();
-        m_data->Sync();
         if (m_memo) {
             m_memo->Sync();
         }
+        m_data->Sync();
         m_indexState.dirty = false;
         m_indexState.digest = m_data->Digest();
         m_indexState.undoOffset = end;
@@ -834,14 +836,14 @@ void Table::ClearPosition() {
 // key: a step from one entry to the next starts from the current record's
 // key, so a record reached through a wrong key would stall or circle a walk.
 // On damage the current record stays as it was.
-void Table::LandOn(TagTree& tree, const TagTree::Position& position, bool walking) {
+void Table::LandOn(TagTree& tree, const TagTree::Position& position) {
     const uint32_t recno = tree.RecnoAt(position);
     const std::string_view entryKey = tree.KeyAt(position);
     if (recno == 0 || recno > m_data->RecordCount()) {
         throw DamagedEntry{"holds an entry for record " + std::to_string(recno) + ", beyond the data file"};
     }
     m_landing.resize(m_data->RecordLength());
-    m_data->ReadRecord(recno, m_landing.data(), walking);
+    m_data->ReadRecord(recno, m_landing.data());
     if (!m_selected->KeyOf(m_landing.data(), recno, m_scratchKey) || m_scratchKey != entryKey) {
         throw DamagedEntry{"holds an entry that record " + std::to_string(recno) + " does not match"};
     }
@@ -1021,16 +1023,7 @@ bool Table::MoveInTag(int64_t count) {
     if (count > 0 ? order <= 0 : order >= 0) {
         throw DamagedEntry{"holds entries out of order"};
     }
-    const bool walking = count == 1 || count == -1;
-    LandOn(tree, position, walking);
-    if (walking) {
-        // A walk: the records of the next entries are asked for ahead.
-        uint32_t upcoming[kWalkReadAhead];
-        const size_t n = tree.Upcoming(position, count < 0, upcoming, kWalkReadAhead);
-        for (size_t i = 0; i < n; ++i) {
-            m_data->Prefetch(upcoming[i]);
-        }
-    }
+    LandOn(tree, position);
     return true;
 }
 
@@ -1394,12 +1387,40 @@ void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
     m_stored = image;
     m_buffer = image;
     m_recno = recno;
+    size_t pending = 0;
     for (Change& change : changes) {
         if (change.hadOld == change.hasNew && change.oldKey == change.newKey) {
             continue;
         }
         UpdateTag(*change.tag, change.hadOld, change.oldKey, change.hasNew, change.newKey, recno);
     }
+    for (auto& tag : m_tags) {
+        if (tag->Tree() != nullptr) {
+            pending += tag->Tree()->PendingBytes();
+        }
+    }
+    // Waiting inserts take at most four times the page cache's memory: the
+    // larger a batch, the fewer times its sweep reads each page.
+    if (pending > kPendingBudgets * m_cacheBudget) {
+        ApplyPendingInserts();
+    }
+}
+
+void Table::ApplyPendingInserts() {
+    for (auto& tag : m_tags) {
+        if (tag->Tree() == nullptr) {
+            continue;
+        }
+        try {
+            tag->Tree()->ApplyPending();
+        } catch (const EngineError& e) {
+            if (!IsIndexCorrupt(e)) {
+                throw;
+            }
+            RebuildTag(tag.get(), "tag " + tag->StoredName() + " rebuilt (" + e.what() + ")");
+        }
+    }
+    m_data->WriteAppended();
 }
 
 // The record is written: its tag entries follow. A tag whose pages turn out
@@ -1458,10 +1479,12 @@ void Table::Flush() {
     if (m_mode != OpenMode::ReadWrite) {
         return;
     }
-    m_data->Sync();
+    // Memo blocks first: a durable record never points at memo bytes that
+    // are not.
     if (m_memo) {
         m_memo->Sync();
     }
+    m_data->Sync();
 }
 
 }  // namespace xbase

@@ -159,6 +159,9 @@ private:
     ScratchMaker Scratch();
     void SaveIndex() { WriteIndex({}); }
     void RebuildTag(Tag* tag, const std::string& repair);
+    // Inserts waiting in the tags reach the pages, and gathered records the
+    // data file; a tag that turns out damaged is rebuilt.
+    void ApplyPendingInserts();
     void UpdateTag(Tag& tag, bool hadOld, const std::string& oldKey, bool hasNew, const std::string& newKey,
                    uint32_t recno);
     std::string StoredNameFor(const std::string& name) const;
@@ -173,7 +176,7 @@ private:
     void ClearPosition();
     bool MoveInTag(int64_t count);
     bool CursorHolds(const TagTree& tree) const;
-    void LandOn(TagTree& tree, const TagTree::Position& position, bool walking = false);
+    void LandOn(TagTree& tree, const TagTree::Position& position);
     void RebuildSelectedTag(const std::string& damage);
     template <typename Move>
     auto InSoundTag(Move move) -> decltype(move());

@@ -206,6 +206,10 @@ TEST(WalkCursorTest, AppendsWriteTheCountOnFlushAndSurviveAWriterThatNeverClosed
     TempFolder folder;
     FaultyFileSystem fileSystem;
     std::vector<WalkRow> rows;
+    // A budget this small writes gathered records out at every append, so
+    // that records reach the file while their count does not.
+    const size_t saved = Table::DefaultIndexCacheBudget();
+    Table::SetDefaultIndexCacheBudget(1);
     {
         auto table = Table::Create(folder.Table("t"), kWalkFields, kWalkTags, fileSystem);
         for (int i = 0; i < 40; ++i) {
@@ -219,6 +223,7 @@ TEST(WalkCursorTest, AppendsWriteTheCountOnFlushAndSurviveAWriterThatNeverClosed
         // The process ends here: nothing more reaches the files.
         fileSystem.state.dead = true;
     }
+    Table::SetDefaultIndexCacheBudget(saved);
     EXPECT_EQ(StoredCount(folder.Table("t")), 40u);
     for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
         auto table = Table::Open(folder.Table("t"), mode);
