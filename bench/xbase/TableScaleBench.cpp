@@ -4,6 +4,8 @@
 // base, opens and seeks. Tags: an integer key in record order, a 36-byte
 // code and a 100-byte name (20 to 50 characters used) in random order.
 // Run: TMPDIR=/dev/shm bench_xbase_scale [records ...] (default 100000 1000000).
+#include <time.h>
+
 #include <cinttypes>
 #include <chrono>
 #include <cstdio>
@@ -53,9 +55,20 @@ std::string Name(uint64_t i) {
     return name;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The process's own CPU time: on a shared machine the wall clock also counts
+// the time other processes had the core (both are printed).
+double CpuNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+struct Clock {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = CpuNow();
+    double Wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
+    double Cpu() const { return CpuNow() - cpu; }
+};
 
 int64_t StatusKiB(const char* field) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -84,6 +97,7 @@ void ResetPeak() {
 
 struct Walk {
     double seconds;
+    double cpu;
     double peakMiB;
 };
 
@@ -91,7 +105,7 @@ struct Walk {
 Walk WalkAll(const TableFiles& files, const std::string& tag, uint64_t expected) {
     const int64_t base = StatusKiB("VmRSS");
     ResetPeak();
-    const auto start = std::chrono::steady_clock::now();
+    const Clock clock;
     uint64_t n = 0;
     int64_t sum = 0;
     {
@@ -102,12 +116,13 @@ Walk WalkAll(const TableFiles& files, const std::string& tag, uint64_t expected)
             ++n;
         }
     }
-    const double seconds = Seconds(start);
+    const double seconds = clock.Wall();
+    const double cpu = clock.Cpu();
     if (n != expected || sum == 0) {
         std::fprintf(stderr, "walk of %s met %" PRIu64 " records, %" PRIu64 " expected\n", tag.c_str(), n, expected);
         std::exit(1);
     }
-    return {seconds, static_cast<double>(StatusKiB("VmHWM") - base) / 1024.0};
+    return {seconds, cpu, static_cast<double>(StatusKiB("VmHWM") - base) / 1024.0};
 }
 
 double SeekMicroseconds(const TableFiles& files, const std::string& tag, uint64_t count) {
@@ -117,7 +132,7 @@ double SeekMicroseconds(const TableFiles& files, const std::string& tag, uint64_
     uint64_t found = 0;
     // The pages on the way warm up first, as they would in a long-running reader.
     for (int round = 0; round < 2; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+        const Clock clock;
         for (int i = 0; i < kSeeks; ++i) {
             const uint64_t record = Mix(static_cast<uint64_t>(i) * 31 + static_cast<uint64_t>(round)) % count;
             const std::string key = tag == "Code_tag" ? Code(record) : Name(record);
@@ -128,7 +143,7 @@ double SeekMicroseconds(const TableFiles& files, const std::string& tag, uint64_
                 std::fprintf(stderr, "seeks found %" PRIu64 " of %d keys\n", found, 2 * kSeeks);
                 std::exit(1);
             }
-            return Seconds(start) * 1e6 / kSeeks;
+            return clock.Cpu() * 1e6 / kSeeks;
         }
     }
     return 0;
@@ -136,7 +151,7 @@ double SeekMicroseconds(const TableFiles& files, const std::string& tag, uint64_
 
 void Measure(const std::filesystem::path& folder, uint64_t count) {
     const TableFiles files = TableFiles::InFolder(folder.string(), "scale" + std::to_string(count));
-    auto start = std::chrono::steady_clock::now();
+    Clock clock;
     {
         auto table = Table::Create(files, kFields, kTags);
         for (uint64_t i = 0; i < count; ++i) {
@@ -148,24 +163,25 @@ void Measure(const std::filesystem::path& folder, uint64_t count) {
         }
         table->Close();
     }
-    const double append = Seconds(start);
-    std::printf("%9" PRIu64 " records: appends %.0f/s (%.2f s, close included)\n", count,
-                static_cast<double>(count) / append, append);
+    const double n = static_cast<double>(count);
+    std::printf("%9" PRIu64 " records: appends %.0f/s by the wall clock, %.0f/s by CPU time (close included)\n", count,
+                n / clock.Wall(), n / clock.Cpu());
 
-    start = std::chrono::steady_clock::now();
+    clock = Clock();
     Table::Open(files, OpenMode::ReadOnly)->Close();
-    std::printf("%9" PRIu64 " records: open %.4f s\n", count, Seconds(start));
+    std::printf("%9" PRIu64 " records: open %.4f s\n", count, clock.Wall());
 
     const Walk scan = WalkAll(files, "", count);
-    std::printf("%9" PRIu64 " records: record-order scan %.3f s, peak +%.1f MiB\n", count, scan.seconds,
-                scan.peakMiB);
+    std::printf("%9" PRIu64 " records: record-order scan %.3f s (CPU %.3f s), peak +%.1f MiB\n", count, scan.seconds,
+                scan.cpu, scan.peakMiB);
     for (const auto& tag : kTags) {
         const Walk walk = WalkAll(files, tag.name, count);
-        std::printf("%9" PRIu64 " records: walk %-8s %.3f s = %.1fx scan, peak +%.1f MiB\n", count, tag.name.c_str(),
-                    walk.seconds, walk.seconds / scan.seconds, walk.peakMiB);
+        std::printf("%9" PRIu64 " records: walk %-8s %.3f s (CPU %.3f s) = %.1fx scan (CPU %.1fx), peak +%.1f MiB\n",
+                    count, tag.name.c_str(), walk.seconds, walk.cpu, walk.seconds / scan.seconds, walk.cpu / scan.cpu,
+                    walk.peakMiB);
     }
     for (const char* tag : {"Code_tag", "Name_tag"}) {
-        std::printf("%9" PRIu64 " records: seek %-8s %.2f us\n", count, tag, SeekMicroseconds(files, tag, count));
+        std::printf("%9" PRIu64 " records: seek %-8s %.2f us CPU\n", count, tag, SeekMicroseconds(files, tag, count));
     }
     std::fflush(stdout);
     for (const std::string& path : {files.data, files.memo, files.index}) {

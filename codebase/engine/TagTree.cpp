@@ -65,8 +65,11 @@ void TagTree::ApplyPending() {
         return CompareEntry(keyOf(a), recnos[a], keyOf(b), recnos[b]) < 0;
     });
     m_incomplete = true;
+    std::vector<Step> path;
     for (const uint32_t i : order) {
-        InsertNow(keyOf(i), recnos[i]);
+        if (path.empty() || !InsertNear(path, keyOf(i), recnos[i])) {
+            InsertNow(keyOf(i), recnos[i], &path);
+        }
     }
     m_incomplete = false;
 }
@@ -261,7 +264,7 @@ void TagTree::Insert(std::string_view key, uint32_t recno) {
     m_pendingRecnos.push_back(recno);
 }
 
-void TagTree::InsertNow(std::string_view key, uint32_t recno) {
+void TagTree::InsertNow(std::string_view key, uint32_t recno, std::vector<Step>* kept) {
     m_cache.Trim();
     Changed();
     std::vector<Step> path = Descend(key, recno);
@@ -269,7 +272,49 @@ void TagTree::InsertNow(std::string_view key, uint32_t recno) {
     const size_t at = path.back().index;
     leaf.Insert(at, key, recno);
     m_cache.Touch(path.back().page);
+    const bool split = !leaf.Fits();
     FixAfterInsert(path, at);
+    if (kept != nullptr) {
+        // Without a split the pages on the path keep their entries' places.
+        if (split) {
+            kept->clear();
+        } else {
+            *kept = std::move(path);
+        }
+    }
+}
+
+// The next of a sorted run of inserts: into the leaf of the last one, found
+// without a descent from the root, when the key lies before that leaf's
+// last entry. False when it does not.
+bool TagTree::InsertNear(std::vector<Step>& path, std::string_view key, uint32_t recno) {
+    m_cache.Trim();
+    const uint32_t page = path.back().page;
+    IndexNode& leaf = Node(page);
+    const size_t n = leaf.Count();
+    if (n == 0 || CompareEntry(leaf.Key(n - 1), leaf.recnos[n - 1], key, recno) <= 0) {
+        return false;
+    }
+    // Not below the last insert, which lies in this leaf.
+    size_t low = std::min(path.back().index, n - 1);
+    size_t high = n - 1;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (CompareEntry(leaf.Key(middle), leaf.recnos[middle], key, recno) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    Changed();
+    leaf.Insert(low, key, recno);
+    m_cache.Touch(page);
+    path.back().index = low;
+    if (!leaf.Fits()) {
+        FixAfterInsert(path, low);
+        path.clear();
+    }
+    return true;
 }
 
 // Splits the pages on the path that no longer fit, from the leaf up; a

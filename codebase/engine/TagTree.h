@@ -61,7 +61,9 @@ private:
         size_t index;
     };
     IndexNode& Node(uint32_t page);
-    void InsertNow(std::string_view key, uint32_t recno);
+    // kept: the path to the leaf while no page on it split, else empty.
+    void InsertNow(std::string_view key, uint32_t recno, std::vector<Step>* kept = nullptr);
+    bool InsertNear(std::vector<Step>& path, std::string_view key, uint32_t recno);
     void RequireComplete();
     std::vector<Step> Descend(std::string_view key, uint32_t recno);
     void Edge(bool last, Position& position);
