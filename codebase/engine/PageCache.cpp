@@ -128,7 +128,8 @@ void PageCache::Evict(uint32_t offset, Slot& slot) {
 
 // Writes the waiting pages in offset order, each run of neighbours at once.
 void PageCache::WriteBehind() {
-    std::vector<uint8_t> run;
+    std::vector<uint8_t>& run = m_run;
+    run.clear();
     uint32_t runStart = 0;
     const auto writeRun = [&] {
         if (run.empty()) {

@@ -67,6 +67,7 @@ private:
     std::vector<uint32_t> m_free;
     // Changed pages that left the cache, encoded, by offset.
     std::map<uint32_t, std::array<uint8_t, kIndexPageSize>> m_behind;
+    std::vector<uint8_t> m_run;  // one write's pages, kept from write to write
     uint64_t m_generation = 0;
     size_t m_used = 0;
     size_t m_changed = 0;

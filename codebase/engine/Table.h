@@ -43,6 +43,10 @@ struct TableFiles {
 //
 // An open reads the index file's tag directory only; seeks, walks and edits
 // read and change the tags' pages through a page cache of a fixed budget.
+// Appended records and the new entries of tags without unique keys gather
+// in memory (up to four times that budget) and reach the files in sorted
+// batches: before the next lookup in such a tag, when enough gathered, on
+// Flush (records) and on Close (all).
 // The index file is rewritten whole when tags are created or removed, on
 // Reindex and Pack, and when a damaged tag is rebuilt. While a writer has
 // the table open its index file carries an "open for writing" mark, so an

@@ -50,20 +50,21 @@ void TagTree::ApplyPending() {
     if (m_pendingRecnos.empty()) {
         return;
     }
-    // Taken out first: after a failure half-way the tag is rebuilt, and
-    // nothing is inserted twice.
-    std::string keys;
-    std::vector<uint32_t> recnos;
-    keys.swap(m_pendingKeys);
-    recnos.swap(m_pendingRecnos);
+    // The buffers keep their memory from batch to batch: fresh memory costs
+    // a page fault per page on first use.
+    const std::string& keys = m_pendingKeys;
+    const std::vector<uint32_t>& recnos = m_pendingRecnos;
     const auto keyOf = [&](uint32_t i) { return std::string_view(keys).substr(size_t{i} * m_keyLength, m_keyLength); };
-    std::vector<uint32_t> order(recnos.size());
+    std::vector<uint32_t>& order = m_pendingOrder;
+    order.resize(recnos.size());
     for (uint32_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         return CompareEntry(keyOf(a), recnos[a], keyOf(b), recnos[b]) < 0;
     });
+    // A failure half-way leaves the tree lacking entries: it then counts as
+    // damaged and is rebuilt, and nothing is inserted twice.
     m_incomplete = true;
     std::vector<Step> path;
     for (const uint32_t i : order) {
@@ -71,6 +72,8 @@ void TagTree::ApplyPending() {
             InsertNow(keyOf(i), recnos[i], &path);
         }
     }
+    m_pendingKeys.clear();
+    m_pendingRecnos.clear();
     m_incomplete = false;
 }
 

@@ -94,6 +94,7 @@ private:
     bool m_incomplete = false;
     std::string m_pendingKeys;  // keyLength bytes each
     std::vector<uint32_t> m_pendingRecnos;
+    std::vector<uint32_t> m_pendingOrder;
 };
 
 }  // namespace xbase
