@@ -350,6 +350,9 @@ void DataFile::WriteRecord(uint32_t recno, const uint8_t* record) {
         std::memcpy(gathered, record, m_recordLength);
         return;
     }
+    if (m_beforeRecordWrite) {
+        m_beforeRecordWrite();
+    }
     const uint64_t offset = RecordOffset(recno);
     m_windowLength = 0;
     m_unsynced = true;
@@ -372,6 +375,9 @@ uint32_t DataFile::AppendRecord(const uint8_t* record) {
 void DataFile::WriteAppended() {
     if (m_gathered.empty()) {
         return;
+    }
+    if (m_beforeRecordWrite) {
+        m_beforeRecordWrite();
     }
     const uint64_t offset = RecordOffset(m_inFile + 1);
     m_unsynced = true;

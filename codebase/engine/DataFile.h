@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,10 @@ public:
     // the file durable; nothing when nothing changed since the last time.
     void Sync();
     DataDigest Digest();
+    // Runs before every write that may carry new record images (not before
+    // deletion marks): the memo file syncs there, so that a record never
+    // reaches the disk before the memo bytes it points at.
+    void SetBeforeRecordWrite(std::function<void()> hook) { m_beforeRecordWrite = std::move(hook); }
 
 private:
     DataFile(std::unique_ptr<IFile> file, std::vector<uint8_t> header, std::vector<Field> fields, uint32_t count);
@@ -97,6 +102,7 @@ private:
     uint32_t m_inFile;
     std::vector<uint8_t> m_gathered;
     bool m_unsynced = false;  // written since the last Sync
+    std::function<void()> m_beforeRecordWrite;
 };
 
 }  // namespace xbase

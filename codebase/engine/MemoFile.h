@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,11 +24,13 @@ public:
     static void WriteEmpty(IFile& file, uint16_t blockSize = kDefaultBlockSize);
     // Checks the header; a writable open cuts blocks past the next free
     // block (an unfinished write). A file that ends before its next free
-    // block lost the bytes in between: they are recorded as lost in the
-    // header (a writable open then pads the file back to whole blocks), and
-    // a memo that reaches into lost bytes fails to read instead of reading
-    // as zeros.
-    static std::unique_ptr<MemoFile> Open(std::unique_ptr<IFile> file, bool writable);
+    // block lost the bytes in between: a memo that reaches into them fails
+    // to read instead of reading as zeros. A writable open records them as
+    // lost in the header and sets the next free block back to just after
+    // the highest block a record refers to (highestReferenced, asked only
+    // then), or to the end of the file when that is further.
+    static std::unique_ptr<MemoFile> Open(std::unique_ptr<IFile> file, bool writable,
+                                          const std::function<uint32_t()>& highestReferenced = {});
 
     // Block 0 means no memo ("").
     std::string Read(uint32_t block);

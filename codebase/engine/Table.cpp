@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -192,8 +193,9 @@ void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
             Note("missing memo file created empty");
         }
         if (memo) {
-            m_memo = MemoFile::Open(std::move(memo), writable);
+            m_memo = MemoFile::Open(std::move(memo), writable, [this] { return HighestMemoBlock(); });
             Note(m_memo->Repairs());
+            m_data->SetBeforeRecordWrite([this] { m_memo->Sync(); });
         }
     }
     m_buffer.assign(m_data->RecordLength(), ' ');
@@ -210,6 +212,26 @@ void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
     if (!m_repairs.empty()) {
         LogRecordStart(LogLevel::Warning) << "Table " << m_files.data << ": " << m_repairs;
     }
+}
+
+// The highest memo block any record refers to; unreadable references
+// count as none.
+uint32_t Table::HighestMemoBlock() {
+    std::vector<uint8_t> record(m_data->RecordLength());
+    uint32_t highest = 0;
+    for (uint32_t recno = 1; recno <= m_data->RecordCount(); ++recno) {
+        m_data->ReadRaw(recno, record.data());
+        for (const Field& f : m_data->Fields()) {
+            if (f.type != 'M') {
+                continue;
+            }
+            try {
+                highest = std::max(highest, MemoBlock(f, record));
+            } catch (const EngineError&) {
+            }
+        }
+    }
+    return highest;
 }
 
 // A writer that did not close the table may not have written the data
@@ -740,6 +762,10 @@ void Table::Pack() {
     // The packed copy is complete and on disk before it replaces the data
     // file; a crash before the rename leaves the old file untouched.
     const std::string temporary = m_files.data + ".pack";
+    // The copy carries records that may point at memo blocks not synced yet.
+    if (m_memo) {
+        m_memo->Sync();
+    }
     std::unique_ptr<IFile> file = m_fileSystem.Create(temporary);
     try {
         if (!file->TryLock(true)) {
@@ -792,6 +818,9 @@ void Table::Pack() {
     m_tags.clear();
     ClearPosition();
     m_data = DataFile::Open(std::move(file), true);
+    if (m_memo) {
+        m_data->SetBeforeRecordWrite([this] { m_memo->Sync(); });
+    }
     for (size_t i = 0; i < definitions.size(); ++i) {
         m_tags.push_back(MakeTag(definitions[i], names[i]));
     }
@@ -1225,7 +1254,40 @@ double Table::GetDouble(int field) const {
     if (f.type == 'B') {
         return std::bit_cast<double>(LoadLe64(m_buffer.data() + f.offset));
     }
+    if (f.type == 'N') {
+        return DecodeNumber(f, m_buffer.data() + f.offset, m_recno);
+    }
     return static_cast<double>(GetInteger(field));
+}
+
+// A numeric text with its decimals: blanks, an optional sign, digits with
+// at most one point, blanks. All blanks read as 0.
+double Table::DecodeNumber(const Field& f, const uint8_t* p, uint32_t recno) const {
+    constexpr std::string_view kBlanks(" \0", 2);
+    std::string_view text(reinterpret_cast<const char*>(p), f.width);
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return 0.0;
+    }
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    const bool negative = text.front() == '-';
+    if (negative || text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    const size_t point = text.find('.');
+    const bool digits = text.find_first_of("0123456789") != std::string_view::npos;
+    if (text.find_first_not_of("0123456789.") != std::string_view::npos ||
+        (point != std::string_view::npos && text.find('.', point + 1) != std::string_view::npos) ||
+        (negative && !digits)) {
+        Fail(ErrorCode::DataCorrupt, "field " + f.name + " of record " + std::to_string(recno) + " in " +
+                                         m_files.data + " holds no number");
+    }
+    if (!digits) {
+        return 0.0;
+    }
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return negative ? -value : value;
 }
 
 void Table::SetDouble(int field, double value) {

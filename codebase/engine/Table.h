@@ -188,6 +188,8 @@ private:
     uint32_t MemoBlock(const Field& field, const std::vector<uint8_t>& record) const;
     void Note(const std::string& repair);
     int64_t DecodeInteger(const Field& f, const uint8_t* p, uint32_t recno) const;
+    double DecodeNumber(const Field& f, const uint8_t* p, uint32_t recno) const;
+    uint32_t HighestMemoBlock();
 
     TableFiles m_files;
     OpenMode m_mode;
