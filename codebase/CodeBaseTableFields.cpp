@@ -28,7 +28,16 @@ void CodeBaseTable::FailFieldUpdate(int position) const {
 
 int32_t CodeBaseTable::GetInt32(int position) const {
     xbase::Table& table = Engine();
-    return Guarded([&] { return static_cast<int32_t>(table.GetInteger(position)); });
+    return Guarded([&] {
+        const int64_t value = table.GetInteger(position);
+        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+            xbase::Fail(xbase::ErrorCode::FieldValue, "field " + FieldAt(position).name + " of record " +
+                                                          std::to_string(table.RecNo()) + " in " + m_files.data +
+                                                          " holds " + std::to_string(value) +
+                                                          ", outside the 32-bit integer range");
+        }
+        return static_cast<int32_t>(value);
+    });
 }
 
 void CodeBaseTable::SetInt32(int position, int32_t value) {

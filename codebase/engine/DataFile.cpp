@@ -18,9 +18,8 @@ constexpr size_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
 constexpr size_t kDataWindowSize = 256 * 1024;
-// Walking reads before the file is mapped: a short walk is cheaper with a
-// system call each than with making and dropping a mapping.
-constexpr uint32_t kJumpsBeforeMap = 64;
+// Appended records gathered before they are written.
+constexpr size_t kGatheredBytes = 1024 * 1024;
 // Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
 // texts as what they are. Marking the fields binary instead would hand
 // readers bytes where they expect texts.
@@ -210,6 +209,9 @@ std::unique_ptr<DataFile> DataFile::Open(std::unique_ptr<IFile> file, bool writa
     const uint32_t count = LoadLe32(header.data() + 4);
     std::unique_ptr<DataFile> data(new DataFile(std::move(file), std::move(header), std::move(fields), count));
     data->Repair(data->m_file->Size(), writable, countFromSize);
+    data->m_inFile = data->m_count;
+    // A writer's first Sync reaches the disk, whatever an earlier open left.
+    data->m_unsynced = writable;
     return data;
 }
 
@@ -220,7 +222,8 @@ DataFile::DataFile(std::unique_ptr<IFile> file, std::vector<uint8_t> header, std
       m_count(count),
       m_countWritten(count),
       m_headerLength(LoadLe16(m_header.data() + 8)),
-      m_recordLength(LoadLe16(m_header.data() + 10)) {}
+      m_recordLength(LoadLe16(m_header.data() + 10)),
+      m_inFile(count) {}
 
 void DataFile::Repair(uint64_t size, bool writable, bool countFromSize) {
     const uint64_t body = size - m_headerLength;
@@ -274,27 +277,25 @@ uint64_t DataFile::RecordOffset(uint32_t recno) const {
     return static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(recno - 1) * m_recordLength;
 }
 
-void DataFile::ReadRecord(uint32_t recno, uint8_t* out, bool walking) {
+void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
     const uint64_t offset = RecordOffset(recno);
     // A read right after the last one is a scan and fills a whole window;
-    // a read that jumps (a walk in key order) is served from the mapped
-    // view, or reads only its record where there is none.
+    // a read that jumps (a walk in key order) reads only its record.
     const bool sequential = offset == m_lastEnd;
     m_lastEnd = offset + m_recordLength;
-    const uint8_t* mapped = nullptr;
-    if (offset >= m_windowStart && offset + m_recordLength <= m_windowStart + m_windowLength) {
+    if (const uint8_t* gathered = Gathered(recno)) {
+        std::memcpy(out, gathered, m_recordLength);
+    } else if (offset >= m_windowStart && offset + m_recordLength <= m_windowStart + m_windowLength) {
         std::memcpy(out, m_window.data() + (offset - m_windowStart), m_recordLength);
-    } else if (walking && !sequential && ++m_jumps > kJumpsBeforeMap && (mapped = Mapped(recno)) != nullptr) {
-        std::memcpy(out, mapped, m_recordLength);
     } else {
         if (m_window.empty()) {
             m_window.resize(std::max<size_t>(kDataWindowSize, m_recordLength));
         }
         m_windowStart = offset;
-        const uint64_t end = RecordOffset(m_count) + m_recordLength;
+        const uint64_t end = RecordOffset(m_inFile) + m_recordLength;
         const size_t wanted = sequential ? static_cast<size_t>(std::min<uint64_t>(m_window.size(), end - offset))
                                          : m_recordLength;
         m_windowLength = m_file->Read(offset, m_window.data(), wanted);
@@ -310,38 +311,20 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out, bool walking) {
     }
 }
 
-const uint8_t* DataFile::Mapped(uint32_t recno) {
-    if (recno > m_viewRecords) {
-        // Mapped once the records have grown by an eighth since the last
-        // time: a table that grows and is read by turns is not mapped anew
-        // at every read.
-        const uint32_t grown = m_count - m_viewRecords;
-        if (m_mapTried && (m_view == nullptr || grown < m_viewRecords / 8 + 1)) {
-            return nullptr;
-        }
-        m_mapTried = true;
-        const uint64_t length = RecordOffset(m_count) + m_recordLength;
-        m_view = m_file->Map(length);
-        m_viewRecords = m_view != nullptr ? m_count : 0;
-        if (recno > m_viewRecords) {
-            return nullptr;
-        }
+uint8_t* DataFile::Gathered(uint32_t recno) {
+    if (recno <= m_inFile) {
+        return nullptr;
     }
-    return m_view + RecordOffset(recno);
-}
-
-void DataFile::Prefetch(uint32_t recno) const {
-    if (recno == 0 || recno > m_viewRecords) {
-        return;
-    }
-    const uint8_t* record = m_view + RecordOffset(recno);
-    __builtin_prefetch(record);
-    __builtin_prefetch(record + m_recordLength - 1);
+    return m_gathered.data() + static_cast<size_t>(recno - m_inFile - 1) * m_recordLength;
 }
 
 void DataFile::ReadRaw(uint32_t recno, uint8_t* out) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
+    }
+    if (const uint8_t* gathered = Gathered(recno)) {
+        std::memcpy(out, gathered, m_recordLength);
+        return;
     }
     ReadExactly(*m_file, RecordOffset(recno), out, m_recordLength, static_cast<int32_t>(ErrorCode::DataCorrupt));
 }
@@ -350,7 +333,12 @@ void DataFile::WriteMark(uint32_t recno, uint8_t mark) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+    if (uint8_t* gathered = Gathered(recno)) {
+        gathered[0] = mark;
+        return;
+    }
     m_windowLength = 0;
+    m_unsynced = true;
     m_file->Write(RecordOffset(recno), &mark, 1);
 }
 
@@ -358,8 +346,16 @@ void DataFile::WriteRecord(uint32_t recno, const uint8_t* record) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+    if (uint8_t* gathered = Gathered(recno)) {
+        std::memcpy(gathered, record, m_recordLength);
+        return;
+    }
+    if (m_beforeRecordWrite) {
+        m_beforeRecordWrite();
+    }
     const uint64_t offset = RecordOffset(recno);
     m_windowLength = 0;
+    m_unsynced = true;
     m_file->Write(offset, record, m_recordLength);
 }
 
@@ -367,35 +363,57 @@ uint32_t DataFile::AppendRecord(const uint8_t* record) {
     if (m_count == 0xFFFFFFFFu) {
         Fail(ErrorCode::FieldValue, m_file->Path() + ": the table is full");
     }
-    const uint64_t offset = RecordOffset(m_count + 1);
-    m_windowLength = 0;
+    if (m_gathered.size() + m_recordLength > kGatheredBytes) {
+        WriteAppended();
+    }
+    m_gathered.insert(m_gathered.end(), record, record + m_recordLength);
+    ++m_count;
+    StoreLe32(m_header.data() + 4, m_count);
+    return m_count;
+}
+
+void DataFile::WriteAppended() {
+    if (m_gathered.empty()) {
+        return;
+    }
+    if (m_beforeRecordWrite) {
+        m_beforeRecordWrite();
+    }
+    const uint64_t offset = RecordOffset(m_inFile + 1);
+    m_unsynced = true;
     try {
-        m_file->Write(offset, record, m_recordLength);
+        m_file->Write(offset, m_gathered.data(), m_gathered.size());
     } catch (...) {
-        // Cut off what reached the file; the next writable open repairs it
-        // if this fails too.
+        // Cut off what reached the file; the records stay gathered for the
+        // next attempt, and the next writable open repairs the file if this
+        // fails too.
         try {
             m_file->Truncate(offset);
         } catch (...) {
         }
         throw;
     }
-    ++m_count;
-    StoreLe32(m_header.data() + 4, m_count);
-    return m_count;
+    m_inFile = m_count;
+    m_gathered.clear();
 }
 
 void DataFile::Sync() {
+    WriteAppended();
     if (m_countWritten != m_count) {
         uint8_t count[4];
         StoreLe32(count, m_count);
+        m_unsynced = true;
         m_file->Write(4, count, 4);
         m_countWritten = m_count;
     }
-    m_file->Sync();
+    if (m_unsynced) {
+        m_file->Sync();
+        m_unsynced = false;
+    }
 }
 
 DataDigest DataFile::Digest() {
+    WriteAppended();
     DataDigest digest;
     digest.recordCount = m_count;
     Crc32 crc;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,21 +11,27 @@
 
 namespace xbase {
 
-// What an index remembers of the data file it was built from; a mismatch
-// on open means the index is stale.
+// What an index remembers of the data file it was built from; content that
+// differs on open means the index is stale. The modification time is kept
+// in the mark but not compared: a table copied without its times is the
+// same table.
 struct DataDigest {
     uint32_t recordCount = 0;
     uint32_t headerCrc = 0;  // CRC-32 of the header from byte 8 on
     uint64_t fileSize = 0;
     int64_t modificationTime = 0;
-    bool operator==(const DataDigest&) const = default;
+    bool SameContent(const DataDigest& other) const {
+        return recordCount == other.recordCount && headerCrc == other.headerCrc && fileSize == other.fileSize;
+    }
 };
 
 // The data file (.d): a DBF header with 32-byte field descriptors and
-// fixed-length records. An append writes its record only; the count in
-// the header follows on Sync (and so on close). While the count may lag,
-// the table's index carries its "open for writing" mark, and an open that
-// finds the mark takes the count from the whole records present.
+// fixed-length records. Appended records gather in memory and reach the
+// file together (when enough have gathered, on WriteAppended and on Sync);
+// the count in the header follows on Sync (and so on close). While the
+// count may lag, the table's index carries its "open for writing" mark,
+// and an open that finds the mark takes the count from the whole records
+// present.
 class DataFile {
 public:
     // Header bytes of a new table (Visual FoxPro layout, no records).
@@ -50,29 +57,33 @@ public:
     // What the open repaired ("" when nothing).
     const std::string& Repairs() const { return m_repairs; }
 
-    // recno from 1; the record's deletion mark must be ' ' or '*'.
-    // walking: one of many reads that jump from record to record (a walk in
-    // key order); these read from a mapping of the file.
-    void ReadRecord(uint32_t recno, uint8_t* out, bool walking = false);
+    // recno from 1; the record's deletion mark must be ' ' or '*'. Reads
+    // through the file: a walk of any length holds no more memory than a
+    // scan, and a file cut short by another process gives an error.
+    void ReadRecord(uint32_t recno, uint8_t* out);
     // Without checking the deletion mark.
     void ReadRaw(uint32_t recno, uint8_t* out);
-    // A hint that the record is read soon: a walk in key order asks for the
-    // next few records at once, so that their memory loads overlap.
-    void Prefetch(uint32_t recno) const;
     void WriteRecord(uint32_t recno, const uint8_t* record);
     // Writes only byte 0 (a one-byte write cannot be torn).
     void WriteMark(uint32_t recno, uint8_t mark);
     uint32_t AppendRecord(const uint8_t* record);
-    // Writes a count that lags behind, then makes the file durable.
+    // The gathered appended records reach the file, in one write.
+    void WriteAppended();
+    // Writes the gathered records and a count that lags behind, then makes
+    // the file durable; nothing when nothing changed since the last time.
     void Sync();
     DataDigest Digest();
+    // Runs before every write that may carry new record images (not before
+    // deletion marks): the memo file syncs there, so that a record never
+    // reaches the disk before the memo bytes it points at.
+    void SetBeforeRecordWrite(std::function<void()> hook) { m_beforeRecordWrite = std::move(hook); }
 
 private:
     DataFile(std::unique_ptr<IFile> file, std::vector<uint8_t> header, std::vector<Field> fields, uint32_t count);
     uint64_t RecordOffset(uint32_t recno) const;
     void Repair(uint64_t size, bool writable, bool countFromSize);
-    // Where the record lies in the mapped view, or null outside it.
-    const uint8_t* Mapped(uint32_t recno);
+    // The appended record not in the file yet, or null.
+    uint8_t* Gathered(uint32_t recno);
 
     std::unique_ptr<IFile> m_file;
     std::vector<uint8_t> m_header;
@@ -87,12 +98,11 @@ private:
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;
     uint64_t m_lastEnd = 0;  // where the last read record ended
-    // The records present when the file was mapped, read in place by
-    // reads that jump (walks in key order); null where mapping failed.
-    const uint8_t* m_view = nullptr;
-    uint32_t m_viewRecords = 0;
-    bool m_mapTried = false;
-    uint32_t m_jumps = 0;  // walking reads so far
+    // Records up to m_inFile are in the file, the others in m_gathered.
+    uint32_t m_inFile;
+    std::vector<uint8_t> m_gathered;
+    bool m_unsynced = false;  // written since the last Sync
+    std::function<void()> m_beforeRecordWrite;
 };
 
 }  // namespace xbase

@@ -28,11 +28,6 @@ public:
     // Modification time in nanoseconds.
     virtual int64_t ModificationTime() = 0;
     virtual const std::string& Path() const = 0;
-    // The file's first `length` bytes to read in place, or null where the
-    // file system cannot offer that (reads then go through Read). Writes
-    // show in the view. It stays valid until the next Map or the file's
-    // end; the file must not be cut below `length` meanwhile.
-    virtual const uint8_t* Map(uint64_t /*length*/) { return nullptr; }
     // After the file was renamed: the path used in messages from now on.
     virtual void SetPath(const std::string& path) = 0;
 };

@@ -44,7 +44,8 @@ void MemoFile::WriteEmpty(IFile& file, uint16_t blockSize) {
     file.Truncate(header.size());
 }
 
-std::unique_ptr<MemoFile> MemoFile::Open(std::unique_ptr<IFile> file, bool writable) {
+std::unique_ptr<MemoFile> MemoFile::Open(std::unique_ptr<IFile> file, bool writable,
+                                         const std::function<uint32_t()>& highestReferenced) {
     uint8_t header[kMemoHeaderSize];
     const size_t got = file->Read(0, header, sizeof header);
     if (got != sizeof header) {
@@ -62,19 +63,40 @@ std::unique_ptr<MemoFile> MemoFile::Open(std::unique_ptr<IFile> file, bool writa
     memo->ReadLost(header);
     const uint64_t size = memo->m_file->Size();
     const uint64_t expected = static_cast<uint64_t>(nextFree) * blockSize;
-    if (size < expected) {
-        // Memos in the missing bytes are gone; padding them with zeros
-        // would make them read as empty or shortened texts.
+    if (size < expected && !writable) {
+        // Memos in the missing bytes are gone; they fail to read.
         memo->AddLost(size, expected);
-        if (writable) {
-            memo->WriteLost();
-            memo->m_file->Sync();
-            memo->m_file->Truncate(expected);
-            memo->m_file->Sync();
-            memo->m_repairs = "file ended " + std::to_string(expected - size) +
-                              " bytes before its next free block; memos in those bytes are lost and "
-                              "report damage when read";
+    } else if (size < expected) {
+        // The header counts blocks the file does not hold: a damaged word,
+        // or a file cut short. New memos go after the last block a record
+        // refers to, so that no record reads another's memo; beyond that
+        // the file does not grow (a damaged word could make it hundreds of
+        // GiB). References past the header's word are damage of their own.
+        uint64_t blocks = std::max<uint64_t>((size + blockSize - 1) / blockSize, memo->m_firstBlock);
+        const uint32_t referenced = highestReferenced ? highestReferenced() : nextFree - 1;
+        if (referenced < nextFree) {
+            blocks = std::max<uint64_t>(blocks, uint64_t{referenced} + 1);
         }
+        const uint64_t end = blocks * blockSize;
+        memo->m_nextFree = static_cast<uint32_t>(blocks);
+        std::erase_if(memo->m_lost, [end](const LostBytes& range) { return range.from >= end; });
+        for (LostBytes& range : memo->m_lost) {
+            range.to = std::min(range.to, end);
+        }
+        // Memos in the missing bytes fail to read instead of reading zeros.
+        if (size < end) {
+            memo->AddLost(size, end);
+        }
+        memo->WriteLost();
+        uint8_t word[4];
+        StoreBe32(word, memo->m_nextFree);
+        memo->m_file->Write(0, word, sizeof word);
+        memo->m_file->Sync();
+        memo->m_file->Truncate(end);
+        memo->m_file->Sync();
+        memo->m_repairs = "next free block " + std::to_string(nextFree) + " lies beyond the end of the file (" +
+                          std::to_string(size) + " bytes); set back to block " + std::to_string(blocks) +
+                          ", memos in the missing bytes report damage when read";
     } else if (size > expected && writable) {
         memo->m_repairs = std::to_string(size - expected) + " bytes after the next free block removed";
         memo->m_file->Truncate(expected);
@@ -136,6 +158,7 @@ void MemoFile::WriteLost() {
         StoreBe64(p, m_lost[i].from);
         StoreBe64(p + 8, m_lost[i].to);
     }
+    m_unsynced = true;
     m_file->Write(kLostOffset, bytes, sizeof bytes);
 }
 
@@ -221,6 +244,7 @@ uint32_t MemoFile::Write(std::string_view value) {
     std::memcpy(bytes.data() + kBlockHeaderSize, value.data(), value.size());
     const uint64_t offset = static_cast<uint64_t>(block) * m_blockSize;
     m_windowLength = 0;
+    m_unsynced = true;
     try {
         m_file->Write(offset, bytes.data(), bytes.size());
         uint8_t next[4];
@@ -238,7 +262,11 @@ uint32_t MemoFile::Write(std::string_view value) {
 }
 
 void MemoFile::Sync() {
+    if (!m_unsynced) {
+        return;
+    }
     m_file->Sync();
+    m_unsynced = false;
 }
 
 }  // namespace xbase

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,16 +24,19 @@ public:
     static void WriteEmpty(IFile& file, uint16_t blockSize = kDefaultBlockSize);
     // Checks the header; a writable open cuts blocks past the next free
     // block (an unfinished write). A file that ends before its next free
-    // block lost the bytes in between: they are recorded as lost in the
-    // header (a writable open then pads the file back to whole blocks), and
-    // a memo that reaches into lost bytes fails to read instead of reading
-    // as zeros.
-    static std::unique_ptr<MemoFile> Open(std::unique_ptr<IFile> file, bool writable);
+    // block lost the bytes in between: a memo that reaches into them fails
+    // to read instead of reading as zeros. A writable open records them as
+    // lost in the header and sets the next free block back to just after
+    // the highest block a record refers to (highestReferenced, asked only
+    // then), or to the end of the file when that is further.
+    static std::unique_ptr<MemoFile> Open(std::unique_ptr<IFile> file, bool writable,
+                                          const std::function<uint32_t()>& highestReferenced = {});
 
     // Block 0 means no memo ("").
     std::string Read(uint32_t block);
     // Returns the first block of the stored copy; "" gives 0.
     uint32_t Write(std::string_view value);
+    // Makes the file durable; nothing when nothing was written since.
     void Sync();
     uint16_t BlockSize() const { return m_blockSize; }
     uint32_t NextFreeBlock() const { return m_nextFree; }
@@ -61,6 +65,8 @@ private:
     std::vector<uint8_t> m_window;
     uint64_t m_windowStart = 0;
     size_t m_windowLength = 0;
+    // A writer's first Sync reaches the disk, whatever an earlier open left.
+    bool m_unsynced = true;
 };
 
 }  // namespace xbase

@@ -10,6 +10,8 @@ namespace {
 
 // The directory header and our area: no tree page lies there.
 constexpr uint32_t kPageCacheFirstPage = 1024;
+// Changed pages gathered before they are written (256 KiB).
+constexpr size_t kPagesWrittenTogether = 512;
 
 }  // namespace
 
@@ -26,15 +28,24 @@ IndexNode& PageCache::Load(uint32_t offset, uint16_t keyLength, char pad) {
         m_recent.splice(m_recent.begin(), m_recent, slot.recent);
         return slot.node;
     }
-    if (offset % kIndexPageSize != 0 || offset < kPageCacheFirstPage || offset >= m_end ||
-        offset + static_cast<uint64_t>(kIndexPageSize) > m_fileSize) {
-        Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page offset " + std::to_string(offset) + " outside the file");
-    }
-    uint8_t page[kIndexPageSize];
-    ReadExactly(m_file, offset, page, kIndexPageSize, static_cast<int32_t>(ErrorCode::IndexCorrupt));
-    ++m_pagesRead;
     auto slot = std::make_unique<Slot>();
-    DecodeIndexNode(page, keyLength, pad, m_file.Path(), offset, slot->node);
+    const auto waiting = m_behind.find(offset);
+    if (waiting != m_behind.end()) {
+        // Left the cache changed and not written yet: it comes back changed.
+        DecodeIndexNode(waiting->second.data(), keyLength, pad, m_file.Path(), offset, slot->node);
+        m_behind.erase(waiting);
+        slot->changed = true;
+        ++m_changed;
+    } else {
+        if (offset % kIndexPageSize != 0 || offset < kPageCacheFirstPage || offset >= m_end ||
+            offset + static_cast<uint64_t>(kIndexPageSize) > m_fileSize) {
+            Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page offset " + std::to_string(offset) + " outside the file");
+        }
+        uint8_t page[kIndexPageSize];
+        ReadExactly(m_file, offset, page, kIndexPageSize, static_cast<int32_t>(ErrorCode::IndexCorrupt));
+        ++m_pagesRead;
+        DecodeIndexNode(page, keyLength, pad, m_file.Path(), offset, slot->node);
+    }
     m_recent.push_front(offset);
     slot->recent = m_recent.begin();
     Account(*slot);
@@ -97,40 +108,83 @@ void PageCache::Release(uint32_t offset) {
         }
         m_recent.erase(slot.recent);
         m_slots.erase(it);
+        ++m_generation;
     }
+    m_behind.erase(offset);
     m_free.push_back(offset);
 }
 
-void PageCache::WriteBack(uint32_t offset, Slot& slot) {
-    if (!slot.changed) {
-        return;
+// The page leaves the cache; a changed one waits to be written.
+void PageCache::Evict(uint32_t offset, Slot& slot) {
+    if (slot.changed) {
+        if (!slot.node.Fits()) {
+            Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page at " + std::to_string(offset) + " overfull");
+        }
+        EncodeIndexNode(slot.node, m_behind[offset].data());
+        slot.changed = false;
+        --m_changed;
     }
-    if (!slot.node.Fits()) {
-        Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page at " + std::to_string(offset) + " overfull");
+}
+
+// Writes the waiting pages in offset order, each run of neighbours at once.
+void PageCache::WriteBehind() {
+    std::vector<uint8_t>& run = m_run;
+    run.clear();
+    uint32_t runStart = 0;
+    const auto writeRun = [&] {
+        if (run.empty()) {
+            return;
+        }
+        m_file.Write(runStart, run.data(), run.size());
+        m_fileSize = std::max<uint64_t>(m_fileSize, runStart + static_cast<uint64_t>(run.size()));
+        run.clear();
+    };
+    for (auto it = m_behind.begin(); it != m_behind.end();) {
+        if (!run.empty() && it->first != runStart + run.size()) {
+            writeRun();
+        }
+        if (run.empty()) {
+            runStart = it->first;
+        }
+        run.insert(run.end(), it->second.begin(), it->second.end());
+        // A page leaves the list only once it is written: a failed write
+        // leaves the rest waiting for the next attempt.
+        if (run.size() >= kPagesWrittenTogether * kIndexPageSize) {
+            writeRun();
+            it = m_behind.erase(m_behind.begin(), std::next(it));
+            continue;
+        }
+        ++it;
     }
-    uint8_t page[kIndexPageSize];
-    EncodeIndexNode(slot.node, page);
-    m_file.Write(offset, page, kIndexPageSize);
-    m_fileSize = std::max<uint64_t>(m_fileSize, offset + static_cast<uint64_t>(kIndexPageSize));
-    slot.changed = false;
-    --m_changed;
+    writeRun();
+    m_behind.clear();
 }
 
 void PageCache::Trim() {
-    while (m_used > m_budget && !m_recent.empty()) {
+    if (m_used <= m_budget) {
+        return;
+    }
+    // Down to seven eighths, so that pages leave in groups.
+    const size_t target = m_budget - m_budget / 8;
+    while (m_used > target && !m_recent.empty()) {
         const uint32_t offset = m_recent.back();
         const auto it = m_slots.find(offset);
-        WriteBack(offset, *it->second);
+        Evict(offset, *it->second);
         m_used -= it->second->cost;
         m_recent.pop_back();
         m_slots.erase(it);
+    }
+    ++m_generation;
+    if (m_behind.size() >= kPagesWrittenTogether) {
+        WriteBehind();
     }
 }
 
 void PageCache::Flush() {
     for (auto& [offset, slot] : m_slots) {
-        WriteBack(offset, *slot);
+        Evict(offset, *slot);
     }
+    WriteBehind();
 }
 
 }  // namespace xbase

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -13,9 +15,11 @@
 namespace xbase {
 
 // The decoded pages of one index file within a budget of memory. Pages are
-// read when first used; changed pages are written back when they leave the
-// cache and on Flush. Nodes handed out stay valid until the next Trim (or
-// Release of that page), so one tree operation can hold its whole path.
+// read when first used. Changed pages that leave the cache wait, encoded,
+// until enough of them gather to be written in offset order, neighbours in
+// one write; Flush writes them all. Nodes handed out stay valid until the
+// next Trim (or Release of that page), so one tree operation can hold its
+// whole path; Generation() tells whether any node may have gone since.
 class PageCache {
 public:
     // end: the first byte after the index's pages, where new pages go.
@@ -35,7 +39,9 @@ public:
     void Trim();
     // Writes every changed page (not synced).
     void Flush();
-    bool HasChanges() const { return m_changed != 0; }
+    bool HasChanges() const { return m_changed != 0 || !m_behind.empty(); }
+    // Moves on whenever a node leaves the cache.
+    uint64_t Generation() const { return m_generation; }
     // The first byte after the pages (grows with Allocate).
     uint32_t End() const { return m_end; }
     size_t Budget() const { return m_budget; }
@@ -48,7 +54,8 @@ private:
         size_t cost = 0;
         std::list<uint32_t>::iterator recent;
     };
-    void WriteBack(uint32_t offset, Slot& slot);
+    void Evict(uint32_t offset, Slot& slot);
+    void WriteBehind();
     void Account(Slot& slot);
 
     IFile& m_file;
@@ -58,6 +65,10 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<Slot>> m_slots;
     std::list<uint32_t> m_recent;  // most recent first
     std::vector<uint32_t> m_free;
+    // Changed pages that left the cache, encoded, by offset.
+    std::map<uint32_t, std::array<uint8_t, kIndexPageSize>> m_behind;
+    std::vector<uint8_t> m_run;  // one write's pages, kept from write to write
+    uint64_t m_generation = 0;
     size_t m_used = 0;
     size_t m_changed = 0;
     size_t m_pagesRead = 0;

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +26,7 @@ std::string SystemText(int error) {
 class PosixFile : public IFile {
 public:
     PosixFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
-    ~PosixFile() override {
-        Unmap();
-        ::close(m_fd);
-    }
+    ~PosixFile() override { ::close(m_fd); }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
@@ -116,34 +112,9 @@ public:
     const std::string& Path() const override { return m_path; }
     void SetPath(const std::string& path) override { m_path = path; }
 
-    const uint8_t* Map(uint64_t length) override {
-        Unmap();
-        if (length == 0) {
-            return nullptr;
-        }
-        void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, m_fd, 0);
-        if (view == MAP_FAILED) {
-            // Reads fall back to Read.
-            return nullptr;
-        }
-        m_view = view;
-        m_viewLength = length;
-        return static_cast<const uint8_t*>(view);
-    }
-
 private:
-    void Unmap() {
-        if (m_view != nullptr) {
-            ::munmap(m_view, m_viewLength);
-            m_view = nullptr;
-            m_viewLength = 0;
-        }
-    }
-
     int m_fd;
     std::string m_path;
-    void* m_view = nullptr;
-    size_t m_viewLength = 0;
 };
 
 class PosixFileSystem : public IFileSystem {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +26,7 @@ namespace {
 constexpr size_t kStoredNameLength = 10;
 constexpr size_t kMaxTagName = 64;
 constexpr size_t kTableCacheBudget = 4 << 20;
-// Entries whose records a walk asks for before it reaches them.
-constexpr size_t kWalkReadAhead = 16;
+constexpr size_t kPendingBudgets = 4;
 
 size_t& TableDefaultCacheBudget() {
     static size_t budget = kTableCacheBudget;
@@ -193,8 +193,9 @@ void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
             Note("missing memo file created empty");
         }
         if (memo) {
-            m_memo = MemoFile::Open(std::move(memo), writable);
+            m_memo = MemoFile::Open(std::move(memo), writable, [this] { return HighestMemoBlock(); });
             Note(m_memo->Repairs());
+            m_data->SetBeforeRecordWrite([this] { m_memo->Sync(); });
         }
     }
     m_buffer.assign(m_data->RecordLength(), ' ');
@@ -211,6 +212,26 @@ void Table::Attach(std::unique_ptr<IFile> data, bool creating) {
     if (!m_repairs.empty()) {
         LogRecordStart(LogLevel::Warning) << "Table " << m_files.data << ": " << m_repairs;
     }
+}
+
+// The highest memo block any record refers to; unreadable references
+// count as none.
+uint32_t Table::HighestMemoBlock() {
+    std::vector<uint8_t> record(m_data->RecordLength());
+    uint32_t highest = 0;
+    for (uint32_t recno = 1; recno <= m_data->RecordCount(); ++recno) {
+        m_data->ReadRaw(recno, record.data());
+        for (const Field& f : m_data->Fields()) {
+            if (f.type != 'M') {
+                continue;
+            }
+            try {
+                highest = std::max(highest, MemoBlock(f, record));
+            } catch (const EngineError&) {
+            }
+        }
+    }
+    return highest;
 }
 
 // A writer that did not close the table may not have written the data
@@ -269,7 +290,7 @@ void Table::LoadIndex() {
         }
     }
     std::vector<Tag*> rebuild;
-    const bool current = state.ours && !state.dirty && state.digest == m_data->Digest() && state.undoOffset != 0;
+    const bool current = state.ours && !state.dirty && state.digest.SameContent(m_data->Digest()) && state.undoOffset != 0;
     // Small files are checked whole; larger ones page by page as they are
     // read, so that an open costs the same at any size.
     const bool fresh = current && (state.undoOffset > m_cacheBudget || CompoundIndexFile::ContentIntact(*file, state));
@@ -469,10 +490,10 @@ void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
     std::unique_ptr<IFile> file;
     IndexFileState state;
     if (writable) {
-        m_data->Sync();
         if (m_memo) {
             m_memo->Sync();
         }
+        m_data->Sync();
         const std::string temporary = m_files.index + ".new";
         file = m_fileSystem.Create(temporary);
         try {
@@ -524,6 +545,9 @@ void Table::Close() {
     }
     m_pending = Pending::None;
     if (m_mode == OpenMode::ReadWrite) {
+        if (m_indexFile) {
+            ApplyPendingInserts();
+        }
         if (m_indexChanged || !m_indexFile) {
             SaveIndex();
         }
@@ -535,10 +559,10 @@ void Table::Close() {
             m_indexFile->Truncate(end);
         }
         m_indexFile->Sync();
-        m_data->Sync();
         if (m_memo) {
             m_memo->Sync();
         }
+        m_data->Sync();
         m_indexState.dirty = false;
         m_indexState.digest = m_data->Digest();
         m_indexState.undoOffset = end;
@@ -738,6 +762,10 @@ void Table::Pack() {
     // The packed copy is complete and on disk before it replaces the data
     // file; a crash before the rename leaves the old file untouched.
     const std::string temporary = m_files.data + ".pack";
+    // The copy carries records that may point at memo blocks not synced yet.
+    if (m_memo) {
+        m_memo->Sync();
+    }
     std::unique_ptr<IFile> file = m_fileSystem.Create(temporary);
     try {
         if (!file->TryLock(true)) {
@@ -790,6 +818,9 @@ void Table::Pack() {
     m_tags.clear();
     ClearPosition();
     m_data = DataFile::Open(std::move(file), true);
+    if (m_memo) {
+        m_data->SetBeforeRecordWrite([this] { m_memo->Sync(); });
+    }
     for (size_t i = 0; i < definitions.size(); ++i) {
         m_tags.push_back(MakeTag(definitions[i], names[i]));
     }
@@ -834,14 +865,14 @@ void Table::ClearPosition() {
 // key: a step from one entry to the next starts from the current record's
 // key, so a record reached through a wrong key would stall or circle a walk.
 // On damage the current record stays as it was.
-void Table::LandOn(TagTree& tree, const TagTree::Position& position, bool walking) {
+void Table::LandOn(TagTree& tree, const TagTree::Position& position) {
     const uint32_t recno = tree.RecnoAt(position);
     const std::string_view entryKey = tree.KeyAt(position);
     if (recno == 0 || recno > m_data->RecordCount()) {
         throw DamagedEntry{"holds an entry for record " + std::to_string(recno) + ", beyond the data file"};
     }
     m_landing.resize(m_data->RecordLength());
-    m_data->ReadRecord(recno, m_landing.data(), walking);
+    m_data->ReadRecord(recno, m_landing.data());
     if (!m_selected->KeyOf(m_landing.data(), recno, m_scratchKey) || m_scratchKey != entryKey) {
         throw DamagedEntry{"holds an entry that record " + std::to_string(recno) + " does not match"};
     }
@@ -1021,16 +1052,7 @@ bool Table::MoveInTag(int64_t count) {
     if (count > 0 ? order <= 0 : order >= 0) {
         throw DamagedEntry{"holds entries out of order"};
     }
-    const bool walking = count == 1 || count == -1;
-    LandOn(tree, position, walking);
-    if (walking) {
-        // A walk: the records of the next entries are asked for ahead.
-        uint32_t upcoming[kWalkReadAhead];
-        const size_t n = tree.Upcoming(position, count < 0, upcoming, kWalkReadAhead);
-        for (size_t i = 0; i < n; ++i) {
-            m_data->Prefetch(upcoming[i]);
-        }
-    }
+    LandOn(tree, position);
     return true;
 }
 
@@ -1232,7 +1254,40 @@ double Table::GetDouble(int field) const {
     if (f.type == 'B') {
         return std::bit_cast<double>(LoadLe64(m_buffer.data() + f.offset));
     }
+    if (f.type == 'N') {
+        return DecodeNumber(f, m_buffer.data() + f.offset, m_recno);
+    }
     return static_cast<double>(GetInteger(field));
+}
+
+// A numeric text with its decimals: blanks, an optional sign, digits with
+// at most one point, blanks. All blanks read as 0.
+double Table::DecodeNumber(const Field& f, const uint8_t* p, uint32_t recno) const {
+    constexpr std::string_view kBlanks(" \0", 2);
+    std::string_view text(reinterpret_cast<const char*>(p), f.width);
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return 0.0;
+    }
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    const bool negative = text.front() == '-';
+    if (negative || text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    const size_t point = text.find('.');
+    const bool digits = text.find_first_of("0123456789") != std::string_view::npos;
+    if (text.find_first_not_of("0123456789.") != std::string_view::npos ||
+        (point != std::string_view::npos && text.find('.', point + 1) != std::string_view::npos) ||
+        (negative && !digits)) {
+        Fail(ErrorCode::DataCorrupt, "field " + f.name + " of record " + std::to_string(recno) + " in " +
+                                         m_files.data + " holds no number");
+    }
+    if (!digits) {
+        return 0.0;
+    }
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return negative ? -value : value;
 }
 
 void Table::SetDouble(int field, double value) {
@@ -1394,12 +1449,40 @@ void Table::WriteImage(Pending kind, const std::vector<uint8_t>& image) {
     m_stored = image;
     m_buffer = image;
     m_recno = recno;
+    size_t pending = 0;
     for (Change& change : changes) {
         if (change.hadOld == change.hasNew && change.oldKey == change.newKey) {
             continue;
         }
         UpdateTag(*change.tag, change.hadOld, change.oldKey, change.hasNew, change.newKey, recno);
     }
+    for (auto& tag : m_tags) {
+        if (tag->Tree() != nullptr) {
+            pending += tag->Tree()->PendingBytes();
+        }
+    }
+    // Waiting inserts take at most four times the page cache's memory: the
+    // larger a batch, the fewer times its sweep reads each page.
+    if (pending > kPendingBudgets * m_cacheBudget) {
+        ApplyPendingInserts();
+    }
+}
+
+void Table::ApplyPendingInserts() {
+    for (auto& tag : m_tags) {
+        if (tag->Tree() == nullptr) {
+            continue;
+        }
+        try {
+            tag->Tree()->ApplyPending();
+        } catch (const EngineError& e) {
+            if (!IsIndexCorrupt(e)) {
+                throw;
+            }
+            RebuildTag(tag.get(), "tag " + tag->StoredName() + " rebuilt (" + e.what() + ")");
+        }
+    }
+    m_data->WriteAppended();
 }
 
 // The record is written: its tag entries follow. A tag whose pages turn out
@@ -1466,10 +1549,12 @@ void Table::Flush() {
     if (m_mode != OpenMode::ReadWrite) {
         return;
     }
-    m_data->Sync();
+    // Memo blocks first: a durable record never points at memo bytes that
+    // are not.
     if (m_memo) {
         m_memo->Sync();
     }
+    m_data->Sync();
 }
 
 }  // namespace xbase

@@ -43,6 +43,10 @@ struct TableFiles {
 //
 // An open reads the index file's tag directory only; seeks, walks and edits
 // read and change the tags' pages through a page cache of a fixed budget.
+// Appended records and the new entries of tags without unique keys gather
+// in memory (up to four times that budget) and reach the files in sorted
+// batches: before the next lookup in such a tag, when enough gathered, on
+// Flush (records) and on Close (all).
 // The index file is rewritten whole when tags are created or removed, on
 // Reindex and Pack, and when a damaged tag is rebuilt. While a writer has
 // the table open its index file carries an "open for writing" mark, so an
@@ -162,6 +166,9 @@ private:
     ScratchMaker Scratch();
     void SaveIndex() { WriteIndex({}); }
     void RebuildTag(Tag* tag, const std::string& repair);
+    // Inserts waiting in the tags reach the pages, and gathered records the
+    // data file; a tag that turns out damaged is rebuilt.
+    void ApplyPendingInserts();
     void UpdateTag(Tag& tag, bool hadOld, const std::string& oldKey, bool hasNew, const std::string& newKey,
                    uint32_t recno);
     std::string StoredNameFor(const std::string& name) const;
@@ -176,7 +183,7 @@ private:
     void ClearPosition();
     bool MoveInTag(int64_t count);
     bool CursorHolds(const TagTree& tree) const;
-    void LandOn(TagTree& tree, const TagTree::Position& position, bool walking = false);
+    void LandOn(TagTree& tree, const TagTree::Position& position);
     void RebuildSelectedTag(const std::string& damage);
     template <typename Move>
     auto InSoundTag(Move move) -> decltype(move());
@@ -184,6 +191,8 @@ private:
     uint32_t MemoBlock(const Field& field, const std::vector<uint8_t>& record) const;
     void Note(const std::string& repair);
     int64_t DecodeInteger(const Field& f, const uint8_t* p, uint32_t recno) const;
+    double DecodeNumber(const Field& f, const uint8_t* p, uint32_t recno) const;
+    uint32_t HighestMemoBlock();
 
     TableFiles m_files;
     OpenMode m_mode;

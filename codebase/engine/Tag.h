@@ -58,7 +58,14 @@ public:
     bool KeyOf(const uint8_t* record, uint32_t recno, std::string& key) const;
     // The tree; null while the tag has none (between a rebuild's steps).
     TagTree* Tree() const { return m_tree.get(); }
-    void SetTree(std::unique_ptr<TagTree> tree) { m_tree = std::move(tree); }
+    // Inserts into a tag without unique keys wait in batches; a unique
+    // tag looks each key up at once anyway.
+    void SetTree(std::unique_ptr<TagTree> tree) {
+        m_tree = std::move(tree);
+        if (m_tree) {
+            m_tree->SetBatched(!m_definition.unique);
+        }
+    }
 
 private:
     TagDefinition m_definition;

@@ -1,5 +1,6 @@
 #include "codebase/engine/TagTree.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "codebase/engine/ByteOrder.h"
@@ -32,7 +33,54 @@ void TagTree::Damaged(const std::string& what) {
 }
 
 IndexNode& TagTree::Node(uint32_t page) {
-    return m_cache.Load(page, m_keyLength, m_pad);
+    if (m_recentGeneration != m_cache.Generation()) {
+        m_recentNodes.fill(Recent{});
+        m_recentGeneration = m_cache.Generation();
+    }
+    Recent& recent = m_recentNodes[(page / kIndexPageSize) % m_recentNodes.size()];
+    if (recent.page != page) {
+        recent.node = &m_cache.Load(page, m_keyLength, m_pad);
+        recent.page = page;
+    }
+    return *recent.node;
+}
+
+void TagTree::ApplyPending() {
+    RequireComplete();
+    if (m_pendingRecnos.empty()) {
+        return;
+    }
+    // The buffers keep their memory from batch to batch: fresh memory costs
+    // a page fault per page on first use.
+    const std::string& keys = m_pendingKeys;
+    const std::vector<uint32_t>& recnos = m_pendingRecnos;
+    const auto keyOf = [&](uint32_t i) { return std::string_view(keys).substr(size_t{i} * m_keyLength, m_keyLength); };
+    std::vector<uint32_t>& order = m_pendingOrder;
+    order.resize(recnos.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return CompareEntry(keyOf(a), recnos[a], keyOf(b), recnos[b]) < 0;
+    });
+    // A failure half-way leaves the tree lacking entries: it then counts as
+    // damaged and is rebuilt, and nothing is inserted twice.
+    m_incomplete = true;
+    std::vector<Step> path;
+    for (const uint32_t i : order) {
+        if (path.empty() || !InsertNear(path, keyOf(i), recnos[i])) {
+            InsertNow(keyOf(i), recnos[i], &path);
+        }
+    }
+    m_pendingKeys.clear();
+    m_pendingRecnos.clear();
+    m_incomplete = false;
+}
+
+void TagTree::RequireComplete() {
+    if (m_incomplete) {
+        Damaged("lacks entries whose insert failed");
+    }
 }
 
 // The path from the root to the leaf where (key, recno) is or would be:
@@ -70,6 +118,7 @@ std::vector<TagTree::Step> TagTree::Descend(std::string_view key, uint32_t recno
 }
 
 TagTree::Position TagTree::LowerBound(std::string_view key, uint32_t recno) {
+    ApplyPending();
     m_cache.Trim();
     const std::vector<Step> path = Descend(key, recno);
     Position position{path.back().page, static_cast<uint32_t>(path.back().index)};
@@ -86,6 +135,7 @@ TagTree::Position TagTree::LowerBound(std::string_view key, uint32_t recno) {
 }
 
 void TagTree::Edge(bool last, Position& position) {
+    ApplyPending();
     m_cache.Trim();
     uint32_t page = m_root;
     for (int depth = 0;; ++depth) {
@@ -175,21 +225,6 @@ uint32_t TagTree::RecnoAt(const Position& position) {
     return node.recnos[position.index];
 }
 
-size_t TagTree::Upcoming(const Position& position, bool backwards, uint32_t* out, size_t limit) {
-    const IndexNode& node = Node(position.page);
-    size_t n = 0;
-    if (backwards) {
-        for (size_t i = position.index; i > 0 && n < limit; --i) {
-            out[n++] = node.recnos[i - 1];
-        }
-    } else {
-        for (size_t i = position.index + 1; i < node.Count() && n < limit; ++i) {
-            out[n++] = node.recnos[i];
-        }
-    }
-    return n;
-}
-
 void TagTree::SetRoot(uint32_t page) {
     uint8_t root[4];
     StoreLe32(root, page);
@@ -221,6 +256,18 @@ void TagTree::Changed() {
 }
 
 void TagTree::Insert(std::string_view key, uint32_t recno) {
+    if (!m_batched) {
+        InsertNow(key, recno);
+        return;
+    }
+    Changed();
+    const size_t at = m_pendingKeys.size();
+    m_pendingKeys.append(key.substr(0, m_keyLength));
+    m_pendingKeys.resize(at + m_keyLength, m_pad);
+    m_pendingRecnos.push_back(recno);
+}
+
+void TagTree::InsertNow(std::string_view key, uint32_t recno, std::vector<Step>* kept) {
     m_cache.Trim();
     Changed();
     std::vector<Step> path = Descend(key, recno);
@@ -228,7 +275,49 @@ void TagTree::Insert(std::string_view key, uint32_t recno) {
     const size_t at = path.back().index;
     leaf.Insert(at, key, recno);
     m_cache.Touch(path.back().page);
+    const bool split = !leaf.Fits();
     FixAfterInsert(path, at);
+    if (kept != nullptr) {
+        // Without a split the pages on the path keep their entries' places.
+        if (split) {
+            kept->clear();
+        } else {
+            *kept = std::move(path);
+        }
+    }
+}
+
+// The next of a sorted run of inserts: into the leaf of the last one, found
+// without a descent from the root, when the key lies before that leaf's
+// last entry. False when it does not.
+bool TagTree::InsertNear(std::vector<Step>& path, std::string_view key, uint32_t recno) {
+    m_cache.Trim();
+    const uint32_t page = path.back().page;
+    IndexNode& leaf = Node(page);
+    const size_t n = leaf.Count();
+    if (n == 0 || CompareEntry(leaf.Key(n - 1), leaf.recnos[n - 1], key, recno) <= 0) {
+        return false;
+    }
+    // Not below the last insert, which lies in this leaf.
+    size_t low = std::min(path.back().index, n - 1);
+    size_t high = n - 1;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (CompareEntry(leaf.Key(middle), leaf.recnos[middle], key, recno) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    Changed();
+    leaf.Insert(low, key, recno);
+    m_cache.Touch(page);
+    path.back().index = low;
+    if (!leaf.Fits()) {
+        FixAfterInsert(path, low);
+        path.clear();
+    }
+    return true;
 }
 
 // Splits the pages on the path that no longer fit, from the leaf up; a
@@ -285,6 +374,7 @@ void TagTree::FixAfterInsert(std::vector<Step>& path, size_t insertedAt) {
 }
 
 bool TagTree::Erase(std::string_view key, uint32_t recno) {
+    ApplyPending();
     m_cache.Trim();
     std::vector<Step> path = Descend(key, recno);
     IndexNode& leaf = Node(path.back().page);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,15 +37,19 @@ public:
     bool Prev(Position& position);
     std::string_view KeyAt(const Position& position);
     uint32_t RecnoAt(const Position& position);
-    // The record numbers of up to `limit` entries after the position (before
-    // it when backwards) on its own page, nearest first; their count.
-    size_t Upcoming(const Position& position, bool backwards, uint32_t* out, size_t limit);
 
     // Changes whenever the tree changes, and differs between trees: a
     // position taken at one version stays valid while the version holds.
     uint64_t Version() const { return m_version; }
 
+    // In a batched tree an insert waits with others until the next lookup
+    // or ApplyPending, which sort them first, so that a run of inserts of
+    // keys in any order passes each page once.
     void Insert(std::string_view key, uint32_t recno);
+    void SetBatched(bool batched) { m_batched = batched; }
+    size_t PendingBytes() const { return m_pendingKeys.size() + 4 * m_pendingRecnos.size(); }
+    // The waiting inserts reach the pages.
+    void ApplyPending();
     // False when there is no such entry.
     bool Erase(std::string_view key, uint32_t recno);
     // Every entry in order (backwards when descending); checks the order.
@@ -56,6 +61,10 @@ private:
         size_t index;
     };
     IndexNode& Node(uint32_t page);
+    // kept: the path to the leaf while no page on it split, else empty.
+    void InsertNow(std::string_view key, uint32_t recno, std::vector<Step>* kept = nullptr);
+    bool InsertNear(std::vector<Step>& path, std::string_view key, uint32_t recno);
+    void RequireComplete();
     std::vector<Step> Descend(std::string_view key, uint32_t recno);
     void Edge(bool last, Position& position);
     void FixAfterInsert(std::vector<Step>& path, size_t insertedAt);
@@ -71,6 +80,21 @@ private:
     char m_pad;
     uint32_t m_root;
     uint64_t m_version;
+    // The nodes used last, while the cache keeps them: a walk's steps and a
+    // run of inserts mostly stay on the same few pages.
+    struct Recent {
+        uint32_t page = kNoPage;
+        IndexNode* node = nullptr;
+    };
+    std::array<Recent, 8> m_recentNodes;
+    uint64_t m_recentGeneration = 0;
+    bool m_batched = false;
+    // Waiting inserts were taken out and not all reached the pages: the
+    // tree lacks entries and counts as damaged.
+    bool m_incomplete = false;
+    std::string m_pendingKeys;  // keyLength bytes each
+    std::vector<uint32_t> m_pendingRecnos;
+    std::vector<uint32_t> m_pendingOrder;
 };
 
 }  // namespace xbase

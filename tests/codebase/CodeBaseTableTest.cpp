@@ -264,6 +264,55 @@ TEST_F(CodeBaseTableTest, AWritableOpenRepairsADataFileCutOffMidRecord) {
     EXPECT_EQ(std::filesystem::file_size(data), whole + recordLength);
 }
 
+TEST_F(CodeBaseTableTest, Int32ReadsRefuseValuesBeyond32BitsAndDoublesKeepNumericDecimals) {
+    static const FieldInfo kFields[] = {FieldInfo("Wide", FieldInfo::Numeric, 12), FieldInfo("Ratio", FieldInfo::Double),
+                                        FieldInfo("Level", FieldInfo::Numeric, 7)};
+    static const StaticTableStructure structure(kFields, 3);
+    auto table = NewTable("numbers");
+    table->OpenTable(structure, CodeBaseOpenMode::ReadWrite);
+    auto scope = table->Append({});
+    struct Int32Case {
+        const char* wide;
+        double ratio;
+        bool fits;
+        int32_t value;
+    };
+    const Int32Case int32Cases[] = {
+        {"  2147483647", 2147483647.0, true, 2147483647},
+        {" -2147483648", -2147483648.9, true, -2147483648},
+        {"  2147483648", 2147483648.0, false, 0},
+        {" -2147483649", -2147483649.0, false, 0},
+        {"  4294967301", 4294967301.0, false, 0},
+    };
+    for (const Int32Case& c : int32Cases) {
+        table->SetBytes("Wide", c.wide, 12);
+        table->SetDouble("Ratio", c.ratio);
+        for (const char* field : {"Wide", "Ratio"}) {
+            if (c.fits) {
+                EXPECT_EQ(table->GetInt32(field), c.value) << field << " " << c.wide;
+                continue;
+            }
+            const CodeBaseException e = CodeBaseFailureOf([&] { table->GetInt32(field); });
+            EXPECT_EQ(e.Code(), -1) << field << " " << c.wide;
+            EXPECT_NE(std::string(e.what()).find("outside the 32-bit integer range"), std::string::npos) << e.what();
+        }
+    }
+    struct DoubleCase {
+        const char* level;
+        double value;
+    };
+    const DoubleCase doubleCases[] = {{"  -2.75", -2.75}, {"   12.5", 12.5}, {"     .5", 0.5},
+                                      {"    42.", 42.0},  {"       ", 0.0},  {"    -17", -17.0}};
+    for (const DoubleCase& c : doubleCases) {
+        table->SetBytes("Level", c.level, 7);
+        EXPECT_DOUBLE_EQ(table->GetDouble("Level"), c.value) << c.level;
+    }
+    for (const char* damaged : {"  1.2.3", "   1 2 ", "     - ", "   1e5 "}) {
+        table->SetBytes("Level", damaged, 7);
+        EXPECT_EQ(CodeBaseFailureOf([&] { table->GetDouble("Level"); }).Code(), -200) << damaged;
+    }
+}
+
 TEST_F(CodeBaseTableTest, AMemoLostWithTheEndOfItsFileIsAnErrorAfterAWritableOpen) {
     {
         auto table = OpenPeople();

@@ -182,6 +182,37 @@ TEST(CorruptionTest, DamagedFilesAreReportedWithTheirCauseOrRepaired) {
     }
 }
 
+TEST(CorruptionTest, AMemoNextFreeBlockBeyondTheFileNeverGrowsIt) {
+    for (const uint32_t word : {0xFFFFFFF0u, 100000u}) {
+        TempFolder folder;
+        Build(folder.Table("t"));
+        std::vector<uint8_t> bytes = ReadBytes(folder.File("t.e"));
+        const size_t size = bytes.size();
+        StoreBe32(bytes.data(), word);
+        WriteBytes(folder.File("t.e"), bytes);
+        EXPECT_EQ(OpenAndScan(folder.Table("t"), OpenMode::ReadOnly), 0) << word;
+        std::string repairs;
+        EXPECT_EQ(OpenAndScan(folder.Table("t"), OpenMode::ReadWrite, &repairs), 0) << word;
+        EXPECT_NE(repairs.find("next free block " + std::to_string(word) + " lies beyond the end of the file"),
+                  std::string::npos)
+            << repairs;
+        EXPECT_EQ(ReadBytes(folder.File("t.e")).size(), size) << word;
+        {
+            auto table = Table::Open(folder.Table("t"), OpenMode::ReadWrite);
+            EXPECT_EQ(table->Repairs(), "");
+            table->BeginAppend();
+            table->SetInteger(0, 1000);
+            table->SetMemo(3, std::string(100, 'z'));
+            table->Commit();
+        }
+        EXPECT_EQ(ReadBytes(folder.File("t.e")).size(), size + 2 * 64) << word;
+        EXPECT_EQ(OpenAndScan(folder.Table("t"), OpenMode::ReadOnly), 0) << word;
+        auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+        ASSERT_TRUE(table->Go(table->RecordCount()));
+        EXPECT_EQ(table->GetMemo(3), std::string(100, 'z'));
+    }
+}
+
 TEST(CorruptionTest, RandomDamageNeverCrashes) {
     TempFolder pristine;
     Build(pristine.Table("t"));

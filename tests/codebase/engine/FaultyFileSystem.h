@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codebase/engine/EngineError.h"
 #include "codebase/engine/IFileSystem.h"
@@ -16,6 +17,7 @@ namespace xbase::test {
 struct FaultState {
     int64_t writesLeft = -1;  // writes still allowed; -1 = unlimited
     bool dead = false;
+    std::vector<std::string> syncs;  // the paths synced, in order
 };
 
 class FaultyFile : public IFile {
@@ -39,7 +41,10 @@ public:
         CheckAlive();
         m_inner->Truncate(size);
     }
-    void Sync() override { CheckAlive(); }
+    void Sync() override {
+        CheckAlive();
+        m_state.syncs.push_back(Path());
+    }
     bool TryLock(bool exclusive) override { return m_inner->TryLock(exclusive); }
     int64_t ModificationTime() override { return m_inner->ModificationTime(); }
     const std::string& Path() const override { return m_inner->Path(); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -274,9 +276,9 @@ TEST(IndexRecoveryTest, MissingDamagedStaleAndUnclosedIndexesAreRebuilt) {
         c.damage(folder);
         for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
             auto table = Table::Open(folder.Table("t"), mode);
-            EXPECT_NE(table->Repairs(), "") << c.what;
             EXPECT_EQ(table->HasTag("Id_tag"), c.tagsKept) << c.what;
             if (!c.tagsKept) {
+                EXPECT_NE(table->Repairs(), "") << c.what;
                 continue;
             }
             table->SelectTag("Id_tag");
@@ -286,12 +288,76 @@ TEST(IndexRecoveryTest, MissingDamagedStaleAndUnclosedIndexesAreRebuilt) {
             }
             ASSERT_EQ(ids.size(), 300u) << c.what;
             EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << c.what;
+            // Found on open, or (a record changed in place, same count and
+            // header) by the walk that met the record.
+            EXPECT_NE(table->Repairs(), "") << c.what;
         }
         if (c.tagsKept) {
             auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
             EXPECT_EQ(table->Repairs(), "") << c.what << ": the writable open saved the rebuilt index";
         }
     }
+}
+
+// Operators copy tables without their times: the index stays current as
+// long as the data file's content (record count, header) is what it was
+// built from; content added behind its back makes it stale, whatever the
+// time says, and the first writable open rebuilds it for good.
+TEST(IndexRecoveryTest, StalenessComesFromTheContentNotTheTimeStamp) {
+    TempFolder folder;
+    {
+        auto table = Table::Create(folder.Table("t"), {{"Id", 'I', 0}, {"Name", 'C', 30}},
+                                   {{"Id_tag", "ASCEND(Id)", "", true, false}, {"Name_tag", "Name", "", false, false}});
+        for (int i = 0; i < 300; ++i) {
+            table->BeginAppend();
+            table->SetInteger(0, (i * 37) % 1000);
+            table->SetRaw(1, "name " + std::to_string(i));
+            table->Commit();
+        }
+    }
+    const auto walkIds = [](Table& table) {
+        table.SelectTag("Id_tag");
+        std::vector<int64_t> ids;
+        for (bool ok = table.Top(); ok && ids.size() <= 400; ok = table.Skip()) {
+            ids.push_back(table.GetInteger(0));
+        }
+        return ids;
+    };
+    const std::filesystem::path data = folder.File("t.d");
+    const auto stamp = std::filesystem::last_write_time(data);
+    std::filesystem::last_write_time(data, stamp - std::chrono::hours(24 * 400));
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+        auto table = Table::Open(folder.Table("t"), mode);
+        EXPECT_EQ(table->Repairs(), "") << "a copy with other times";
+        const std::vector<int64_t> ids = walkIds(*table);
+        EXPECT_EQ(ids.size(), 300u);
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        EXPECT_EQ(table->Repairs(), "");
+    }
+
+    // Another program appends a record and keeps the old time.
+    std::vector<uint8_t> bytes = ReadBytes(data);
+    const auto written = std::filesystem::last_write_time(data);
+    std::vector<uint8_t> record(1 + 4 + 30, ' ');
+    StoreLe32(record.data() + 1, 5000);
+    StoreLe32(bytes.data() + 4, LoadLe32(bytes.data() + 4) + 1);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    WriteBytes(data, bytes);
+    std::filesystem::last_write_time(data, written);
+    {
+        auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+        EXPECT_NE(table->Repairs().find("older than the data file"), std::string::npos) << table->Repairs();
+        const std::vector<int64_t> ids = walkIds(*table);
+        ASSERT_EQ(ids.size(), 301u);
+        EXPECT_EQ(ids.back(), 5000);
+    }
+    {
+        auto table = Table::Open(folder.Table("t"), OpenMode::ReadWrite);
+        EXPECT_NE(table->Repairs().find("older than the data file"), std::string::npos) << table->Repairs();
+    }
+    auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+    EXPECT_EQ(table->Repairs(), "") << "the writable open saved the rebuilt index";
+    EXPECT_EQ(walkIds(*table).size(), 301u);
 }
 
 TEST(IndexRecoveryTest, IndexCopiedWhileOpenForWritingIsRebuilt) {

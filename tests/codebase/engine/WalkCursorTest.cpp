@@ -1,12 +1,14 @@
 // A walk in tag order keeps its place between steps; changes made while it
 // stands on a record (an edit of its key, a delete that drops its entry,
 // splits of the page it stands on) must leave it continuing from where the
-// current record now is. Appends write their record only; the count in the
-// header follows on flush and close, and a writer that never closed loses
-// none of its appends.
+// current record now is. Appended records reach the file in batches; the
+// count in the header follows on flush and close, and a writer that never
+// closed loses none of the appends that reached the file. A data file cut
+// short by another process during a walk gives an error, never a signal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "EngineTestSupport.h"
 #include "FaultyFileSystem.h"
 #include "codebase/engine/ByteOrder.h"
+#include "codebase/engine/EngineError.h"
 #include "codebase/engine/Table.h"
 
 namespace xbase {
@@ -206,6 +209,10 @@ TEST(WalkCursorTest, AppendsWriteTheCountOnFlushAndSurviveAWriterThatNeverClosed
     TempFolder folder;
     FaultyFileSystem fileSystem;
     std::vector<WalkRow> rows;
+    // A budget this small writes gathered records out at every append, so
+    // that records reach the file while their count does not.
+    const size_t saved = Table::DefaultIndexCacheBudget();
+    Table::SetDefaultIndexCacheBudget(1);
     {
         auto table = Table::Create(folder.Table("t"), kWalkFields, kWalkTags, fileSystem);
         for (int i = 0; i < 40; ++i) {
@@ -219,6 +226,7 @@ TEST(WalkCursorTest, AppendsWriteTheCountOnFlushAndSurviveAWriterThatNeverClosed
         // The process ends here: nothing more reaches the files.
         fileSystem.state.dead = true;
     }
+    Table::SetDefaultIndexCacheBudget(saved);
     EXPECT_EQ(StoredCount(folder.Table("t")), 40u);
     for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
         auto table = Table::Open(folder.Table("t"), mode);
@@ -252,6 +260,36 @@ TEST(WalkCursorTest, BytesAfterTheCountOfACleanlyClosedTableAreStillCutOff) {
     test::WriteBytes(folder.Table("t").data, bytes);
     auto table = Table::Open(folder.Table("t"), OpenMode::ReadWrite);
     EXPECT_EQ(table->RecordCount(), 5u);
+}
+
+TEST(WalkCursorTest, AWalkOverADataFileCutByAnotherProcessEndsInAnError) {
+    TempFolder folder;
+    {
+        auto table = Table::Create(folder.Table("t"), kWalkFields, kWalkTags);
+        std::vector<WalkRow> rows;
+        for (int i = 0; i < 3000; ++i) {
+            AppendRow(*table, rows, CodeOf((i * 7919) % 3001));
+        }
+    }
+    auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+    table->SelectTag("Code_tag");
+    ASSERT_TRUE(table->Top());
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(table->Skip());
+    }
+    const size_t header = LoadLe16(test::ReadBytes(folder.File("t.d")).data() + 8);
+    std::filesystem::resize_file(folder.File("t.d"), header + 10 * (1 + 36 + 10));
+    bool failed = false;
+    for (int i = 0; i < 3000 && !failed; ++i) {
+        try {
+            table->Skip();
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.Error(), ErrorCode::DataCorrupt) << e.what();
+            EXPECT_NE(std::string(e.what()).find("cut short"), std::string::npos) << e.what();
+            failed = true;
+        }
+    }
+    EXPECT_TRUE(failed);
 }
 
 }  // namespace

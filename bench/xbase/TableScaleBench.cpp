@@ -1,0 +1,207 @@
+// The engine on a table of three tags at growing sizes, every figure next
+// to the record-order scan of the same table: appends (close included),
+// walks in each tag's order, the peak memory of a walk above the process's
+// base, opens and seeks. Tags: an integer key in record order, a 36-byte
+// code and a 100-byte name (20 to 50 characters used) in random order.
+// Run: TMPDIR=/dev/shm bench_xbase_scale [records ...] (default 100000 1000000).
+#include <time.h>
+
+#include <cinttypes>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/ScratchFolder.h"
+#include "codebase/engine/Table.h"
+
+namespace {
+
+using xbase::OpenMode;
+using xbase::Table;
+using xbase::TableFiles;
+
+const std::vector<xbase::FieldDefinition> kFields = {{"Id", 'I', 0}, {"Code", 'C', 36}, {"Name", 'C', 100}};
+const std::vector<xbase::TagDefinition> kTags = {{"Id_tag", "ASCEND(Id)", "", false, false},
+                                                 {"Code_tag", "Code", "", false, false},
+                                                 {"Name_tag", "Name", "", false, false}};
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::string Code(uint64_t i) {
+    char text[40];
+    const uint64_t a = Mix(i);
+    const uint64_t b = Mix(a);
+    std::snprintf(text, sizeof text, "%08" PRIx64 "-%04" PRIx64 "-%04" PRIx64 "-%04" PRIx64 "-%012" PRIx64,
+                  a >> 32, (a >> 16) & 0xFFFF, a & 0xFFFF, b >> 48, static_cast<uint64_t>(b & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+// A name of 20 to 50 characters, blank-padded to the field's 100.
+std::string Name(uint64_t i) {
+    static const char* const kWords[] = {"Account", "Backup", "Cloud", "Data",  "Euro",    "Files",
+                                         "Global",  "Home",   "Invest", "Joint", "Kontor", "Logistics"};
+    const uint64_t x = Mix(i ^ 0x5555);
+    std::string name = std::string(kWords[x % 12]) + " " + kWords[(x >> 8) % 12] + " customer " +
+                       std::to_string((x >> 16) % 1000000007);
+    name.resize(20 + (x >> 48) % 31, ' ');
+    return name;
+}
+
+// The process's own CPU time: on a shared machine the wall clock also counts
+// the time other processes had the core (both are printed).
+double CpuNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Clock {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = CpuNow();
+    double Wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
+    double Cpu() const { return CpuNow() - cpu; }
+};
+
+int64_t StatusKiB(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    int64_t kib = 0;
+    const std::string format = std::string(field) + ": %ld kB";
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, format.c_str(), &kib) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kib;
+}
+
+// The peak resident size starts again from the current one.
+void ResetPeak() {
+    std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs != nullptr) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+struct Walk {
+    double seconds;
+    double cpu;
+    double peakMiB;
+};
+
+// Every record in the order of the tag ("" record order), reading a field.
+Walk WalkAll(const TableFiles& files, const std::string& tag, uint64_t expected) {
+    const int64_t base = StatusKiB("VmRSS");
+    ResetPeak();
+    const Clock clock;
+    uint64_t n = 0;
+    int64_t sum = 0;
+    {
+        auto table = Table::Open(files, OpenMode::ReadOnly);
+        table->SelectTag(tag);
+        for (bool ok = table->Top(); ok; ok = table->Skip()) {
+            sum += table->GetInteger(0);
+            ++n;
+        }
+    }
+    const double seconds = clock.Wall();
+    const double cpu = clock.Cpu();
+    if (n != expected || sum == 0) {
+        std::fprintf(stderr, "walk of %s met %" PRIu64 " records, %" PRIu64 " expected\n", tag.c_str(), n, expected);
+        std::exit(1);
+    }
+    return {seconds, cpu, static_cast<double>(StatusKiB("VmHWM") - base) / 1024.0};
+}
+
+double SeekMicroseconds(const TableFiles& files, const std::string& tag, uint64_t count) {
+    auto table = Table::Open(files, OpenMode::ReadOnly);
+    table->SelectTag(tag);
+    constexpr int kSeeks = 200000;
+    uint64_t found = 0;
+    // The pages on the way warm up first, as they would in a long-running reader.
+    for (int round = 0; round < 2; ++round) {
+        const Clock clock;
+        for (int i = 0; i < kSeeks; ++i) {
+            const uint64_t record = Mix(static_cast<uint64_t>(i) * 31 + static_cast<uint64_t>(round)) % count;
+            const std::string key = tag == "Code_tag" ? Code(record) : Name(record);
+            found += table->Seek(key) == xbase::SeekResult::Found;
+        }
+        if (round == 1) {
+            if (found != 2 * kSeeks) {
+                std::fprintf(stderr, "seeks found %" PRIu64 " of %d keys\n", found, 2 * kSeeks);
+                std::exit(1);
+            }
+            return clock.Cpu() * 1e6 / kSeeks;
+        }
+    }
+    return 0;
+}
+
+void Measure(const std::filesystem::path& folder, uint64_t count) {
+    const TableFiles files = TableFiles::InFolder(folder.string(), "scale" + std::to_string(count));
+    Clock clock;
+    {
+        auto table = Table::Create(files, kFields, kTags);
+        for (uint64_t i = 0; i < count; ++i) {
+            table->BeginAppend();
+            table->SetInteger(0, static_cast<int64_t>(i + 1));
+            table->SetRaw(1, Code(i));
+            table->SetRaw(2, Name(i));
+            table->Commit();
+        }
+        table->Close();
+    }
+    const double n = static_cast<double>(count);
+    std::printf("%9" PRIu64 " records: appends %.0f/s by the wall clock, %.0f/s by CPU time (close included)\n", count,
+                n / clock.Wall(), n / clock.Cpu());
+
+    clock = Clock();
+    Table::Open(files, OpenMode::ReadOnly)->Close();
+    std::printf("%9" PRIu64 " records: open %.4f s\n", count, clock.Wall());
+
+    const Walk scan = WalkAll(files, "", count);
+    std::printf("%9" PRIu64 " records: record-order scan %.3f s (CPU %.3f s), peak +%.1f MiB\n", count, scan.seconds,
+                scan.cpu, scan.peakMiB);
+    for (const auto& tag : kTags) {
+        const Walk walk = WalkAll(files, tag.name, count);
+        std::printf("%9" PRIu64 " records: walk %-8s %.3f s (CPU %.3f s) = %.1fx scan (CPU %.1fx), peak +%.1f MiB\n",
+                    count, tag.name.c_str(), walk.seconds, walk.cpu, walk.seconds / scan.seconds, walk.cpu / scan.cpu,
+                    walk.peakMiB);
+    }
+    for (const char* tag : {"Code_tag", "Name_tag"}) {
+        std::printf("%9" PRIu64 " records: seek %-8s %.2f us CPU\n", count, tag, SeekMicroseconds(files, tag, count));
+    }
+    std::fflush(stdout);
+    for (const std::string& path : {files.data, files.memo, files.index}) {
+        std::filesystem::remove(path);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<uint64_t> sizes;
+    for (int i = 1; i < argc; ++i) {
+        sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    }
+    if (sizes.empty()) {
+        sizes = {100000, 1000000};
+    }
+    const ScratchFolder folder("xbase-scale");
+    for (const uint64_t count : sizes) {
+        Measure(folder.Path(), count);
+    }
+    return 0;
+}
