@@ -186,7 +186,14 @@ void FakeServer::ServeConnection(struct soap* connection, int port) {
     capture.receive = connection->frecv;
     connection->frecv = &FakeServerCapture;
     connection->user = &capture;
-    while (!m_stopping && AwaitRequest(connection) && ServeRequest(connection, port)) {
+    while (!m_stopping) {
+        // The request just served goes to the log before the wait for the
+        // next one: the log keeps the order in which requests came.
+        if (!capture.captured.empty()) {
+            LogRequest(port, capture.captured);
+            capture.captured.clear();
+        }
+        if (!AwaitRequest(connection) || !ServeRequest(connection, port)) break;
     }
     if (!capture.captured.empty()) {
         LogRequest(port, capture.captured);
