@@ -196,7 +196,7 @@ void RenameReplacing(const std::string& from, const std::string& to) {
     platform::SyncParentFolder(to);
 }
 
-void ReplaceFile(const std::string& replaced, const std::string& replacement) {
+void ReplaceFile(const std::string& replaced, const std::string& replacement, ReplaceDurability durability) {
     platform::SystemError error = platform::SyncPath(replacement);
     if (!error.Failed()) {
         platform::FileStatus status;
@@ -210,7 +210,7 @@ void ReplaceFile(const std::string& replaced, const std::string& replacement) {
     if (error.Failed()) {
         ThrowError(error, replacement, replaced, Code::RenameReplacing);
     }
-    platform::SyncParentFolder(replaced);
+    if (durability == ReplaceDurability::DataAndName) platform::SyncParentFolder(replaced);
 }
 
 void CopyFile(const std::string& source, const std::string& destination, bool overwrite) {

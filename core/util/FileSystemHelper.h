@@ -94,7 +94,11 @@ void RenameReplacing(const std::string& from, const std::string& to);
 // replacement is flushed to the disk first and takes the replaced file's
 // mode and owner; the folder is flushed afterwards. When `replaced` does
 // not exist the replacement keeps its own mode. Code 11010.
-void ReplaceFile(const std::string& replaced, const std::string& replacement);
+// `NameMayLag` skips the folder flush: after a power loss the name may
+// still be the old one (or missing), but it never holds partial data.
+enum class ReplaceDurability { DataAndName, NameMayLag };
+void ReplaceFile(const std::string& replaced, const std::string& replacement,
+                 ReplaceDurability durability = ReplaceDurability::DataAndName);
 void CopyFile(const std::string& source, const std::string& destination, bool overwrite);
 uint64_t GetFileSize(const std::string& path);
 std::vector<FileInfo> ListDirectory(const std::string& folder);

@@ -70,7 +70,10 @@ public:
         m_inner->Close();
         if (m_completed) {
             LocalCatalogGuard::Run("Unable to create file", 222, LocalCatalogGuard::Native(m_target), [this] {
-                FileSystemHelper::ReplaceFile(m_target, m_temporary);
+                // One flush per file: the data reaches the disk before the
+                // rename, so the name never shows a partial file; a rename
+                // lost to a power cut only means the file is fetched again.
+                FileSystemHelper::ReplaceFile(m_target, m_temporary, FileSystemHelper::ReplaceDurability::NameMayLag);
             });
         } else if (!m_closed) {
             LogRecordStart(LogLevel::Debug)

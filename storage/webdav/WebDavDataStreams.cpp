@@ -18,6 +18,11 @@ void RunWebDavStreamStep(const Action& action) {
     RunRetryable<NoConnectionException>(action, NoRetryHook{}, kWebDavStreamAttempts);
 }
 
+// The storage of the last read-ahead window of this thread's readers: a
+// synchronization reads file after file, and a fresh window of megabytes for
+// each costs more in page faults and regrowth than the copy itself.
+thread_local std::vector<uint8_t> tSpareReadWindow;
+
 class WebDavStreamDiscardSink : public IHttpResponseSink {
 public:
     void OnStatus(int32_t, const std::string&) override {}
@@ -48,6 +53,16 @@ uint64_t WebDavDataStream::GetOccupiedSize() {
         throw ResourceNotFoundException("Failed to get occupied size of WebDAV stream.");
     }
     return info.Size;
+}
+
+WebDavReadDataStream::WebDavReadDataStream(WebDavLink link, SharedPath path)
+    : WebDavDataStream(std::move(link), std::move(path)) {
+    m_window.swap(tSpareReadWindow);
+    m_window.clear();
+}
+
+WebDavReadDataStream::~WebDavReadDataStream() {
+    if (m_window.capacity() > tSpareReadWindow.capacity()) m_window.swap(tSpareReadWindow);
 }
 
 int64_t WebDavReadDataStream::Transfer(ITransferCallback& callback, OptionalByteCount count) {
@@ -81,6 +96,7 @@ int64_t WebDavReadDataStream::Transfer(ITransferCallback& callback, OptionalByte
             request.SetRangeFrom(m_position);
         }
         if (!count.IsSet()) m_asked = -1;
+        if (m_asked > wanted && wanted > 0) m_window.reserve(static_cast<size_t>(m_asked - wanted));
         m_received = 0;
         m_ranged = request.HasRangeHeader();
         request.SetHeader("Translate", "f");

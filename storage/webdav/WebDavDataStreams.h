@@ -53,7 +53,8 @@ protected:
 // of the same stream take without a request.
 class WebDavReadDataStream : public WebDavDataStream, private IHttpResponseSink {
 public:
-    using WebDavDataStream::WebDavDataStream;
+    WebDavReadDataStream(WebDavLink link, SharedPath path);
+    ~WebDavReadDataStream() override;
 
     int64_t Transfer(ITransferCallback& callback, OptionalByteCount count) override;
 
@@ -72,7 +73,8 @@ private:
     int64_t m_asked = -1;
     int64_t m_received = 0;
     // Bytes read ahead of the caller's count, from m_windowStart on: a file
-    // read in pieces costs one request a window, not one a piece.
+    // read in pieces costs one request a window, not one a piece. Its storage
+    // is sized once per request and passed on to the thread's next reader.
     std::vector<uint8_t> m_window;
     int64_t m_windowStart = 0;
     // From the first reply's Content-Range; -1 until known.

@@ -2,12 +2,15 @@
 // and wrapper, then what differs between them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/util/SynchronizationException.h"
+#include "platform/Files.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/InterruptibleCatalog.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
@@ -179,6 +182,38 @@ TEST(LegacyLocalCatalogTest, AFailedTransferLeavesNoTemporaryFile) {
     writer->Close();
     EXPECT_EQ(Names(catalog.List()), std::vector<std::string>{"f"});
     EXPECT_EQ(LegacyRead(catalog, "f"), "old");
+}
+
+// A finished file costs one flush, of its data before the rename; when that
+// flush fails the old file stays under the name.
+TEST(LegacyLocalCatalogTest, CloseFlushesTheDataOnceBeforeTheRename) {
+    TestFolder folder;
+    SynchronizationLegacy::CrashProofLocalFileSystem catalog(folder.Path());
+    LegacyWrite(catalog, "f", Bytes("old"));
+    for (const bool syncFails : {false, true}) {
+        const DataStreamPtr writer = catalog.CreateFileWriter("f");
+        const std::vector<uint8_t> data = Bytes(syncFails ? "never shown" : "new contents");
+        SynchronizationLegacy::TransferWithRetries(std::make_shared<VectorReadStream>("s", data), writer,
+                                                   OptionalByteCount(static_cast<int64_t>(data.size())), 0);
+        std::vector<std::string> steps;
+        platform::SetFileFaultInjector([&](platform::FileStep step, const std::string& path) {
+            // The temporary file's name ends in a writer number of its own.
+            std::string leaf = std::filesystem::path(path).filename().string();
+            leaf = leaf.substr(0, leaf.find('.'));
+            steps.push_back((step == platform::FileStep::Sync ? "sync " : "rename ") + leaf);
+            return step == platform::FileStep::Sync && syncFails ? EIO : 0;
+        });
+        if (syncFails) {
+            EXPECT_ANY_THROW(writer->Close());
+        } else {
+            writer->Close();
+        }
+        platform::SetFileFaultInjector(nullptr);
+        const std::vector<std::string> expected =
+            syncFails ? std::vector<std::string>{"sync _f"} : std::vector<std::string>{"sync _f", "rename f"};
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(LegacyRead(catalog, "f"), "new contents");
+    }
 }
 
 TEST(ScopedCatalogDescentTest, AFailedAscentIsLoggedWithItsGeneration) {

@@ -124,6 +124,32 @@ TEST(WebDavCatalogTest, PiecewiseReadsShareOneRequestPerWindow) {
     EXPECT_EQ(dav.recorder->requests.size(), 3u);
 }
 
+// Readers of one thread pass their window storage on: readers alive at the
+// same time, and one that comes after them, each see their own file only.
+TEST(WebDavCatalogTest, InterleavedReadersKeepTheirOwnWindows) {
+    const std::string folder = SharedNginx::FreshFolder("files");
+    WebDavSubject dav = MakeWebDav({HttpBase(folder)});
+    std::vector<uint8_t> first = Pattern(700000);
+    std::vector<uint8_t> second(first.rbegin(), first.rend());
+    WriteFile(*dav.catalog, "one.bin", first);
+    WriteFile(*dav.catalog, "two.bin", second);
+    {
+        const DataStreamPtr one = dav.catalog->CreateFileReader("one.bin");
+        const DataStreamPtr two = dav.catalog->CreateFileReader("two.bin");
+        RecordingCallback fromOne, fromTwo;
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(one->Transfer(fromOne, OptionalByteCount(100000)), 100000);
+            EXPECT_EQ(two->Transfer(fromTwo, OptionalByteCount(100000)), 100000);
+        }
+        EXPECT_EQ(fromOne.received, first);
+        EXPECT_EQ(fromTwo.received, second);
+    }
+    const DataStreamPtr later = dav.catalog->CreateFileReader("one.bin");
+    RecordingCallback fromLater;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(later->Transfer(fromLater, OptionalByteCount(100000)), 100000);
+    EXPECT_EQ(fromLater.received, first);
+}
+
 TEST(WebDavCatalogTest, AnUploadThatCannotFinishLeavesTheOldFile) {
     const std::string folder = SharedNginx::FreshFolder("files");
     WebDavSubject dav = MakeWebDav({HttpBase(folder)});
