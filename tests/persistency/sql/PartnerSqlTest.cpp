@@ -249,7 +249,12 @@ TEST_P(PartnerSqlTest, AnAddCutShortBeforeItsVersionLeavesNoPartner) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     ASSERT_GE(session, 0) << "the version insert was never held";
-    RunSqlText("KILL " + std::to_string(session));
+    try {
+        RunSqlText("KILL " + std::to_string(session));
+    } catch (const std::exception& error) {
+        // The server may end the killed client's session on its own first.
+        EXPECT_NE(std::string(error.what()).find("1094"), std::string::npos) << error.what();
+    }
     const std::string alive = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + std::to_string(session);
     while (QueryInt(alive) > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
