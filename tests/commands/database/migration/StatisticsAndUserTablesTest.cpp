@@ -615,7 +615,8 @@ TEST_F(StatisticsAndUserTablesTest, ProfilesUsersAndNodesReachMariaDb) {
     EXPECT_EQ(MariaDb(server.Uri(), "SELECT Id, LENGTH(Name), RIGHT(Name, 8) FROM AccountProfile ORDER BY Id"),
               "1\t200\tpppppppp\n2\t208\t - clone\n");
     EXPECT_EQ(MariaDb(server.Uri(), "SELECT Id, Name, RemovalTime FROM User ORDER BY Id"),
-              "1\tuser1\t0\n2\tuser2\t2\n");
+              "1\tuser1\t0\n2\tuser2\t2\n")
+        << console;
     EXPECT_EQ(MariaDb(server.Uri(), "SELECT Id, Name, UsedStorage, Password <> 'node password 7' FROM StorageNode"),
               "7\tnode7\t9223372036854775807\t1\n");
 }
