@@ -115,7 +115,6 @@ int PinningVerifyCallback(int verdict, X509_STORE_CTX* store) {
 }
 
 void PinPeerPublicKeys(const PinnedPublicKeys& pins, SSL_CTX* context) {
-    SSL_CTX_set_default_verify_paths(context);
     SSL_CTX_set_verify_depth(context, 5);
     SSL_CTX_set_ex_data(context, kPinSetSlot, const_cast<PinnedPublicKeys*>(&pins));
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &PinningVerifyCallback);

@@ -16,6 +16,7 @@ using PinnedPublicKeys = std::set<std::string>;
 // stand in for an unknown or self-signed issuer, but an expired or not yet
 // valid certificate, a wrong host name or a bad signature still fails.
 // Depth 5; the context keeps a pointer to the set (application data 0).
+// The trust store stays as the caller set it (TrustBrandingCertificates).
 void PinPeerPublicKeys(const PinnedPublicKeys& pins, SSL_CTX* context);
 
 // Whether the pin (scrambled or plain PEM) holds this public key. An error

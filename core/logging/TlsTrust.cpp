@@ -4,6 +4,10 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
@@ -53,18 +57,55 @@ int LoggingVerifyCallback(int verdict, X509_STORE_CTX* store) {
     return verdict;
 }
 
-void TrustBrandingCertificates(SSL_CTX* context, const BrandingIdentityPair& pair) {
-    X509_STORE* store = SSL_CTX_get_cert_store(context);
-    // Verification always rests on the system's trust store as well.
-    SSL_CTX_set_default_verify_paths(context);
+namespace {
+
+void AddPairCertificates(X509_STORE* store, const BrandingIdentityPair& pair) {
     for (const std::string* text : {&pair.first, &pair.second}) {
         X509Pointer certificate = ParsePemCertificate(*text);
-        if (certificate) {
-            // A certificate that is already in the store is no failure.
-            X509_STORE_add_cert(store, certificate.get());
-            ERR_clear_error();
-        }
+        if (certificate) X509_STORE_add_cert(store, certificate.get());
     }
+    // A certificate that is already in the store is no failure.
+    ERR_clear_error();
+}
+
+// The system's trust store holds well over a hundred authorities: parsing
+// it costs milliseconds, and it was parsed again for every connection. Each
+// distinct store (system store plus a pair's certificates) is built once a
+// process and shared by the contexts that trust it; OpenSSL counts its
+// users and guards its look-ups. A built store is never changed.
+X509_STORE* SharedTrustStore(const BrandingIdentityPair& pair) {
+    static std::mutex mutex;
+    // Kept for the life of the process: contexts may outlive any owner.
+    static auto* stores = new std::map<std::pair<std::string, std::string>, X509_STORE*>();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_pair(pair.first, pair.second);
+    const auto found = stores->find(key);
+    if (found != stores->end()) return found->second;
+    X509_STORE* store = X509_STORE_new();
+    QUINDLE_ASSERT(store != nullptr);
+    if (store == nullptr) return nullptr;
+    // Verification always rests on the system's trust store as well.
+    X509_STORE_set_default_paths(store);
+    AddPairCertificates(store, pair);
+    stores->emplace(key, store);
+    return store;
+}
+
+}  // namespace
+
+void TrustBrandingCertificates(SSL_CTX* context, const BrandingIdentityPair& pair) {
+    X509_STORE* store = SharedTrustStore(pair);
+    if (store != nullptr) SSL_CTX_set1_cert_store(context, store);
+    RequirePeerVerification(context);
+}
+
+void AddBrandingCertificates(SSL_CTX* context, const BrandingIdentityPair& pair) {
+    SSL_CTX_set_default_verify_paths(context);
+    AddPairCertificates(SSL_CTX_get_cert_store(context), pair);
+    RequirePeerVerification(context);
+}
+
+void RequirePeerVerification(SSL_CTX* context) {
     SSL_CTX_set_verify_depth(context, 2);
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &LoggingVerifyCallback);
 }

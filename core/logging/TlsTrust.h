@@ -20,6 +20,13 @@ X509Pointer ParsePemCertificate(const std::string& pemCertificate);
 // connection's to check (SetExpectedPeerHost, or the HTTP library's own check).
 void TrustBrandingCertificates(SSL_CTX* context, const BrandingIdentityPair& pair);
 
+// The same trust added to what the context's store holds already (a CA
+// file of the caller's own), read anew for this context.
+void AddBrandingCertificates(SSL_CTX* context, const BrandingIdentityPair& pair);
+
+// Depth 2, peer verification required, each verdict logged.
+void RequirePeerVerification(SSL_CTX* context);
+
 // Makes the handshake of this connection fail unless the peer's
 // certificate is issued for the host (a DNS name, or an IP address).
 // False when the name cannot be set.

@@ -244,6 +244,11 @@ void CurlHttpRequest::ApplyTlsOptions(CurlEasyHandle& handle,
         guarded(handle.SetText(CURLOPT_SSLCERTTYPE, "PEM"));
     }
     guarded(handle.SetSslContextSetup(m_tlsContextSetup.get()));
+    // The context set-up brings the trust (the system's store, read once a
+    // process, and the branding certificates): the library's own CA file
+    // would be parsed again for every connection.
+    guarded(handle.SetText(CURLOPT_CAINFO, nullptr));
+    guarded(handle.SetText(CURLOPT_CAPATH, nullptr));
     if (m_tlsMode == TlsVerificationMode::ClientCertificate ||
         m_tlsMode == TlsVerificationMode::TrustedCertificatesAndClientCertificate) {
         const ClientCertificateFiles& files = settings.m_clientCertificate;

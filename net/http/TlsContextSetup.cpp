@@ -24,7 +24,14 @@ int TlsContextSetupPinningCallback(int verdict, X509_STORE_CTX* store) {
 }  // namespace
 
 int TlsContextSetup::operator()(ssl_ctx_st* context) {
-    TrustBrandingCertificates(context, m_settings->m_trustedCertificates);
+    const bool ownCaFile = (m_mode == TlsVerificationMode::ClientCertificate ||
+                            m_mode == TlsVerificationMode::TrustedCertificatesAndClientCertificate) &&
+                           !m_settings->m_clientCertificate.m_caBundleFile.empty();
+    if (ownCaFile) {
+        AddBrandingCertificates(context, m_settings->m_trustedCertificates);
+    } else {
+        TrustBrandingCertificates(context, m_settings->m_trustedCertificates);
+    }
     if (m_mode == TlsVerificationMode::PinnedPublicKeys) {
         PinPeerPublicKeys(m_pinnedPublicKeys, context);
         SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &TlsContextSetupPinningCallback);

@@ -13,8 +13,11 @@
 void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity) {
     // Server authentication with the runtime's own host-name check; no key
     // of our own.
-    const int result = soap_ssl_client_context(context, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr);
+    // The system's trust store comes with the branding certificates, read
+    // once a process, not by the runtime for every context.
+    const int result =
+        soap_ssl_client_context(context, SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION | SOAP_SSL_NO_DEFAULT_CA_PATH,
+                                nullptr, nullptr, nullptr, nullptr, nullptr);
     if (result != SOAP_OK) ThrowSoapError(context, result);
     if (context->ctx == nullptr) ThrowSoapError(context, SOAP_SSL_ERROR);
     TrustBrandingCertificates(context->ctx, identity);
