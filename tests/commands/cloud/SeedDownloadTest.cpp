@@ -263,6 +263,9 @@ TEST_F(SeedDownloadResumeTest, ASecondRunOfOneAccountIsRefusedAndALeftoverTempor
         if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(started) << ReadTestFile(m_scratch / "first.err");
+    // Held where it is, the first run keeps its lock however long the
+    // second takes to get there.
+    ::kill(first, SIGSTOP);
     const ProgramResult second = Run(Download());
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, "Error: Command `seed.download' failed: The seed download of account '" +
