@@ -18,9 +18,11 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kUploadTimeoutSeconds = 7200;
 constexpr long kMaxRedirects = 5;
-// A download takes up to this much from the socket per receive call (the
-// library's default is 16 KiB, its largest 512 KiB).
-constexpr long kDownloadReceiveBufferBytes = 512 * 1024;
+// A ranged download takes up to this much from the socket per receive call
+// (the library's default is 16 KiB, its largest 512 KiB). Only ranged ones:
+// they are never compressed, and a compressed reply keeps small reads, so
+// that its inflation is checked against the wire often.
+constexpr long kRangedReceiveBufferBytes = 512 * 1024;
 
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -106,7 +108,9 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
     const bool posts = method == HttpPost || method == HttpPatch;
     if (posts) guarded(handle.SetLong(CURLOPT_POST, 1));
     if (method == HttpHead) guarded(handle.SetLong(CURLOPT_NOBODY, 1));
-    if (method == HttpGet) guarded(handle.SetLong(CURLOPT_BUFFERSIZE, kDownloadReceiveBufferBytes));
+    if (method == HttpGet && request.HasRangeHeader()) {
+        guarded(handle.SetLong(CURLOPT_BUFFERSIZE, kRangedReceiveBufferBytes));
+    }
     if (method != HttpHead && method != HttpPost) {
         guarded(handle.SetText(CURLOPT_CUSTOMREQUEST, HttpMethodName(method).c_str()));
     }
