@@ -19,9 +19,9 @@ constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kUploadTimeoutSeconds = 7200;
 constexpr long kMaxRedirects = 5;
 // A ranged download takes up to this much from the socket per receive call
-// (the library's default is 16 KiB, its largest 512 KiB). Only ranged ones:
-// they are never compressed, and a compressed reply keeps small reads, so
-// that its inflation is checked against the wire often.
+// (the library's default is 16 KiB, its largest 512 KiB). Only ranged ones,
+// which are asked for uncompressed: a compressed reply keeps small reads,
+// so that its inflation is checked against the wire often.
 constexpr long kRangedReceiveBufferBytes = 512 * 1024;
 
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
