@@ -18,6 +18,11 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kUploadTimeoutSeconds = 7200;
 constexpr long kMaxRedirects = 5;
+// A ranged download takes up to this much from the socket per receive call
+// (the library's default is 16 KiB, its largest 512 KiB). Only ranged ones,
+// which are asked for uncompressed: a compressed reply keeps small reads,
+// so that its inflation is checked against the wire often.
+constexpr long kRangedReceiveBufferBytes = 512 * 1024;
 
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -103,6 +108,9 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
     const bool posts = method == HttpPost || method == HttpPatch;
     if (posts) guarded(handle.SetLong(CURLOPT_POST, 1));
     if (method == HttpHead) guarded(handle.SetLong(CURLOPT_NOBODY, 1));
+    if (method == HttpGet && request.HasRangeHeader()) {
+        guarded(handle.SetLong(CURLOPT_BUFFERSIZE, kRangedReceiveBufferBytes));
+    }
     if (method != HttpHead && method != HttpPost) {
         guarded(handle.SetText(CURLOPT_CUSTOMREQUEST, HttpMethodName(method).c_str()));
     }

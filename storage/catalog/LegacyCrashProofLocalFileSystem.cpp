@@ -6,6 +6,7 @@
 #include "core/util/FileSystemHelper.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
+#include "storage/catalog/BackgroundFileCommits.h"
 #include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/LocalCatalogGuard.h"
 #include "storage/catalog/LocalFileDataStream.h"
@@ -20,18 +21,20 @@ std::string LegacyLocalQuoted(const std::string& path) { return "\"" + LocalCata
 // it into place.
 class LegacyCrashProofWriteDataStream : public IDataStream {
 public:
-    LegacyCrashProofWriteDataStream(SharedPath folder, std::string name)
+    LegacyCrashProofWriteDataStream(SharedPath folder, std::string name,
+                                    std::shared_ptr<BackgroundFileCommits> commits)
         : m_folder(std::move(folder)),
           m_name(std::move(name)),
           m_temporary((m_folder / WriterTemporaryName("_", m_name)).String()),
           m_target((m_folder / m_name).String()),
-          m_inner(std::make_shared<LocalFileDataStream>(m_temporary, LocalFileDataStream::Write)) {}
+          m_inner(std::make_shared<LocalFileDataStream>(m_temporary, LocalFileDataStream::Write)),
+          m_commits(std::move(commits)) {}
 
     ~LegacyCrashProofWriteDataStream() override {
         // An unfinished temporary file is never left behind.
         try {
             m_inner->Close();
-            if (FileSystemHelper::Exists(m_temporary)) FileSystemHelper::Remove(m_temporary);
+            if (!m_handedOver && FileSystemHelper::Exists(m_temporary)) FileSystemHelper::Remove(m_temporary);
         } catch (...) {
         }
     }
@@ -68,7 +71,10 @@ public:
     bool Skip(int64_t count) override { return m_inner->Skip(count); }
     void Close() override {
         m_inner->Close();
-        if (m_completed) {
+        if (m_completed && m_commits) {
+            m_commits->Commit(m_temporary, m_target, LocalCatalogGuard::Native(m_target));
+            m_handedOver = true;
+        } else if (m_completed) {
             LocalCatalogGuard::Run("Unable to create file", 222, LocalCatalogGuard::Native(m_target), [this] {
                 // One flush per file: the data reaches the disk before the
                 // rename, so the name never shows a partial file; a rename
@@ -94,13 +100,21 @@ private:
     std::string m_temporary;
     std::string m_target;
     std::shared_ptr<LocalFileDataStream> m_inner;
+    // Set: Close hands the finished file over instead of renaming it itself.
+    std::shared_ptr<BackgroundFileCommits> m_commits;
+    bool m_handedOver = false;
     bool m_completed = false;
     bool m_closed = false;
 };
 
 }  // namespace
 
-CrashProofLocalFileSystem::CrashProofLocalFileSystem(const std::string& root) : m_current(SharedPath() / root) {}
+CrashProofLocalFileSystem::CrashProofLocalFileSystem(const std::string& root)
+    : CrashProofLocalFileSystem(root, nullptr) {}
+
+CrashProofLocalFileSystem::CrashProofLocalFileSystem(const std::string& root,
+                                                     std::shared_ptr<BackgroundFileCommits> commits)
+    : m_current(SharedPath() / root), m_commits(std::move(commits)) {}
 
 std::string CrashProofLocalFileSystem::Shown(const std::string& name) const {
     return LocalCatalogGuard::Native((m_current / name).String());
@@ -212,7 +226,7 @@ DataStreamPtr CrashProofLocalFileSystem::CreateFileWriter(const std::string& nam
     Guarded("Unable to create file writer", 223, name, [](const std::string&) {});
     LocalCatalogGuard::Run("Unable to create directory", 230, LocalCatalogGuard::Native(m_current.String()),
                            [&] { FileSystemHelper::CreateDirectoriesIfMissing(m_current.String()); });
-    return std::make_shared<LegacyCrashProofWriteDataStream>(m_current, name);
+    return std::make_shared<LegacyCrashProofWriteDataStream>(m_current, name, m_commits);
 }
 
 bool CrashProofLocalFileSystem::GetFileInfo(const std::string& name, FileInfo& info) {

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "storage/catalog/ICatalog.h"
+
+class BackgroundFileCommits;
 
 namespace SynchronizationLegacy {
 
@@ -16,6 +19,9 @@ namespace SynchronizationLegacy {
 class CrashProofLocalFileSystem : public ICatalog {
 public:
     explicit CrashProofLocalFileSystem(const std::string& root);
+    // Completed writers hand their files to `commits` instead of renaming
+    // them before Close returns; its Finish tells when they are in place.
+    CrashProofLocalFileSystem(const std::string& root, std::shared_ptr<BackgroundFileCommits> commits);
 
     // Enters the folder without checking or creating it.
     void Descend(const std::string& name, bool createIfMissing) override;
@@ -48,6 +54,7 @@ private:
 
     SharedPath m_current;
     uint64_t m_depth = 0;
+    std::shared_ptr<BackgroundFileCommits> m_commits;
 };
 
 }  // namespace SynchronizationLegacy

@@ -17,7 +17,9 @@
 #include "storage/backupregister/RevisionMarkers.h"
 #include "storage/backupregister/StorageLayouts.h"
 #include "storage/backupregister/changelog/StorageNodeChangeLogs.h"
+#include "storage/catalog/BackgroundFileCommits.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
+#include "storage/catalog/SharedPath.h"
 #include "storage/factories/LocalCatalogsFactory.h"
 #include "storage/factories/RemoteCatalogsFactory.h"
 #include "storage/sync/LegacyCatalogSynchronizer.h"
@@ -88,7 +90,7 @@ SynchronizationLegacy::CatalogPtr EndpointCatalogFactory::CreateLegacyCatalog(co
 SynchronizationLegacy::CatalogPtr LocalFolderCatalogFactory::CreateLegacyCatalog(const std::string& subPath) {
     const std::string folder = subPath.empty() ? m_root : SeedJoin(m_root, subPath);
     FileSystemHelper::CreateDirectoriesIfMissing(folder);
-    return std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(folder);
+    return std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(folder, m_commits);
 }
 
 ::CatalogPtr LocalFolderCatalogFactory::CreateCatalog(const std::string&) { throw NotImplementedException(""); }
@@ -175,7 +177,9 @@ bool SeedSynchronizer::SynchronizeLocation(const std::string& displayName, const
                                            const StorageNodeEndpoint& source) {
     LogRecordStart(LogLevel::Debug) << kSeedSyncPrefix << "Synchronizing " << displayName;
     auto sourceFactory = std::make_shared<EndpointCatalogFactory>(m_remote, source);
-    auto targetFactory = std::make_shared<LocalFolderCatalogFactory>(localFolder);
+    // A file's flush overlaps the next file's download.
+    auto commits = std::make_shared<BackgroundFileCommits>(m_threadCount);
+    auto targetFactory = std::make_shared<LocalFolderCatalogFactory>(localFolder, commits);
     auto synchronizer = std::make_shared<SynchronizationLegacy::CatalogSynchronizer>(
         sourceFactory, targetFactory, std::make_unique<DefaultFileInfoComparer>(), kSeedOperationAttempts);
     synchronizer->AddPolicy(SyncPolicy::DoNotDescend, "cleaned_.+");
@@ -184,6 +188,11 @@ bool SeedSynchronizer::SynchronizeLocation(const std::string& displayName, const
     synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
     auto progress = std::make_shared<ConsoleSyncProgress>(displayName, m_out);
     synchronizer->Run(progress, m_threadCount);
+    for (const BackgroundFileCommits::Failure& failure : commits->Finish()) {
+        const std::string text = "Failed to process \"" + SharedPath(failure.target).Leaf() + "\":" + failure.text;
+        LogRecordStart(LogLevel::Error) << kSeedSyncPrefix << text;
+        progress->OnFailed(text);
+    }
     const std::string error = synchronizer->GetErrorMessage();
     if (!error.empty()) {
         LogRecordStart(LogLevel::Error) << kSeedSyncPrefix << "Synchronization error: '" << error << "'";

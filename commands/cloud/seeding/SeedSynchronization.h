@@ -9,6 +9,7 @@
 #include "core/util/StorageNodeEndpoint.h"
 #include "storage/factories/ICatalogFactory.h"
 
+class BackgroundFileCommits;
 class CabinetPersistency;
 class RemoteCatalogsFactory;
 class ICommunicationEndpointProvider;
@@ -41,15 +42,18 @@ private:
     StorageNodeEndpoint m_endpoint;
 };
 
-// Opens crash-proof catalogs below a local root folder.
+// Opens crash-proof catalogs below a local root folder. With `commits`,
+// their finished files are moved into place by it (see BackgroundFileCommits).
 class LocalFolderCatalogFactory : public SynchronizationLegacy::ICatalogFactory {
 public:
-    explicit LocalFolderCatalogFactory(std::string root) : m_root(std::move(root)) {}
+    explicit LocalFolderCatalogFactory(std::string root, std::shared_ptr<BackgroundFileCommits> commits = nullptr)
+        : m_root(std::move(root)), m_commits(std::move(commits)) {}
     SynchronizationLegacy::CatalogPtr CreateLegacyCatalog(const std::string& subPath) override;
     ::CatalogPtr CreateCatalog(const std::string& root) override;
 
 private:
     std::string m_root;
+    std::shared_ptr<BackgroundFileCommits> m_commits;
 };
 
 // One download attempt of an account's data into the temporary seed

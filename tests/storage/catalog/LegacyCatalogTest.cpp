@@ -11,6 +11,7 @@
 
 #include "core/util/SynchronizationException.h"
 #include "platform/Files.h"
+#include "storage/catalog/BackgroundFileCommits.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/InterruptibleCatalog.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
@@ -185,34 +186,53 @@ TEST(LegacyLocalCatalogTest, AFailedTransferLeavesNoTemporaryFile) {
 }
 
 // A finished file costs one flush, of its data before the rename; when that
-// flush fails the old file stays under the name.
+// flush fails the old file stays under the name. The same holds when the
+// catalog hands finished files to background commits, and there the
+// writer's end does not take the handed-over file with it.
 TEST(LegacyLocalCatalogTest, CloseFlushesTheDataOnceBeforeTheRename) {
-    TestFolder folder;
-    SynchronizationLegacy::CrashProofLocalFileSystem catalog(folder.Path());
-    LegacyWrite(catalog, "f", Bytes("old"));
-    for (const bool syncFails : {false, true}) {
-        const DataStreamPtr writer = catalog.CreateFileWriter("f");
-        const std::vector<uint8_t> data = Bytes(syncFails ? "never shown" : "new contents");
-        SynchronizationLegacy::TransferWithRetries(std::make_shared<VectorReadStream>("s", data), writer,
-                                                   OptionalByteCount(static_cast<int64_t>(data.size())), 0);
-        std::vector<std::string> steps;
-        platform::SetFileFaultInjector([&](platform::FileStep step, const std::string& path) {
-            // The temporary file's name ends in a writer number of its own.
-            std::string leaf = std::filesystem::path(path).filename().string();
-            leaf = leaf.substr(0, leaf.find('.'));
-            steps.push_back((step == platform::FileStep::Sync ? "sync " : "rename ") + leaf);
-            return step == platform::FileStep::Sync && syncFails ? EIO : 0;
-        });
-        if (syncFails) {
-            EXPECT_ANY_THROW(writer->Close());
-        } else {
-            writer->Close();
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground ? "background commits" : "commit in Close");
+        TestFolder folder;
+        const auto commits = inBackground ? std::make_shared<BackgroundFileCommits>(1) : nullptr;
+        SynchronizationLegacy::CrashProofLocalFileSystem catalog(folder.Path(), commits);
+        LegacyWrite(catalog, "f", Bytes("old"));
+        if (commits) {
+            EXPECT_TRUE(commits->Finish().empty());
         }
-        platform::SetFileFaultInjector(nullptr);
-        const std::vector<std::string> expected =
-            syncFails ? std::vector<std::string>{"sync _f"} : std::vector<std::string>{"sync _f", "rename f"};
-        EXPECT_EQ(steps, expected);
-        EXPECT_EQ(LegacyRead(catalog, "f"), "new contents");
+        for (const bool syncFails : {false, true}) {
+            DataStreamPtr writer = catalog.CreateFileWriter("f");
+            const std::vector<uint8_t> data = Bytes(syncFails ? "never shown" : "new contents");
+            SynchronizationLegacy::TransferWithRetries(std::make_shared<VectorReadStream>("s", data), writer,
+                                                       OptionalByteCount(static_cast<int64_t>(data.size())), 0);
+            std::vector<std::string> steps;
+            platform::SetFileFaultInjector([&](platform::FileStep step, const std::string& path) {
+                // The temporary file's name ends in a writer number of its own.
+                std::string leaf = std::filesystem::path(path).filename().string();
+                leaf = leaf.substr(0, leaf.find('.'));
+                steps.push_back((step == platform::FileStep::Sync ? "sync " : "rename ") + leaf);
+                return step == platform::FileStep::Sync && syncFails ? EIO : 0;
+            });
+            if (syncFails && !commits) {
+                EXPECT_ANY_THROW(writer->Close());
+            } else {
+                writer->Close();
+            }
+            writer.reset();
+            if (commits) {
+                const std::vector<BackgroundFileCommits::Failure> failures = commits->Finish();
+                ASSERT_EQ(failures.size(), syncFails ? 1u : 0u);
+                if (syncFails) {
+                    EXPECT_EQ(failures[0].target, folder / "f");
+                    EXPECT_NE(failures[0].text.find("Unable to create file"), std::string::npos) << failures[0].text;
+                }
+            }
+            platform::SetFileFaultInjector(nullptr);
+            const std::vector<std::string> expected =
+                syncFails ? std::vector<std::string>{"sync _f"} : std::vector<std::string>{"sync _f", "rename f"};
+            EXPECT_EQ(steps, expected);
+            EXPECT_EQ(LegacyRead(catalog, "f"), "new contents");
+            EXPECT_EQ(Names(catalog.List()), std::vector<std::string>{"f"});
+        }
     }
 }
 
