@@ -83,6 +83,7 @@ public:
             m_stmt = nullptr;
         }
         m_prepared = false;
+        m_bound = false;
     }
 
     bool IsQuery() override {
@@ -101,31 +102,7 @@ public:
             return result;
         }
 
-        // Kept between runs: a bulk insert binds thousands of values a run.
-        std::vector<MYSQL_BIND>& binds = m_binds;
-        binds.assign(text.positions.size(), MYSQL_BIND{});
-        for (size_t i = 0; i < text.positions.size(); ++i) {
-            const BoundValue& value = parameters.Get(text.positions[i]);
-            MYSQL_BIND& bind = binds[i];
-            switch (value.kind) {
-                case BoundValue::Null: bind.buffer_type = MYSQL_TYPE_NULL; break;
-                case BoundValue::Integer:
-                    bind.buffer_type = MYSQL_TYPE_LONGLONG;
-                    bind.buffer = const_cast<int64_t*>(&value.integer);
-                    break;
-                case BoundValue::Double:
-                    bind.buffer_type = MYSQL_TYPE_DOUBLE;
-                    bind.buffer = const_cast<double*>(&value.real);
-                    break;
-                case BoundValue::Text:
-                case BoundValue::Blob:
-                    bind.buffer_type = value.kind == BoundValue::Text ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
-                    bind.buffer = const_cast<char*>(value.bytes.data());
-                    bind.buffer_length = value.bytes.size();
-                    break;
-            }
-        }
-        if (!binds.empty() && mysql_stmt_bind_param(m_stmt, binds.data()) != 0) Fail();
+        BindParameters(text, parameters);
         if (mysql_stmt_execute(m_stmt) != 0) Fail();
 
         MYSQL_RES* metadata = mysql_stmt_result_metadata(m_stmt);
@@ -226,6 +203,63 @@ private:
         return result;
     }
 
+    // Binds the values for the next run. The binding is kept between runs and
+    // renewed only when a value's type or place changed: a statement run
+    // again with values of the same kinds (a bulk insert binds thousands a
+    // run) then sends no types, and the server sets up no conversions.
+    // Lengths and NULL marks are read at each run from arrays of their own.
+    void BindParameters(const StatementText& text, const ParameterSet& parameters) {
+        const size_t count = text.positions.size();
+        if (m_binds.size() != count) {
+            m_binds.assign(count, MYSQL_BIND{});
+            m_lengths.assign(count, 0);
+            m_nulls.assign(count, 0);
+            for (size_t i = 0; i < count; ++i) {
+                m_binds[i].buffer_type = MYSQL_TYPE_NULL;
+                m_binds[i].length = &m_lengths[i];
+                m_binds[i].is_null = &m_nulls[i];
+            }
+            m_bound = false;
+        }
+        bool changed = !m_bound;
+        for (size_t i = 0; i < count; ++i) {
+            const BoundValue& value = parameters.Get(text.positions[i]);
+            MYSQL_BIND& bind = m_binds[i];
+            enum_field_types type = MYSQL_TYPE_NULL;
+            void* buffer = nullptr;
+            switch (value.kind) {
+                case BoundValue::Null:
+                    // The last type stays: it is not sent for a NULL.
+                    m_nulls[i] = 1;
+                    continue;
+                case BoundValue::Integer:
+                    type = MYSQL_TYPE_LONGLONG;
+                    buffer = const_cast<int64_t*>(&value.integer);
+                    break;
+                case BoundValue::Double:
+                    type = MYSQL_TYPE_DOUBLE;
+                    buffer = const_cast<double*>(&value.real);
+                    break;
+                case BoundValue::Text:
+                case BoundValue::Blob:
+                    type = value.kind == BoundValue::Text ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
+                    buffer = const_cast<char*>(value.bytes.data());
+                    m_lengths[i] = value.bytes.size();
+                    break;
+            }
+            m_nulls[i] = 0;
+            if (bind.buffer_type != type || bind.buffer != buffer) {
+                bind.buffer_type = type;
+                bind.buffer = buffer;
+                changed = true;
+            }
+        }
+        if (changed && count > 0) {
+            if (mysql_stmt_bind_param(m_stmt, m_binds.data()) != 0) Fail();
+        }
+        m_bound = true;
+    }
+
     void Prepare() {
         Release();
         const StatementText& text = *Text();
@@ -252,6 +286,8 @@ private:
     }
 
     [[noreturn]] void Fail() {
+        // Bound again before the next run: the reset below may drop it.
+        m_bound = false;
         const unsigned int number = mysql_stmt_errno(m_stmt);
         const std::string state = mysql_stmt_sqlstate(m_stmt);
         const std::string message = mysql_stmt_error(m_stmt);
@@ -263,6 +299,9 @@ private:
     MYSQL_STMT* m_stmt = nullptr;
     bool m_prepared = false;
     std::vector<MYSQL_BIND> m_binds;
+    std::vector<unsigned long> m_lengths;
+    std::vector<my_bool> m_nulls;
+    bool m_bound = false;
 };
 
 std::mutex g_libraryMutex;

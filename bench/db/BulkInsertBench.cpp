@@ -14,6 +14,8 @@
 //   QUINDLE_BENCH_REPETITIONS  runs per figure (default 5)
 //   QUINDLE_TEST_MYSQL_URI     the MariaDB server (scripts/test-peers); without
 //                              it the MySQL pair is skipped
+//   QUINDLE_TEST_MYSQL_PIDFILE the server's pid file: the MySQL pair then also
+//                              counts the server's CPU seconds a load (server_s)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/ProcessCpu.h"
 #include "bench/ScratchFolder.h"
 #include "db/ConnectionFactory.h"
 #include "db/ConnectionParameters.h"
@@ -267,6 +270,24 @@ std::string MySqlUri() {
     return uri == nullptr ? std::string() : std::string(uri);
 }
 
+// The server's CPU seconds of each timed load, averaged over the runs.
+class ServerCpuCounter {
+public:
+    void Start() { m_start = ProcessCpu::Now(); }
+    void Stop() {
+        m_seconds += (ProcessCpu::Now() - m_start).server;
+        ++m_runs;
+    }
+    void Report(benchmark::State& state) const {
+        if (m_runs > 0) state.counters["server_s"] = m_seconds / m_runs;
+    }
+
+private:
+    ProcessCpu m_start;
+    double m_seconds = 0;
+    int m_runs = 0;
+};
+
 void ResetMySqlTable(db::Connection& connection) {
     db::PrepareSqlText(connection, "DROP TABLE IF EXISTS T")->Execute();
     db::PrepareSqlText(connection, kMySqlTable)->Execute();
@@ -279,16 +300,20 @@ void MySqlLayer(benchmark::State& state) {
         return;
     }
     db::MySqlInitializer initializer;
+    ServerCpuCounter serverCpu;
     for (auto _ : state) {
         state.PauseTiming();
         auto connection = db::OpenConnectionFromUri(MySqlUri());
         ResetMySqlTable(*connection);
+        serverCpu.Start();
         state.ResumeTiming();
         LoadThroughLayer(*connection);
         state.PauseTiming();
+        serverCpu.Stop();
         if (!Loaded(state, *connection)) break;
         state.ResumeTiming();
     }
+    serverCpu.Report(state);
     CountRows(state);
 }
 
@@ -302,18 +327,22 @@ void MySqlLoadData(benchmark::State& state) {
     const db::ConnectionParameters p = db::ConnectionParameters::FromUri(MySqlUri());
     // The password goes through the environment, not the command line.
     setenv("MYSQL_PWD", p.password.c_str(), 1);
+    ServerCpuCounter serverCpu;
     for (auto _ : state) {
         state.PauseTiming();
         auto connection = db::OpenConnectionFromUri(MySqlUri());
         ResetMySqlTable(*connection);
+        serverCpu.Start();
         state.ResumeTiming();
         Run("mariadb --no-defaults --local-infile=1 -h " + p.host + " -P " + std::to_string(p.port) + " -u " +
             p.user + " " + p.database + " -e \"LOAD DATA LOCAL INFILE '" + csv +
             "' INTO TABLE T FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\\\"'\"");
         state.PauseTiming();
+        serverCpu.Stop();
         if (!Loaded(state, *connection)) break;
         state.ResumeTiming();
     }
+    serverCpu.Report(state);
     unsetenv("MYSQL_PWD");
     CountRows(state);
 }

@@ -12,6 +12,11 @@
 //                           audit records are twice as many
 //   QUINDLE_TEST_MYSQL_URI  the MariaDB server (scripts/test-peers start DIR
 //                           bench); without it the MariaDB half is skipped
+//   QUINDLE_TEST_MYSQL_PIDFILE  the server's pid file: each MariaDB line also
+//                           tells the CPU seconds of the server, of this
+//                           process and of the loader programs
+//   QUINDLE_BENCH_KEEP      when set, the MariaDB databases are kept at the end
+//                           (qbench_migration, qbench_loader) for inspection
 #include <sys/resource.h>
 
 #include <chrono>
@@ -23,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessCpu.h"
 #include "bench/ScratchFolder.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
@@ -60,6 +66,13 @@ long PeakKilobytes() {
 void MigrationBenchReport(const std::string& what, int64_t rows, double seconds) {
     std::printf("%-44s %10lld rows %9.2f s %12.0f rows/s\n", what.c_str(), static_cast<long long>(rows), seconds,
                 static_cast<double>(rows) / seconds);
+    std::fflush(stdout);
+}
+
+// Where a load's CPU went: the server, this process, the loader programs.
+void MigrationBenchCpuReport(const ProcessCpu& spent) {
+    std::printf("%-44s server %.2f s, benchmark %.2f s, loaders %.2f s\n", "  CPU", spent.server, spent.own,
+                spent.children);
     std::fflush(stdout);
 }
 
@@ -158,6 +171,7 @@ void MigrateTable(const std::string& backend, const std::string& source, const B
     arguments.statHistoryDbUri = sideUri + "-history.db";
     std::ofstream discard("/dev/null");
     std::streambuf* console = std::cout.rdbuf(discard.rdbuf());
+    const ProcessCpu cpuAtStart = ProcessCpu::Now();
     const auto start = std::chrono::steady_clock::now();
     try {
         RunSqlMigration(arguments);
@@ -168,7 +182,9 @@ void MigrateTable(const std::string& backend, const std::string& source, const B
     }
     const double seconds = MigrationBenchSeconds(start);
     std::cout.rdbuf(console);
+    const ProcessCpu spent = ProcessCpu::Now() - cpuAtStart;
     MigrationBenchReport(backend + " migration " + table.key, CountTable(uri, table.sqlTable), seconds);
+    if (backend == "MariaDB") MigrationBenchCpuReport(spent);
 }
 
 struct PgdbfRows {
@@ -225,11 +241,14 @@ void LoadIntoMariaDb(const PgdbfRows& rows, const BenchTable& table, const std::
     const std::string client = "mariadb --no-defaults --local-infile=1 -h " + p.host + " -P " +
                                std::to_string(p.port) + " -u " + p.user + " " + p.database + " -e ";
     MigrationBenchShell(client + "\"DROP TABLE IF EXISTS " + table.file + "; " + rows.createTable + "\"");
+    const ProcessCpu cpuAtStart = ProcessCpu::Now();
     const auto start = std::chrono::steady_clock::now();
     MigrationBenchShell(client + "\"LOAD DATA LOCAL INFILE '" + rows.tsv + "' INTO TABLE " + table.file + "\"");
     const double seconds = MigrationBenchSeconds(start);
+    const ProcessCpu spent = ProcessCpu::Now() - cpuAtStart;
     unsetenv("MYSQL_PWD");
     MigrationBenchReport(std::string("mariadb LOAD DATA ") + table.key, CountTable(uri, table.file), seconds);
+    MigrationBenchCpuReport(spent);
 }
 
 // A new database named `name` on the server of `uri`, and its URI.
@@ -278,7 +297,9 @@ int main() {
     }
     const std::string loaded = FreshMariaDb(uri, "qbench_loader");
     for (size_t i = 0; i < converted.size(); ++i) LoadIntoMariaDb(converted[i], kBenchTables[i], loaded);
-    FreshMariaDb(uri, "qbench_migration");
-    FreshMariaDb(uri, "qbench_loader");
+    if (std::getenv("QUINDLE_BENCH_KEEP") == nullptr) {
+        FreshMariaDb(uri, "qbench_migration");
+        FreshMariaDb(uri, "qbench_loader");
+    }
     return 0;
 }

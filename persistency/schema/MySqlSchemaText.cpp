@@ -131,6 +131,8 @@ std::string MySqlCheckTriggerText(const TableDefinition& table, bool onInsert) {
     std::string text = "CREATE TRIGGER " + CheckTriggerName(table.Name, onInsert) +
                        (onInsert ? " AFTER INSERT ON " : " AFTER UPDATE ON ") + table.Name +
                        " FOR EACH ROW BEGIN";
+    std::string checked;
+    std::string anyRefused;
     for (const ValueCheckRule& check : checks) {
         const std::string value = "NEW." + check.Column;
         std::string condition;
@@ -144,9 +146,14 @@ std::string MySqlCheckTriggerText(const TableDefinition& table, bool onInsert) {
                 condition += value + " > " + std::to_string(*check.Maximum);
             }
         }
-        text += " IF " + condition + " THEN " + Signal(check.Message) + " END IF;";
+        checked += " IF " + condition + " THEN " + Signal(check.Message) + " END IF;";
+        anyRefused += (anyRefused.empty() ? "" : " OR ") + condition;
     }
-    return text + " END";
+    // The server runs a trigger's statements one by one for every row: one
+    // test of all conditions lets a good row (nearly every row) through at
+    // the cost of a single statement.
+    if (checks.size() == 1) return text + checked + " END";
+    return text + " IF " + anyRefused + " THEN" + checked + " END IF; END";
 }
 
 std::string MySqlMutabilityTriggerText(const TableDefinition& table) {

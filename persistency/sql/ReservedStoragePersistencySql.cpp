@@ -1,5 +1,7 @@
 #include "persistency/sql/ReservedStoragePersistencySql.h"
 
+#include <vector>
+
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/RetriedStatements.h"
 #include "persistency/sql/SqlConditions.h"
@@ -17,6 +19,9 @@ void VisitReservedStorage(EntityColumnVisitor& visitor, ReservedStorageRow& row)
     visitor.Visit("AccountNodeId", row.AccountNodeId);
     visitor.Visit("ReservedStorage", row.ReservedStorage);
 }
+
+// Whole mebibytes, cut toward zero: under one mebibyte stores 0.
+int64_t ReservedMebibytes(const Fraction& bytes) { return (bytes / Fraction(kReservedBytesPerMebibyte, 1)).Whole(); }
 
 Fraction ReservedMebibytesAsBytes(int64_t mebibytes) {
     return Fraction(mebibytes, 1) * Fraction(kReservedBytesPerMebibyte, 1);
@@ -43,9 +48,24 @@ void ReservedStoragePersistencySql::ReserveStorageOnAccountNode(int32_t accountN
     }
     static const InsertStatement<ReservedStorageRow> upsert(VisitReservedStorage, db::InsertMode::InsertOrUpdate,
                                                             ReservedStorageTableName());
-    // Whole mebibytes, cut toward zero: under one mebibyte stores 0.
-    const int64_t mebibytes = (bytes / Fraction(kReservedBytesPerMebibyte, 1)).Whole();
-    RunInsert(*m_connection, upsert, ReservedStorageRow{accountNodeId, mebibytes});
+    RunInsert(*m_connection, upsert, ReservedStorageRow{accountNodeId, ReservedMebibytes(bytes)});
+}
+
+void ReservedStoragePersistencySql::ReserveStorageOnAccountNodes(
+    std::span<const std::pair<int32_t, Fraction>> reservations) {
+    std::vector<ReservedStorageRow> rows;
+    rows.reserve(reservations.size());
+    for (const auto& [accountNodeId, bytes] : reservations) {
+        if (bytes.Whole() == 0) {
+            ReserveStorageOnAccountNode(accountNodeId, bytes);
+        } else {
+            rows.push_back(ReservedStorageRow{accountNodeId, ReservedMebibytes(bytes)});
+        }
+    }
+    if (rows.empty()) return;
+    const InsertStatement<ReservedStorageRow> upsert(VisitReservedStorage, db::InsertMode::InsertOrUpdate,
+                                                     ReservedStorageTableName(), static_cast<int32_t>(rows.size()));
+    RunBulkInsert(*m_connection, upsert, std::span<const ReservedStorageRow>(rows));
 }
 
 Fraction ReservedStoragePersistencySql::GetStorageNodeReservedStorage(int32_t storageNodeId) {

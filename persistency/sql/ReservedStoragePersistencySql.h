@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "db/Connection.h"
 #include "persistency/interfaces/IReservedStoragePersistency.h"
@@ -13,6 +15,10 @@ public:
 
     // An account node that is not stored is db::ForeignKeyConstraintException.
     void ReserveStorageOnAccountNode(int32_t accountNodeId, const Fraction& bytes) override;
+    // The reservations (account node, bytes) in order, as many calls of
+    // ReserveStorageOnAccountNode would leave them; the non-zero ones are
+    // written with one statement, which stores all of them or none.
+    void ReserveStorageOnAccountNodes(std::span<const std::pair<int32_t, Fraction>> reservations);
     // One aggregate statement over the join of account nodes and
     // reservations; unlike the others it is not retried on a lost server.
     Fraction GetStorageNodeReservedStorage(int32_t storageNodeId) override;

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "DbTestSupport.h"
 #include "db/ConnectionFactory.h"
@@ -111,6 +114,50 @@ TEST_F(MySqlTest, TimesAreNeverCutToFitAColumn) {
     EXPECT_EQ(insert->Execute()->GetAffectedRowCount(), 1);
     insert->SetTime(1, 4294967296LL);
     EXPECT_THROW(insert->Execute(), CheckConstraintException);
+}
+
+// One statement run again and again keeps its binding only while the kinds
+// and places of its values stay: a value that changes kind, turns NULL or
+// back, or outgrows its buffer arrives as given, also after a failed run.
+TEST_F(MySqlTest, AStatementRunAgainWithValuesOfOtherKinds) {
+    RunSql(*m_connection, "CREATE TABLE V(Id INTEGER PRIMARY KEY, A TEXT NULL, B BIGINT NULL, C DOUBLE NULL) "
+                          "ENGINE=InnoDB");
+    struct Row {
+        int32_t id;
+        std::function<void(Statement&)> bind;
+        std::string stored;  // empty: the run fails (a duplicate key)
+    };
+    const std::string longText(5000, 'x');
+    const std::vector<Row> rows = {
+        {1, [](Statement& s) { s.SetString(2, "short"); s.SetInt64(3, 7); s.SetDouble(4, 0.5); }, "1|short|7|0.5"},
+        {2, [](Statement& s) { s.SetString(2, "other"); s.SetInt64(3, 8); s.SetDouble(4, 1.5); }, "2|other|8|1.5"},
+        {3, [](Statement& s) { s.SetNull(2); s.SetNull(3); s.SetNull(4); }, "3|-|-|-"},
+        {4, [&longText](Statement& s) { s.SetString(2, longText); s.SetString(3, "42"); s.SetInt64(4, 3); },
+         "4|" + longText + "|42|3"},
+        {1, [](Statement& s) { s.SetString(2, "duplicate"); s.SetInt64(3, 1); s.SetDouble(4, 1); }, ""},
+        {5, [](Statement& s) { s.SetInt64(2, 12); s.SetNull(3); s.SetDouble(4, 2.25); }, "5|12|-|2.25"},
+        {6, [](Statement& s) { s.SetString(2, ""); s.SetInt64(3, -1); s.SetNull(4); }, "6||-1|-"},
+    };
+    auto insert = PrepareSqlText(*m_connection, "INSERT INTO V(Id, A, B, C) VALUES (?1, ?2, ?3, ?4)");
+    std::string expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        insert->SetInt32(1, row.id);
+        row.bind(*insert);
+        if (row.stored.empty()) {
+            EXPECT_THROW(insert->Execute(), UniqueKeyConstraintException);
+            continue;
+        }
+        EXPECT_EQ(insert->Execute()->GetAffectedRowCount(), 1);
+        expected += row.stored + "\n";
+    }
+    auto stored = PrepareSqlText(*m_connection,
+                                 "SELECT CONCAT_WS('|', Id, IFNULL(A, '-'), IFNULL(B, '-'), IFNULL(C, '-')) FROM V "
+                                 "ORDER BY Id")
+                      ->Execute();
+    std::string actual;
+    while (stored->Next()) actual += stored->GetString(0).Value() + "\n";
+    EXPECT_EQ(actual, expected);
 }
 
 TEST_F(MySqlTest, LostSessionOutsideATransactionIsRetried) {

@@ -17,12 +17,17 @@
 // An optional follow-up step runs per record after its row was written (the
 // reserved storage of an account node). In the bulk path its failure is that
 // one record's error: the rows of the batch are already in, and falling back
-// to single inserts would only turn them into duplicate-key errors.
+// to single inserts would only turn them into duplicate-key errors. A bulk
+// follow-up, when set, does the follow-ups of a whole written batch at once
+// (one statement instead of one per record); when it fails, the follow-ups
+// run again record by record, so only the records that fail on their own
+// are errors.
 template <typename T, std::size_t N>
 class BatchInserter {
 public:
     using BulkInserter = std::function<void(std::span<const T, N>)>;
     using ItemInserter = std::function<void(const T&)>;
+    using BulkFollowUp = std::function<void(std::span<const T, N>)>;
 
     explicit BatchInserter(MigrationErrorCollector& collector) : m_collector(collector) {}
     BatchInserter(const BatchInserter&) = delete;
@@ -31,6 +36,7 @@ public:
     void SetBulkInserter(BulkInserter inserter) { m_bulkInserter = std::move(inserter); }
     void SetItemInserter(ItemInserter inserter) { m_itemInserter = std::move(inserter); }
     void SetFollowUp(ItemInserter followUp) { m_followUp = std::move(followUp); }
+    void SetBulkFollowUp(BulkFollowUp followUp) { m_bulkFollowUp = std::move(followUp); }
 
     // A full batch is written at once.
     void Add(const T& item) {
@@ -51,6 +57,14 @@ public:
         const std::size_t written = m_count;
         m_count = 0;
         if (!m_followUp) return;
+        if (m_bulkFollowUp) {
+            try {
+                m_bulkFollowUp(std::span<const T, N>(m_items));
+                return;
+            } catch (const std::exception& error) {
+                m_collector.ReportWarning(error, "Bulk follow-up failed. Trying it by item...");
+            }
+        }
         for (std::size_t i = 0; i < written; ++i) {
             try {
                 m_followUp(m_items[i]);
@@ -87,4 +101,5 @@ private:
     BulkInserter m_bulkInserter;
     ItemInserter m_itemInserter;
     ItemInserter m_followUp;
+    BulkFollowUp m_bulkFollowUp;
 };

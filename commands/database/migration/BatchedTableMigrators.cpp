@@ -1,8 +1,12 @@
 #include "commands/database/migration/BatchedTableMigrators.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/base/Exception.h"
 #include "app/base/Fraction.h"
@@ -33,16 +37,35 @@ constexpr int64_t kBytesPerMebibyte = 1048576;
 // fraction; a larger value would overflow into another size.
 constexpr int64_t kLargestReservedMebibytes = INT64_MAX / kBytesPerMebibyte;
 
-void WriteReservedStorage(const AccountNodeInfo& node, ReservedStoragePersistencySql& reservedStorage) {
+// The node's reserved storage in bytes; nothing when it has none.
+std::optional<Fraction> ReservedStorageBytes(const AccountNodeInfo& node) {
     const int64_t mebibytes = node.ReservedStorage_Obsolete.IsPresent() ? node.ReservedStorage_Obsolete.Value() : 0;
-    if (mebibytes == 0) return;
+    if (mebibytes == 0) return std::nullopt;
     if (mebibytes > kLargestReservedMebibytes || mebibytes < -kLargestReservedMebibytes) {
         throw Exception("The reserved storage of account node " + std::to_string(node.Id.Value()) + ", " +
                             std::to_string(mebibytes) + " MiB, is out of range (at most " +
                             std::to_string(kLargestReservedMebibytes) + " MiB)",
                         101);
     }
-    reservedStorage.ReserveStorageOnAccountNode(node.Id.Value(), Fraction(mebibytes, 1) * Fraction(kBytesPerMebibyte, 1));
+    return Fraction(mebibytes, 1) * Fraction(kBytesPerMebibyte, 1);
+}
+
+void WriteReservedStorage(const AccountNodeInfo& node, ReservedStoragePersistencySql& reservedStorage) {
+    if (const std::optional<Fraction> bytes = ReservedStorageBytes(node)) {
+        reservedStorage.ReserveStorageOnAccountNode(node.Id.Value(), *bytes);
+    }
+}
+
+// The reservations of a written batch with one statement: one per node
+// costs a round trip each.
+void WriteReservedStorages(std::span<const AccountNodeInfo> nodes, ReservedStoragePersistencySql& reservedStorage) {
+    std::vector<std::pair<int32_t, Fraction>> reservations;
+    for (const AccountNodeInfo& node : nodes) {
+        if (const std::optional<Fraction> bytes = ReservedStorageBytes(node)) {
+            reservations.emplace_back(node.Id.Value(), *bytes);
+        }
+    }
+    reservedStorage.ReserveStorageOnAccountNodes(reservations);
 }
 
 void InsertJobSkippingOrphans(const JobInfo& job, CloudJobPersistencySql& target) {
@@ -115,6 +138,9 @@ void MigrateAccountNodes(AccountNodePersistencyCodeBase& source, AccountNodePers
             inserter.SetItemInserter([&target](const AccountNodeInfo& node) { target.AddAccountNodeWithId(node); });
             inserter.SetFollowUp(
                 [&reservedStorage](const AccountNodeInfo& node) { WriteReservedStorage(node, reservedStorage); });
+            inserter.SetBulkFollowUp([&reservedStorage](std::span<const AccountNodeInfo, kBatchRows> nodes) {
+                WriteReservedStorages(nodes, reservedStorage);
+            });
         },
         [](const AccountNodeInfo& node, AccountNodeInfo& element) {
             element = node;

@@ -167,10 +167,12 @@ TEST_F(DeclaredSchemaText, TriggerTexts) {
     EXPECT_TRUE(MySqlMutabilityTriggerText(Table("ViewDelivery")).empty());
     EXPECT_EQ(MySqlCheckTriggerText(Table("LocationInfo"), true),
               "CREATE TRIGGER TRG_Check_LocationInfo_Insert AFTER INSERT ON LocationInfo FOR EACH ROW BEGIN "
+              "IF NEW.Id < 1 OR CHAR_LENGTH(NEW.Name) > 50 OR NEW.Flags < 0 OR NEW.Flags > 2147483647 THEN "
               "IF NEW.Id < 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'LocationInfo.Id is out of range'; "
               "END IF; IF CHAR_LENGTH(NEW.Name) > 50 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
               "'LocationInfo.Name is longer than 50'; END IF; IF NEW.Flags < 0 OR NEW.Flags > 2147483647 THEN "
-              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'LocationInfo.Flags is out of range'; END IF; END");
+              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'LocationInfo.Flags is out of range'; END IF; END IF; "
+              "END");
     EXPECT_EQ(SqliteCheckTriggerText(Table("LocationInfo"), false),
               "CREATE TRIGGER IF NOT EXISTS TRG_Check_LocationInfo_Update AFTER UPDATE ON LocationInfo FOR EACH "
               "ROW BEGIN SELECT RAISE(ABORT, 'LocationInfo.Id is out of range') WHERE NEW.Id < 1; SELECT "

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
@@ -100,6 +101,28 @@ TEST_P(NodeEnvironmentSqlTest, ReservationsAreWholeMebibytesSummedPerStorageNode
     EXPECT_EQ(reserved.GetAccountNodeReservedStorage(1).Whole(), 0);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ReservedStorage"), 2);
     EXPECT_THROW(reserved.ReserveStorageOnAccountNode(9, Fraction(1048576, 1)), db::ForeignKeyConstraintException);
+}
+
+// Several reservations in one call leave what one call each would; one
+// the database refuses leaves none of the others written.
+TEST_P(NodeEnvironmentSqlTest, SeveralReservationsAtOnce) {
+    for (int32_t id = 1; id <= 4; ++id) AddAccountNode(id, 50);
+    ReservedStoragePersistencySql reserved(*m_connection);
+    reserved.ReserveStorageOnAccountNode(1, Fraction(7 * 1048576, 1));
+    reserved.ReserveStorageOnAccountNode(4, Fraction(1048576, 1));
+    const std::vector<std::pair<int32_t, Fraction>> reservations = {
+        {1, Fraction(2 * 1048576, 1)}, {2, Fraction(3 * 1048576, 1)}, {3, Fraction(1000, 1)}, {4, Fraction(0, 1)}};
+    reserved.ReserveStorageOnAccountNodes(reservations);
+    EXPECT_EQ(reserved.GetAccountNodeReservedStorage(1).Whole(), 2 * 1048576);
+    EXPECT_EQ(reserved.GetAccountNodeReservedStorage(2).Whole(), 3 * 1048576);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ReservedStorage WHERE AccountNodeId = 3"), 1);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ReservedStorage WHERE AccountNodeId = 4"), 0);
+
+    const std::vector<std::pair<int32_t, Fraction>> refused = {{2, Fraction(9 * 1048576, 1)},
+                                                               {9, Fraction(1048576, 1)}};
+    EXPECT_THROW(reserved.ReserveStorageOnAccountNodes(refused), db::ForeignKeyConstraintException);
+    EXPECT_EQ(reserved.GetAccountNodeReservedStorage(2).Whole(), 3 * 1048576);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ReservedStorage"), 3);
 }
 
 QUINDLE_SQL_BACKENDS(NodeEnvironmentSqlTest);

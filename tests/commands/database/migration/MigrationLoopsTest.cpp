@@ -67,13 +67,15 @@ struct FakeTarget {
 
 class MigrationLoopsTest : public MigrationConfigTest {
 protected:
-    uint64_t RunBatched(FakeTarget& target, int32_t rows, std::function<void(const LoopRow&)> followUp = {}) {
+    uint64_t RunBatched(FakeTarget& target, int32_t rows, std::function<void(const LoopRow&)> followUp = {},
+                        std::function<void(std::span<const LoopRow, 100>)> bulkFollowUp = {}) {
         return MigrateInBatches<LoopRow, LoopRow, 100>(
             "Batched", Rows(rows),
-            [&target, followUp](BatchInserter<LoopRow, 100>& inserter) {
+            [&target, followUp, bulkFollowUp](BatchInserter<LoopRow, 100>& inserter) {
                 inserter.SetBulkInserter([&target](std::span<const LoopRow, 100> batch) { target.InsertMany(batch); });
                 inserter.SetItemInserter([&target](const LoopRow& row) { target.InsertOne(row); });
                 if (followUp) inserter.SetFollowUp(followUp);
+                if (bulkFollowUp) inserter.SetBulkFollowUp(bulkFollowUp);
             },
             [](const LoopRow& row, LoopRow& element) {
                 element = row;
@@ -144,6 +146,60 @@ TEST_F(MigrationLoopsTest, FollowUpFailureInTheBulkPathIsThatRecordsErrorOnly) {
     EXPECT_EQ(target.stored.size(), 100u);
     EXPECT_EQ(console.find("Bulk inserting failed"), std::string::npos);
     EXPECT_NE(console.find("Current record: LoopRow(Id: 42)"), std::string::npos);
+}
+
+// A written batch's follow-ups go at once; when that fails they go record
+// by record, and only a record that fails on its own is an error. The tail
+// has no batch: its follow-ups go record by record.
+TEST_F(MigrationLoopsTest, BulkFollowUpOfABatchAndItsFallBackByRecord) {
+    const auto ids = [](int32_t first, int32_t last) {
+        std::vector<int32_t> list;
+        for (int32_t id = first; id <= last; ++id) list.push_back(id);
+        return list;
+    };
+    struct Case {
+        bool secondBatchFails;
+        int32_t refused;  // 0: every single follow-up succeeds
+        std::vector<int32_t> singles;
+    };
+    const Case cases[] = {
+        {false, 0, ids(201, 250)},
+        {true, 0, ids(101, 250)},
+        {true, 142, ids(101, 250)},
+    };
+    WriteConfig("[SqlMigration]\nErrorCollectingMode=1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "second batch fails " << c.secondBatchFails << ", refused " << c.refused);
+        testing::internal::CaptureStdout();
+        FakeTarget target;
+        int bulkCalls = 0;
+        std::vector<int32_t> singles;
+        const auto single = [&singles, &c](const LoopRow& row) {
+            singles.push_back(row.id);
+            if (row.id == c.refused) throw std::runtime_error("reserved storage refused");
+        };
+        const auto bulk = [&bulkCalls, &c](std::span<const LoopRow, 100> batch) {
+            ++bulkCalls;
+            if (c.secondBatchFails && batch.front().id == 101) throw std::runtime_error("batch refused");
+        };
+        bool failed = false;
+        try {
+            RunBatched(target, 250, single, bulk);
+        } catch (const Exception&) {
+            failed = true;
+        }
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(bulkCalls, 2);
+        EXPECT_EQ(singles, c.singles);
+        EXPECT_EQ(failed, c.refused != 0);
+        EXPECT_EQ(target.stored.size(), 250u) << "a follow-up failure never writes rows again";
+        EXPECT_EQ(console.find("Bulk inserting failed"), std::string::npos);
+        EXPECT_EQ(console.find("Bulk follow-up failed. Trying it by item...") != std::string::npos,
+                  c.secondBatchFails);
+        if (c.refused != 0) {
+            EXPECT_NE(console.find("Current record: LoopRow(Id: 142)"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(MigrationLoopsTest, MissingWritersAreRefused) {
