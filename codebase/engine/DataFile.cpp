@@ -18,6 +18,12 @@ constexpr size_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
 constexpr size_t kDataWindowSize = 256 * 1024;
+// A batch of record reads: records at most this far apart share a read
+// (reading the bytes between costs less than another read), up to a
+// read's pieces and bytes.
+constexpr uint64_t kBatchGapBytes = 8 * 1024;
+constexpr int kBatchPieces = 1024;
+constexpr size_t kBatchReadBytes = 1024 * 1024;
 // Appended records gathered before they are written.
 constexpr size_t kGatheredBytes = 1024 * 1024;
 // Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
@@ -277,10 +283,21 @@ uint64_t DataFile::RecordOffset(uint32_t recno) const {
     return static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(recno - 1) * m_recordLength;
 }
 
-void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
+void DataFile::RequireRecord(uint32_t recno) const {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+}
+
+void DataFile::CheckMark(uint32_t recno, const uint8_t* record) const {
+    if (record[0] != ' ' && record[0] != '*') {
+        Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) +
+                                         " has an invalid deletion mark");
+    }
+}
+
+void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
+    RequireRecord(recno);
     const uint64_t offset = RecordOffset(recno);
     // A read right after the last one is a scan and fills a whole window;
     // a read that jumps (a walk in key order) reads only its record.
@@ -305,9 +322,78 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
         }
         std::memcpy(out, m_window.data(), m_recordLength);
     }
-    if (out[0] != ' ' && out[0] != '*') {
-        Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) +
-                                         " has an invalid deletion mark");
+    CheckMark(recno, out);
+}
+
+void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
+    const size_t length = m_recordLength;
+    m_order.clear();
+    for (size_t i = 0; i < count; ++i) {
+        RequireRecord(recnos[i]);
+        if (const uint8_t* gathered = Gathered(recnos[i])) {
+            std::memcpy(out + i * length, gathered, length);
+        } else {
+            m_order.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    std::sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return recnos[a] < recnos[b]; });
+    // The plan: reads in file order, each spread over the records' places
+    // in `out` and, for the bytes between records, a scratch gap.
+    if (m_gap.empty()) {
+        m_gap.resize(kBatchGapBytes);
+    }
+    m_pieces.clear();
+    m_reads.clear();
+    m_firstPiece.clear();
+    m_pieces.reserve(2 * m_order.size());
+    uint64_t end = 0;
+    for (size_t k = 0; k < m_order.size(); ++k) {
+        const uint32_t recno = recnos[m_order[k]];
+        uint8_t* place = out + m_order[k] * length;
+        if (k > 0 && recno == recnos[m_order[k - 1]]) {
+            continue;  // a damaged tag may list a record twice: copied below
+        }
+        const uint64_t offset = RecordOffset(recno);
+        platform::ScatteredRead* read = m_reads.empty() ? nullptr : &m_reads.back();
+        const bool joins = read != nullptr && offset - end <= kBatchGapBytes && read->pieceCount + 2 <= kBatchPieces &&
+                           read->length + (offset - end) + length <= kBatchReadBytes;
+        if (!joins) {
+            m_reads.push_back({offset, nullptr, 0, 0, 0});
+            m_firstPiece.push_back(m_pieces.size());
+            read = &m_reads.back();
+        } else if (offset > end) {
+            m_pieces.push_back({m_gap.data(), static_cast<size_t>(offset - end)});
+            ++read->pieceCount;
+            read->length += offset - end;
+        }
+        iovec* last = read->pieceCount == 0 ? nullptr : &m_pieces.back();
+        if (last != nullptr && last->iov_base != m_gap.data() && static_cast<uint8_t*>(last->iov_base) + last->iov_len == place) {
+            last->iov_len += length;
+        } else {
+            m_pieces.push_back({place, length});
+            ++read->pieceCount;
+        }
+        read->length += length;
+        end = offset + length;
+    }
+    for (size_t r = 0; r < m_reads.size(); ++r) {
+        m_reads[r].pieces = m_pieces.data() + m_firstPiece[r];
+    }
+    m_file->ReadBatch(m_reads.data(), m_reads.size());
+    for (const platform::ScatteredRead& read : m_reads) {
+        if (static_cast<size_t>(read.result) < read.length) {
+            const uint64_t cut = read.offset + static_cast<uint64_t>(read.result);
+            const uint64_t recno = (cut - m_headerLength) / length + 1;
+            Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) + " is cut short");
+        }
+    }
+    for (size_t k = 1; k < m_order.size(); ++k) {
+        if (recnos[m_order[k]] == recnos[m_order[k - 1]]) {
+            std::memcpy(out + m_order[k] * length, out + m_order[k - 1] * length, length);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        CheckMark(recnos[i], out + i * length);
     }
 }
 
@@ -333,6 +419,7 @@ void DataFile::WriteMark(uint32_t recno, uint8_t mark) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+    ++m_changes;
     if (uint8_t* gathered = Gathered(recno)) {
         gathered[0] = mark;
         return;
@@ -346,6 +433,7 @@ void DataFile::WriteRecord(uint32_t recno, const uint8_t* record) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+    ++m_changes;
     if (uint8_t* gathered = Gathered(recno)) {
         std::memcpy(gathered, record, m_recordLength);
         return;
@@ -367,6 +455,7 @@ uint32_t DataFile::AppendRecord(const uint8_t* record) {
         WriteAppended();
     }
     m_gathered.insert(m_gathered.end(), record, record + m_recordLength);
+    ++m_changes;
     ++m_count;
     StoreLe32(m_header.data() + 4, m_count);
     return m_count;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "codebase/engine/DataFile.h"
+#include "codebase/engine/TagTree.h"
+
+namespace xbase {
+
+// The entries a walk in a tag's order steps onto next, with their records
+// read in one batch (in file order, neighbours together), so that a step
+// costs no read of its own. A batch holds while the tree keeps its version
+// and the data file its changes; it doubles from batch to batch of one
+// walk, up to a fixed memory budget, so a short walk reads little ahead.
+class WalkAhead {
+public:
+    struct Entry {
+        TagTree::Position position;
+        uint32_t recno = 0;
+        // Null for an entry whose record number lies outside the data file.
+        const uint8_t* record = nullptr;
+    };
+
+    // The entry next to `from` (+1 forward, -1 back); false past the end.
+    bool Step(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction, Entry& entry);
+    // Gives the memory back.
+    void Clear();
+
+private:
+    bool Continues(const TagTree& tree, const DataFile& data, const TagTree::Position& from, int direction) const;
+    void Fill(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction);
+
+    uint64_t m_version = 0;
+    uint64_t m_changes = 0;
+    int m_direction = 0;
+    TagTree::Position m_last;  // the entry handed out last
+    size_t m_next = 0;
+    size_t m_size = 0;  // entries asked for by the last batch
+    size_t m_read = 0;  // entries whose records were read
+    std::vector<TagTree::Position> m_positions;
+    std::vector<uint32_t> m_recnos;
+    std::vector<uint8_t> m_records;
+};
+
+}  // namespace xbase
