@@ -20,10 +20,11 @@ constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
 constexpr size_t kDataWindowSize = 256 * 1024;
 // A batch of record reads: records at most this far apart share a read
 // (reading the bytes between costs less than another read), up to a
-// read's pieces and bytes.
+// read's pieces and bytes; a read this long goes through a window.
 constexpr uint64_t kBatchGapBytes = 8 * 1024;
 constexpr int kBatchPieces = 1024;
 constexpr size_t kBatchReadBytes = 1024 * 1024;
+constexpr size_t kBatchWindowedSpan = 16 * 1024;
 // Appended records gathered before they are written.
 constexpr size_t kGatheredBytes = 1024 * 1024;
 // Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
@@ -296,6 +297,11 @@ void DataFile::CheckMark(uint32_t recno, const uint8_t* record) const {
     }
 }
 
+void DataFile::FailCutShort(uint64_t offset) const {
+    const uint64_t recno = (offset - m_headerLength) / m_recordLength + 1;
+    Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) + " is cut short");
+}
+
 void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
     RequireRecord(recno);
     const uint64_t offset = RecordOffset(recno);
@@ -337,44 +343,66 @@ void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
         }
     }
     std::sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return recnos[a] < recnos[b]; });
-    // The plan: reads in file order, each spread over the records' places
-    // in `out` and, for the bytes between records, a scratch gap.
+    // Spans of the file in order, each holding records at most a small gap
+    // apart. A long span is read whole into a window and its records copied
+    // out; the short ones go in one batch, each spread over its records'
+    // places in `out` and, for the bytes between them, a scratch gap.
+    m_spans.clear();
+    for (size_t k = 0; k < m_order.size(); ++k) {
+        const uint64_t offset = RecordOffset(recnos[m_order[k]]);
+        if (!m_spans.empty() && offset - m_spans.back().end <= kBatchGapBytes &&
+            offset + length - m_spans.back().offset <= kBatchReadBytes) {
+            m_spans.back().end = std::max(m_spans.back().end, offset + length);
+            m_spans.back().last = k + 1;
+        } else {
+            m_spans.push_back({offset, offset + length, k, k + 1});
+        }
+    }
     if (m_gap.empty()) {
         m_gap.resize(kBatchGapBytes);
     }
     m_pieces.clear();
     m_reads.clear();
     m_firstPiece.clear();
-    m_pieces.reserve(2 * m_order.size());
-    uint64_t end = 0;
-    for (size_t k = 0; k < m_order.size(); ++k) {
-        const uint32_t recno = recnos[m_order[k]];
-        uint8_t* place = out + m_order[k] * length;
-        if (k > 0 && recno == recnos[m_order[k - 1]]) {
-            continue;  // a damaged tag may list a record twice: copied below
+    for (const Span& span : m_spans) {
+        const size_t bytes = static_cast<size_t>(span.end - span.offset);
+        if (bytes >= kBatchWindowedSpan || 2 * (span.last - span.first) > static_cast<size_t>(kBatchPieces)) {
+            m_spanWindow.resize(kBatchReadBytes);
+            const size_t got = m_file->Read(span.offset, m_spanWindow.data(), bytes);
+            if (got < bytes) {
+                FailCutShort(span.offset + got);
+            }
+            for (size_t k = span.first; k < span.last; ++k) {
+                std::memcpy(out + m_order[k] * length, m_spanWindow.data() + (RecordOffset(recnos[m_order[k]]) - span.offset),
+                            length);
+            }
+            continue;
         }
-        const uint64_t offset = RecordOffset(recno);
-        platform::ScatteredRead* read = m_reads.empty() ? nullptr : &m_reads.back();
-        const bool joins = read != nullptr && offset - end <= kBatchGapBytes && read->pieceCount + 2 <= kBatchPieces &&
-                           read->length + (offset - end) + length <= kBatchReadBytes;
-        if (!joins) {
-            m_reads.push_back({offset, nullptr, 0, 0, 0});
-            m_firstPiece.push_back(m_pieces.size());
-            read = &m_reads.back();
-        } else if (offset > end) {
-            m_pieces.push_back({m_gap.data(), static_cast<size_t>(offset - end)});
-            ++read->pieceCount;
-            read->length += offset - end;
+        m_reads.push_back({span.offset, nullptr, 0, bytes, 0});
+        m_firstPiece.push_back(m_pieces.size());
+        platform::ScatteredRead& read = m_reads.back();
+        uint64_t end = span.offset;
+        for (size_t k = span.first; k < span.last; ++k) {
+            const uint32_t recno = recnos[m_order[k]];
+            uint8_t* place = out + m_order[k] * length;
+            if (k > span.first && recno == recnos[m_order[k - 1]]) {
+                continue;  // a damaged tag may list a record twice: copied below
+            }
+            const uint64_t offset = RecordOffset(recno);
+            if (offset > end) {
+                m_pieces.push_back({m_gap.data(), static_cast<size_t>(offset - end)});
+                ++read.pieceCount;
+            }
+            iovec* last = k == span.first ? nullptr : &m_pieces.back();
+            if (last != nullptr && last->iov_base != m_gap.data() &&
+                static_cast<uint8_t*>(last->iov_base) + last->iov_len == place) {
+                last->iov_len += length;
+            } else {
+                m_pieces.push_back({place, length});
+                ++read.pieceCount;
+            }
+            end = offset + length;
         }
-        iovec* last = read->pieceCount == 0 ? nullptr : &m_pieces.back();
-        if (last != nullptr && last->iov_base != m_gap.data() && static_cast<uint8_t*>(last->iov_base) + last->iov_len == place) {
-            last->iov_len += length;
-        } else {
-            m_pieces.push_back({place, length});
-            ++read->pieceCount;
-        }
-        read->length += length;
-        end = offset + length;
     }
     for (size_t r = 0; r < m_reads.size(); ++r) {
         m_reads[r].pieces = m_pieces.data() + m_firstPiece[r];
@@ -382,9 +410,7 @@ void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
     m_file->ReadBatch(m_reads.data(), m_reads.size());
     for (const platform::ScatteredRead& read : m_reads) {
         if (static_cast<size_t>(read.result) < read.length) {
-            const uint64_t cut = read.offset + static_cast<uint64_t>(read.result);
-            const uint64_t recno = (cut - m_headerLength) / length + 1;
-            Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) + " is cut short");
+            FailCutShort(read.offset + static_cast<uint64_t>(read.result));
         }
     }
     for (size_t k = 1; k < m_order.size(); ++k) {

@@ -93,6 +93,7 @@ private:
     uint8_t* Gathered(uint32_t recno);
     void RequireRecord(uint32_t recno) const;
     void CheckMark(uint32_t recno, const uint8_t* record) const;
+    [[noreturn]] void FailCutShort(uint64_t offset) const;
 
     std::unique_ptr<IFile> m_file;
     std::vector<uint8_t> m_header;
@@ -113,6 +114,14 @@ private:
     uint64_t m_changes = 0;
     // ReadRecords' plan, kept from batch to batch.
     std::vector<uint32_t> m_order;
+    struct Span {
+        uint64_t offset;
+        uint64_t end;
+        size_t first;  // its records: m_order[first, last)
+        size_t last;
+    };
+    std::vector<Span> m_spans;
+    std::vector<uint8_t> m_spanWindow;
     std::vector<iovec> m_pieces;
     std::vector<platform::ScatteredRead> m_reads;
     std::vector<size_t> m_firstPiece;

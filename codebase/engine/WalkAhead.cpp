@@ -7,9 +7,9 @@ namespace xbase {
 namespace {
 
 constexpr size_t kWalkAheadFirst = 16;
-constexpr size_t kWalkAheadMostEntries = 65536;
+constexpr size_t kWalkAheadMostEntries = 131072;
 // Records held ahead (the other vectors add about a tenth).
-constexpr size_t kWalkAheadBytes = 6 * 1024 * 1024;
+constexpr size_t kWalkAheadBytes = 10 * 1024 * 1024;
 
 bool SamePosition(const TagTree::Position& a, const TagTree::Position& b) {
     return a.page == b.page && a.index == b.index;
@@ -39,7 +39,7 @@ bool WalkAhead::Step(TagTree& tree, DataFile& data, const TagTree::Position& fro
     }
     entry.position = m_positions[m_next];
     entry.recno = m_recnos[m_next];
-    entry.record = m_next < m_read ? m_records.data() + m_next * data.RecordLength() : nullptr;
+    entry.record = m_next < m_read ? m_records.get() + m_next * data.RecordLength() : nullptr;
     m_last = entry.position;
     ++m_next;
     return true;
@@ -69,15 +69,12 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     }
     const bool outside = !m_recnos.empty() && (m_recnos.back() == 0 || m_recnos.back() > data.RecordCount());
     m_read = m_positions.size() - (outside ? 1 : 0);
-    const size_t bytes = m_read * data.RecordLength();
-    if (bytes > m_records.capacity()) {
-        // The old records are not kept: dropping them first keeps the peak
-        // at one buffer.
-        m_records = {};
-        m_records.reserve(std::max(bytes, std::min(2 * m_size, most) * data.RecordLength()));
+    if (!m_records) {
+        // Room for the largest batch at once, left as it is: memory is
+        // touched (and so taken) only as far as the batches reach.
+        m_records = std::make_unique_for_overwrite<uint8_t[]>(most * data.RecordLength());
     }
-    m_records.resize(bytes);
-    data.ReadRecords(m_recnos.data(), m_read, m_records.data());
+    data.ReadRecords(m_recnos.data(), m_read, m_records.get());
     m_version = tree.Version();
     m_changes = data.Changes();
     m_direction = direction;
@@ -90,7 +87,7 @@ void WalkAhead::Clear() {
     m_read = 0;
     m_positions = {};
     m_recnos = {};
-    m_records = {};
+    m_records.reset();
 }
 
 }  // namespace xbase

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "codebase/engine/DataFile.h"
@@ -41,7 +42,7 @@ private:
     size_t m_read = 0;  // entries whose records were read
     std::vector<TagTree::Position> m_positions;
     std::vector<uint32_t> m_recnos;
-    std::vector<uint8_t> m_records;
+    std::unique_ptr<uint8_t[]> m_records;
 };
 
 }  // namespace xbase
