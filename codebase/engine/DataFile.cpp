@@ -23,7 +23,7 @@ constexpr size_t kDataWindowSize = 256 * 1024;
 // read's pieces and bytes; a read this long goes through a window.
 constexpr uint64_t kBatchGapBytes = 8 * 1024;
 constexpr int kBatchPieces = 1024;
-constexpr size_t kBatchReadBytes = 1024 * 1024;
+constexpr size_t kBatchReadBytes = 256 * 1024;
 constexpr size_t kBatchWindowedSpan = 16 * 1024;
 // Appended records gathered before they are written.
 constexpr size_t kGatheredBytes = 1024 * 1024;

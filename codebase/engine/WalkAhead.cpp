@@ -53,7 +53,7 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_next = 0;
     m_read = 0;
     TagTree::Position position = from;
-    while (m_positions.size() < m_size && (direction > 0 ? tree.Next(position) : tree.Prev(position))) {
+    while (m_positions.size() < m_size && tree.Advance(position, direction)) {
         const uint32_t recno = tree.RecnoAt(position);
         const bool inFile = recno != 0 && recno <= data.RecordCount();
         // An entry beyond the data file ends the batch; alone in it, the
