@@ -339,17 +339,19 @@ void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
         if (const uint8_t* gathered = Gathered(recnos[i])) {
             std::memcpy(out + i * length, gathered, length);
         } else {
-            m_order.push_back(static_cast<uint32_t>(i));
+            m_order.push_back(uint64_t{recnos[i]} << 32 | i);
         }
     }
-    std::sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return recnos[a] < recnos[b]; });
+    std::sort(m_order.begin(), m_order.end());
+    const auto recnoAt = [&](size_t k) { return static_cast<uint32_t>(m_order[k] >> 32); };
+    const auto placeAt = [&](size_t k) { return out + (m_order[k] & 0xFFFFFFFFu) * length; };
     // Spans of the file in order, each holding records at most a small gap
     // apart. A long span is read whole into a window and its records copied
     // out; the short ones go in one batch, each spread over its records'
     // places in `out` and, for the bytes between them, a scratch gap.
     m_spans.clear();
     for (size_t k = 0; k < m_order.size(); ++k) {
-        const uint64_t offset = RecordOffset(recnos[m_order[k]]);
+        const uint64_t offset = RecordOffset(recnoAt(k));
         if (!m_spans.empty() && offset - m_spans.back().end <= kBatchGapBytes &&
             offset + length - m_spans.back().offset <= kBatchReadBytes) {
             m_spans.back().end = std::max(m_spans.back().end, offset + length);
@@ -373,7 +375,7 @@ void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
                 FailCutShort(span.offset + got);
             }
             for (size_t k = span.first; k < span.last; ++k) {
-                std::memcpy(out + m_order[k] * length, m_spanWindow.data() + (RecordOffset(recnos[m_order[k]]) - span.offset),
+                std::memcpy(placeAt(k), m_spanWindow.data() + (RecordOffset(recnoAt(k)) - span.offset),
                             length);
             }
             continue;
@@ -383,9 +385,9 @@ void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
         platform::ScatteredRead& read = m_reads.back();
         uint64_t end = span.offset;
         for (size_t k = span.first; k < span.last; ++k) {
-            const uint32_t recno = recnos[m_order[k]];
-            uint8_t* place = out + m_order[k] * length;
-            if (k > span.first && recno == recnos[m_order[k - 1]]) {
+            const uint32_t recno = recnoAt(k);
+            uint8_t* place = placeAt(k);
+            if (k > span.first && recno == recnoAt(k - 1)) {
                 continue;  // a damaged tag may list a record twice: copied below
             }
             const uint64_t offset = RecordOffset(recno);
@@ -414,8 +416,8 @@ void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
         }
     }
     for (size_t k = 1; k < m_order.size(); ++k) {
-        if (recnos[m_order[k]] == recnos[m_order[k - 1]]) {
-            std::memcpy(out + m_order[k] * length, out + m_order[k - 1] * length, length);
+        if (recnoAt(k) == recnoAt(k - 1)) {
+            std::memcpy(placeAt(k), placeAt(k - 1), length);
         }
     }
     for (size_t i = 0; i < count; ++i) {

@@ -113,7 +113,7 @@ private:
     std::vector<uint8_t> m_gathered;
     uint64_t m_changes = 0;
     // ReadRecords' plan, kept from batch to batch.
-    std::vector<uint32_t> m_order;
+    std::vector<uint64_t> m_order;  // record number << 32 | place
     struct Span {
         uint64_t offset;
         uint64_t end;
