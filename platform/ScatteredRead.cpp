@@ -168,12 +168,15 @@ private:
 };
 
 // The thread's ring, or null where the kernel refuses one (asked once) or
-// the ring failed.
+// the ring failed. A forked child makes its own: the ring it inherited is
+// the parent's (dropping the child's mapping and descriptor leaves the
+// parent's alone).
 std::unique_ptr<ReadRing>& ThreadRing() {
-    thread_local bool asked = false;
+    thread_local pid_t askedIn = 0;
     thread_local std::unique_ptr<ReadRing> ring;
-    if (!asked) {
-        asked = true;
+    const pid_t self = ::getpid();
+    if (askedIn != self) {
+        askedIn = self;
         ring = ReadRing::Make();
     }
     return ring;
