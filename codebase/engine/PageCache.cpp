@@ -77,7 +77,8 @@ void PageCache::Prefetch(const std::vector<uint32_t>& offsets, uint16_t keyLengt
     std::vector<uint32_t> missing;
     for (const uint32_t offset : offsets) {
         if (offset % kIndexPageSize == 0 && offset >= kPageCacheFirstPage && offset < m_end &&
-            offset + static_cast<uint64_t>(kIndexPageSize) <= m_fileSize && !Holds(offset)) {
+            offset + static_cast<uint64_t>(kIndexPageSize) <= m_fileSize && !Holds(offset) &&
+            std::find(m_free.begin(), m_free.end(), offset) == m_free.end()) {
             missing.push_back(offset);
         }
     }
