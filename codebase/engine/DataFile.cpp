@@ -25,6 +25,7 @@ constexpr uint64_t kBatchGapBytes = 8 * 1024;
 constexpr int kBatchPieces = 1024;
 constexpr size_t kBatchReadBytes = 256 * 1024;
 constexpr size_t kBatchWindowedSpan = 16 * 1024;
+constexpr size_t kBatchReadsAtOnce = 1024;
 // Appended records gathered before they are written.
 constexpr size_t kGatheredBytes = 1024 * 1024;
 // Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
@@ -347,74 +348,84 @@ void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
     const auto placeAt = [&](size_t k) { return out + (m_order[k] & 0xFFFFFFFFu) * length; };
     // Spans of the file in order, each holding records at most a small gap
     // apart. A long span is read whole into a window and its records copied
-    // out; the short ones go in one batch, each spread over its records'
-    // places in `out` and, for the bytes between them, a scratch gap.
-    m_spans.clear();
-    for (size_t k = 0; k < m_order.size(); ++k) {
-        const uint64_t offset = RecordOffset(recnoAt(k));
-        if (!m_spans.empty() && offset - m_spans.back().end <= kBatchGapBytes &&
-            offset + length - m_spans.back().offset <= kBatchReadBytes) {
-            m_spans.back().end = std::max(m_spans.back().end, offset + length);
-            m_spans.back().last = k + 1;
-        } else {
-            m_spans.push_back({offset, offset + length, k, k + 1});
-        }
-    }
+    // out; the short ones go in groups, each read spread over its records'
+    // places in `out` and, for the bytes between them, a scratch gap. The
+    // plan is made a group at a time, so that it stays small beside `out`.
     if (m_gap.empty()) {
         m_gap.resize(kBatchGapBytes);
     }
     m_pieces.clear();
     m_reads.clear();
     m_firstPiece.clear();
-    for (const Span& span : m_spans) {
-        const size_t bytes = static_cast<size_t>(span.end - span.offset);
-        if (bytes >= kBatchWindowedSpan || 2 * (span.last - span.first) > static_cast<size_t>(kBatchPieces)) {
+    const auto readGroup = [&] {
+        for (size_t r = 0; r < m_reads.size(); ++r) {
+            m_reads[r].pieces = m_pieces.data() + m_firstPiece[r];
+        }
+        m_file->ReadBatch(m_reads.data(), m_reads.size());
+        for (const platform::ScatteredRead& read : m_reads) {
+            if (static_cast<size_t>(read.result) < read.length) {
+                FailCutShort(read.offset + static_cast<uint64_t>(read.result));
+            }
+        }
+        m_pieces.clear();
+        m_reads.clear();
+        m_firstPiece.clear();
+    };
+    for (size_t first = 0; first < m_order.size();) {
+        const uint64_t start = RecordOffset(recnoAt(first));
+        uint64_t end = start + length;
+        size_t last = first + 1;
+        for (; last < m_order.size(); ++last) {
+            const uint64_t offset = RecordOffset(recnoAt(last));
+            if (offset - end > kBatchGapBytes || offset + length - start > kBatchReadBytes) {
+                break;
+            }
+            end = std::max(end, offset + length);
+        }
+        const size_t bytes = static_cast<size_t>(end - start);
+        if (bytes >= kBatchWindowedSpan || 2 * (last - first) > static_cast<size_t>(kBatchPieces)) {
             m_spanWindow.resize(kBatchReadBytes);
-            const size_t got = m_file->Read(span.offset, m_spanWindow.data(), bytes);
+            const size_t got = m_file->Read(start, m_spanWindow.data(), bytes);
             if (got < bytes) {
-                FailCutShort(span.offset + got);
+                FailCutShort(start + got);
             }
-            for (size_t k = span.first; k < span.last; ++k) {
-                std::memcpy(placeAt(k), m_spanWindow.data() + (RecordOffset(recnoAt(k)) - span.offset),
-                            length);
+            for (size_t k = first; k < last; ++k) {
+                std::memcpy(placeAt(k), m_spanWindow.data() + (RecordOffset(recnoAt(k)) - start), length);
             }
+            first = last;
             continue;
         }
-        m_reads.push_back({span.offset, nullptr, 0, bytes, 0});
+        m_reads.push_back({start, nullptr, 0, bytes, 0});
         m_firstPiece.push_back(m_pieces.size());
         platform::ScatteredRead& read = m_reads.back();
-        uint64_t end = span.offset;
-        for (size_t k = span.first; k < span.last; ++k) {
+        uint64_t reached = start;
+        for (size_t k = first; k < last; ++k) {
             const uint32_t recno = recnoAt(k);
             uint8_t* place = placeAt(k);
-            if (k > span.first && recno == recnoAt(k - 1)) {
+            if (k > first && recno == recnoAt(k - 1)) {
                 continue;  // a damaged tag may list a record twice: copied below
             }
             const uint64_t offset = RecordOffset(recno);
-            if (offset > end) {
-                m_pieces.push_back({m_gap.data(), static_cast<size_t>(offset - end)});
+            if (offset > reached) {
+                m_pieces.push_back({m_gap.data(), static_cast<size_t>(offset - reached)});
                 ++read.pieceCount;
             }
-            iovec* last = k == span.first ? nullptr : &m_pieces.back();
-            if (last != nullptr && last->iov_base != m_gap.data() &&
-                static_cast<uint8_t*>(last->iov_base) + last->iov_len == place) {
-                last->iov_len += length;
+            iovec* previous = k == first ? nullptr : &m_pieces.back();
+            if (previous != nullptr && previous->iov_base != m_gap.data() &&
+                static_cast<uint8_t*>(previous->iov_base) + previous->iov_len == place) {
+                previous->iov_len += length;
             } else {
                 m_pieces.push_back({place, length});
                 ++read.pieceCount;
             }
-            end = offset + length;
+            reached = offset + length;
+        }
+        first = last;
+        if (m_reads.size() == kBatchReadsAtOnce) {
+            readGroup();
         }
     }
-    for (size_t r = 0; r < m_reads.size(); ++r) {
-        m_reads[r].pieces = m_pieces.data() + m_firstPiece[r];
-    }
-    m_file->ReadBatch(m_reads.data(), m_reads.size());
-    for (const platform::ScatteredRead& read : m_reads) {
-        if (static_cast<size_t>(read.result) < read.length) {
-            FailCutShort(read.offset + static_cast<uint64_t>(read.result));
-        }
-    }
+    readGroup();
     for (size_t k = 1; k < m_order.size(); ++k) {
         if (recnoAt(k) == recnoAt(k - 1)) {
             std::memcpy(placeAt(k), placeAt(k - 1), length);

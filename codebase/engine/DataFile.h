@@ -114,13 +114,6 @@ private:
     uint64_t m_changes = 0;
     // ReadRecords' plan, kept from batch to batch.
     std::vector<uint64_t> m_order;  // record number << 32 | place
-    struct Span {
-        uint64_t offset;
-        uint64_t end;
-        size_t first;  // its records: m_order[first, last)
-        size_t last;
-    };
-    std::vector<Span> m_spans;
     std::vector<uint8_t> m_spanWindow;
     std::vector<iovec> m_pieces;
     std::vector<platform::ScatteredRead> m_reads;

@@ -219,17 +219,19 @@ bool TagTree::Advance(Position& position, int direction) {
     return direction > 0 ? Next(position) : Prev(position);
 }
 
-// The leaves after the position's leaf, as the level above lists them, up
-// to an eighth of the cache.
+// The leaves after the position's leaf, as the level above lists them, as
+// many as fill an eighth of the cache when they decode like this leaf:
+// more would leave it before the walk gets there.
 void TagTree::ReadLeavesAhead(const Position& position, int direction) {
-    if (position.index >= Node(position.page).Count()) {
+    const IndexNode& leaf = Node(position.page);
+    if (position.index >= leaf.Count()) {
         return;
     }
+    const size_t wanted = std::max<size_t>(2, m_cache.Budget() / (8 * std::max(leaf.Cost(), kIndexPageSize)));
     const std::vector<Step> path = Descend(KeyAt(position), RecnoAt(position));
     if (path.size() < 2 || path.back().page != position.page) {
         return;
     }
-    const size_t wanted = std::max<size_t>(2, m_cache.Budget() / (8 * kIndexPageSize));
     std::vector<uint32_t> leaves;
     uint32_t parentPage = path[path.size() - 2].page;
     size_t index = path[path.size() - 2].index;

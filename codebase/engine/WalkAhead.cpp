@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codebase/engine/EngineError.h"
+
 namespace xbase {
 
 namespace {
@@ -10,6 +12,11 @@ constexpr size_t kWalkAheadFirst = 16;
 constexpr size_t kWalkAheadMostEntries = 131072;
 // Records held ahead (the other vectors add about a tenth).
 constexpr size_t kWalkAheadBytes = 10 * 1024 * 1024;
+
+// Within the data file's read window of the record before.
+bool FollowsClosely(uint32_t before, uint32_t recno) {
+    return recno > before && recno - before <= 8;
+}
 
 bool SamePosition(const TagTree::Position& a, const TagTree::Position& b) {
     return a.page == b.page && a.index == b.index;
@@ -24,7 +31,23 @@ bool WalkAhead::Continues(const TagTree& tree, const DataFile& data, const TagTr
 }
 
 bool WalkAhead::Step(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction, Entry& entry) {
-    if (!Continues(tree, data, from, direction) || m_next == m_positions.size()) {
+    const bool continues = Continues(tree, data, from, direction);
+    if (continues && m_inFileOrder && m_next == m_positions.size()) {
+        // Keys in record order: the data file's own window reads ahead.
+        TagTree::Position position = from;
+        if (!tree.Advance(position, direction)) {
+            Clear();
+            return false;
+        }
+        entry.position = position;
+        entry.recno = tree.RecnoAt(position);
+        entry.record = nullptr;
+        m_inFileOrder = FollowsClosely(m_lastRecno, entry.recno);
+        m_lastRecno = entry.recno;
+        m_last = position;
+        return true;
+    }
+    if (!continues || m_next == m_positions.size()) {
         try {
             Fill(tree, data, from, direction);
         } catch (...) {
@@ -41,6 +64,7 @@ bool WalkAhead::Step(TagTree& tree, DataFile& data, const TagTree::Position& fro
     entry.recno = m_recnos[m_next];
     entry.record = m_next < m_read ? m_records.get() + m_next * data.RecordLength() : nullptr;
     m_last = entry.position;
+    m_lastRecno = entry.recno;
     ++m_next;
     return true;
 }
@@ -56,8 +80,8 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     while (m_positions.size() < m_size && tree.Advance(position, direction)) {
         const uint32_t recno = tree.RecnoAt(position);
         const bool inFile = recno != 0 && recno <= data.RecordCount();
-        // An entry beyond the data file ends the batch; alone in it, the
-        // caller meets it with no record and reports the damage.
+        // An entry beyond the data file ends the batch; alone in it, it
+        // reaches the caller unread, and the caller reports the damage.
         if (!inFile && !m_positions.empty()) {
             break;
         }
@@ -67,6 +91,12 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
             break;
         }
     }
+    // Mostly close successors: the next steps are left to the file's window.
+    size_t close = 0;
+    for (size_t i = 1; i < m_recnos.size(); ++i) {
+        close += FollowsClosely(m_recnos[i - 1], m_recnos[i]);
+    }
+    m_inFileOrder = direction > 0 && m_recnos.size() >= kWalkAheadFirst && 8 * close >= 7 * (m_recnos.size() - 1);
     const bool outside = !m_recnos.empty() && (m_recnos.back() == 0 || m_recnos.back() > data.RecordCount());
     m_read = m_positions.size() - (outside ? 1 : 0);
     if (!m_records) {
@@ -74,7 +104,14 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
         // touched (and so taken) only as far as the batches reach.
         m_records = std::make_unique_for_overwrite<uint8_t[]>(most * data.RecordLength());
     }
-    data.ReadRecords(m_recnos.data(), m_read, m_records.get());
+    try {
+        data.ReadRecords(m_recnos.data(), m_read, m_records.get());
+    } catch (const EngineError&) {
+        // A damaged or cut record fails the whole batch: each step then
+        // reads its own record, so the walk reaches every record before
+        // the damaged one and fails on that one, as it would unbatched.
+        m_read = 0;
+    }
     m_version = tree.Version();
     m_changes = data.Changes();
     m_direction = direction;
@@ -83,6 +120,7 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
 
 void WalkAhead::Clear() {
     m_size = 0;
+    m_inFileOrder = false;
     m_next = 0;
     m_read = 0;
     m_positions = {};

@@ -15,12 +15,14 @@ namespace xbase {
 // costs no read of its own. A batch holds while the tree keeps its version
 // and the data file its changes; it doubles from batch to batch of one
 // walk, up to a fixed memory budget, so a short walk reads little ahead.
+// Where the keys follow the record order, the data file's read window
+// serves the steps better, and the batches stop.
 class WalkAhead {
 public:
     struct Entry {
         TagTree::Position position;
         uint32_t recno = 0;
-        // Null for an entry whose record number lies outside the data file.
+        // Null when the record was not read ahead: the caller reads it.
         const uint8_t* record = nullptr;
     };
 
@@ -40,6 +42,11 @@ private:
     size_t m_next = 0;
     size_t m_size = 0;  // entries asked for by the last batch
     size_t m_read = 0;  // entries whose records were read
+    // The last batch held records mostly in file order (a tag on a
+    // growing number): the next steps read their records one by one
+    // through the data file's window, for as long as that order holds.
+    bool m_inFileOrder = false;
+    uint32_t m_lastRecno = 0;
     std::vector<TagTree::Position> m_positions;
     std::vector<uint32_t> m_recnos;
     std::unique_ptr<uint8_t[]> m_records;

@@ -113,6 +113,37 @@ TEST(ReadAheadTest, RecordsOfAFileCutShortFailNamingTheRecord) {
     }
 }
 
+// A record with a damaged deletion mark fails the batch read ahead of it;
+// the walk must still reach every record before it and fail on that one.
+TEST(ReadAheadTest, AWalkFailsOnADamagedRecordAfterEveryRecordBeforeIt) {
+    TempFolder folder;
+    constexpr uint32_t kDamaged = 1234;
+    {
+        auto data = MakeData(DefaultFileSystem(), folder.Table("t"), 2000, 0);
+        const uint8_t bad = 'X';
+        data->File().Write(data->HeaderLength() + (kDamaged - 1) * uint64_t{data->RecordLength()}, &bad, 1);
+    }
+    size_t before = 0;
+    for (uint32_t n = 1; n <= 2000; ++n) {
+        before += AheadCode(n) < AheadCode(kDamaged);
+    }
+    auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+    table->SelectTag("Code_tag");
+    ASSERT_TRUE(table->Top());
+    size_t walked = 1;
+    try {
+        while (table->Skip() && walked <= 2000) {
+            ++walked;
+        }
+        FAIL() << "no error after " << walked << " records";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.Error(), ErrorCode::DataCorrupt) << e.what();
+        EXPECT_NE(std::string(e.what()).find("record 1234 has an invalid deletion mark"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(walked, before);
+}
+
 // The walk stands half way; every record ahead gets a new note (records it
 // may have read ahead already); the rest of the walk must show the new notes.
 TEST(ReadAheadTest, AWalkSeesRecordsChangedAheadOfIt) {
