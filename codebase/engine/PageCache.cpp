@@ -10,10 +10,6 @@ namespace {
 
 // The directory header and our area: no tree page lies there.
 constexpr uint32_t kPageCacheFirstPage = 1024;
-// Pages read ahead on a walk along the leaves, and how far apart two
-// misses count as such a walk.
-constexpr size_t kPageCacheWindow = 64 * 1024;
-constexpr uint32_t kPageCacheAheadGap = 4 * kIndexPageSize;
 // Changed pages gathered before they are written (256 KiB).
 constexpr size_t kPagesWrittenTogether = 512;
 
@@ -45,7 +41,10 @@ IndexNode& PageCache::Load(uint32_t offset, uint16_t keyLength, char pad) {
             offset + static_cast<uint64_t>(kIndexPageSize) > m_fileSize) {
             Fail(ErrorCode::IndexCorrupt, m_file.Path() + ": page offset " + std::to_string(offset) + " outside the file");
         }
-        DecodeIndexNode(ReadPage(offset), keyLength, pad, m_file.Path(), offset, slot->node);
+        uint8_t page[kIndexPageSize];
+        ReadExactly(m_file, offset, page, kIndexPageSize, static_cast<int32_t>(ErrorCode::IndexCorrupt));
+        ++m_pagesRead;
+        DecodeIndexNode(page, keyLength, pad, m_file.Path(), offset, slot->node);
     }
     m_recent.push_front(offset);
     slot->recent = m_recent.begin();
@@ -53,24 +52,6 @@ IndexNode& PageCache::Load(uint32_t offset, uint16_t keyLength, char pad) {
     IndexNode& node = slot->node;
     m_slots.emplace(offset, std::move(slot));
     return node;
-}
-
-const uint8_t* PageCache::ReadPage(uint32_t offset) {
-    const bool ahead = offset > m_lastMiss && offset - m_lastMiss <= kPageCacheAheadGap;
-    m_lastMiss = offset;
-    if (offset >= m_windowStart && offset - m_windowStart + kIndexPageSize <= m_windowLength) {
-        return m_window.data() + (offset - m_windowStart);
-    }
-    const uint64_t end = std::min<uint64_t>(m_end, m_fileSize);
-    const size_t wanted =
-        ahead ? std::max<size_t>(kIndexPageSize, std::min<uint64_t>(kPageCacheWindow, end - offset)) : kIndexPageSize;
-    m_window.resize(std::max(m_window.size(), wanted));
-    m_windowLength = 0;
-    ReadExactly(m_file, offset, m_window.data(), wanted, static_cast<int32_t>(ErrorCode::IndexCorrupt));
-    m_windowStart = offset;
-    m_windowLength = static_cast<uint32_t>(wanted);
-    ++m_pagesRead;
-    return m_window.data();
 }
 
 void PageCache::Prefetch(const std::vector<uint32_t>& offsets, uint16_t keyLength, char pad) {
@@ -202,7 +183,6 @@ void PageCache::Evict(uint32_t offset, Slot& slot) {
 
 // Writes the waiting pages in offset order, each run of neighbours at once.
 void PageCache::WriteBehind() {
-    m_windowLength = 0;
     std::vector<uint8_t>& run = m_run;
     run.clear();
     uint32_t runStart = 0;

@@ -62,9 +62,6 @@ private:
     void Evict(uint32_t offset, Slot& slot);
     void WriteBehind();
     void Account(Slot& slot);
-    // The page's bytes as the file holds them: a miss right after the last
-    // one (a walk along the leaves) reads a window of pages ahead.
-    const uint8_t* ReadPage(uint32_t offset);
 
     IFile& m_file;
     size_t m_budget;
@@ -76,11 +73,7 @@ private:
     // Changed pages that left the cache, encoded, by offset.
     std::map<uint32_t, std::array<uint8_t, kIndexPageSize>> m_behind;
     std::vector<uint8_t> m_run;  // one write's pages, kept from write to write
-    std::vector<uint8_t> m_window;  // pages read ahead, dropped by any write
-    std::vector<uint8_t> m_prefetched;
-    uint32_t m_windowStart = 0;
-    uint32_t m_windowLength = 0;
-    uint32_t m_lastMiss = 0;
+    std::vector<uint8_t> m_prefetched;  // Prefetch's pages, kept from read to read
     uint64_t m_generation = 0;
     size_t m_used = 0;
     size_t m_changed = 0;
