@@ -18,6 +18,14 @@ constexpr size_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr size_t kBacklinkSize = 263;  // Visual FoxPro's database link area
 constexpr size_t kDataWindowSize = 256 * 1024;
+// A batch of record reads: records at most this far apart share a read
+// (reading the bytes between costs less than another read), up to a
+// read's pieces and bytes; a read this long goes through a window.
+constexpr uint64_t kBatchGapBytes = 8 * 1024;
+constexpr int kBatchPieces = 1024;
+constexpr size_t kBatchReadBytes = 256 * 1024;
+constexpr size_t kBatchWindowedSpan = 16 * 1024;
+constexpr size_t kBatchReadsAtOnce = 1024;
 // Appended records gathered before they are written.
 constexpr size_t kGatheredBytes = 1024 * 1024;
 // Code page mark of UTF-8 (as python3-dbf knows it): readers decode our
@@ -277,10 +285,26 @@ uint64_t DataFile::RecordOffset(uint32_t recno) const {
     return static_cast<uint64_t>(m_headerLength) + static_cast<uint64_t>(recno - 1) * m_recordLength;
 }
 
-void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
+void DataFile::RequireRecord(uint32_t recno) const {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+}
+
+void DataFile::CheckMark(uint32_t recno, const uint8_t* record) const {
+    if (record[0] != ' ' && record[0] != '*') {
+        Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) +
+                                         " has an invalid deletion mark");
+    }
+}
+
+void DataFile::FailCutShort(uint64_t offset) const {
+    const uint64_t recno = (offset - m_headerLength) / m_recordLength + 1;
+    Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) + " is cut short");
+}
+
+void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
+    RequireRecord(recno);
     const uint64_t offset = RecordOffset(recno);
     // A read right after the last one is a scan and fills a whole window;
     // a read that jumps (a walk in key order) reads only its record.
@@ -305,9 +329,110 @@ void DataFile::ReadRecord(uint32_t recno, uint8_t* out) {
         }
         std::memcpy(out, m_window.data(), m_recordLength);
     }
-    if (out[0] != ' ' && out[0] != '*') {
-        Fail(ErrorCode::DataCorrupt, m_file->Path() + ": record " + std::to_string(recno) +
-                                         " has an invalid deletion mark");
+    CheckMark(recno, out);
+}
+
+void DataFile::ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out) {
+    const size_t length = m_recordLength;
+    m_order.clear();
+    for (size_t i = 0; i < count; ++i) {
+        RequireRecord(recnos[i]);
+        if (const uint8_t* gathered = Gathered(recnos[i])) {
+            std::memcpy(out + i * length, gathered, length);
+        } else {
+            m_order.push_back(uint64_t{recnos[i]} << 32 | i);
+        }
+    }
+    std::sort(m_order.begin(), m_order.end());
+    const auto recnoAt = [&](size_t k) { return static_cast<uint32_t>(m_order[k] >> 32); };
+    const auto placeAt = [&](size_t k) { return out + (m_order[k] & 0xFFFFFFFFu) * length; };
+    // Spans of the file in order, each holding records at most a small gap
+    // apart. A long span is read whole into a window and its records copied
+    // out; the short ones go in groups, each read spread over its records'
+    // places in `out` and, for the bytes between them, a scratch gap. The
+    // plan is made a group at a time, so that it stays small beside `out`.
+    if (m_gap.empty()) {
+        m_gap.resize(kBatchGapBytes);
+    }
+    m_pieces.clear();
+    m_reads.clear();
+    m_firstPiece.clear();
+    const auto readGroup = [&] {
+        for (size_t r = 0; r < m_reads.size(); ++r) {
+            m_reads[r].pieces = m_pieces.data() + m_firstPiece[r];
+        }
+        m_file->ReadBatch(m_reads.data(), m_reads.size());
+        for (const platform::ScatteredRead& read : m_reads) {
+            if (static_cast<size_t>(read.result) < read.length) {
+                FailCutShort(read.offset + static_cast<uint64_t>(read.result));
+            }
+        }
+        m_pieces.clear();
+        m_reads.clear();
+        m_firstPiece.clear();
+    };
+    for (size_t first = 0; first < m_order.size();) {
+        const uint64_t start = RecordOffset(recnoAt(first));
+        uint64_t end = start + length;
+        size_t last = first + 1;
+        for (; last < m_order.size(); ++last) {
+            const uint64_t offset = RecordOffset(recnoAt(last));
+            if (offset - end > kBatchGapBytes || offset + length - start > kBatchReadBytes) {
+                break;
+            }
+            end = std::max(end, offset + length);
+        }
+        const size_t bytes = static_cast<size_t>(end - start);
+        if (bytes >= kBatchWindowedSpan || 2 * (last - first) > static_cast<size_t>(kBatchPieces)) {
+            m_spanWindow.resize(kBatchReadBytes);
+            const size_t got = m_file->Read(start, m_spanWindow.data(), bytes);
+            if (got < bytes) {
+                FailCutShort(start + got);
+            }
+            for (size_t k = first; k < last; ++k) {
+                std::memcpy(placeAt(k), m_spanWindow.data() + (RecordOffset(recnoAt(k)) - start), length);
+            }
+            first = last;
+            continue;
+        }
+        m_reads.push_back({start, nullptr, 0, bytes, 0});
+        m_firstPiece.push_back(m_pieces.size());
+        platform::ScatteredRead& read = m_reads.back();
+        uint64_t reached = start;
+        for (size_t k = first; k < last; ++k) {
+            const uint32_t recno = recnoAt(k);
+            uint8_t* place = placeAt(k);
+            if (k > first && recno == recnoAt(k - 1)) {
+                continue;  // a damaged tag may list a record twice: copied below
+            }
+            const uint64_t offset = RecordOffset(recno);
+            if (offset > reached) {
+                m_pieces.push_back({m_gap.data(), static_cast<size_t>(offset - reached)});
+                ++read.pieceCount;
+            }
+            iovec* previous = k == first ? nullptr : &m_pieces.back();
+            if (previous != nullptr && previous->iov_base != m_gap.data() &&
+                static_cast<uint8_t*>(previous->iov_base) + previous->iov_len == place) {
+                previous->iov_len += length;
+            } else {
+                m_pieces.push_back({place, length});
+                ++read.pieceCount;
+            }
+            reached = offset + length;
+        }
+        first = last;
+        if (m_reads.size() == kBatchReadsAtOnce) {
+            readGroup();
+        }
+    }
+    readGroup();
+    for (size_t k = 1; k < m_order.size(); ++k) {
+        if (recnoAt(k) == recnoAt(k - 1)) {
+            std::memcpy(placeAt(k), placeAt(k - 1), length);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        CheckMark(recnos[i], out + i * length);
     }
 }
 
@@ -333,6 +458,7 @@ void DataFile::WriteMark(uint32_t recno, uint8_t mark) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+    ++m_changes;
     if (uint8_t* gathered = Gathered(recno)) {
         gathered[0] = mark;
         return;
@@ -346,6 +472,7 @@ void DataFile::WriteRecord(uint32_t recno, const uint8_t* record) {
     if (recno == 0 || recno > m_count) {
         Fail(ErrorCode::InvalidState, m_file->Path() + ": record " + std::to_string(recno) + " does not exist");
     }
+    ++m_changes;
     if (uint8_t* gathered = Gathered(recno)) {
         std::memcpy(gathered, record, m_recordLength);
         return;
@@ -367,6 +494,7 @@ uint32_t DataFile::AppendRecord(const uint8_t* record) {
         WriteAppended();
     }
     m_gathered.insert(m_gathered.end(), record, record + m_recordLength);
+    ++m_changes;
     ++m_count;
     StoreLe32(m_header.data() + 4, m_count);
     return m_count;

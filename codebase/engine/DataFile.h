@@ -61,6 +61,13 @@ public:
     // through the file: a walk of any length holds no more memory than a
     // scan, and a file cut short by another process gives an error.
     void ReadRecord(uint32_t recno, uint8_t* out);
+    // Records in any order, each to out + i * RecordLength(), the same
+    // checks as ReadRecord. The reads go in file order, neighbours (and
+    // records a small gap apart) in one read, many reads to a system call.
+    void ReadRecords(const uint32_t* recnos, size_t count, uint8_t* out);
+    // Moves on with every change of a record: records read before hold
+    // while it stays.
+    uint64_t Changes() const { return m_changes; }
     // Without checking the deletion mark.
     void ReadRaw(uint32_t recno, uint8_t* out);
     void WriteRecord(uint32_t recno, const uint8_t* record);
@@ -84,6 +91,9 @@ private:
     void Repair(uint64_t size, bool writable, bool countFromSize);
     // The appended record not in the file yet, or null.
     uint8_t* Gathered(uint32_t recno);
+    void RequireRecord(uint32_t recno) const;
+    void CheckMark(uint32_t recno, const uint8_t* record) const;
+    [[noreturn]] void FailCutShort(uint64_t offset) const;
 
     std::unique_ptr<IFile> m_file;
     std::vector<uint8_t> m_header;
@@ -101,6 +111,14 @@ private:
     // Records up to m_inFile are in the file, the others in m_gathered.
     uint32_t m_inFile;
     std::vector<uint8_t> m_gathered;
+    uint64_t m_changes = 0;
+    // ReadRecords' plan, kept from batch to batch.
+    std::vector<uint64_t> m_order;  // record number << 32 | place
+    std::vector<uint8_t> m_spanWindow;
+    std::vector<iovec> m_pieces;
+    std::vector<platform::ScatteredRead> m_reads;
+    std::vector<size_t> m_firstPiece;
+    std::vector<uint8_t> m_gap;
     bool m_unsynced = false;  // written since the last Sync
     std::function<void()> m_beforeRecordWrite;
 };

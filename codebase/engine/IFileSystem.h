@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ScatteredRead.h"
+
 // The engine reaches files only through these two interfaces, so tests can
 // put a file system in between that fails on demand. Failures throw
 // xbase::EngineError with the code of the operation (create -20, open -30,
@@ -17,6 +19,10 @@ public:
     virtual ~IFile() = default;
     // Reads up to n bytes at offset; fewer only at the end of the file.
     virtual size_t Read(uint64_t offset, void* buffer, size_t n) = 0;
+    // Runs every read of a batch, setting each one's result to the bytes
+    // read (fewer only at the end of the file); a failure throws. This one
+    // reads piece by piece.
+    virtual void ReadBatch(platform::ScatteredRead* reads, size_t count);
     virtual void Write(uint64_t offset, const void* data, size_t n) = 0;
     virtual uint64_t Size() = 0;
     virtual void Truncate(uint64_t size) = 0;

@@ -42,17 +42,42 @@ IndexNodeLayout LayoutFor(const IndexNode& node) {
     return layout;
 }
 
+// Both run on every insert, over keys mostly padded: eight bytes a step.
 size_t TrailOf(std::string_view key, char pad) {
-    size_t trail = 0;
-    while (trail < key.size() && key[key.size() - 1 - trail] == pad) {
-        ++trail;
+    uint64_t pads;
+    std::memset(&pads, pad, sizeof pads);
+    size_t end = key.size();
+    while (end >= 8) {
+        uint64_t word;
+        std::memcpy(&word, key.data() + end - 8, sizeof word);
+        if (word != pads) {
+            break;
+        }
+        end -= 8;
     }
-    return trail;
+    while (end > 0 && key[end - 1] == pad) {
+        --end;
+    }
+    return key.size() - end;
 }
 
 size_t SharedPrefix(std::string_view a, std::string_view b) {
-    const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return static_cast<size_t>(mismatch.first - a.begin());
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i + 8 <= n) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) {
+            break;
+        }
+        i += 8;
+    }
+    while (i < n && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
 }
 
 [[noreturn]] void FailIndexNode(const std::string& path, uint32_t offset, const std::string& what) {

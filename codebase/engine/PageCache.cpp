@@ -54,6 +54,61 @@ IndexNode& PageCache::Load(uint32_t offset, uint16_t keyLength, char pad) {
     return node;
 }
 
+void PageCache::Prefetch(const std::vector<uint32_t>& offsets, uint16_t keyLength, char pad) {
+    std::vector<uint32_t> missing;
+    for (const uint32_t offset : offsets) {
+        if (offset % kIndexPageSize == 0 && offset >= kPageCacheFirstPage && offset < m_end &&
+            offset + static_cast<uint64_t>(kIndexPageSize) <= m_fileSize && !Holds(offset) &&
+            std::find(m_free.begin(), m_free.end(), offset) == m_free.end()) {
+            missing.push_back(offset);
+        }
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    if (missing.size() < 2) {
+        return;
+    }
+    // Neighbouring pages share a read.
+    m_prefetched.resize(missing.size() * kIndexPageSize);
+    std::vector<iovec> pieces;
+    std::vector<platform::ScatteredRead> reads;
+    std::vector<size_t> readOf(missing.size());
+    pieces.reserve(missing.size());
+    for (size_t i = 0; i < missing.size(); ++i) {
+        uint8_t* page = m_prefetched.data() + i * kIndexPageSize;
+        if (i > 0 && missing[i] == missing[i - 1] + kIndexPageSize) {
+            pieces.back().iov_len += kIndexPageSize;
+            reads.back().length += kIndexPageSize;
+        } else {
+            pieces.push_back({page, kIndexPageSize});
+            reads.push_back({missing[i], nullptr, 1, kIndexPageSize, 0});
+        }
+        readOf[i] = reads.size() - 1;
+    }
+    for (size_t r = 0; r < reads.size(); ++r) {
+        reads[r].pieces = &pieces[r];
+    }
+    m_file.ReadBatch(reads.data(), reads.size());
+    for (size_t i = 0; i < missing.size(); ++i) {
+        const platform::ScatteredRead& read = reads[readOf[i]];
+        if (read.result < static_cast<int64_t>(missing[i] - read.offset + kIndexPageSize)) {
+            continue;
+        }
+        auto slot = std::make_unique<Slot>();
+        try {
+            DecodeIndexNode(m_prefetched.data() + i * kIndexPageSize, keyLength, pad, m_file.Path(), missing[i],
+                            slot->node);
+        } catch (const EngineError&) {
+            continue;
+        }
+        ++m_pagesRead;
+        m_recent.push_front(missing[i]);
+        slot->recent = m_recent.begin();
+        Account(*slot);
+        m_slots.emplace(missing[i], std::move(slot));
+    }
+}
+
 void PageCache::Account(Slot& slot) {
     m_used -= slot.cost;
     slot.cost = slot.node.Cost() + 64;

@@ -29,6 +29,11 @@ public:
     // The node of a page; throws IndexCorrupt for a page outside the file,
     // in the header area, or read with another key length than before.
     IndexNode& Load(uint32_t offset, uint16_t keyLength, char pad);
+    // Whether the page is in the cache (or waits to be written).
+    bool Holds(uint32_t offset) const { return m_slots.count(offset) != 0 || m_behind.count(offset) != 0; }
+    // Reads the pages not in the cache together and keeps them, as Load
+    // would; a page that fails is left for Load to report.
+    void Prefetch(const std::vector<uint32_t>& offsets, uint16_t keyLength, char pad);
     // The node changed: it is written back, and its size is counted again.
     void Touch(uint32_t offset);
     // A new empty page, changed, for a tree of this key length.
@@ -68,6 +73,7 @@ private:
     // Changed pages that left the cache, encoded, by offset.
     std::map<uint32_t, std::array<uint8_t, kIndexPageSize>> m_behind;
     std::vector<uint8_t> m_run;  // one write's pages, kept from write to write
+    std::vector<uint8_t> m_prefetched;  // Prefetch's pages, kept from read to read
     uint64_t m_generation = 0;
     size_t m_used = 0;
     size_t m_changed = 0;

@@ -49,6 +49,15 @@ public:
         return done;
     }
 
+    void ReadBatch(platform::ScatteredRead* reads, size_t count) override {
+        platform::ReadScattered(m_fd, reads, count);
+        for (size_t i = 0; i < count; ++i) {
+            if (reads[i].result < 0) {
+                FailErrno(ErrorCode::ReadFile, m_path, static_cast<int>(-reads[i].result));
+            }
+        }
+    }
+
     void Write(uint64_t offset, const void* data, size_t n) override {
         size_t done = 0;
         while (done < n) {
@@ -178,6 +187,22 @@ public:
 IFileSystem& DefaultFileSystem() {
     static PosixFileSystem fileSystem;
     return fileSystem;
+}
+
+void IFile::ReadBatch(platform::ScatteredRead* reads, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        platform::ScatteredRead& read = reads[i];
+        size_t done = 0;
+        for (int p = 0; p < read.pieceCount; ++p) {
+            const iovec& piece = read.pieces[p];
+            const size_t got = Read(read.offset + done, piece.iov_base, piece.iov_len);
+            done += got;
+            if (got < piece.iov_len) {
+                break;
+            }
+        }
+        read.result = static_cast<int64_t>(done);
+    }
 }
 
 void ReadExactly(IFile& file, uint64_t offset, void* buffer, size_t n, int32_t shortReadCode) {

@@ -687,6 +687,7 @@ void Table::SelectTag(std::string_view name) {
     RequireOpen();
     if (name.empty()) {
         m_selected = nullptr;
+        m_ahead.Clear();
         return;
     }
     Tag* tag = FindTag(name);
@@ -694,6 +695,7 @@ void Table::SelectTag(std::string_view name) {
         Fail(ErrorCode::TagNotFound, std::string(name) + " in " + m_files.index);
     }
     m_selected = tag;
+    m_ahead.Clear();
 }
 
 uint16_t Table::SelectedKeyLength() const {
@@ -865,14 +867,18 @@ void Table::ClearPosition() {
 // key: a step from one entry to the next starts from the current record's
 // key, so a record reached through a wrong key would stall or circle a walk.
 // On damage the current record stays as it was.
-void Table::LandOn(TagTree& tree, const TagTree::Position& position) {
+void Table::LandOn(TagTree& tree, const TagTree::Position& position, const uint8_t* record) {
     const uint32_t recno = tree.RecnoAt(position);
     const std::string_view entryKey = tree.KeyAt(position);
     if (recno == 0 || recno > m_data->RecordCount()) {
         throw DamagedEntry{"holds an entry for record " + std::to_string(recno) + ", beyond the data file"};
     }
     m_landing.resize(m_data->RecordLength());
-    m_data->ReadRecord(recno, m_landing.data());
+    if (record != nullptr) {
+        std::memcpy(m_landing.data(), record, m_landing.size());
+    } else {
+        m_data->ReadRecord(recno, m_landing.data());
+    }
     if (!m_selected->KeyOf(m_landing.data(), recno, m_scratchKey) || m_scratchKey != entryKey) {
         throw DamagedEntry{"holds an entry that record " + std::to_string(recno) + " does not match"};
     }
@@ -1008,6 +1014,21 @@ bool Table::MoveInTag(int64_t count) {
     TagTree& tree = *m_selected->Tree();
     TagTree::Position position;
     bool onEntry = true;
+    if ((count == 1 || count == -1) && CursorHolds(tree)) {
+        // One step on from the entry landed on: its record was read ahead.
+        m_cursor.tag = nullptr;
+        WalkAhead::Entry next;
+        if (!m_ahead.Step(tree, *m_data, m_cursor.position, static_cast<int>(count), next)) {
+            ClearPosition();
+            return false;
+        }
+        const int order = CompareEntry(tree.KeyAt(next.position), next.recno, m_cursor.key, m_recno);
+        if (count > 0 ? order <= 0 : order >= 0) {
+            throw DamagedEntry{"holds entries out of order"};
+        }
+        LandOn(tree, next.position, next.record);
+        return true;
+    }
     if (CursorHolds(tree)) {
         position = m_cursor.position;
     } else {

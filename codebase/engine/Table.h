@@ -16,6 +16,7 @@
 #include "codebase/engine/MemoFile.h"
 #include "codebase/engine/PageCache.h"
 #include "codebase/engine/Tag.h"
+#include "codebase/engine/WalkAhead.h"
 
 namespace xbase {
 
@@ -183,7 +184,8 @@ private:
     void ClearPosition();
     bool MoveInTag(int64_t count);
     bool CursorHolds(const TagTree& tree) const;
-    void LandOn(TagTree& tree, const TagTree::Position& position);
+    // record: the entry's record when read already.
+    void LandOn(TagTree& tree, const TagTree::Position& position, const uint8_t* record = nullptr);
     void RebuildSelectedTag(const std::string& damage);
     template <typename Move>
     auto InSoundTag(Move move) -> decltype(move());
@@ -219,6 +221,8 @@ private:
         std::string key;
     };
     TagCursor m_cursor;
+    // Records of the next steps of a walk, read together.
+    WalkAhead m_ahead;
     std::vector<uint8_t> m_buffer;
     std::vector<uint8_t> m_stored;
     std::vector<uint8_t> m_landing;

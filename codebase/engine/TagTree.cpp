@@ -209,6 +209,54 @@ bool TagTree::Prev(Position& position) {
     return true;
 }
 
+bool TagTree::Advance(Position& position, int direction) {
+    const IndexNode& node = Node(position.page);
+    const bool leavesLeaf = direction > 0 ? position.index + 1 >= node.Count() : position.index == 0;
+    const uint32_t sibling = direction > 0 ? node.right : node.left;
+    if (leavesLeaf && sibling != kNoPage && !m_cache.Holds(sibling)) {
+        ReadLeavesAhead(position, direction);
+    }
+    return direction > 0 ? Next(position) : Prev(position);
+}
+
+// The leaves after the position's leaf, as the level above lists them, as
+// many as fill an eighth of the cache when they decode like this leaf:
+// more would leave it before the walk gets there.
+void TagTree::ReadLeavesAhead(const Position& position, int direction) {
+    const IndexNode& leaf = Node(position.page);
+    if (position.index >= leaf.Count()) {
+        return;
+    }
+    const size_t wanted = std::max<size_t>(2, m_cache.Budget() / (8 * std::max(leaf.Cost(), kIndexPageSize)));
+    const std::vector<Step> path = Descend(KeyAt(position), RecnoAt(position));
+    if (path.size() < 2 || path.back().page != position.page) {
+        return;
+    }
+    std::vector<uint32_t> leaves;
+    uint32_t parentPage = path[path.size() - 2].page;
+    size_t index = path[path.size() - 2].index;
+    bool first = true;
+    for (int parents = 0; parentPage != kNoPage && leaves.size() < wanted && parents < 1024; ++parents) {
+        const IndexNode& parent = Node(parentPage);
+        if (parent.leaf || parent.children.size() != parent.Count()) {
+            return;
+        }
+        if (direction > 0) {
+            for (size_t i = first ? index + 1 : 0; i < parent.Count() && leaves.size() < wanted; ++i) {
+                leaves.push_back(parent.children[i]);
+            }
+            parentPage = parent.right;
+        } else {
+            for (size_t i = first ? index : parent.Count(); i > 0 && leaves.size() < wanted; --i) {
+                leaves.push_back(parent.children[i - 1]);
+            }
+            parentPage = parent.left;
+        }
+        first = false;
+    }
+    m_cache.Prefetch(leaves, m_keyLength, m_pad);
+}
+
 std::string_view TagTree::KeyAt(const Position& position) {
     const IndexNode& node = Node(position.page);
     if (position.index >= node.Count()) {

@@ -35,6 +35,9 @@ public:
     // False (and an invalid position) past either end.
     bool Next(Position& position);
     bool Prev(Position& position);
+    // Next (+1) or Prev (-1) for a long walk: before it steps onto a leaf
+    // that is not in the cache, the leaves after it are read together.
+    bool Advance(Position& position, int direction);
     std::string_view KeyAt(const Position& position);
     uint32_t RecnoAt(const Position& position);
 
@@ -67,6 +70,7 @@ private:
     void RequireComplete();
     std::vector<Step> Descend(std::string_view key, uint32_t recno);
     void Edge(bool last, Position& position);
+    void ReadLeavesAhead(const Position& position, int direction);
     void FixAfterInsert(std::vector<Step>& path, size_t insertedAt);
     void UpdateSeparators(const std::vector<Step>& path, size_t level);
     void RemoveEmpty(std::vector<Step>& path, size_t level);
