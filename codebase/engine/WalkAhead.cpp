@@ -99,10 +99,14 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_inFileOrder = direction > 0 && m_recnos.size() >= kWalkAheadFirst && 8 * close >= 7 * (m_recnos.size() - 1);
     const bool outside = !m_recnos.empty() && (m_recnos.back() == 0 || m_recnos.back() > data.RecordCount());
     m_read = m_positions.size() - (outside ? 1 : 0);
-    if (!m_records) {
-        // Room for the largest batch at once, left as it is: memory is
-        // touched (and so taken) only as far as the batches reach.
-        m_records = std::make_unique_for_overwrite<uint8_t[]>(most * data.RecordLength());
+    // Room for this batch, grown with the batches: most walks are short,
+    // and a buffer for the largest batch cost each of them a 10 MiB
+    // allocation (mapped and unmapped every time).
+    const size_t bytes = m_size * data.RecordLength();
+    if (m_recordsBytes < bytes) {
+        m_records.reset();
+        m_records = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        m_recordsBytes = bytes;
     }
     try {
         data.ReadRecords(m_recnos.data(), m_read, m_records.get());
@@ -126,6 +130,7 @@ void WalkAhead::Clear() {
     m_positions = {};
     m_recnos = {};
     m_records.reset();
+    m_recordsBytes = 0;
 }
 
 }  // namespace xbase

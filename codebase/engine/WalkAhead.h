@@ -50,6 +50,7 @@ private:
     std::vector<TagTree::Position> m_positions;
     std::vector<uint32_t> m_recnos;
     std::unique_ptr<uint8_t[]> m_records;
+    size_t m_recordsBytes = 0;
 };
 
 }  // namespace xbase

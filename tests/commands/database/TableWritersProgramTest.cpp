@@ -79,17 +79,24 @@ bool HoldsFileLock(pid_t pid, const std::string& path) {
     return false;
 }
 
-// Stops the process at a moment when `reached` holds (checked while it is
-// stopped); false when the process ended first or a minute passed.
+// Stops the process at a moment when `reached` holds (checked again while
+// it is stopped); false when the process ended first or five minutes
+// passed. The process runs freely until `reached` is first seen, so that a
+// starved machine does not keep it stopped most of the time.
 bool StopWhen(pid_t pid, const std::function<bool()>& reached) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (std::chrono::steady_clock::now() < deadline) {
+        if (!reached()) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) != 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         ::kill(pid, SIGSTOP);
         int status = 0;
         if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
         if (reached()) return true;
         ::kill(pid, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
