@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/cli/Commands.h"
+#include "cli/Commands.h"
 #include "core/logging/BrandingIdentityPair.h"
 
 // Creates the program's commands and registers them in their order; the

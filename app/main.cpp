@@ -2,10 +2,10 @@
 
 #include "app/CommandRegistration.h"
 #include "app/ProcessEnvironment.h"
-#include "app/cli/ArgumentMemory.h"
-#include "app/cli/Commands.h"
-#include "app/cli/Dispatcher.h"
-#include "app/cli/UsagePrinter.h"
+#include "cli/ArgumentMemory.h"
+#include "cli/Commands.h"
+#include "cli/Dispatcher.h"
+#include "cli/UsagePrinter.h"
 #include "core/config/BrandingConfig.h"
 
 int main(int argc, char** argv) {

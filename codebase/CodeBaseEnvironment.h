@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "codebase/CodeBaseExceptions.h"
 #include "codebase/CodeBaseMutex.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace xbase {
 class EngineError;

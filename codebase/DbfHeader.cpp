@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/engine/ByteOrder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "codebase/FieldInfo.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 
 void CheckFieldLimits(const FieldInfo& field) {

@@ -1,6 +1,6 @@
 #include "codebase/TableComponents.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 std::string TableComponentSuffix(int32_t type) {
     switch (type) {

@@ -1,6 +1,6 @@
 #include "db/ConnectionFactory.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "db/MySqlSession.h"
 #include "db/SessionConnection.h"

@@ -1,6 +1,6 @@
 #include "db/ConnectionParameters.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/PercentCodec.h"
 
 namespace db {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/DbfHeader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "net/addressing/ProxyReplyParser.h"
 #include "net/http/HttpResponse.h"

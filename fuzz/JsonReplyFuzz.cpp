@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonRpcWire.h"
 #include "service/serialization/StorageJson.h"
 #include "service/serialization/StorageNodeJson.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "model/RecordBasics.h"
 
 // The enumerations of an account profile; the names are also their JSON texts.

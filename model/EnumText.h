@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/AssertionHook.h"
 
 // The text that every enumeration conversion yields for a value it does not know.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "model/Editions.h"
 #include "model/PartnerInfo.h"
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "core/util/Scrambler.h"
 #include "core/util/TextUtilities.h"

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"

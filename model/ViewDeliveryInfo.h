@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "model/RecordBasics.h"
 
 // A scheduled e-mail delivery of a user's view.

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "bench/ScratchFolder.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTable.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "bench/ScratchFolder.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTable.h"

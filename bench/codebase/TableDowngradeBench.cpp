@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "bench/ScratchFolder.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTable.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 // DefaultStorageName is shared with the storage-node commands.
 #include "commands/storagenode/StorageNodeConstants.h"
 

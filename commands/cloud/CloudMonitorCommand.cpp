@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/base/Exception.h"
-#include "app/session/ManagementSessionOpener.h"
+#include "base/Exception.h"
+#include "service/session/ManagementSessionOpener.h"
 #include "commands/cloud/CloudConstants.h"
 #include "commands/cloud/CloudConverters.h"
 #include "core/config/Settings.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/cli/Command.h"
+#include "cli/Command.h"
 #include "service/soap/ISoapManagementServiceSession.h"
 
 namespace cloud {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/session/ManagementSessionOpener.h"
+#include "service/session/ManagementSessionOpener.h"
 #include "commands/cloud/CloudSessionSupport.h"
 #include "commands/cloud/ImportFileLines.h"
 #include "core/logging/LogLevel.h"

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/base/Exception.h"
-#include "app/session/ManagementSessionOpener.h"
+#include "base/Exception.h"
+#include "service/session/ManagementSessionOpener.h"
 #include "commands/cloud/CloudSessionSupport.h"
 #include "commands/cloud/ImportFileLines.h"
 #include "core/logging/LogLevel.h"

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "platform/BoundedFileRead.h"
 #include "platform/SystemError.h"
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "app/session/ManagementSessionOpener.h"
-#include "app/session/StorageLookups.h"
+#include "service/session/ManagementSessionOpener.h"
+#include "service/session/StorageLookups.h"
 #include "commands/cloud/CloudSessionSupport.h"
 #include "core/logging/AssertionHook.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/cli/Command.h"
+#include "cli/Command.h"
 #include "commands/cloud/CloudConstants.h"
 #include "service/soap/ISoapManagementServiceSession.h"
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/session/ManagementSessionOpener.h"
+#include "service/session/ManagementSessionOpener.h"
 #include "commands/cloud/CloudSessionSupport.h"
 
 namespace cloud {

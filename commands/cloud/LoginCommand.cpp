@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "app/base/Exception.h"
-#include "app/cli/Dispatcher.h"
-#include "app/cli/Exceptions.h"
-#include "app/session/ManagementSessionOpener.h"
+#include "base/Exception.h"
+#include "cli/Dispatcher.h"
+#include "cli/Exceptions.h"
+#include "service/session/ManagementSessionOpener.h"
 #include "commands/cloud/CloudConverters.h"
 #include "core/config/IniFile.h"
 #include "core/util/Scrambler.h"

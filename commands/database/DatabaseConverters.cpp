@@ -4,7 +4,7 @@
 #include <charconv>
 #include <exception>
 
-#include "app/cli/ArgumentValueError.h"
+#include "cli/ArgumentValueError.h"
 
 namespace DatabaseConverters {
 

@@ -4,7 +4,7 @@
 #include <regex>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/SourceTables.h"
 #include "commands/database/ConsoleLogRecord.h"
 #include "commands/database/DatabaseConstants.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/Command.h"
+#include "cli/Command.h"
 #include "model/PartnerInfo.h"
 #include "model/UserInfo.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/DatabaseConstants.h"
 #include "core/logging/LogRecord.h"

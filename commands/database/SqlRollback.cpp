@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "commands/database/migration/SqlTableRollback.h"
 #include "core/config/ConfigFile.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/ConsoleLogRecord.h"
 #include "core/config/ConfigFile.h"
 #include "core/logging/StoredSecrets.h"

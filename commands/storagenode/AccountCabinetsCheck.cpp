@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
 #include "storage/cabinets/CabinetNames.h"

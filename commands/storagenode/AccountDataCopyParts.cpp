@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/PlainFolderName.h"
 #include "platform/BoundedFileRead.h"
 #include "storage/catalog/CatalogNames.h"

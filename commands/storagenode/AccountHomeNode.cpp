@@ -5,7 +5,7 @@
 #include <memory>
 #include <regex>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "core/config/LocalSettings.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/LogRecord.h"

@@ -1,7 +1,7 @@
 #include "commands/storagenode/AddStorageNodeCommand.h"
 
-#include "app/base/Exception.h"
-#include "app/session/ManagementSessionOpener.h"
+#include "base/Exception.h"
+#include "service/session/ManagementSessionOpener.h"
 #include "commands/storagenode/StorageNodeConstants.h"
 #include "commands/storagenode/StorageNodeConverters.h"
 #include "core/logging/AssertionHook.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "commands/storagenode/PemCertificates.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"

@@ -6,8 +6,8 @@
 #include <regex>
 #include <system_error>
 
-#include "app/base/Exception.h"
-#include "app/cli/Dispatcher.h"
+#include "base/Exception.h"
+#include "cli/Dispatcher.h"
 #include "commands/storagenode/NginxDirectiveReader.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Settings.h"

@@ -1,7 +1,7 @@
 #include "commands/storagenode/ConfigIniFiles.h"
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/config/StorageNodeConfig.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "commands/storagenode/AccountDataCopyParts.h"
 #include "commands/storagenode/FolderArguments.h"
 #include "commands/storagenode/SourceCatalogFactory.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/NginxSlaSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/CustomNginxParameters.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"

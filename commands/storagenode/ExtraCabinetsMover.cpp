@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "codebase/TableComponents.h"
 #include "commands/storagenode/AccountDataCopyParts.h"

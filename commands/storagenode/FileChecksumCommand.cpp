@@ -5,7 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/StorageNodeConstants.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/Hashers.h"

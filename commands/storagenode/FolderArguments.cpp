@@ -1,9 +1,9 @@
 #include "commands/storagenode/FolderArguments.h"
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
-#include "app/cli/Dispatcher.h"
-#include "app/cli/Names.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
+#include "cli/Dispatcher.h"
+#include "cli/Names.h"
 
 void RequireFolderArgument(const std::string& argument, const std::string& value) {
     if (!value.empty()) return;

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/StorageNodeConverters.h"
 #include "core/config/StorageNodeConfig.h"
 #include "core/logging/LogRecord.h"

@@ -1,6 +1,6 @@
 #include "commands/storagenode/MakeExtraCabinetsObsoleteCommand.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/ExtraCabinetsMover.h"
 #include "core/config/ProgramFolders.h"
 #include "core/config/PublishedIdentity.h"

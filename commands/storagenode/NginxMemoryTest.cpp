@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/logging/Signal.h"

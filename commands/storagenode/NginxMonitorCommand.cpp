@@ -6,9 +6,9 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <filesystem>
 
-#include "app/base/Exception.h"
-#include "app/session/ManagementSessionOpener.h"
-#include "app/session/StorageLookups.h"
+#include "base/Exception.h"
+#include "service/session/ManagementSessionOpener.h"
+#include "service/session/StorageLookups.h"
 #include "commands/storagenode/NginxMemoryTest.h"
 #include "commands/storagenode/StorageNodeConverters.h"
 #include "core/config/PublishedIdentity.h"

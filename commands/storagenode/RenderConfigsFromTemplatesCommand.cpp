@@ -1,6 +1,6 @@
 #include "commands/storagenode/RenderConfigsFromTemplatesCommand.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/StagedFiles.h"
 #include "commands/storagenode/StorageNodeConverters.h"
 #include "commands/storagenode/TemplatePlaceholders.h"

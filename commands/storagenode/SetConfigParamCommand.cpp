@@ -1,6 +1,6 @@
 #include "commands/storagenode/SetConfigParamCommand.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/ConfigIniFiles.h"
 #include "commands/storagenode/StorageNodeConverters.h"
 #include "core/config/StorageNodeConfig.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/FileSystemHelper.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // Fixed values of the storage-node commands, defined once for every command
 // that reads them. "cloud.storage.nodes.list" shares DefaultStorageName.

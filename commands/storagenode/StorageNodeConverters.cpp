@@ -2,8 +2,8 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include "app/cli/ArgumentValueError.h"
-#include "app/cli/UnscrambledArgument.h"
+#include "cli/ArgumentValueError.h"
+#include "cli/UnscrambledArgument.h"
 
 namespace StorageNodeConverters {
 

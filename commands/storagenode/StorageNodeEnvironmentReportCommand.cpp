@@ -2,11 +2,11 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
-#include "app/base/Exception.h"
-#include "app/cli/Dispatcher.h"
-#include "app/cli/Exceptions.h"
-#include "app/session/ManagementSessionOpener.h"
-#include "app/session/StorageLookups.h"
+#include "base/Exception.h"
+#include "cli/Dispatcher.h"
+#include "cli/Exceptions.h"
+#include "service/session/ManagementSessionOpener.h"
+#include "service/session/StorageLookups.h"
 #include "core/config/IniFile.h"
 #include "core/config/ProductVersion.h"
 #include "model/EnvironmentRecords.h"

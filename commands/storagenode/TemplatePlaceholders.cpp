@@ -4,7 +4,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/NginxSlaSupport.h"
 #include "commands/storagenode/StorageNodeConstants.h"
 #include "core/config/BrandingConfig.h"

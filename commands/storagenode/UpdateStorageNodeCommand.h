@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/cli/Command.h"
+#include "cli/Command.h"
 #include "core/logging/OptionalValue.h"
 
 namespace cloud {

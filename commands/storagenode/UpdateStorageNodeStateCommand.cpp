@@ -1,7 +1,7 @@
 #include "commands/storagenode/UpdateStorageNodeStateCommand.h"
 
-#include "app/session/ManagementSessionOpener.h"
-#include "app/session/StorageLookups.h"
+#include "service/session/ManagementSessionOpener.h"
+#include "service/session/StorageLookups.h"
 #include "commands/storagenode/StorageNodeConverters.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"

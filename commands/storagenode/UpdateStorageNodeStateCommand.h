@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/cli/Command.h"
+#include "cli/Command.h"
 #include "commands/storagenode/StorageNodeConstants.h"
 #include "core/logging/OptionalValue.h"
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/config/ProductVersion.h"
 #include "core/config/ProgramFolders.h"
 #include "core/util/FileSystemHelper.h"

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <memory>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "commands/storagenode/AccountCabinetsCheck.h"
 #include "commands/storagenode/AccountHomeNode.h"
 #include "commands/storagenode/FolderArguments.h"

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/config/KeyMaterial.h"
 #include "core/logging/AssertionHook.h"
 #include "platform/BoundedFileRead.h"

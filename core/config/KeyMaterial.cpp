@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/HexUtil.h"
 #include "core/util/TextUtilities.h"
 #include "platform/BoundedFileRead.h"

@@ -1,6 +1,6 @@
 #include "core/config/LocalSettings.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/BrandingConfig.h"
 #include "core/config/ProgramFolders.h"
 #include "core/config/StorageNodeConfig.h"

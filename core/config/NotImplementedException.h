@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 
 // Thrown by interface operations that an implementation does not offer;
 // the text names the operation ("Class::Method not implemented."), the

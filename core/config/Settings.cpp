@@ -4,8 +4,8 @@
 #include <locale>
 #include <sstream>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <regex>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/IniFile.h"
 #include "core/config/ProductVersion.h"

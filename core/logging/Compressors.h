@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 // Compression kinds. Automatic is resolved by the streams (AdaptiveCompress)
 // and never reaches the factory.

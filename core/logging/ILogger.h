@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // The error a logger reports to its listener for every record of level Error.
 struct LoggedError {

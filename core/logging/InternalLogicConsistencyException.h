@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 // A broken internal rule. Constructing one writes its text as a log record
 // at level Error, whether or not a caller later catches it.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // The program's defaults for one logger, applied by Logger::Configure.
 struct LogTarget {

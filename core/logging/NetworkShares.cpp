@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/LogRecord.h"
 
 void ConnectNetworkShare(const std::string& sharePath, const std::string& user,

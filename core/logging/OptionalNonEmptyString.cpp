@@ -1,6 +1,6 @@
 #include "core/logging/OptionalNonEmptyString.h"
 
-#include "app/base/RichTypes.h"
+#include "base/RichTypes.h"
 
 OptionalNonEmptyString::OptionalNonEmptyString(const std::string& text) { *this = text; }
 

@@ -1,6 +1,6 @@
 #include "core/logging/PooledBuffer.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 
 PooledBuffer::PooledBuffer(uint64_t size)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/CompactNumbers.h"
 

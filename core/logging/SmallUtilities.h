@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 // The file's bytes unchanged; a file that cannot be opened gives "".
 std::string ReadWholeFile(const std::string& path);

@@ -1,6 +1,6 @@
 #include "core/logging/StoredSecrets.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/KeyMaterial.h"
 #include "core/util/Base64Codec.h"
 #include "core/util/Hashers.h"

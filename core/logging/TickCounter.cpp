@@ -1,6 +1,6 @@
 #include "core/logging/TickCounter.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/LogRecord.h"
 #include "platform/Clock.h"
 

@@ -3,7 +3,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // A point in time in whole seconds since 1970-01-01 00:00:00 UTC.
 class UnixTime {

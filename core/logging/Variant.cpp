@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "app/base/RichTypes.h"
+#include "base/RichTypes.h"
 
 namespace {
 

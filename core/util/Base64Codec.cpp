@@ -2,7 +2,7 @@
 
 #include <boost/format.hpp>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 
 namespace {

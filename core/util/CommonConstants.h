@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // Fixed values of the common library read by the database layer and the
 // HTTP client. Each is defined once and never changes.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/FileItem.h"
 #include "core/util/ContentStreams.h"
 #include "core/util/EncryptedFileRawReader.h"

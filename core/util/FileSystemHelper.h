@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Win32Helpers.h"
 #include "platform/SystemError.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // The exit code reported while a process still runs.
 constexpr int32_t kProcessStillActive = 259;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <sstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/DataSizeUnits.h"
 
 const std::string kSupportedThousandsSeparators = ",. ";

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 // An access-denied failure on a file, with its path.
 class AccessDeniedException : public Exception {

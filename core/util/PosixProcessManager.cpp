@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/PosixProcess.h"

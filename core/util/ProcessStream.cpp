@@ -1,6 +1,6 @@
 #include "core/util/ProcessStream.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 constexpr int32_t kProcessInvalidStream = 13200;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/config/BrandingFolderNames.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"

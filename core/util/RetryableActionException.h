@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 // Failures after which an action may be tried again; they may carry the
 // limits that the retry template honours.

@@ -1,6 +1,6 @@
 #include "core/util/Scrambler.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/KeyMaterial.h"
 #include "core/logging/AssertionHook.h"
 #include "core/util/CharacterShaping.h"

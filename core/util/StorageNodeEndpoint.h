@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "core/logging/UnixTime.h"
 #include "core/util/Uri.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 // Failures of catalog and transfer operations; the classes differ only so
 // that callers can catch them apart.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <locale>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "core/util/Uri.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/PercentCodec.h"
 
 namespace {

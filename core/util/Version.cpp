@@ -3,7 +3,7 @@
 #include <boost/regex.hpp>
 #include <charconv>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 
 namespace {

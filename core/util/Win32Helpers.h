@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 
 // 100-nanosecond intervals between 1601-01-01 and 1970-01-01.
 constexpr uint64_t EPOCH_DIFF = 116444736000000000ULL;

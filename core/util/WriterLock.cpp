@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 WriterLock::WriterLock(const std::string& lockPath, const std::string& what) {
     const platform::SystemError error = m_lock.Acquire(lockPath, std::chrono::milliseconds(0));

@@ -3,7 +3,7 @@
 #include <exception>
 #include <mutex>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/NotImplementedException.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"

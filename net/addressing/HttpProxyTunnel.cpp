@@ -5,7 +5,7 @@
 #include <boost/asio/write.hpp>
 #include <cstdlib>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/HttpHeaderValues.h"
 #include "core/util/Uri.h"
 #include "net/addressing/ProxyReplyParser.h"

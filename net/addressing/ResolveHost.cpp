@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/NetworkShares.h"
 #include "core/util/IClock.h"
 

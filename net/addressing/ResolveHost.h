@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // The text of one IP address of the host (the first the resolver gives),
 // or the host itself when it already is one. Gives up when the time-out

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "net/http/CurlEasyHandle.h"
 #include "net/http/HttpConnectionSettings.h"
 #include "net/http/IHttpClient.h"

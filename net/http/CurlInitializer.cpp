@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/OpenSslLocking.h"
 
 namespace {

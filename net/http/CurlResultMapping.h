@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 
 // The program's code of a libcurl result: 207, 205, 209, 208, 201, 204, else 101.
 int32_t CurlResultToErrorCode(int32_t result);

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/ProductVersion.h"
 #include "core/logging/HttpHeaderValues.h"
 #include "core/logging/Logger.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "net/http/HttpRequest.h"
 #include "net/http/HttpResponse.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // Account-level settings a management node hands out as texts.
 class IAccountConfigurationProvider {

@@ -1,6 +1,6 @@
 #include "net/management/HttpManagementService.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "model/StatisticsFields.h"
 #include "net/http/HttpTraceMasking.h"
 #include "net/management/RunOnManagementNodes.h"

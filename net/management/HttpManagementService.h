@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "net/addressing/AddressPickers.h"
 #include "net/http/IHttpClient.h"
 #include "net/management/AccountConfigurationProviders.h"

@@ -1,4 +1,4 @@
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/TimeAndQuoting.h"
 #include "net/management/HttpManagementService.h"
 #include "net/management/NodeReplyJson.h"

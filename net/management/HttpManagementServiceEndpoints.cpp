@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "core/util/NumberTexts.h"
 #include "core/util/SmallTextParsers.h"

@@ -1,4 +1,4 @@
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/Scrambler.h"
 #include "model/StatisticsFields.h"

@@ -1,4 +1,4 @@
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "model/StatisticsFields.h"
 #include "net/management/HttpManagementService.h"

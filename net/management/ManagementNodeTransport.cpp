@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "core/util/RetryableAction.h"
 #include "net/http/HttpStatusErrors.h"
 #include "net/http/TextRequests.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/JsonTextParse.h"
 #include "net/management/ManagementNodeTransport.h"
 

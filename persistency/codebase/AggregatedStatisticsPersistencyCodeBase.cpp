@@ -3,7 +3,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "core/util/NumberTexts.h"
 #include "core/util/TimeAndQuoting.h"
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"

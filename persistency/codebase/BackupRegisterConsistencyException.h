@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 // The backup register contradicts itself (a cabinet it names is not
 // there). Constructing one logs its text at level Error.

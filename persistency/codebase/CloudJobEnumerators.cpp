@@ -1,6 +1,6 @@
 #include "persistency/codebase/CloudJobEnumerators.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "codebase/SearchKey.h"
 #include "persistency/codebase/CloudJobTable.h"
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"
 #include "persistency/codebase/LockingEnumerator.h"
 #include "persistency/codebase/PersistencyFrame.h"

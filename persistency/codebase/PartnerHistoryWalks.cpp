@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/Fraction.h"
+#include "base/Exception.h"
+#include "base/Fraction.h"
 #include "codebase/SearchKey.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Fraction.h"
-#include "app/base/MessageStream.h"
+#include "base/Fraction.h"
+#include "base/MessageStream.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/ICodeBaseTable.h"
 #include "core/logging/UnixTime.h"

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/NumberTexts.h"

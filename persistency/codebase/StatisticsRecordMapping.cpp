@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/CompactNumbers.h"
 #include "core/logging/SizeAndLanguageCodes.h"
 #include "core/util/TextUtilities.h"

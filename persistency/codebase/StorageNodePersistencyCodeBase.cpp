@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/SearchKey.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"

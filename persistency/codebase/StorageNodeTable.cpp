@@ -4,9 +4,9 @@
 
 #include <json/value.h>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
-#include "app/base/RichTypes.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
+#include "base/RichTypes.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"

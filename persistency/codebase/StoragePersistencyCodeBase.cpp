@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "core/logging/AssertionHook.h"
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"
 #include "persistency/codebase/ExactTextKeys.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/SearchKey.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/TextUtilities.h"

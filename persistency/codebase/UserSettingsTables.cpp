@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "codebase/IndexInfo.h"
 #include "persistency/codebase/JsonText.h"
 #include "persistency/schema/ViewSettingsJson.h"

@@ -5,14 +5,14 @@
 #include <iterator>
 #include <limits>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "persistency/codebase/CodeBaseCursorEnumerator.h"
 #include "persistency/codebase/JsonText.h"
 #include "persistency/codebase/PersistencyFrame.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 
 // The storage reserved for account nodes, kept in whole mebibytes.
 class IReservedStoragePersistency {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "model/AccountProfileData.h"
 #include "model/AccountProfileInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // The stored JSON form of an account profile's settings. Readers fill a
 // freshly constructed record: keys that are absent leave plain members as

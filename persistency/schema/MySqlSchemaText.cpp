@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "persistency/schema/IndexName.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/Binders.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "persistency/schema/ProductFeatureNames.h"
 
 namespace {

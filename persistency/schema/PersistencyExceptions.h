@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 
 // A logical failure of the persistency (a value it refuses, a stored record
 // it cannot read, a bulk insert that wrote another number of rows).

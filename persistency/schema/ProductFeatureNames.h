@@ -1,6 +1,6 @@
 #pragma once
 
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // The product features as every JSON form names them: 0 "Undefined",
 // 1 "BandwidthThrottling" ... 110 "AllowNonLoopbackAccess", 111 "Count".

@@ -1,6 +1,6 @@
 #include "persistency/schema/PropertyMapJson.h"
 
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 
 void PropertyMapFromJson(const Json::Value& json, std::map<std::string, std::string>& map) {
     JsonSerialization::RequireArray(json);

@@ -1,7 +1,7 @@
 #include "persistency/schema/SqliteSchemaText.h"
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "persistency/schema/IndexName.h"
 #include "persistency/schema/MySqlSchemaText.h"
 #include "persistency/schema/SchemaRules.h"

@@ -1,7 +1,7 @@
 #include "persistency/schema/TableDeclaration.h"
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 
 ColumnDefinition& ColumnDeclaration::Column() {
     return m_schema->Tables[m_table].Columns[m_column];

@@ -1,7 +1,7 @@
 #include "persistency/schema/ViewSettingsJson.h"
 
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 
 const EnumNameMap& UserViewTypeNames() {
     static const EnumNameMap names(0, {{0, "Undefined"}, {1, "Predefined"}, {2, "Custom"}, {3, "Count"}});

@@ -3,7 +3,7 @@
 #include <json/value.h>
 
 #include "model/UserSettingsInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // Names of the view enumerations: 0 "Undefined" ... 3 "Count".
 const EnumNameMap& UserViewTypeNames();

@@ -1,6 +1,6 @@
 #include "persistency/sql/AccountLabelPersistencySql.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/RetriedStatements.h"

@@ -1,6 +1,6 @@
 #include "persistency/sql/AccountNodePersistencySql.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "db/Binders.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"

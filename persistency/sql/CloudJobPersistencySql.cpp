@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "db/Binders.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"

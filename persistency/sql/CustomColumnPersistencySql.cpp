@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/AtomicSteps.h"

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "app/base/Fraction.h"
-#include "app/base/MessageStream.h"
+#include "base/Fraction.h"
+#include "base/MessageStream.h"
 #include "core/util/TimeAndQuoting.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "db/Binders.h"
 #include "persistency/schema/ColumnFunctions.h"
 #include "persistency/schema/PersistencyExceptions.h"

@@ -1,6 +1,6 @@
 #include "persistency/sql/MultiPurposeTokenPersistencySql.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "db/Binders.h"
 #include "persistency/schema/ColumnFunctions.h"
 #include "persistency/schema/PersistencyExceptions.h"

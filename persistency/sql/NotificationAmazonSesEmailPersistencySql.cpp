@@ -1,6 +1,6 @@
 #include "persistency/sql/NotificationAmazonSesEmailPersistencySql.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/KitValueNodes.h"

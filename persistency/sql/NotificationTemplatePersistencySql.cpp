@@ -1,6 +1,6 @@
 #include "persistency/sql/NotificationTemplatePersistencySql.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"

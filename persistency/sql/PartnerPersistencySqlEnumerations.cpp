@@ -1,8 +1,8 @@
 #include <map>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "persistency/schema/PartnerFieldMask.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/KitValueNodes.h"

@@ -1,6 +1,6 @@
 #include "persistency/sql/RetriedStatements.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "persistency/schema/PersistencyExceptions.h"
 
 namespace sqlkit_detail {

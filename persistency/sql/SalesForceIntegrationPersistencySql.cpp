@@ -5,7 +5,7 @@
 #include "db/Binders.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/RetriedStatements.h"
 #include "persistency/sql/SqlConditions.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "model/StatisticsFields.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"

@@ -1,7 +1,7 @@
 #include "persistency/sql/StorageNodePersistencySql.h"
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/LogRecord.h"
 #include "db/Binders.h"
 #include "persistency/schema/ColumnFunctions.h"

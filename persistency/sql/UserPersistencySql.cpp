@@ -1,7 +1,7 @@
 #include "persistency/sql/UserPersistencySql.h"
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/logging/StoredSecrets.h"
 #include "core/util/TimeAndQuoting.h"
 #include "db/Binders.h"

@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "db/Binders.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"

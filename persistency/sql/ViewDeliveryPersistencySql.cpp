@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "db/Binders.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/SchemaNames.h"

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/IClock.h"
 
 template <typename Call>

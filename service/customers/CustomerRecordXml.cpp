@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace Tessarine {
 

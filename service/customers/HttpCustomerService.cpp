@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "net/http/CurlHttpClient.h"
 #include "net/http/TextRequests.h"
 #include "service/customers/CustomerRecordXml.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 JsonAggregatedStatisticsHistory::JsonAggregatedStatisticsHistory(std::unique_ptr<AggregatedStatisticsHistory> history)
     : m_history(std::move(history)) {

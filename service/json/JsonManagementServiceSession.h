@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/json/IJsonMethodCaller.h"
 #include "service/json/IDoubleCheckRegistrationService.h"
 #include "service/json/IViewDeliveryService.h"

@@ -1,5 +1,5 @@
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonMembers.h"
+#include "base/Exception.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/json/JsonStubs.h"
 #include "service/serialization/AccountJson.h"

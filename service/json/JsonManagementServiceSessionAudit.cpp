@@ -1,7 +1,7 @@
 #include <utility>
 #include <vector>
 
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/json/JsonStubs.h"
 #include "service/serialization/AuditJson.h"

@@ -1,8 +1,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonMembers.h"
+#include "base/Exception.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/json/JsonStubs.h"
 #include "service/serialization/NotificationJson.h"

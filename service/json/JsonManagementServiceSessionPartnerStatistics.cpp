@@ -1,5 +1,5 @@
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/json/JsonStubs.h"
 #include "service/serialization/PartnerStatisticsJson.h"

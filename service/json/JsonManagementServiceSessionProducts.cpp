@@ -1,4 +1,4 @@
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/json/JsonStubs.h"
 #include "service/serialization/ProductJson.h"

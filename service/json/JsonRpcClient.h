@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
 #include "net/http/HttpConnectionSettings.h"

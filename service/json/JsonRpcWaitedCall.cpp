@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

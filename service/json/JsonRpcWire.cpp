@@ -6,7 +6,7 @@
 #include <cctype>
 #include <memory>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/ILogger.h"
 #include "core/logging/LogLevel.h"
@@ -14,7 +14,7 @@
 #include "core/util/JsonTextParse.h"
 #include "core/util/OtherExceptions.h"
 #include "net/http/TextRequests.h"
-#include "persistency/schema/JsonValues.h"
+#include "model/json/JsonValues.h"
 #include "service/json/JsonRpcException.h"
 
 namespace JsonRpc {

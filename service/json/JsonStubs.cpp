@@ -1,6 +1,6 @@
 #include "service/json/JsonStubs.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/MethodExecutionTrace.h"
 
 namespace JsonStub {

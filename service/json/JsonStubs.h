@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/util/IForwardIterator.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/IJsonMethodCaller.h"
 #include "service/json/VectorForwardIterator.h"
 

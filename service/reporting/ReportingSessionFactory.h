@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "core/logging/BrandingIdentityPair.h"
 #include "service/reporting/IAccountCommandSender.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
 #include "service/reporting/IAccountCommandSender.h"

@@ -1,8 +1,8 @@
 #include "service/restore/JsonRestoreServiceManager.h"
 
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "base/Exception.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonStubs.h"
 #include "service/restore/PageForwardIterator.h"
 #include "service/restore/RestoreRecordsJson.h"

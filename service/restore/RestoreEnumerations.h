@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "model/EnumBitSet.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // The enumerations a storage node's restore service sends and takes, each
 // with its name table (values travel as names).

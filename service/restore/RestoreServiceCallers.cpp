@@ -1,7 +1,7 @@
 #include "service/restore/RestoreServiceCallers.h"
 
 #include "core/util/RetryableAction.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "service/json/JsonRpcWaitedCall.h"
 #include "service/json/JsonStubs.h"
 

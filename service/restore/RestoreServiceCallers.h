@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/OtherExceptions.h"
 #include "service/json/IJsonMethodCaller.h"
 #include "service/json/JsonRpcHandlers.h"

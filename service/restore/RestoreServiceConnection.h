@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "core/config/ProxySettings.h"
 #include "core/util/StorageNodeEndpoint.h"
 #include "service/json/JsonRpcHandlers.h"

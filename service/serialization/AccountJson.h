@@ -7,7 +7,7 @@
 #include "model/EnvironmentRecords.h"
 #include "model/ManagementSessionRecords.h"
 #include "model/ShortLinkInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Halvorn", 2 "CloudToCloud", 3 "Count".
 const EnumNameMap& AccountTypeNames();

@@ -9,7 +9,7 @@
 #include "core/util/IForwardIterator.h"
 #include "model/AggregateRecords.h"
 #include "model/ManagementSessionRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // -1 "Undefined", 0 "Account", 1 "Partner"; no "Count" row.
 const EnumNameMap& StatisticsAggregateEntityNames();

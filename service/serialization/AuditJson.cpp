@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "model/AuditTypeNames.h"
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 #include "service/serialization/ErrorCodeNames.h"
 
 using namespace JsonSerialization;

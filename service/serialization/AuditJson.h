@@ -5,7 +5,7 @@
 #include "model/AuditActionInfo.h"
 #include "model/AuditTypeRecords.h"
 #include "model/DetailedAuditActionInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // The JSON tables of the audit enumerations: the model's names with
 // "Undefined" (0) in front and "Count" after the last.

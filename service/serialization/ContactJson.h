@@ -4,7 +4,7 @@
 
 #include "model/ContactPersonInfo.h"
 #include "model/ManagementSessionRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "AuthorizedSigner", 2 "Administrative", 3 "Technical", 4 "Sales", 5 "Count".
 const EnumNameMap& ContactPersonTypeNames();

@@ -1,8 +1,8 @@
 #include "service/serialization/EnvironmentJson.h"
 
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "base/Exception.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 #include "service/serialization/LocationJson.h"
 #include "service/serialization/PartnerJson.h"
 #include "service/serialization/StatisticsJson.h"

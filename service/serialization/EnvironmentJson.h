@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/EnvironmentRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Account" ... 24 "Passport", 25 "Count"; 19 reads both as
 // "AutoDeploymentPartnerSettings" and as "LastSOAPSupportedEntity" (the

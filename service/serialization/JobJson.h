@@ -3,7 +3,7 @@
 #include <json/value.h>
 
 #include "model/JobInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // The JSON tables add "Undefined" (0) and "Count" to the job type and state
 // names of the model, whose own text conversions know neither.

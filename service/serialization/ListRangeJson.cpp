@@ -1,6 +1,6 @@
 #include "service/serialization/ListRangeJson.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "model/CustomColumnInfo.h"
 #include "model/EnvironmentRecords.h"
 #include "model/ProductInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // -1 "Undefined", 0 "StrictLocationPolicy", 1 "Count".
 const EnumNameMap& LocationFlagNames();

@@ -3,7 +3,7 @@
 #include <json/value.h>
 
 #include "model/NotificationRule.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Account" ... 5 "PartnerWithAccounts", 6 "Count".
 const EnumNameMap& NotificationRuleEntityNames();

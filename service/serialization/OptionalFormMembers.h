@@ -7,8 +7,8 @@
 
 #include "core/logging/OptionalValue.h"
 #include "core/logging/UnixTime.h"
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 
 // Member kinds that several forms share and the general helpers do not
 // cover as one call: optional enumerations, optional flag sets and times

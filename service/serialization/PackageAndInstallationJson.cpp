@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 
 using namespace JsonSerialization;
 

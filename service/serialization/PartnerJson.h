@@ -7,7 +7,7 @@
 #include "model/ManagementSessionRecords.h"
 #include "model/PartnerInfo.h"
 #include "model/PartnerSideRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // The partner enumerations as every JSON form names them; each table has
 // the undefined value 0 and ends with "Count". PartnerStateNames() and

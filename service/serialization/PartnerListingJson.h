@@ -5,7 +5,7 @@
 #include "model/ManagementSessionRecords.h"
 #include "model/PartnerCompanionRecords.h"
 #include "model/PartnerSideRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Reject" ... 6 "Expire", 7 "Count".
 const EnumNameMap& PartnerActionNames();

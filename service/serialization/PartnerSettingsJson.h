@@ -5,7 +5,7 @@
 #include "model/ManagementSessionRecords.h"
 #include "model/PartnerCompanionRecords.h"
 #include "model/ResultRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Zip", 2 "Count".
 const EnumNameMap& ArchiveTypeNames();

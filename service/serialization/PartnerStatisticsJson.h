@@ -5,7 +5,7 @@
 #include "model/Editions.h"
 #include "model/PartnerStatisticsRecords.h"
 #include "model/ResultRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // The partner statistics report's columns: 0 "Undefined", 1 "SubRootName"
 // ... 41 "VelInstallationDate" ... 74, 75 "Count".

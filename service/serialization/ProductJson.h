@@ -7,7 +7,7 @@
 #include "core/logging/OptionalValue.h"
 #include "model/ProductFeatures.h"
 #include "model/ProductInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 #include "persistency/schema/ProductFeatureNames.h"
 
 // -1 "Undefined", 0 "None", 1 "BackupPlugins" ... 11 "VMware", 12 "Count".

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "model/StatisticsFields.h"
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 #include "service/serialization/AccountJson.h"
 #include "service/serialization/OptionalFormMembers.h"
 

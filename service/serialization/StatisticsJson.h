@@ -11,7 +11,7 @@
 #include "model/ManagementSessionRecords.h"
 #include "model/ResultRecords.h"
 #include "model/StatisticsValues.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "FileSystem" ... 20 "OneDriveOnline", 21 "Count".
 const EnumNameMap& PluginNames();

@@ -1,7 +1,7 @@
 #include "service/serialization/StatisticsReportJson.h"
 
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 #include "service/serialization/PartnerJson.h"
 
 using namespace JsonSerialization;

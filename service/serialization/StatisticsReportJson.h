@@ -3,7 +3,7 @@
 #include <json/value.h>
 
 #include "model/ManagementSessionRecords.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Ascii", 2 "Csv", 3 "Html", 4 "OfficeOpenXml", 5 "Pdf", 6 "Xml", 7 "Count".
 const EnumNameMap& AccountStatisticsReportFormatNames();

@@ -6,7 +6,7 @@
 #include "model/AccountNodeInfo.h"
 #include "model/ManagementSessionRecords.h"
 #include "model/StorageInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Home", 2 "Cabs", 3 "Reserve", 4 "Temporary", 5 "Count".
 const EnumNameMap& NodeRoleNames();

@@ -1,7 +1,7 @@
 #include "service/serialization/StorageNodeJson.h"
 
-#include "persistency/schema/JsonEnums.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonEnums.h"
+#include "model/json/JsonMembers.h"
 
 using namespace JsonSerialization;
 

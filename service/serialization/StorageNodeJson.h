@@ -4,7 +4,7 @@
 
 #include "model/EnvironmentRecords.h"
 #include "model/StorageNodeInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // Storage-node state flags: -1 "Undefined", 0 "Online", 1 "Full",
 // 2 "Migrated", 3 "Count".

@@ -8,7 +8,7 @@
 #include "model/DoubleCheckAuthenticationStatus.h"
 #include "model/ManagementSessionRecords.h"
 #include "model/UserInfo.h"
-#include "persistency/schema/EnumNameMap.h"
+#include "model/json/EnumNameMap.h"
 
 // 0 "Undefined", 1 "Authenticated", 2 "InProgress", 3 "Denied" (no "Count").
 const EnumNameMap& AuthenticationStageNames();

@@ -1,7 +1,7 @@
 #include "service/serialization/ViewDeliveryJson.h"
 
 #include "core/logging/AssertionHook.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 
 using namespace JsonSerialization;
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/soap/SoapClientContext.h"
 
 namespace {

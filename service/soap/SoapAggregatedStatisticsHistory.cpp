@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/soap/SoapStatisticsHistoryConverters.h"
 
 namespace {

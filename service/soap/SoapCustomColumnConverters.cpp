@@ -4,7 +4,7 @@
 #include <new>
 #include <type_traits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "model/StatisticsEnumerations.h"
 #include "service/soap/SoapClientContext.h"
 

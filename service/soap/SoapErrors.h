@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 
 // An answer that does not fit the expected protocol or schema (code 211).
 // Constructing one logs it at Warning level.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
 #include "core/util/RetryableActionException.h"

@@ -2,7 +2,7 @@
 
 // The call template of SoapManagementServiceSession; included by its header.
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/MethodExecutionTrace.h"
 #include "core/util/RetryableActionException.h"
 #include "soapManagementServiceProxy.h"

@@ -1,4 +1,4 @@
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/soap/SoapManagementServiceSession.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Base64Codec.h"
 #include "service/soap/SoapPartnerInfoConverters.h"
 

@@ -1,6 +1,6 @@
 #include "service/soap/SoapStorageConverters.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 StorageInfo StorageInfoFromSoap(const mansvc__StorageInfo& wire) {
     StorageInfo storage;

@@ -1,6 +1,6 @@
 #include "service/soap/SoapStorageNodeConverters.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Base64Codec.h"
 #include "service/soap/SoapClientContext.h"
 

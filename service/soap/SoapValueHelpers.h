@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/OptionalValue.h"
 #include "core/logging/UnixTime.h"
 #include "soapH.h"

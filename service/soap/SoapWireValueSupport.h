@@ -9,7 +9,7 @@
 #include <string>
 #include <type_traits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/OptionalNonEmptyString.h"
 #include "core/logging/OptionalValue.h"
 #include "service/soap/SoapClientContext.h"

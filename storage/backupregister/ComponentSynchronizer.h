@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/TableComponents.h"
 #include "storage/backupregister/CorruptionCollector.h"
 #include "storage/backupregister/RemoteSliceManipulator.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/catalog/ICatalog.h"
 
 // A failure of an operation that must not be half done.

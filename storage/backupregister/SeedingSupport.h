@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/BrandingIdentityPair.h"
 #include "core/util/StorageNodeEndpoint.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/TableComponents.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/Crc.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "storage/backupregister/SliceFormat.h"
 

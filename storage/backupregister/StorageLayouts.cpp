@@ -1,6 +1,6 @@
 #include "storage/backupregister/StorageLayouts.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "storage/catalog/NullCatalog.h"
 #include "storage/catalog/SharedPath.h"

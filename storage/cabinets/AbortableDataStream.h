@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/catalog/DataStream.h"
 
 // A guarded operation on an aborted stream (code 106).

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/cabinets/ICabinetLocator.h"
 #include "storage/cabinets/MarkListFile.h"
 #include "storage/catalog/ICatalog.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/LogRecord.h"
 #include "storage/cabinets/CabinetNames.h"
 #include "storage/cabinets/CabinetValidation.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/Crc.h"
 #include "core/logging/LogRecord.h"
 #include "storage/catalog/CatalogRetries.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/catalog/SharedPath.h"
 
 // The families of remote catalogs a storage location names.

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

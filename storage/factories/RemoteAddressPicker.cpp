@@ -1,7 +1,7 @@
 #include "storage/factories/RemoteAddressPicker.h"
 
-#include "app/base/Exception.h"
-#include "app/base/Fraction.h"
+#include "base/Exception.h"
+#include "base/Fraction.h"
 #include "core/logging/LogRecord.h"
 #include "core/logging/NetworkShares.h"
 #include "core/util/StorageNodeEndpoint.h"

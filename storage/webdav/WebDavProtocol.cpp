@@ -1,6 +1,6 @@
 #include "storage/webdav/WebDavProtocol.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandRegistration.h"
-#include "app/cli/Commands.h"
-#include "app/cli/Dispatcher.h"
+#include "cli/Commands.h"
+#include "cli/Dispatcher.h"
 #include "core/logging/AssertionHook.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "app/CommandRegistration.h"
-#include "app/cli/Commands.h"
+#include "cli/Commands.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
-#include "app/cli/Exceptions.h"
+#include "cli/Exceptions.h"
 #include "commands/database/DatabaseConstants.h"
 #include "commands/database/DatabaseConverters.h"
 

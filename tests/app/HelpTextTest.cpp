@@ -6,7 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "app/CommandRegistration.h"
-#include "app/cli/CommandsWithHelp.h"
+#include "cli/CommandsWithHelp.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/ProcessEnvironment.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "net/http/CurlEasyHandle.h"
 #include "net/http/CurlInitializer.h"
 

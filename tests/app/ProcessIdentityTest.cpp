@@ -6,7 +6,7 @@
 
 #include "app/CommandRegistration.h"
 #include "app/ProcessEnvironment.h"
-#include "app/cli/Commands.h"
+#include "cli/Commands.h"
 #include "commands/cloud/seeding/SeedsUploadCommand.h"
 #include "core/config/BrandingIdentity.h"
 #include "core/config/PublishedIdentity.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TableFileTestSupport.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/DbfHeader.h"
 #include "codebase/engine/ByteOrder.h"
 #include "codebase/engine/Table.h"

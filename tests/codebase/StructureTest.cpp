@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CodeBaseTestSupport.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/FieldInfo.h"
 #include "codebase/IndexInfo.h"
 #include "codebase/TableStructure.h"

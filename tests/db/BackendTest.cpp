@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "BackendFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/InternalLogicConsistencyException.h"
 #include "db/Binders.h"
 #include "db/DbExceptions.h"

@@ -5,7 +5,7 @@
 #include "DbTestSupport.h"
 #include <system_error>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/Binders.h"
 #include "db/DbExceptions.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/ConnectionFactory.h"
 #include "db/ConnectionParameters.h"
 

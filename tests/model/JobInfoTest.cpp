@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Scrambler.h"
 #include "tests/model/AssertionRecorder.h"
 

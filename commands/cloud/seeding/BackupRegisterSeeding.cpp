@@ -5,7 +5,7 @@
 #include <iostream>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/cloud/seeding/LocationWiseSeeding.h"
 #include "commands/cloud/seeding/SeedSynchronization.h"
 #include "core/logging/LogRecord.h"

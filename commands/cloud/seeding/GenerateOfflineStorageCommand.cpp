@@ -5,10 +5,10 @@
 #include <iostream>
 #include <memory>
 
-#include "app/base/Exception.h"
-#include "app/cli/Dispatcher.h"
-#include "app/cli/Exceptions.h"
-#include "app/session/ManagementLoginRecord.h"
+#include "base/Exception.h"
+#include "cli/Dispatcher.h"
+#include "cli/Exceptions.h"
+#include "service/session/ManagementLoginRecord.h"
 #include "commands/cloud/CloudConverters.h"
 #include "commands/cloud/seeding/SeedFolders.h"
 #include "commands/cloud/seeding/SeedRegisterChecks.h"

@@ -3,8 +3,8 @@
 #include <exception>
 #include <iostream>
 
-#include "app/base/Exception.h"
-#include "app/cli/Dispatcher.h"
+#include "base/Exception.h"
+#include "cli/Dispatcher.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "storage/backupregister/StorageLayouts.h"

@@ -1,6 +1,6 @@
 #include "commands/cloud/seeding/SeedFolders.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/cloud/seeding/SeedLocationNames.h"
 #include "core/config/LocalSettings.h"
 #include "core/config/Settings.h"

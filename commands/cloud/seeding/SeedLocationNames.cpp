@@ -1,6 +1,6 @@
 #include "commands/cloud/seeding/SeedLocationNames.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/PlainFolderName.h"
 
 bool IsSafeLocationFolderName(const std::string& name) { return IsPlainFolderName(name); }

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/restore/RestoreServiceConnection.h"
 
 void RequireRestoreServiceReady(const StorageNodeEndpoint& home, const ProxySettings& proxy) {

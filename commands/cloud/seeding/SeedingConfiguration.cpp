@@ -1,6 +1,6 @@
 #include "commands/cloud/seeding/SeedingConfiguration.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/cloud/seeding/LocationWiseSeeding.h"
 #include "commands/cloud/seeding/SeedRestoreClient.h"
 #include "commands/cloud/seeding/SeedSynchronization.h"

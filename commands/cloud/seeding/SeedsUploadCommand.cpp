@@ -4,9 +4,9 @@
 #include <random>
 #include <sstream>
 
-#include "app/base/Exception.h"
-#include "app/cli/Exceptions.h"
-#include "app/session/ManagementLoginRecord.h"
+#include "base/Exception.h"
+#include "cli/Exceptions.h"
+#include "service/session/ManagementLoginRecord.h"
 #include "commands/cloud/CloudConverters.h"
 #include "commands/cloud/seeding/LocationWiseSeeding.h"
 #include "commands/cloud/seeding/SeedRegisterChecks.h"

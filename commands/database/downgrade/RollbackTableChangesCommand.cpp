@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/DatabaseConverters.h"
 #include "commands/database/downgrade/TableChangeEngine.h"
 #include "commands/database/downgrade/TableConversions.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/DbfHeader.h"
 #include "core/config/NotImplementedException.h"
 #include "core/util/FileSystemHelper.h"

@@ -11,8 +11,8 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include "app/base/Exception.h"
-#include "app/base/Fraction.h"
+#include "base/Exception.h"
+#include "base/Fraction.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTable.h"
 #include "codebase/CodeBaseTableFactory.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/migration/MigrationErrorCollector.h"
 
 // Collects records into batches of N and writes each full batch with one

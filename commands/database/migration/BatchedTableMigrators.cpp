@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "app/base/Fraction.h"
+#include "base/Exception.h"
+#include "base/Fraction.h"
 #include "commands/database/migration/BatchedMigrationLoop.h"
 #include "commands/database/migration/MigrationRecordPrinters.h"
 #include "db/DbExceptions.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "core/logging/AssertionHook.h"
 #include "db/ConnectionFactory.h"

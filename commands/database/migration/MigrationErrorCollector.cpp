@@ -1,6 +1,6 @@
 #include "commands/database/migration/MigrationErrorCollector.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/ConsoleLogRecord.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Settings.h"

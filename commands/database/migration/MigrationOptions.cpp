@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/ConfigFile.h"
 #include "core/util/NumberTexts.h"
 

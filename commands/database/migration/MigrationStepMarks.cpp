@@ -1,6 +1,6 @@
 #include "commands/database/migration/MigrationStepMarks.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 

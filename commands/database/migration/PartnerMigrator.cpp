@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/migration/BatchInserter.h"
 #include "commands/database/migration/MigrationOptions.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"

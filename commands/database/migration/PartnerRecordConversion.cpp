@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "model/PartnerEnumerations.h"
 #include "model/ProductFeatures.h"
 #include "persistency/codebase/JsonText.h"

@@ -6,7 +6,7 @@
 #include <vector>
 #include <memory>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "codebase/SourceTables.h"
 #include "commands/database/SqlMigration.h"

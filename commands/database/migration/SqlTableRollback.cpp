@@ -4,8 +4,8 @@
 #include <functional>
 #include <map>
 
-#include "app/base/Exception.h"
-#include "app/base/Fraction.h"
+#include "base/Exception.h"
+#include "base/Fraction.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "codebase/TableConversion.h"
 #include "codebase/TableFileSwap.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/base/Exception.h"
-#include "app/base/MessageStream.h"
+#include "base/Exception.h"
+#include "base/MessageStream.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/client/ClientSettingDescriptors.h"
 #include "core/config/client/ConfigParameterTable.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace DbChangeLog {
 

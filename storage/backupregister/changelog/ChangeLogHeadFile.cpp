@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"

@@ -1,6 +1,6 @@
 #include "storage/backupregister/changelog/MissingChunkRanges.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "storage/backupregister/changelog/ChangeLogExceptions.h"

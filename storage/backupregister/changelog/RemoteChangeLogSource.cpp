@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/BufferReadStream.h"

@@ -1,6 +1,6 @@
 #include "storage/backupregister/changelog/RemoteSink.h"
 
-#include "app/base/MessageStream.h"
+#include "base/MessageStream.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "storage/backupregister/changelog/CatalogFailureTranslation.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/soap/SoapManagementServiceSession.h"
 
 // Hands out a fixed list of records.

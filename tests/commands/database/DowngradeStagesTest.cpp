@@ -6,7 +6,7 @@
 #include <set>
 
 #include "DowngradeTestSupport.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/TableStructure.h"
 #include "commands/database/downgrade/RollbackTableChangesCommand.h"
 #include "commands/database/downgrade/TableConversions.h"

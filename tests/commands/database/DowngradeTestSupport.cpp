@@ -5,7 +5,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "app/base/Fraction.h"
+#include "base/Fraction.h"
 #include "codebase/CodeBaseTableFactory.h"
 
 namespace downgrade_test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DatabaseCommandFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/MigrateContactPersonsCommand.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "DowngradeTestSupport.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/DbfHeader.h"
 #include "commands/database/downgrade/TableChangeEngine.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "DatabaseCommandFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/UserPasswordEncrypt.h"
 #include "core/logging/StoredSecrets.h"
 #include "persistency/sql/UserPersistencySql.h"

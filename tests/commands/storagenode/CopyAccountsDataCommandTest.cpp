@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/AccountDataCopyParts.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"

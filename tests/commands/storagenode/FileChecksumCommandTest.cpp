@@ -8,7 +8,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Hashers.h"
 #include "core/util/TextUtilities.h"
 #include "tests/commands/storagenode/ProgramRunner.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/storagenode/SourceCatalogFactory.h"
 #include "storage/catalog/DataStream.h"
 #include "tests/core/util/FileTestSupport.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/BrandingIdentity.h"
 #include "core/config/ConfigFile.h"
 #include "core/logging/AssertionHook.h"

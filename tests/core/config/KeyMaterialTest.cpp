@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "platform/ProgramFolder.h"
 
 namespace fs = std::filesystem;

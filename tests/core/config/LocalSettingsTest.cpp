@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Scrambler.h"
 #include "tests/core/util/FileTestSupport.h"
 

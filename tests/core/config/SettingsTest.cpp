@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

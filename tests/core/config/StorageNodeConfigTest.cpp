@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/ProductVersion.h"
 #include "core/logging/OsIdentification.h"

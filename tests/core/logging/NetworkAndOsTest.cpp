@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/NetworkShares.h"
 #include "core/logging/OsIdentification.h"
 

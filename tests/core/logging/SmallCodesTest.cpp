@@ -3,7 +3,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/CompactNumbers.h"
 #include "core/logging/SizeAndLanguageCodes.h"
 #include "core/logging/ThreadGuard.h"

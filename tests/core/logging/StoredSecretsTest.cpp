@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/KeyMaterial.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <boost/regex.hpp>
 #include <random>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 TEST(Base64CodecTest, Rfc4648Vectors) {
     struct Case {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 TEST(NumberTextsTest, IntegerTexts) {
     EXPECT_EQ(ToString(int32_t{-5}), "-5");

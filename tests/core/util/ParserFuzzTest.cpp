@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/SmallTextParsers.h"
 #include "core/util/Uri.h"

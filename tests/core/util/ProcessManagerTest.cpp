@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/PosixProcess.h"
 #include "core/util/PosixProcessManager.h"
 #include "tests/core/util/ProcessTestSupport.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/KeyMaterial.h"
 #include "core/util/TextUtilities.h"
 

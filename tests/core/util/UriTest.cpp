@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 TEST(UriTest, FullUriRoundTrip) {
     const Uri uri =

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/NotImplementedException.h"
 #include "core/logging/AssertionHook.h"
 #include "net/addressing/AddressPickers.h"

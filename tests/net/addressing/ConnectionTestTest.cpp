@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "net/addressing/ConnectionTest.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/net/NetTestSupport.h"

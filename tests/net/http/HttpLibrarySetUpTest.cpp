@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/ProductVersion.h"
 #include "core/logging/Logger.h"
 #include "net/http/CurlEasyHandle.h"

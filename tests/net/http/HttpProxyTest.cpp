@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "net/http/CurlHttpClient.h"
 #include "net/http/TextRequests.h"
 #include "tests/net/NetTestSupport.h"

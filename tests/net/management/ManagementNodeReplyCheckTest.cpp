@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/management/ManagementNodeExceptions.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/FakeClock.h"
 #include "core/util/RetryableAction.h"
 #include "tests/net/management/ManagementNodeTestSupport.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Scrambler.h"
 #include "model/StatisticsFields.h"
 #include "tests/core/logging/LogTestSupport.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/Uri.h"
 #include "model/StatisticsFields.h"
 #include "net/management/StatisticsQuery.h"

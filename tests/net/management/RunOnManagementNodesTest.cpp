@@ -3,7 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/FakeClock.h"
 #include "core/util/RetryableActionException.h"
 #include "net/management/ManagementNodeExceptions.h"

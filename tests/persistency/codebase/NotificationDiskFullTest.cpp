@@ -3,7 +3,7 @@
 // transport that failed is not there half-written.
 #include <gtest/gtest.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
 #include "PersistencyTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/codebase/PartnerTables.h"

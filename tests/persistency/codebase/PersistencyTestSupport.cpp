@@ -6,7 +6,7 @@
 
 #include "codebase/DbfHeader.h"
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 
 namespace persistency_test {
 

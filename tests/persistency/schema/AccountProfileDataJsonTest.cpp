@@ -6,10 +6,10 @@
 #include <string>
 
 #include "HelpersTestSupport.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "persistency/schema/AccountProfileDataJson.h"
-#include "persistency/schema/JsonValues.h"
+#include "model/json/JsonValues.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "HelpersTestSupport.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/PartnerJsonColumns.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
 #include "persistency/schema/FieldType.h"
 #include "persistency/schema/IndexName.h"

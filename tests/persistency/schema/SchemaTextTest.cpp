@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/MySqlSchemaText.h"
 #include "persistency/schema/SchemaRules.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "persistency/schema/ViewSettingsJson.h"
 
 namespace {

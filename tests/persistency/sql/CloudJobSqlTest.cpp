@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/CloudJobPersistencySql.h"

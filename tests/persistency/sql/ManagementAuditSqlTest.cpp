@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/StatisticsDatabaseSchemas.h"
 #include "persistency/sql/ManagementAuditPersistencySql.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/PersistencyExceptions.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "SqlPersistencyFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "db/Binders.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"

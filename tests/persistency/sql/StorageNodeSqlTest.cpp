@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/KeyMaterial.h"
 #include "core/logging/StoredSecrets.h"
 #include "core/util/HexUtil.h"

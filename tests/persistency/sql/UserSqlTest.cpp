@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/KeyMaterial.h"
 #include "core/util/HexUtil.h"
 #include "db/DbExceptions.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/customers/CustomerRecords.h"
 
 // The requests the two customer-record commands send.

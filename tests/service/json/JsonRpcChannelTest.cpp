@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/RetryableActionException.h"
 #include "service/json/JsonRpcChannel.h"
 #include "service/json/JsonRpcWaitedCall.h"

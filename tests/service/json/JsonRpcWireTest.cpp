@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/OtherExceptions.h"
-#include "persistency/schema/JsonValues.h"
+#include "model/json/JsonValues.h"
 #include "service/json/JsonRpcException.h"
 #include "service/json/JsonRpcWire.h"
 #include "tests/model/AssertionRecorder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/NotImplementedException.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "tests/service/json/ScriptedHttpRequest.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/serialization/ProductJson.h"
 #include "service/serialization/StatisticsJson.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/NotImplementedException.h"
 #include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
-#include "persistency/schema/JsonValues.h"
+#include "model/json/JsonValues.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "service/json/JsonManagementSessionFactory.h"
 #include "tests/model/LogCapture.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/FakeClock.h"
 #include "core/util/IForwardIterator.h"
 #include "service/json/JsonManagementServiceSession.h"

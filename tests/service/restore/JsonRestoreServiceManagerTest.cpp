@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/restore/JsonRestoreServiceManager.h"
 #include "tests/service/restore/RecordingJsonCaller.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonEnums.h"
+#include "base/Exception.h"
+#include "model/json/JsonEnums.h"
 #include "service/restore/RestoreRecordsJson.h"
 #include "tests/model/AssertionRecorder.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/ErrorCodeText.h"
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "service/serialization/AuditJson.h"
 #include "service/serialization/ErrorCodeNames.h"
 #include "tests/model/AssertionRecorder.h"

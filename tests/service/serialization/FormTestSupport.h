@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonValues.h"
+#include "base/Exception.h"
+#include "model/json/JsonValues.h"
 
 namespace formtest {
 

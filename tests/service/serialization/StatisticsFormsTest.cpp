@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "model/StatisticsFields.h"
 #include "service/serialization/AggregateJson.h"
 #include "service/serialization/StatisticsJson.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonValues.h"
+#include "base/Exception.h"
+#include "model/json/JsonValues.h"
 #include "service/serialization/StorageJson.h"
 #include "service/serialization/StorageNodeJson.h"
 #include "tests/model/AssertionRecorder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "persistency/schema/JsonMembers.h"
+#include "model/json/JsonMembers.h"
 #include "service/serialization/UserJson.h"
 #include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"

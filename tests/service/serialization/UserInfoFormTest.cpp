@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
-#include "persistency/schema/JsonValues.h"
+#include "base/Exception.h"
+#include "model/json/JsonValues.h"
 #include "service/serialization/UserJson.h"
 #include "tests/model/AssertionRecorder.h"
 

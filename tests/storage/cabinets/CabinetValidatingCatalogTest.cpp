@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/cabinets/CabinetValidatingCatalog.h"
 #include "storage/catalog/MemoryCatalog.h"
 #include "storage/catalog/MemoryStreamFactories.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/cabinets/CabinetValidation.h"
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/core/util/FileTestSupport.h"

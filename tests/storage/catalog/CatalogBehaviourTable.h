@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
 
 namespace catalogtest {

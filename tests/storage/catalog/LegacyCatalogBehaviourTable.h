@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/ScopedCatalogDescent.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"

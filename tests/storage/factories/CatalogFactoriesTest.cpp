@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/SynchronizationException.h"
 #include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/InterruptibleCatalog.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/catalog/ReadOnlyCatalog.h"
 #include "storage/factories/LegacyNetworkShareCatalog.h"
 #include "storage/factories/NetworkShareCatalog.h"

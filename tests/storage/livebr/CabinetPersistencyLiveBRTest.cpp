@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/PublishedIdentity.h"
 #include "core/util/FakeClock.h"
 #include "net/http/CurlInitializer.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/MethodwiseCatalogDecorator.h"
 #include "storage/sync/CatalogSynchronizer.h"

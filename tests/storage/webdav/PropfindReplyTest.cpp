@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "storage/webdav/PropfindReply.h"
 
 namespace {

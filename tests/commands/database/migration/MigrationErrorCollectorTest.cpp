@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/migration/MigrationErrorCollector.h"
 #include "commands/database/migration/MigrationOptions.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "commands/database/migration/BatchedMigrationLoop.h"
 #include "commands/database/migration/RecordMigrationLoop.h"
 #include "db/DbExceptions.h"

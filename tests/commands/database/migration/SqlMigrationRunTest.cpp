@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/SqlMigration.h"
 #include "commands/database/SqlRollback.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/config/BrandingConfig.h"
 #include "core/config/ConfigFile.h"
 #include "core/util/Scrambler.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/serialization/LocationJson.h"
 #include "tests/service/json/OperationRow.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "tests/service/json/OperationRow.h"
 
 // Every record of an owned enumerator; a missing enumerator is a failure.

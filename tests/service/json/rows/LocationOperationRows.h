@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "tests/service/json/OperationRow.h"
 
 inline std::vector<int32_t> LocationIds(IForwardIterator<LocationInfo>& locations) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/OtherExceptions.h"
 #include "service/json/JsonRpcWire.h"
 #include "service/serialization/AuditJson.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/base/Exception.h"
+#include "base/Exception.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
