@@ -11,7 +11,7 @@
 #include "core/logging/ConsoleInterrupt.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
-#include "core/logging/LogTarget.h"
+#include "core/config/LogTarget.h"
 #include "core/logging/Logger.h"
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"

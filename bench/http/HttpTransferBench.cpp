@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/logging/LogLevel.h"
-#include "core/logging/LogTarget.h"
+#include "core/config/LogTarget.h"
 #include "core/logging/Logger.h"
 #include "net/http/CurlHttpClient.h"
 #include "net/http/CurlInitializer.h"

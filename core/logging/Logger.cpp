@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <stdexcept>
 
-#include "core/config/ProgramFolders.h"
 #include "core/logging/LogFileNames.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogLine.h"
 #include "core/logging/MemoryLoggerCyclicBufferSink.h"
 #include "core/util/FileSystemHelper.h"
-#include "core/util/ProductFolders.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SystemError.h"
 #include "platform/ThreadIdentity.h"
 
@@ -46,10 +46,15 @@ bool SamePathText(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Looked up once per process; never destroyed, so loggers that log while
-// the process exits still find it.
-const std::string& DefaultLogsFolder() {
-    static const std::string* folder = new std::string(GetLogsFolder());
+// Handed over once the configuration is known; never destroyed, so loggers
+// that log while the process exits still find it.
+struct DefaultFolder {
+    std::mutex mutex;
+    std::string folder;
+};
+
+DefaultFolder& DefaultLogsFolder() {
+    static DefaultFolder* folder = new DefaultFolder;
     return *folder;
 }
 
@@ -237,8 +242,19 @@ void Logger::RequestFileSwitch() {
     if (m_file) m_switchPending = true;
 }
 
+void SetDefaultLogsFolder(const std::string& folder) {
+    DefaultFolder& shared = DefaultLogsFolder();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.folder = folder;
+}
+
 std::string Logger::GetLogsLocation() {
-    return m_customLogsLocation.empty() ? DefaultLogsFolder() : m_customLogsLocation;
+    if (!m_customLogsLocation.empty()) return m_customLogsLocation;
+    DefaultFolder& shared = DefaultLogsFolder();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    // A relative folder would put log files wherever the process runs.
+    if (shared.folder.empty()) throw std::runtime_error("no logs folder has been set");
+    return shared.folder;
 }
 
 std::string Logger::GetLogFolder(const std::string& baseName, bool create) {
@@ -444,7 +460,7 @@ void CreateLogger(LoggerOwner& owner) { owner = std::make_unique<Logger>(); }
 
 const std::string& GetProgramBaseName() {
     static const std::string* name = [] {
-        std::string fileName = fs::path(GetProgramFilePath()).stem().string();
+        std::string fileName = fs::path(platform::ExecutablePath()).stem().string();
         const size_t point = fileName.find('.');
         if (point != std::string::npos) fileName.erase(point);
         return new std::string(fileName);

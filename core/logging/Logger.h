@@ -129,3 +129,8 @@ void CreateLogger(LoggerOwner& owner);
 // The file base name of the running program: its file name without the
 // extension, cut before the first "." ("quindle" for .../quindle).
 const std::string& GetProgramBaseName();
+
+// The folder every logger writes to when it has no "LogsLocation" of its
+// own; handed over by Logger::Configure. Until then such a logger reports
+// its folder unusable instead of writing where the process happens to run.
+void SetDefaultLogsFolder(const std::string& folder);

@@ -6,9 +6,9 @@
 
 #include "core/config/ConfigFile.h"
 #include "core/logging/LogLevel.h"
-#include "core/logging/LogTarget.h"
+#include "core/config/LogTarget.h"
 #include "core/logging/Logger.h"
-#include "core/logging/LoggingSettings.h"
+#include "core/config/LoggingSettings.h"
 #include "tests/core/util/FileTestSupport.h"
 
 namespace {

@@ -1,13 +1,11 @@
-#include "core/logging/LoggingSettings.h"
+#include "core/config/LoggingSettings.h"
 
 #include <limits>
 #include <locale>
 #include <sstream>
 
-#include "core/config/LoggingSectionSource.h"
 #include "core/config/ProductVersion.h"
 #include "core/logging/LogLevel.h"
-#include "core/logging/LogTarget.h"
 #include "core/logging/Logger.h"
 
 namespace {
@@ -77,25 +75,4 @@ void ApplyLoggingSettings(ILogger& logger, const std::string& loggerName,
     logger.SetExternalLogRotation(ReadNumber<int32_t>(find("ExternalLogRotation")) != 0);
     logger.SetInclusionFilter(find("InclusionFilter").value_or(std::string()));
     logger.SetExclusionFilter(find("ExclusionFilter").value_or(std::string()));
-}
-
-void ReadLoggingSection(ILogger& logger, const std::string& loggerName,
-                        const std::string& configurationFilePath) {
-    try {
-        ApplyLoggingSettings(logger, loggerName, ReadLoggingSectionValues(configurationFilePath));
-    } catch (const std::exception&) {
-        // The logger keeps what the target gave it.
-    }
-}
-
-void Logger::Configure(ILogger& logger, const std::string& loggerName, const LogTarget& target,
-                       const std::string& configurationFilePath) {
-    logger.SetCreateFolder(target.createFolder);
-    logger.SetFileBaseName(JoinWithDot(target.programBaseName, loggerName));
-    logger.SetLevel(target.level);
-    logger.SetSizeLimits(target.singleLogLimit, target.totalLogsLimit);
-    if (target.memorySink) logger.OpenMemorySink(Fraction(2 * kMebibyte, 1));
-    if (!target.fileLogging) logger.StopFileLogging();
-    ReadLoggingSection(logger, loggerName, configurationFilePath);
-    logger.SetDescription(target.description);
 }

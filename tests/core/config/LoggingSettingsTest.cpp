@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/config/LogTarget.h"
+#include "core/config/LoggingSettings.h"
 #include "core/logging/LogLevel.h"
-#include "core/logging/LogTarget.h"
 #include "core/logging/Logger.h"
-#include "core/logging/LoggingSettings.h"
 #include "tests/core/logging/LogTestSupport.h"
 
 namespace {
-
-constexpr int64_t MiB = 1048576;
 
 TEST(LogTargetTest, DefaultsAndDebugLimits) {
     const LogTarget warning(LogLevel::Warning);
@@ -17,11 +15,11 @@ TEST(LogTargetTest, DefaultsAndDebugLimits) {
     EXPECT_TRUE(warning.createFolder);
     EXPECT_FALSE(warning.memorySink);
     EXPECT_TRUE(warning.fileLogging);
-    EXPECT_EQ(warning.singleLogLimit.Whole(), 5 * MiB);
-    EXPECT_EQ(warning.totalLogsLimit.Whole(), 50 * MiB);
+    EXPECT_EQ(warning.singleLogLimit.Whole(), 5 * kMebibyte);
+    EXPECT_EQ(warning.totalLogsLimit.Whole(), 50 * kMebibyte);
     const LogTarget debug(LogLevel::Debug);
-    EXPECT_EQ(debug.singleLogLimit.Whole(), 50 * MiB);
-    EXPECT_EQ(debug.totalLogsLimit.Whole(), 500 * MiB);
+    EXPECT_EQ(debug.singleLogLimit.Whole(), 50 * kMebibyte);
+    EXPECT_EQ(debug.totalLogsLimit.Whole(), 500 * kMebibyte);
 }
 
 TEST(LoggingSettingsTest, JoinWithDot) {
@@ -39,16 +37,16 @@ TEST(LoggingSettingsTest, LevelAndLimitsFromTheSection) {
         int64_t total;
     };
     const Case cases[] = {
-        {{}, LogLevel::Warning, 5 * MiB, 50 * MiB},
-        {{{"LoggingLevel", "Debug"}}, LogLevel::Debug, 50 * MiB, 500 * MiB},
-        {{{"LoggingLevel", "Debug"}, {"SingleLogMaxSizeInMb", "10"}}, LogLevel::Debug, 10 * MiB, 500 * MiB},
-        {{{"TotalLogsMaxSizeInMb", "3"}}, LogLevel::Warning, 3 * MiB, 3 * MiB},
-        {{{"SingleLogMaxSizeInMb", "80"}}, LogLevel::Warning, 80 * MiB, 80 * MiB},
-        {{{"LoggingLevel", "debug"}}, LogLevel::Warning, 5 * MiB, 50 * MiB},
-        {{{"LoggingLevel", "Error"}, {"SingleLogMaxSizeInMb", "x7"}}, LogLevel::Error, 5 * MiB, 50 * MiB},
-        {{{"SingleLogMaxSizeInMb", "7 MB"}}, LogLevel::Warning, 7 * MiB, 50 * MiB},
-        {{{"TotalLogsMaxSizeInMb", "99999999999999999"}}, LogLevel::Warning, 5 * MiB,
-         (INT64_MAX / MiB) * MiB},
+        {{}, LogLevel::Warning, 5 * kMebibyte, 50 * kMebibyte},
+        {{{"LoggingLevel", "Debug"}}, LogLevel::Debug, 50 * kMebibyte, 500 * kMebibyte},
+        {{{"LoggingLevel", "Debug"}, {"SingleLogMaxSizeInMb", "10"}}, LogLevel::Debug, 10 * kMebibyte, 500 * kMebibyte},
+        {{{"TotalLogsMaxSizeInMb", "3"}}, LogLevel::Warning, 3 * kMebibyte, 3 * kMebibyte},
+        {{{"SingleLogMaxSizeInMb", "80"}}, LogLevel::Warning, 80 * kMebibyte, 80 * kMebibyte},
+        {{{"LoggingLevel", "debug"}}, LogLevel::Warning, 5 * kMebibyte, 50 * kMebibyte},
+        {{{"LoggingLevel", "Error"}, {"SingleLogMaxSizeInMb", "x7"}}, LogLevel::Error, 5 * kMebibyte, 50 * kMebibyte},
+        {{{"SingleLogMaxSizeInMb", "7 MB"}}, LogLevel::Warning, 7 * kMebibyte, 50 * kMebibyte},
+        {{{"TotalLogsMaxSizeInMb", "99999999999999999"}}, LogLevel::Warning, 5 * kMebibyte,
+         (INT64_MAX / kMebibyte) * kMebibyte},
     };
     for (const Case& c : cases) {
         Logger logger;
@@ -60,9 +58,9 @@ TEST(LoggingSettingsTest, LevelAndLimitsFromTheSection) {
     }
     // Limits already away from the defaults are not raised by Debug.
     Logger custom;
-    custom.SetSizeLimits(Fraction(7 * MiB, 1), Fraction(70 * MiB, 1));
+    custom.SetSizeLimits(Fraction(7 * kMebibyte, 1), Fraction(70 * kMebibyte, 1));
     ApplyLoggingSettings(custom, "", {{"LoggingLevel", "Debug"}});
-    EXPECT_EQ(custom.GetSingleLogLimit().Whole(), 7 * MiB);
+    EXPECT_EQ(custom.GetSingleLogLimit().Whole(), 7 * kMebibyte);
 }
 
 TEST(LoggingSettingsTest, KeysAreLookedUpWithProgramAndLoggerPrefixes) {

@@ -1,8 +1,8 @@
-#include "core/logging/LogTarget.h"
+#include "core/config/LogTarget.h"
 
 #include "core/logging/LogLevel.h"
 #include "core/logging/Logger.h"
-#include "core/logging/LoggingSettings.h"
+#include "core/config/LoggingSettings.h"
 
 LogTarget::LogTarget(int32_t level)
     : level(level),

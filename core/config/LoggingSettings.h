@@ -24,8 +24,3 @@ std::optional<std::string> FindLoggingSetting(const LoggingSection& section,
 // "ExternalLogRotation" and the two filters to a logger.
 void ApplyLoggingSettings(ILogger& logger, const std::string& loggerName,
                           const LoggingSection& section);
-
-// Reads the "Logging" section of the configuration file and applies it; a
-// failure on the way leaves the logger as it was, without a message.
-void ReadLoggingSection(ILogger& logger, const std::string& loggerName,
-                        const std::string& configurationFilePath);
