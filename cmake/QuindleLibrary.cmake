@@ -33,11 +33,17 @@ function(quindle_library name)
   endif()
 endfunction()
 
-# quindle_test(NAME folder... LIBS lib...)
+# quindle_test(NAME folder... LIBS lib... [PEERS])
 # One GoogleTest executable per test folder; after each link its suites are
 # registered with CTest one by one, so that CTest can run them in parallel.
+# PEERS labels every suite "peers": some of its cases need the servers that
+# scripts/test-peers starts (ctest -L peers runs them all).
 function(quindle_test name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PEERS" "" "FOLDERS;LIBS" ${ARGN})
+  set(labels "")
+  if(ARG_PEERS)
+    set(labels peers)
+  endif()
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -53,7 +59,7 @@ function(quindle_test name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}>
             -D CTEST_FILE=${ctest_file} -D TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
-            -D TEST_LAUNCHER=${QUINDLE_TEST_LAUNCHER}
+            -D TEST_LAUNCHER=${QUINDLE_TEST_LAUNCHER} -D TEST_LABELS=${labels}
             -P ${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake
     BYPRODUCTS ${ctest_file} VERBATIM)
   # Until the first link has listed the suites, CTest reports the

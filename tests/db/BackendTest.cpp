@@ -424,7 +424,7 @@ TEST_P(BackendTest, DeadlockIsReportedAndEndsTheTransaction) {
     survivor->Rollback();
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, BackendTest,
+INSTANTIATE_TEST_SUITE_P(Backends, BackendTest,
                          ::testing::Values(Target::SqliteFile, Target::SqliteMemory, Target::MySql), PrintTarget);
 
 }  // namespace dbtest

@@ -115,7 +115,7 @@ TEST_P(ReusedDatabaseTest, ChangesBeyondRowsAreBuiltAnew) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, ReusedDatabaseTest, ::testing::Values(Target::SqliteFile, Target::MySql),
+INSTANTIATE_TEST_SUITE_P(Backends, ReusedDatabaseTest, ::testing::Values(Target::SqliteFile, Target::MySql),
                          [](const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); });
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST_P(SchemaBackendTest, MutableReferencesAreCheckedAtCommitOnSqlite) {
     EXPECT_EQ(QueryInt(*m_connection, "SELECT COUNT(*) FROM ViewDeliveryRecipient"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, SchemaBackendTest, ::testing::Values(Target::SqliteFile, Target::MySql),
+INSTANTIATE_TEST_SUITE_P(Backends, SchemaBackendTest, ::testing::Values(Target::SqliteFile, Target::MySql),
                          [](const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); });
 
 }  // namespace

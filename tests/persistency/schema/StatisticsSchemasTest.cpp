@@ -185,7 +185,7 @@ TEST_P(StatisticsSchemasTest, TablesRefuseWhatTheirDeclarationsForbid) {
     EXPECT_EQ(QueryInt(*connection, "SELECT Value FROM AggregateValue WHERE Timestamp = 10"), -9000000000);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, StatisticsSchemasTest, ::testing::Values(Target::SqliteFile, Target::MySql),
+INSTANTIATE_TEST_SUITE_P(Backends, StatisticsSchemasTest, ::testing::Values(Target::SqliteFile, Target::MySql),
                          [](const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); });
 
 }  // namespace
