@@ -24,8 +24,7 @@
 
 namespace {
 
-// Start-up steps of subsystems that are not built yet. Each is called in
-// its place of the start-up order and gets its body with its subsystem.
+// Start-up steps, each called in its place of the start-up order.
 
 // The SOAP runtime's TLS set-up (crypto library, ciphers, digests, error
 // strings, random seed).

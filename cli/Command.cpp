@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "base/Exception.h"
-
 namespace CommandLine {
 
 std::string ReadableTypeName(const std::type_info& type) {
@@ -14,10 +12,6 @@ std::string ReadableTypeName(const std::type_info& type) {
     const std::unique_ptr<char, decltype(&std::free)> name(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
-void ThrowCommandNotAvailable() {
-    throw Exception("This command is not available in this build yet.", 1);
 }
 
 }  // namespace CommandLine

@@ -54,8 +54,4 @@ protected:
     Arguments m_arguments;
 };
 
-// For commands whose work is not part of this build yet: fails with a
-// clear error instead of pretending to succeed.
-[[noreturn]] void ThrowCommandNotAvailable();
-
 }  // namespace CommandLine

@@ -8,15 +8,13 @@
 
 #include "base/Exception.h"
 #include "service/session/ManagementSessionOpener.h"
-#include "service/session/StorageLookups.h"
 #include "commands/storagenode/NginxMemoryTest.h"
 #include "commands/storagenode/StorageNodeConverters.h"
+#include "commands/storagenode/StorageNodeLookup.h"
 #include "core/config/PublishedIdentity.h"
-#include "core/logging/AssertionHook.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/StorageNodeEndpoint.h"
-#include "model/VisaInfo.h"
 #include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/MemoryDataStreams.h"
@@ -42,17 +40,11 @@ bool GetStorageNodeCredentials(const NginxMonitorCommandArguments& record, NodeC
     try {
         std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Soap);
         ISoapManagementServiceSession& session = holder->GetSession();
-        const int32_t partnerId = ParseVisa(session.GetCurrentVisa()).PartnerId;
-        auto storages = session.EnumerateStorages(partnerId);
-        const int32_t storageId = FindStorageByName(*storages, record.storageName);
-        QUINDLE_ASSERT(storageId > 0);
-        auto nodes = session.EnumerateStorageNodes(storageId);
-        const int32_t storageNodeId = FindStorageNodeByName(*nodes, record.nodeName);
-        QUINDLE_ASSERT(storageNodeId > 0);
-        auto again = session.EnumerateStorageNodes(storageId);
+        const cloud::StorageNodeIds ids = cloud::FindStorageNodeIds(session, record.storageName, record.nodeName);
+        auto again = session.EnumerateStorageNodes(ids.storageId);
         StorageNodeInfo node;
         while (again->Next(node)) {
-            if (!node.Id.IsPresent() || node.Id.Value() != storageNodeId) continue;
+            if (!node.Id.IsPresent() || node.Id.Value() != ids.storageNodeId) continue;
             credentials.family = node.CommonInfo.Family.Value().Get();
             credentials.user = node.CommonInfo.User.Value().Get();
             credentials.password = node.CommonInfo.Password.Value().Get();

@@ -1,11 +1,9 @@
 #include "commands/storagenode/UpdateStorageNodeCommand.h"
 
 #include "service/session/ManagementSessionOpener.h"
-#include "service/session/StorageLookups.h"
 #include "commands/storagenode/StorageNodeConstants.h"
 #include "commands/storagenode/StorageNodeConverters.h"
-#include "core/logging/AssertionHook.h"
-#include "model/VisaInfo.h"
+#include "commands/storagenode/StorageNodeLookup.h"
 
 namespace cloud {
 
@@ -80,15 +78,9 @@ void UpdateStorageNodeCommand::Execute(bool, const UpdateStorageNodeCommandArgum
 
     std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Soap);
     ISoapManagementServiceSession& session = holder->GetSession();
-    const int32_t partnerId = ParseVisa(session.GetCurrentVisa()).PartnerId;
-    auto storages = session.EnumerateStorages(partnerId);
     const std::string storageName =
         record.storageName.IsPresent() ? record.storageName.Value() : DefaultStorageName;
-    const int32_t storageId = FindStorageByName(*storages, storageName);
-    QUINDLE_ASSERT(storageId > 0);
-    auto nodes = session.EnumerateStorageNodes(storageId);
-    const int32_t storageNodeId = FindStorageNodeByName(*nodes, record.nodeName);
-    QUINDLE_ASSERT(storageNodeId > 0);
+    const int32_t storageNodeId = FindStorageNodeIds(session, storageName, record.nodeName).storageNodeId;
     session.UpdateStorageNode(storageNodeId, update);
 }
 

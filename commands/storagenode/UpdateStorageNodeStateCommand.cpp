@@ -1,13 +1,11 @@
 #include "commands/storagenode/UpdateStorageNodeStateCommand.h"
 
 #include "service/session/ManagementSessionOpener.h"
-#include "service/session/StorageLookups.h"
 #include "commands/storagenode/StorageNodeConverters.h"
-#include "core/logging/AssertionHook.h"
+#include "commands/storagenode/StorageNodeLookup.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
-#include "model/VisaInfo.h"
 
 namespace cloud {
 
@@ -85,13 +83,7 @@ void UpdateStorageNodeStateCommand::Execute(bool,
 
     std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Json);
     ISoapManagementServiceSession& session = holder->GetSession();
-    const int32_t partnerId = ParseVisa(session.GetCurrentVisa()).PartnerId;
-    auto storages = session.EnumerateStorages(partnerId);
-    const int32_t storageId = FindStorageByName(*storages, record.storageName);
-    QUINDLE_ASSERT(storageId > 0);
-    auto nodes = session.EnumerateStorageNodes(storageId);
-    const int32_t storageNodeId = FindStorageNodeByName(*nodes, record.nodeName);
-    QUINDLE_ASSERT(storageNodeId > 0);
+    const int32_t storageNodeId = FindStorageNodeIds(session, record.storageName, record.nodeName).storageNodeId;
     session.UpdateStorageNodeState(storageNodeId, state);
 }
 

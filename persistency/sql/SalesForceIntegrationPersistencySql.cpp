@@ -48,8 +48,10 @@ void ReadSalesForceJson(const Json::Value& json, SalesForceInfo& info) {
     JsonOptional::Read(json, "PartnerIsRemoved", info.PartnerIsRemoved);
 }
 
-// Every member but the partner, as one JSON object; nothing set binds NULL,
-// which the NOT NULL column refuses.
+// Every member but the partner, as one JSON object. With nothing set it
+// binds NULL, which the NOT NULL column refuses, or for the migration the
+// empty object, which reads back as no data.
+template <bool kEmptyAsObject>
 void VisitSalesForceDataColumns(EntityColumnVisitor& visitor, SalesForceInfo& info) {
     visitor.VisitWith(
         "LastIntegratedData",
@@ -61,34 +63,18 @@ void VisitSalesForceDataColumns(EntityColumnVisitor& visitor, SalesForceInfo& in
         [&](int32_t n, db::Statement& statement) {
             Json::Value json;
             WriteSalesForceJson(info, json);
-            db::BindJson(n, json, statement);
-        });
-}
-
-void VisitSalesForceColumns(EntityColumnVisitor& visitor, SalesForceInfo& info) {
-    visitor.Visit("PartnerId", info.PartnerId);
-    VisitSalesForceDataColumns(visitor, info);
-}
-
-// The migration's columns: a record without data gets the empty object,
-// which reads back as no data.
-void VisitMigratedSalesForceColumns(EntityColumnVisitor& visitor, SalesForceInfo& info) {
-    visitor.Visit("PartnerId", info.PartnerId);
-    visitor.VisitWith(
-        "LastIntegratedData", [&](int32_t n, const db::ResultSet& rows) {
-            Json::Value json;
-            db::ReadJson(n, json, rows);
-            ReadSalesForceJson(json, info);
-        },
-        [&](int32_t n, db::Statement& statement) {
-            Json::Value json;
-            WriteSalesForceJson(info, json);
-            if (json.empty()) {
+            if (kEmptyAsObject && json.empty()) {
                 statement.SetString(n, "{}");
                 return;
             }
             db::BindJson(n, json, statement);
         });
+}
+
+template <bool kEmptyAsObject>
+void VisitSalesForceColumns(EntityColumnVisitor& visitor, SalesForceInfo& info) {
+    visitor.Visit("PartnerId", info.PartnerId);
+    VisitSalesForceDataColumns<kEmptyAsObject>(visitor, info);
 }
 
 struct SalesForceRowKey {
@@ -103,11 +89,11 @@ db::ConditionNodePtr SalesForcePartnerCondition() {
 
 struct SalesForceStatements {
     SalesForceStatements()
-        : Insert(VisitSalesForceColumns, db::InsertMode::Insert, SalesForceIntegrationTableName()),
-          MigratedInsert(VisitMigratedSalesForceColumns, db::InsertMode::Insert, SalesForceIntegrationTableName()),
-          Select(VisitSalesForceDataColumns, SalesForceIntegrationTableName()),
+        : Insert(VisitSalesForceColumns<false>, db::InsertMode::Insert, SalesForceIntegrationTableName()),
+          MigratedInsert(VisitSalesForceColumns<true>, db::InsertMode::Insert, SalesForceIntegrationTableName()),
+          Select(VisitSalesForceDataColumns<false>, SalesForceIntegrationTableName()),
           Key(VisitSalesForceRowKey, SalesForceIntegrationTableName()),
-          Update(MustAffectRow, VisitSalesForceDataColumns, SalesForceIntegrationTableName()) {
+          Update(MustAffectRow, VisitSalesForceDataColumns<false>, SalesForceIntegrationTableName()) {
         Select.Query->SetCondition(SalesForcePartnerCondition());
         Key.Query->SetCondition(SalesForcePartnerCondition());
         Update.Query->SetCondition(SalesForcePartnerCondition());

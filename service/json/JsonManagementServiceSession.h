@@ -29,8 +29,8 @@ public:
 // node could not serve (unreachable where the request surely did not
 // leave or may be repeated, a 503, the service's 6305) goes on to the
 // next node, and the node that served last serves the next call. Used by
-// one thread at a time. Operations
-// of groups not carried over JSON yet throw NotImplementedException naming
+// one thread at a time. Operations the JSON interface does not carry (the
+// double-check log-in group) throw NotImplementedException naming
 // themselves, before anything is sent.
 class JsonManagementServiceSession : public IJsonMethodCaller,
                                      public ISoapManagementServiceSession,

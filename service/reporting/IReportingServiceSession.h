@@ -29,7 +29,7 @@ public:
         const std::string& account, const std::string& token) = 0;
     virtual std::unique_ptr<IForwardIterator<AccountAuditActionInfo>> EnumerateAccountAudit(
         const std::string& account, const std::string& token) = 0;
-    // The service's summaries; no implementation offers them yet.
+    // The service's summaries; the SOAP session does not offer them.
     virtual std::string GetBackupFilesData(const std::string& account, const std::string& token,
                                            int32_t sessionId) = 0;
     virtual std::string GetRemovedBackupFilesData(const std::string& account, const std::string& token,

@@ -126,11 +126,6 @@ void ExpectRun(const CommandLineCase& testCase) {
     EXPECT_EQ(result.out, testCase.out);
 }
 
-std::string NotAvailable(const std::string& command) {
-    return "Error: Command `" + command +
-           "' failed: This command is not available in this build yet.\n";
-}
-
 AssertionRecorder::AssertionRecorder() {
     RecordedFailures().clear();
     SetAssertionCallback(&RecordFailure);

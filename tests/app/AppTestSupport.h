@@ -26,9 +26,6 @@ struct CommandLineCase {
 
 void ExpectRun(const CommandLineCase& testCase);
 
-// The report of a command whose work is not in this build.
-std::string NotAvailable(const std::string& command);
-
 // Runs the built program as a child process.
 RunResult RunProgram(const std::vector<std::string>& arguments);
 // Runs any program (the full path first, then its arguments) as a child

@@ -11,7 +11,6 @@ namespace {
 
 using apptest::CommandLineCase;
 using apptest::ExpectRun;
-using apptest::NotAvailable;
 
 TEST(DatabaseCommandsTest, NormalizeChecksItsArgumentsInOrder) {
     const std::string normalize = "tables.normalize";

@@ -12,7 +12,6 @@ namespace {
 
 using apptest::CommandLineCase;
 using apptest::ExpectRun;
-using apptest::NotAvailable;
 
 TEST(StorageNodeCommandsTest, MandatoryArgumentsAndConverters) {
     const std::vector<std::string> monitor = {"cloud.nginx.monitor", "-storage-name", "s",

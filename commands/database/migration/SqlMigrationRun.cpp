@@ -259,159 +259,129 @@ int64_t CurrentUtcSeconds() {
         .count();
 }
 
-// The work of a step; empty for a table this build cannot migrate yet.
-std::function<void()> StepWork(const std::string& key, MigrationEndpoints& endpoints,
-                               const cloud::SqlMigrationArguments& arguments) {
-    MigrationEndpoints& e = endpoints;
-    const int32_t startId = arguments.startFromId;
-    const StatisticsHistoryRange range{arguments.startToken, arguments.endToken, arguments.startDate,
-                                       arguments.endDate};
-    if (key == "AUDIT") return [&e, startId] { MigrateAudit(e.auditSource, e.audit, startId); };
-    if (key == "ACCOUNT") return [&e, startId] { MigrateAccounts(e.accountSource, e.accounts, startId); };
-    if (key == "ACCOUNT_NODE") {
-        return [&e, startId] { MigrateAccountNodes(e.accountNodeSource, e.accountNodes, e.reservedStorage, startId); };
-    }
-    if (key == "ACCOUNT_LABEL") {
-        return [&e] {
-            MigrateAccountLabels(e.labelSource, e.labels);
-            MigrateAccountLabelLinks(e.labelSource, e.labels);
-        };
-    }
-    if (key == "JOB") return [&e] { MigrateJobs(e.jobSource, e.jobs); };
-    if (key == "PARTNER") return [&e] { MigratePartners(e.partnerSource, e.partners); };
-    if (key == "NOTIFICATION_AMAZON_SES_EMAIL") {
-        return [&e] { MigrateNotificationAmazonSesEmails(e.senderEmailSource, e.senderEmails); };
-    }
-    if (key == "STAT") {
-        return [&e] {
-            CodeBaseSourceTableFactory statisticsTables(e.statisticsFolder);
-            AccountStatisticsPersistencyCodeBase source(statisticsTables);
-            source.Open(nullptr);
-            MigrateAccountStatistics(source, e.accountStatistics);
-        };
-    }
-    if (key == "AUTO_DEPLOYMENT_PARTNER_SETTINGS") {
-        return [&e] { MigrateAutoDeploymentPartnerSettings(e.deploymentSettingsSource, e.management); };
-    }
-    if (key == "CUSTOM_COLUMN") {
-        return [&e] {
-            MigrateCustomColumns(e.customColumnSource, e.customColumns);
-            MigrateCustomColumnValues(e.customColumnSource, e.customColumns);
-        };
-    }
-    if (key == "EULA") return [&e] { MigrateEulas(e.eulaSource, e.eulas); };
-    if (key == "PARTNER_OPTION") return [&e] { MigratePartnerOptions(e.partnerOptionSource, e.partnerOptions); };
-    if (key == "SALES_FORCE") return [&e] { MigrateSalesForceIntegrations(e.salesForceSource, e.salesForce); };
-    if (key == "SHORT_LINK") return [&e] { MigrateShortLinks(e.shortLinkSource, e.shortLinks); };
-    if (key == "PRODUCT") return [&e] { MigrateProducts(e.productSource, e.products); };
-    if (key == "NOTIFICATION_TEMPLATE") return [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); };
-    if (key == "NOTIFICATION_TRANSPORT") {
-        return [&e] { MigrateNotificationTransports(e.transportSource, e.transports); };
-    }
-    if (key == "STORAGE") return [&e] { MigrateStorages(e.storageSource, e.storages); };
-    if (key == "MULTIPURPOSE_TOKEN") return [&e] { MigrateMultiPurposeTokens(e.tokenSource, e.tokens); };
-    if (key == "AUTO_DEPLOYMENT_HISTORY") {
-        return [&e] { MigrateAutoDeploymentHistory(e.deploymentHistorySource, e.deploymentHistory); };
-    }
-    if (key == "ENCRYPTION_KEY_FINGERPRINT") {
-        return [&e] { MigrateEncryptionKeyFingerprints(e.fingerprintSource, e.fingerprints); };
-    }
-    if (key == "LOCATION") return [&e] { MigrateLocations(e.locationSource, e.locations); };
-    if (key == "LOCATION_DISTANCE") return [&e] { MigrateLocationDistances(e.locationSource, e.locations); };
-    if (key == "NOTIFICATION_RULE_STATE") {
-        return [&e] { MigrateNotificationRuleRevisions(e.ruleStateSource, e.ruleStates); };
-    }
-    if (key == "NOTIFICATION_EXPRESSION_VALUE") {
-        return [&e] { MigrateNotificationExpressionValues(e.expressionValueSource, e.expressionValues); };
-    }
-    if (key == "STORAGE_NODE") return [&e] { MigrateStorageNodes(e.storageNodeSource, *e.set.StorageNodes()); };
-    if (key == "STORAGE_NODE_ENVIRONMENT") {
-        return [&e] { MigrateStorageNodeEnvironments(e.environmentSource, e.environments); };
-    }
-    if (key == "USER") return [&e] { MigrateUsers(e.userSource, e.users); };
-    if (key == "USER_VIEW") {
-        return [&e] {
-            MigrateUserSettings(e.userSettingsSource, e.userSettings);
-            MigrateCurrentUserSettings(e.currentUserSettingsSource, e.userSettings);
-        };
-    }
-    if (key == "ACCOUNT_PROFILE") return [&e] { MigrateAccountProfiles(e.profileSource, e.profiles); };
-    if (key == "NOTIFICATION_RULE") {
-        return [&e] {
-            MigrateNotificationRules(e.ruleSource, e.rules);
-            MigrateInactiveRules(e.ruleSource, *e.set.NotificationRules());
-        };
-    }
-    if (key == "VIEW_DELIVERY") return [&e] { MigrateViewDeliveries(e.viewDeliverySource, e.viewDeliveries); };
-    if (key == "NOTIFICATION_QUEUE") return [&e] { MigrateNotificationQueue(e.queueSource, e.queue); };
-    if (key == "AGGREGATION") return [&e] { MigrateAggregates(e.aggregateTables, e.aggregation); };
-    if (key == "COMMON_STAT_HISTORY") {
-        return [&e, range] {
-            MigrateCommonStatisticsHistory(e.statisticsSource, e.history, e.accounts, range, CurrentUtcSeconds());
-        };
-    }
-    if (key == "PLUGIN_STAT_HISTORY") {
-        return [&e, range] {
-            MigratePluginStatisticsHistory(e.statisticsSource, e.history, e.accounts, range, CurrentUtcSeconds());
-        };
-    }
-    return {};
-}
-
 template <typename Source>
 std::function<void()> OpenOf(Source& source) {
     return [&source] { source.Open(nullptr); };
 }
 
-// Opens the CodeBase sources of a step before it reads them: tables in an
-// older structure are converted (on a copy: a source is only read) and a
-// missing or damaged table fails the step before anything is written.
-// STAT and AGGREGATION open their own sources.
-void OpenStepSources(const std::string& key, MigrationEndpoints& e) {
-    const std::map<std::string, std::vector<std::function<void()>>> sources = {
-        {"AUDIT", {OpenOf(e.auditSource)}},
-        {"ACCOUNT", {OpenOf(e.accountSource)}},
-        {"ACCOUNT_NODE", {OpenOf(e.accountNodeSource)}},
-        {"ACCOUNT_LABEL", {OpenOf(e.labelSource)}},
-        {"JOB", {OpenOf(e.jobSource)}},
-        {"PARTNER", {OpenOf(e.partnerSource)}},
-        {"NOTIFICATION_AMAZON_SES_EMAIL", {OpenOf(e.senderEmailSource)}},
-        {"AUTO_DEPLOYMENT_PARTNER_SETTINGS", {OpenOf(e.deploymentSettingsSource)}},
-        {"CUSTOM_COLUMN", {OpenOf(e.customColumnSource)}},
-        {"EULA", {OpenOf(e.eulaSource)}},
-        {"PARTNER_OPTION", {OpenOf(e.partnerOptionSource)}},
-        {"SALES_FORCE", {OpenOf(e.salesForceSource)}},
-        {"SHORT_LINK", {OpenOf(e.shortLinkSource)}},
-        {"PRODUCT", {OpenOf(e.productSource)}},
-        {"NOTIFICATION_TEMPLATE", {OpenOf(e.templateSource)}},
-        {"NOTIFICATION_TRANSPORT", {OpenOf(e.transportSource)}},
-        {"STORAGE", {OpenOf(e.storageSource)}},
-        {"MULTIPURPOSE_TOKEN", {OpenOf(e.tokenSource)}},
-        {"AUTO_DEPLOYMENT_HISTORY", {OpenOf(e.deploymentHistorySource)}},
-        {"ENCRYPTION_KEY_FINGERPRINT", {OpenOf(e.fingerprintSource)}},
-        {"LOCATION", {OpenOf(e.locationSource)}},
-        {"LOCATION_DISTANCE", {OpenOf(e.locationSource)}},
-        {"NOTIFICATION_RULE_STATE", {OpenOf(e.ruleStateSource)}},
-        {"NOTIFICATION_EXPRESSION_VALUE", {OpenOf(e.expressionValueSource)}},
-        {"STORAGE_NODE", {OpenOf(e.storageNodeSource)}},
-        {"STORAGE_NODE_ENVIRONMENT", {OpenOf(e.environmentSource)}},
-        {"USER", {OpenOf(e.userSource)}},
-        {"USER_VIEW", {OpenOf(e.userSettingsSource), OpenOf(e.currentUserSettingsSource)}},
-        {"ACCOUNT_PROFILE", {OpenOf(e.profileSource)}},
-        {"NOTIFICATION_RULE", {OpenOf(e.ruleSource)}},
-        {"VIEW_DELIVERY", {OpenOf(e.viewDeliverySource)}},
-        {"NOTIFICATION_QUEUE", {OpenOf(e.queueSource)}},
-        {"COMMON_STAT_HISTORY", {OpenOf(e.statisticsSource)}},
-        {"PLUGIN_STAT_HISTORY", {OpenOf(e.statisticsSource)}},
+// What a step does: it opens its CodeBase sources before it reads them
+// (tables in an older structure are converted on a copy, since a source
+// is only read, and a missing or damaged table fails the step before
+// anything is written), then does its work. STAT and AGGREGATION open
+// their own sources.
+struct StepActions {
+    std::vector<std::function<void()>> open;
+    std::function<void()> work;
+};
+
+using StepTable = std::map<std::string, StepActions>;
+
+// Every step of MigrationSteps by its key.
+StepTable MakeStepTable(MigrationEndpoints& e, const cloud::SqlMigrationArguments& arguments) {
+    const int32_t startId = arguments.startFromId;
+    const StatisticsHistoryRange range{arguments.startToken, arguments.endToken, arguments.startDate,
+                                       arguments.endDate};
+    return {
+        {"AUDIT", {{OpenOf(e.auditSource)}, [&e, startId] { MigrateAudit(e.auditSource, e.audit, startId); }}},
+        {"ACCOUNT",
+         {{OpenOf(e.accountSource)}, [&e, startId] { MigrateAccounts(e.accountSource, e.accounts, startId); }}},
+        {"ACCOUNT_NODE",
+         {{OpenOf(e.accountNodeSource)},
+          [&e, startId] { MigrateAccountNodes(e.accountNodeSource, e.accountNodes, e.reservedStorage, startId); }}},
+        {"ACCOUNT_LABEL",
+         {{OpenOf(e.labelSource)},
+          [&e] {
+              MigrateAccountLabels(e.labelSource, e.labels);
+              MigrateAccountLabelLinks(e.labelSource, e.labels);
+          }}},
+        {"JOB", {{OpenOf(e.jobSource)}, [&e] { MigrateJobs(e.jobSource, e.jobs); }}},
+        {"PARTNER", {{OpenOf(e.partnerSource)}, [&e] { MigratePartners(e.partnerSource, e.partners); }}},
+        {"NOTIFICATION_AMAZON_SES_EMAIL",
+         {{OpenOf(e.senderEmailSource)},
+          [&e] { MigrateNotificationAmazonSesEmails(e.senderEmailSource, e.senderEmails); }}},
+        {"STAT",
+         {{},
+          [&e] {
+              CodeBaseSourceTableFactory statisticsTables(e.statisticsFolder);
+              AccountStatisticsPersistencyCodeBase source(statisticsTables);
+              source.Open(nullptr);
+              MigrateAccountStatistics(source, e.accountStatistics);
+          }}},
+        {"AUTO_DEPLOYMENT_PARTNER_SETTINGS",
+         {{OpenOf(e.deploymentSettingsSource)},
+          [&e] { MigrateAutoDeploymentPartnerSettings(e.deploymentSettingsSource, e.management); }}},
+        {"CUSTOM_COLUMN",
+         {{OpenOf(e.customColumnSource)},
+          [&e] {
+              MigrateCustomColumns(e.customColumnSource, e.customColumns);
+              MigrateCustomColumnValues(e.customColumnSource, e.customColumns);
+          }}},
+        {"EULA", {{OpenOf(e.eulaSource)}, [&e] { MigrateEulas(e.eulaSource, e.eulas); }}},
+        {"PARTNER_OPTION",
+         {{OpenOf(e.partnerOptionSource)}, [&e] { MigratePartnerOptions(e.partnerOptionSource, e.partnerOptions); }}},
+        {"SALES_FORCE",
+         {{OpenOf(e.salesForceSource)}, [&e] { MigrateSalesForceIntegrations(e.salesForceSource, e.salesForce); }}},
+        {"SHORT_LINK", {{OpenOf(e.shortLinkSource)}, [&e] { MigrateShortLinks(e.shortLinkSource, e.shortLinks); }}},
+        {"PRODUCT", {{OpenOf(e.productSource)}, [&e] { MigrateProducts(e.productSource, e.products); }}},
+        {"NOTIFICATION_TEMPLATE",
+         {{OpenOf(e.templateSource)}, [&e] { MigrateNotificationTemplates(e.templateSource, e.templates); }}},
+        {"NOTIFICATION_TRANSPORT",
+         {{OpenOf(e.transportSource)}, [&e] { MigrateNotificationTransports(e.transportSource, e.transports); }}},
+        {"STORAGE", {{OpenOf(e.storageSource)}, [&e] { MigrateStorages(e.storageSource, e.storages); }}},
+        {"MULTIPURPOSE_TOKEN", {{OpenOf(e.tokenSource)}, [&e] { MigrateMultiPurposeTokens(e.tokenSource, e.tokens); }}},
+        {"AUTO_DEPLOYMENT_HISTORY",
+         {{OpenOf(e.deploymentHistorySource)},
+          [&e] { MigrateAutoDeploymentHistory(e.deploymentHistorySource, e.deploymentHistory); }}},
+        {"ENCRYPTION_KEY_FINGERPRINT",
+         {{OpenOf(e.fingerprintSource)},
+          [&e] { MigrateEncryptionKeyFingerprints(e.fingerprintSource, e.fingerprints); }}},
+        {"LOCATION", {{OpenOf(e.locationSource)}, [&e] { MigrateLocations(e.locationSource, e.locations); }}},
+        {"LOCATION_DISTANCE",
+         {{OpenOf(e.locationSource)}, [&e] { MigrateLocationDistances(e.locationSource, e.locations); }}},
+        {"NOTIFICATION_RULE_STATE",
+         {{OpenOf(e.ruleStateSource)}, [&e] { MigrateNotificationRuleRevisions(e.ruleStateSource, e.ruleStates); }}},
+        {"NOTIFICATION_EXPRESSION_VALUE",
+         {{OpenOf(e.expressionValueSource)},
+          [&e] { MigrateNotificationExpressionValues(e.expressionValueSource, e.expressionValues); }}},
+        {"STORAGE_NODE",
+         {{OpenOf(e.storageNodeSource)}, [&e] { MigrateStorageNodes(e.storageNodeSource, *e.set.StorageNodes()); }}},
+        {"STORAGE_NODE_ENVIRONMENT",
+         {{OpenOf(e.environmentSource)},
+          [&e] { MigrateStorageNodeEnvironments(e.environmentSource, e.environments); }}},
+        {"USER", {{OpenOf(e.userSource)}, [&e] { MigrateUsers(e.userSource, e.users); }}},
+        {"USER_VIEW",
+         {{OpenOf(e.userSettingsSource), OpenOf(e.currentUserSettingsSource)},
+          [&e] {
+              MigrateUserSettings(e.userSettingsSource, e.userSettings);
+              MigrateCurrentUserSettings(e.currentUserSettingsSource, e.userSettings);
+          }}},
+        {"ACCOUNT_PROFILE", {{OpenOf(e.profileSource)}, [&e] { MigrateAccountProfiles(e.profileSource, e.profiles); }}},
+        {"NOTIFICATION_RULE",
+         {{OpenOf(e.ruleSource)},
+          [&e] {
+              MigrateNotificationRules(e.ruleSource, e.rules);
+              MigrateInactiveRules(e.ruleSource, *e.set.NotificationRules());
+          }}},
+        {"VIEW_DELIVERY",
+         {{OpenOf(e.viewDeliverySource)}, [&e] { MigrateViewDeliveries(e.viewDeliverySource, e.viewDeliveries); }}},
+        {"NOTIFICATION_QUEUE", {{OpenOf(e.queueSource)}, [&e] { MigrateNotificationQueue(e.queueSource, e.queue); }}},
+        {"AGGREGATION", {{}, [&e] { MigrateAggregates(e.aggregateTables, e.aggregation); }}},
+        {"COMMON_STAT_HISTORY",
+         {{OpenOf(e.statisticsSource)},
+          [&e, range] {
+              MigrateCommonStatisticsHistory(e.statisticsSource, e.history, e.accounts, range, CurrentUtcSeconds());
+          }}},
+        {"PLUGIN_STAT_HISTORY",
+         {{OpenOf(e.statisticsSource)},
+          [&e, range] {
+              MigratePluginStatisticsHistory(e.statisticsSource, e.history, e.accounts, range, CurrentUtcSeconds());
+          }}},
     };
-    const auto found = sources.find(key);
-    if (found == sources.end()) return;
-    for (const std::function<void()>& open : found->second) open();
 }
 
 // Runs the requested steps of one database; returns whether one ran.
 bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelection& selection,
-                      MigrationEndpoints& endpoints, const cloud::SqlMigrationArguments& arguments) {
+                      const StepTable& table, const cloud::SqlMigrationArguments& arguments) {
     // The history may be moved in parts: its marks name their ranges.
     const StatisticsHistoryRange range{arguments.startToken, arguments.endToken, arguments.startDate,
                                        arguments.endDate};
@@ -424,12 +394,9 @@ bool RunDatabaseSteps(int32_t database, db::Connection& connection, TableSelecti
                          "\" was committed by an earlier run; its migration is skipped");
             continue;
         }
-        const std::function<void()> work = StepWork(step.key, endpoints, arguments);
-        if (!work) {
-            throw Exception(std::string("Table \"") + step.key + "\" cannot be migrated by this build yet.", 106);
-        }
-        OpenStepSources(step.key, endpoints);
-        work();
+        const StepActions& actions = table.at(step.key);
+        for (const std::function<void()>& open : actions.open) open();
+        actions.work();
         MarkMigrationStepCommitted(connection, step.key, marked);
         ran = true;
     }
@@ -499,14 +466,15 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
                                  *connections[MigrationAggregationDatabase],
                                  *connections[MigrationStatisticsHistoryDatabase]);
     endpoints.statisticsFolder = arguments.codebaseStatdbPath;
+    const StepTable table = MakeStepTable(endpoints, arguments);
     TableSelection selection(ToUpperByLocale(arguments.onlyOneTable));
     for (int32_t kind = 0; kind < MigrationStatisticsHistoryDatabase; ++kind) {
         MigrationTransaction transaction(*connections[kind], kind);
         selection.ClearRequested();
-        const bool ran = RunDatabaseSteps(kind, *connections[kind], selection, endpoints, arguments);
+        const bool ran = RunDatabaseSteps(kind, *connections[kind], selection, table, arguments);
         transaction.CommitIfUsed(ran);
     }
     // The statistics history is written without a transaction of its own.
     RunDatabaseSteps(MigrationStatisticsHistoryDatabase, *connections[MigrationStatisticsHistoryDatabase], selection,
-                     endpoints, arguments);
+                     table, arguments);
 }
