@@ -24,9 +24,9 @@ void ReadLoggingSection(ILogger& logger, const std::string& loggerName,
 
 void Logger::Configure(ILogger& logger, const std::string& loggerName, const LogTarget& target,
                        const std::string& configurationFilePath) {
-    // The loggers know no configuration of their own: the folder they write
-    // to when no "LogsLocation" is set is handed to them here.
-    SetDefaultLogsFolder(GetLogsFolder());
+    // The loggers know no configuration of their own: how to find the folder
+    // they write to when no "LogsLocation" is set is handed to them here.
+    SetDefaultLogsFolder(&GetLogsFolder);
     logger.SetCreateFolder(target.createFolder);
     logger.SetFileBaseName(JoinWithDot(target.programBaseName, loggerName));
     logger.SetLevel(target.level);

@@ -46,11 +46,13 @@ bool SamePathText(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Handed over once the configuration is known; never destroyed, so loggers
+// Handed over once the configuration is known, looked up at the first
+// file a logger opens and kept for the process; never destroyed, so loggers
 // that log while the process exits still find it.
 struct DefaultFolder {
     std::mutex mutex;
-    std::string folder;
+    LogsFolderLookup lookup;
+    std::optional<std::string> folder;
 };
 
 DefaultFolder& DefaultLogsFolder() {
@@ -242,19 +244,29 @@ void Logger::RequestFileSwitch() {
     if (m_file) m_switchPending = true;
 }
 
-void SetDefaultLogsFolder(const std::string& folder) {
+void SetDefaultLogsFolder(LogsFolderLookup lookup) {
     DefaultFolder& shared = DefaultLogsFolder();
     std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.folder = folder;
+    shared.lookup = std::move(lookup);
 }
 
 std::string Logger::GetLogsLocation() {
     if (!m_customLogsLocation.empty()) return m_customLogsLocation;
     DefaultFolder& shared = DefaultLogsFolder();
-    std::lock_guard<std::mutex> lock(shared.mutex);
+    LogsFolderLookup lookup;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.folder) return *shared.folder;
+        lookup = shared.lookup;
+    }
     // A relative folder would put log files wherever the process runs.
-    if (shared.folder.empty()) throw std::runtime_error("no logs folder has been set");
-    return shared.folder;
+    if (!lookup) throw std::runtime_error("no logs folder has been set");
+    // A failing look-up (a bad branding name) reaches the caller, which
+    // reports the folder unusable, and is tried again at the next file.
+    const std::string folder = lookup();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (!shared.folder) shared.folder = folder;
+    return *shared.folder;
 }
 
 std::string Logger::GetLogFolder(const std::string& baseName, bool create) {

@@ -130,7 +130,9 @@ void CreateLogger(LoggerOwner& owner);
 // extension, cut before the first "." ("quindle" for .../quindle).
 const std::string& GetProgramBaseName();
 
-// The folder every logger writes to when it has no "LogsLocation" of its
-// own; handed over by Logger::Configure. Until then such a logger reports
-// its folder unusable instead of writing where the process happens to run.
-void SetDefaultLogsFolder(const std::string& folder);
+// Finds the folder every logger writes to when it has no "LogsLocation" of
+// its own; handed over by Logger::Configure and called at the first file a
+// logger opens. Until then such a logger reports its folder unusable
+// instead of writing where the process happens to run.
+using LogsFolderLookup = std::function<std::string()>;
+void SetDefaultLogsFolder(LogsFolderLookup lookup);
