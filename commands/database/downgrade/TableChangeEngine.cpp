@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/PathJoin.h"
 #include "codebase/DbfHeader.h"
 #include "core/config/NotImplementedException.h"
 #include "core/util/FileSystemHelper.h"
@@ -43,10 +44,6 @@ constexpr int32_t kTableChangeEngineTypeNumeric = 3;
 constexpr int32_t kTableChangeEngineTypeChar = 4;
 constexpr size_t kTableChangeEngineBufferSize = 1 << 20;
 constexpr uint8_t kTableChangeEngineEndOfFile = 0x1A;
-
-std::string JoinTableChangeEnginePath(const std::string& folder, const std::string& name) {
-    return (std::filesystem::path(folder) / name).string();
-}
 
 void TableChangeEngineLine(const std::string& line) { std::cout << line << std::endl; }
 
@@ -124,7 +121,7 @@ void CheckCutRange(const CutRange& cut, int64_t recordLength) {
 }  // namespace
 
 std::string GetDowngradeFolder(const std::string& path, const std::string& stage) {
-    const std::string folder = JoinTableChangeEnginePath(path, "downgrade_" + stage);
+    const std::string folder = JoinPath(path, "downgrade_" + stage);
     FileSystemHelper::CreateDirectories(folder);
     return folder;
 }
@@ -132,11 +129,11 @@ std::string GetDowngradeFolder(const std::string& path, const std::string& stage
 std::string CopyTableToDowngradeFolder(const std::string& stage, const std::string& path,
                                        const std::string& table) {
     const std::string folder = GetDowngradeFolder(path, stage);
-    FileSystemHelper::CopyFile(JoinTableChangeEnginePath(path, table + ".d"),
-                               JoinTableChangeEnginePath(folder, table + ".d"), true);
-    const std::string memo = JoinTableChangeEnginePath(path, table + ".e");
+    FileSystemHelper::CopyFile(JoinPath(path, table + ".d"),
+                               JoinPath(folder, table + ".d"), true);
+    const std::string memo = JoinPath(path, table + ".e");
     if (FileSystemHelper::Exists(memo)) {
-        FileSystemHelper::CopyFile(memo, JoinTableChangeEnginePath(folder, table + ".e"), true);
+        FileSystemHelper::CopyFile(memo, JoinPath(folder, table + ".e"), true);
     }
     return folder;
 }
@@ -144,13 +141,13 @@ std::string CopyTableToDowngradeFolder(const std::string& stage, const std::stri
 void RewriteTable(const std::string& inputFolder, const std::string& outputFolder,
                   const std::string& table, const std::set<FieldChange>& changes,
                   const std::string& shownFolder) {
-    const std::string readData = JoinTableChangeEnginePath(inputFolder, table + ".d");
+    const std::string readData = JoinPath(inputFolder, table + ".d");
     // The name the lines and messages use.
     const std::string inData =
-        shownFolder.empty() ? readData : JoinTableChangeEnginePath(shownFolder, table + ".d");
-    const std::string inMemo = JoinTableChangeEnginePath(inputFolder, table + ".e");
-    const std::string outData = JoinTableChangeEnginePath(outputFolder, table + ".d");
-    const std::string outMemo = JoinTableChangeEnginePath(outputFolder, table + ".e");
+        shownFolder.empty() ? readData : JoinPath(shownFolder, table + ".d");
+    const std::string inMemo = JoinPath(inputFolder, table + ".e");
+    const std::string outData = JoinPath(outputFolder, table + ".d");
+    const std::string outMemo = JoinPath(outputFolder, table + ".e");
     if (!FileSystemHelper::Exists(readData)) {
         TableChangeEngineLine("Table " + table + " not found at " + inData);
         return;
