@@ -2,26 +2,23 @@
 
 #include "base/Exception.h"
 #include "core/util/PercentCodec.h"
+#include "core/util/Uri.h"
 
 namespace db {
 
+// Read with core's URI steps, but the authority and the path keep their
+// own rules: a raw '@' may stand in a password (the user information ends
+// at the last '@'), the host is decoded also before a port, and a path
+// such as "/C:/x" keeps its leading '/'.
 DatabaseUri DatabaseUri::Parse(const std::string& text) {
     DatabaseUri uri;
-    size_t position = 0;
-    const size_t schemeEnd = text.find("://");
-    if (schemeEnd != std::string::npos) {
-        uri.scheme = text.substr(0, schemeEnd);
-        position = schemeEnd + 3;
-    }
+    const size_t position = SplitUriScheme(text, uri.scheme);
     size_t authorityEnd = text.find_first_of("/?", position);
     if (authorityEnd == std::string::npos) authorityEnd = text.size();
     std::string authority = text.substr(position, authorityEnd - position);
     const size_t at = authority.rfind('@');
     if (at != std::string::npos) {
-        const std::string userInfo = authority.substr(0, at);
-        const size_t colon = userInfo.find(':');
-        uri.user = PercentDecode(userInfo.substr(0, colon));
-        if (colon != std::string::npos) uri.password = PercentDecode(userInfo.substr(colon + 1));
+        ParseUriUserInfo(authority.substr(0, at), uri.user, uri.password);
         authority = authority.substr(at + 1);
     }
     const size_t colon = authority.find(':');
@@ -33,19 +30,7 @@ DatabaseUri DatabaseUri::Parse(const std::string& text) {
     uri.path = PercentDecode(text.substr(authorityEnd, question == std::string::npos ? std::string::npos
                                                                                  : question - authorityEnd));
     if (question == std::string::npos) return uri;
-    const std::string query = text.substr(question + 1);
-    size_t start = 0;
-    while (start <= query.size()) {
-        size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string piece = query.substr(start, end - start);
-        if (!piece.empty()) {
-            const size_t equals = piece.find('=');
-            uri.query.emplace(PercentDecode(piece.substr(0, equals)),
-                              equals == std::string::npos ? "" : PercentDecode(piece.substr(equals + 1)));
-        }
-        start = end + 1;
-    }
+    uri.query = ParseUriQuery(text.substr(question + 1));
     return uri;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/MessageStream.h"
+#include "base/PathJoin.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
 #include "storage/cabinets/CabinetNames.h"
@@ -17,11 +18,6 @@ namespace {
 
 const char kCheckedListName[] = "checked_cabinets.txt";
 const char kCabinetCheckPrefix[] = "[Cabinet validation] ";
-
-std::string JoinCheckPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 }  // namespace
 
@@ -34,8 +30,8 @@ AccountCabinetsCheck::AccountCabinetsCheck(std::string account, std::string stor
       m_readOnly(readOnly) {}
 
 int64_t AccountCabinetsCheck::Run() {
-    const std::string folder = JoinCheckPath(m_storage, m_folderName);
-    const std::string listPath = JoinCheckPath(folder, kCheckedListName);
+    const std::string folder = JoinPath(m_storage, m_folderName);
+    const std::string listPath = JoinPath(folder, kCheckedListName);
     ReadCheckedList(listPath);
 
     // The walk is taken whole first: moving files to the pocket must not

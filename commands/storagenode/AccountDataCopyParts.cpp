@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Exception.h"
+#include "base/PathJoin.h"
 #include "core/util/PlainFolderName.h"
 #include "platform/BoundedFileRead.h"
 #include "storage/catalog/CatalogNames.h"
@@ -66,10 +67,8 @@ std::vector<ProvisionedAccount> ReadProvisioningFile(const std::string& path, co
 }
 
 std::string JoinAccountCopyPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (name.empty()) return folder;
-    if (folder.back() == '/' || folder.back() == ':') return folder + name;
-    return folder + "/" + name;
+    using namespace PathJoinEdges;
+    return JoinPath(folder, name, kDriveFolder | kEmptyNameKeepsFolder);
 }
 
 std::string AccountCabinetPath(const std::string& name, const std::string& token) {

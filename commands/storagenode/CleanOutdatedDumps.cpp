@@ -4,6 +4,7 @@
 #include <regex>
 #include <vector>
 
+#include "base/PathJoin.h"
 #include "commands/storagenode/StorageNodeConstants.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Settings.h"
@@ -18,11 +19,6 @@ namespace {
 
 const char kGeneralSection[] = "General";
 const char kDumpsFolderName[] = "dumps";
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 }  // namespace
 

@@ -29,10 +29,6 @@ namespace {
 // The engine's code for a key repeated in a unique tag.
 constexpr int32_t kCabinetsDuplicateKeyCode = -340;
 
-std::string JoinMoverPath(const std::string& folder, const std::string& name) {
-    return JoinAccountCopyPath(folder, name);
-}
-
 // The backup register of a device: its local folder when it lies on this
 // node, else the same folder on its home node.
 class DeviceRegisterSource : public ICatalogSource {
@@ -145,7 +141,7 @@ void ExtraCabinetsMover::ProcessStorage() {
 
 void ExtraCabinetsMover::FetchCabinetsTable(const std::string& folder, const std::string& device,
                                             const std::string& local) {
-    const std::string localRegister = JoinMoverPath(JoinMoverPath(JoinMoverPath(m_storage, folder), "storage"), "reg");
+    const std::string localRegister = JoinAccountCopyPath(JoinAccountCopyPath(JoinAccountCopyPath(m_storage, folder), "storage"), "reg");
     std::shared_ptr<ICatalogSource> remote;
     auto localFactory = std::make_shared<LocalCatalogsFactory>(LocalCatalogsFactory::FileSystem, 0);
     if (FileSystemHelper::Exists(localRegister)) {
@@ -165,7 +161,7 @@ void ExtraCabinetsMover::FetchCabinetsTable(const std::string& folder, const std
         endpoint.Password = GetText(node.Password);
         // The device folder from the node's WebDAV root: the node's own
         // "path" names its folder on the node's disk, not part of the address.
-        endpoint.Path = JoinMoverPath(JoinMoverPath(folder, "storage"), "reg");
+        endpoint.Path = JoinAccountCopyPath(JoinAccountCopyPath(folder, "storage"), "reg");
         CheckSourceNodeFamily(endpoint, GetText(node.Name));
         CheckNodeTransport(endpoint, GetText(node.Name));
         auto remoteFactory = std::make_shared<RemoteCatalogsFactory>(1, m_identity);
@@ -176,14 +172,14 @@ void ExtraCabinetsMover::FetchCabinetsTable(const std::string& folder, const std
         std::make_shared<DeviceRegisterSource>([=] { return localFactory->CreateLegacyCatalog(local); }), remote);
     CabinetTableComponentEnumerator enumerator(local);
     synchronizer.SynchronizeComponents(enumerator, 0, nullptr, 5, true);
-    if (!FileSystemHelper::Exists(JoinMoverPath(local, TableComponentFileName("c", TableComponentType::Data)))) {
+    if (!FileSystemHelper::Exists(JoinAccountCopyPath(local, TableComponentFileName("c", TableComponentType::Data)))) {
         throw Exception("the backup register holds no cabinets table", 101);
     }
 }
 
 void ExtraCabinetsMover::ProcessDevice(const std::string& folder, const std::string& device) {
     LogRecordStart(LogLevel::Log) << "Start processing of device " << device;
-    const std::string local = JoinMoverPath(m_work, folder);
+    const std::string local = JoinAccountCopyPath(m_work, folder);
     FileSystemHelper::CreateDirectories(local);
     // Every failure up to the opened table belongs to this device only.
     std::unique_ptr<CodeBaseDatabase> database;
@@ -216,9 +212,9 @@ void ExtraCabinetsMover::ProcessDevice(const std::string& folder, const std::str
         LogRecordStart(LogLevel::Warning) << device << ": can not download remote br: " << e.what();
         return;
     }
-    const std::string cabinets = JoinMoverPath(JoinMoverPath(folder, "storage"), "cabs");
-    TransferCallbackHolder storage(std::make_shared<FolderCabinetSource>(JoinMoverPath(m_storage, cabinets)));
-    TransferCallbackHolder obsolete(std::make_shared<FolderCabinetSource>(JoinMoverPath(m_obsolete, cabinets)));
+    const std::string cabinets = JoinAccountCopyPath(JoinAccountCopyPath(folder, "storage"), "cabs");
+    TransferCallbackHolder storage(std::make_shared<FolderCabinetSource>(JoinAccountCopyPath(m_storage, cabinets)));
+    TransferCallbackHolder obsolete(std::make_shared<FolderCabinetSource>(JoinAccountCopyPath(m_obsolete, cabinets)));
     const std::vector<CabinetInfo> moved = MoveExtraCabinets(storage, obsolete, *table, device);
     ReportUncleanedCabinets(storage, obsolete, moved, device);
     LogRecordStart(LogLevel::Log) << "End processing of device " << device;

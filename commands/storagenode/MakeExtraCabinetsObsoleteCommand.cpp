@@ -1,6 +1,7 @@
 #include "commands/storagenode/MakeExtraCabinetsObsoleteCommand.h"
 
 #include "base/Exception.h"
+#include "base/PathJoin.h"
 #include "commands/storagenode/ExtraCabinetsMover.h"
 #include "core/config/ProgramFolders.h"
 #include "core/config/PublishedIdentity.h"
@@ -109,9 +110,7 @@ void MakeExtraCabinetsObsoleteCommand::Execute(
     std::string authId;
     UserInfo user;
     session.Login(record.partner, record.user, record.password, authId, user);
-    std::string work = GetTemporaryFolder();
-    work += (work.empty() || work.back() == '/' ? "" : "/");
-    work += "MakeExtraCabinetsObsoleteCommand";
+    const std::string work = JoinPath(GetTemporaryFolder(), "MakeExtraCabinetsObsoleteCommand");
     ExtraCabinetsMover mover(storage, record.obsoleteCabinetsPath, work, session, identity);
     mover.ProcessStorage();
 }

@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/MessageStream.h"
+#include "base/PathJoin.h"
 #include "core/config/ProductVersion.h"
 #include "core/config/ProgramFolders.h"
 #include "core/util/FileSystemHelper.h"
@@ -15,11 +16,6 @@ namespace {
 
 const char kVersionTextFileName[] = "cloud-sn.version.txt";
 const char kVersionLogFileName[] = "cloud-sn.version.log";
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
 
 // "%Y-%m-%d %H:%M:%S" in the node's local time.
 std::string FormatLocalTime(int64_t unixSeconds) {

@@ -1,16 +1,14 @@
 #include "core/config/ProgramFolders.h"
 
+#include "base/PathJoin.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/ProductFolders.h"
 
 namespace {
 
 std::string Join(const std::string& left, const std::string& component) {
-    if (component.empty()) return left;
-    if (left.empty() || left.back() == '/' || left.back() == ':' || component.front() == '/') {
-        return left + component;
-    }
-    return left + "/" + component;
+    using namespace PathJoinEdges;
+    return JoinPath(left, component, kDriveFolder | kEmptyNameKeepsFolder | kSlashLedName);
 }
 
 }  // namespace

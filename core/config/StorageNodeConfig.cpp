@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/MessageStream.h"
+#include "base/PathJoin.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/IniFile.h"
 #include "core/config/ProductVersion.h"
@@ -97,10 +98,7 @@ const std::string& GetLiveBackupRegisterFolderName() {
 }
 
 std::string JoinGenericPath(const std::string& left, const std::string& right) {
-    if (left.empty() || left.back() == '/' || left.back() == ':') {
-        return left + right;
-    }
-    return left + "/" + right;
+    return JoinPath(left, right, PathJoinEdges::kDriveFolder);
 }
 
 // Not cached: tests point the program folder elsewhere.

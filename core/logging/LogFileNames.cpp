@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "base/PathJoin.h"
 #include "core/util/FileSystemHelper.h"
 
 namespace fs = std::filesystem;
@@ -15,11 +16,6 @@ namespace {
 bool AllDigits(const std::string& text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-std::string JoinLogPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ std::vector<LogFolderEntry> ListLogFolder(const std::string& folder) {
     if (!FileSystemHelper::Exists(folder)) return entries;
     for (const FileInfo& info : FileSystemHelper::ListDirectory(folder)) {
         if (info.IsDirectory) continue;
-        entries.push_back(LogFolderEntry{JoinLogPath(folder, info.Name), info.Size, info.LastWriteTime});
+        entries.push_back(LogFolderEntry{JoinPath(folder, info.Name), info.Size, info.LastWriteTime});
     }
     // Files written within one second share a time; their names still
     // tell which came later.

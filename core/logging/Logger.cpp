@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/PathJoin.h"
 #include "core/logging/LogFileNames.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogLine.h"
@@ -29,11 +30,6 @@ LogDate DateOf(const platform::LocalDateTime& time) {
 std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return (fs::path(folder) / name).string();
-}
 
 // Character by character, with "\" and "/" counted as equal.
 bool SamePathText(const std::string& a, const std::string& b) {

@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/MessageStream.h"
+#include "base/PathJoin.h"
 #include "core/config/BrandingFolderNames.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
@@ -17,10 +18,10 @@ constexpr int kProductNameParameter = 1;
 constexpr int kCompanyNameParameter = 2;
 constexpr int kCompanyFolderParameter = 30;
 
+// An empty component (no company or product folder) adds nothing.
 std::string Join(const std::string& left, const std::string& component) {
-    if (component.empty()) return left;
-    if (left.empty() || left.back() == '/' || component.front() == '/') return left + component;
-    return left + "/" + component;
+    using namespace PathJoinEdges;
+    return JoinPath(left, component, kEmptyNameKeepsFolder | kSlashLedName);
 }
 
 // A branding name becomes one folder below the data folder: "..", a

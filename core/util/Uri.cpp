@@ -24,16 +24,48 @@ std::string EscapeUriComponent(const std::string& text, const char* safeCharacte
 
 std::string UnescapeUriComponent(const std::string& text) { return PercentDecode(text); }
 
+size_t SplitUriScheme(const std::string& text, std::string& scheme) {
+    const size_t schemeEnd = text.find("://");
+    if (schemeEnd == std::string::npos) {
+        scheme.clear();
+        return 0;
+    }
+    scheme = text.substr(0, schemeEnd);
+    return schemeEnd + 3;
+}
+
+void ParseUriUserInfo(const std::string& userInfo, std::string& user, std::string& password) {
+    std::string userText, passwordText;
+    bool hasColon = false;
+    SplitAtFirst(userInfo, ':', userText, passwordText, hasColon);
+    user = UnescapeUriComponent(userText);
+    password = hasColon ? UnescapeUriComponent(passwordText) : std::string();
+}
+
+std::multimap<std::string, std::string> ParseUriQuery(const std::string& query) {
+    std::multimap<std::string, std::string> parameters;
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string piece = query.substr(start, end - start);
+        if (!piece.empty()) {
+            std::string name, value;
+            bool hasEquals = false;
+            SplitAtFirst(piece, '=', name, value, hasEquals);
+            // A multimap inserts after existing equal keys, keeping their order.
+            parameters.emplace(UnescapeUriComponent(name), UnescapeUriComponent(value));
+        }
+        start = end + 1;
+    }
+    return parameters;
+}
+
 Uri::Uri(const Uri& base, const std::string& segment) : Uri(base) { AppendPath(segment); }
 
 Uri Uri::Parse(const std::string& text) {
     Uri uri;
-    size_t position = 0;
-    const size_t schemeEnd = text.find("://");
-    if (schemeEnd != std::string::npos) {
-        uri.Scheme = text.substr(0, schemeEnd);
-        position = schemeEnd + 3;
-    }
+    const size_t position = SplitUriScheme(text, uri.Scheme);
     if (position >= text.size()) {
         return uri;
     }
@@ -48,11 +80,7 @@ Uri Uri::Parse(const std::string& text) {
             collected += c;
             continue;
         }
-        std::string user, password;
-        bool hasColon = false;
-        SplitAtFirst(collected, ':', user, password, hasColon);
-        uri.User = UnescapeUriComponent(user);
-        uri.Password = hasColon ? UnescapeUriComponent(password) : std::string();
+        ParseUriUserInfo(collected, uri.User, uri.Password);
         collected.clear();
     }
     if (!collected.empty()) {
@@ -81,20 +109,7 @@ Uri Uri::Parse(const std::string& text) {
         return uri;
     }
     uri.Path = UnescapeUriComponent(text.substr(pathStart, queryStart - pathStart));
-    const std::string query = text.substr(queryStart + 1);
-    size_t start = 0;
-    while (start <= query.size()) {
-        size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string piece = query.substr(start, end - start);
-        if (!piece.empty()) {
-            std::string name, value;
-            bool hasEquals = false;
-            SplitAtFirst(piece, '=', name, value, hasEquals);
-            uri.AddQueryParameter({UnescapeUriComponent(name), UnescapeUriComponent(value)});
-        }
-        start = end + 1;
-    }
+    uri.m_query = ParseUriQuery(text.substr(queryStart + 1));
     return uri;
 }
 

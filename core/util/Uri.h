@@ -71,6 +71,17 @@ std::ostream& operator<<(std::ostream& stream, const Uri& uri);
 std::string EscapeUriComponent(const std::string& text, const char* safeCharacters);
 std::string UnescapeUriComponent(const std::string& text);
 
+// The steps of Uri::Parse that readers of other URI forms share.
+// The scheme before "://" ("" without one); returns where the rest begins.
+size_t SplitUriScheme(const std::string& text, std::string& scheme);
+// "user[:password]" split at the first ':', both percent-decoded; the
+// password is "" without a ':'.
+void ParseUriUserInfo(const std::string& userInfo, std::string& user, std::string& password);
+// The query after '?': pieces split at '&', empty ones skipped, each split
+// at its first '=' (none: the value is ""), names and values
+// percent-decoded, in their order.
+std::multimap<std::string, std::string> ParseUriQuery(const std::string& query);
+
 // A host with an optional port.
 class NetworkAddress {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/PathJoin.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
@@ -30,11 +31,6 @@ void RefreshFromListing(BackupRegisterComponent& component, const std::vector<Fi
             return;
         }
     }
-}
-
-std::string JoinLocal(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
 }
 
 // The whole assembled file must be what its header says, or it is not used.
@@ -232,8 +228,8 @@ bool ComponentSynchronizer::DownloadOnce(const BackupRegisterComponent& componen
                                          SynchronizationLegacy::ICatalog& remote, uint64_t attempts) {
     if (!m_remoteSlices) m_remoteSlices = ListRemoteSlices(remote, attempts);
     FileSystemHelper::CreateDirectories(component.folder);
-    const std::string target = JoinLocal(component.folder, component.name);
-    const std::string temporary = JoinLocal(component.folder, "_" + component.name);
+    const std::string target = JoinPath(component.folder, component.name);
+    const std::string temporary = JoinPath(component.folder, "_" + component.name);
     if (FileSystemHelper::Exists(temporary)) FileSystemHelper::Remove(temporary);
     BackupRegisterCorruptionCollector collector;
     RemoteBackupRegisterSliceManipulator source(0, component, *m_remoteSlices, remote, component.modificationPolicy,
@@ -272,7 +268,7 @@ bool ComponentSynchronizer::FindCorruption(const std::vector<BackupRegisterCompo
         const BackupRegisterComponent& component = components[i];
         if (component.kind != ComponentKind::Data || component.transient || component.fileSize < 0) continue;
         BackupRegisterCorruptionCollector own;
-        ScanComponentForDamage(JoinLocal(component.folder, component.name), uint64_t(component.fileSize),
+        ScanComponentForDamage(JoinPath(component.folder, component.name), uint64_t(component.fileSize),
                                component.name, strict, own);
         if (own.HasCorruption()) {
             damaged[i] = true;
@@ -344,7 +340,7 @@ void ComponentSynchronizer::CommitComponent(const BackupRegisterComponent& compo
         return;
     }
     try {
-        LocalBackupRegisterSliceIterator slices(JoinLocal(component.folder, component.name),
+        LocalBackupRegisterSliceIterator slices(JoinPath(component.folder, component.name),
                                                 uint64_t(component.fileSize), false, true, &collector, component.name,
                                                 strict);
         RemoteBackupRegisterSliceManipulator target(

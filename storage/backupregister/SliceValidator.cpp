@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/PathJoin.h"
 #include "core/logging/Crc.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
@@ -17,11 +18,6 @@ LogRecord ValidationLog(int32_t level) {
     LogRecord record = LogRecordStart(level);
     record << "[Slice validation helper] ";
     return record;
-}
-
-std::string JoinValidationPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
 }
 
 // One plain folder name: the account's folder must not lead out of the roots.
@@ -112,8 +108,8 @@ uint32_t ComputeSliceFileCrc(ICatalog& catalog, const FileInfo& entry) {
 void MoveSliceToPocket(const std::string& storageFolder, const std::string& pocketFolder, const std::string& name,
                        bool keepInPlace) {
     if (keepInPlace) return;
-    const std::string source = JoinValidationPath(storageFolder, name);
-    const std::string target = JoinValidationPath(pocketFolder, name);
+    const std::string source = JoinPath(storageFolder, name);
+    const std::string target = JoinPath(pocketFolder, name);
     try {
         FileSystemHelper::CreateDirectories(pocketFolder);
         FileSystemHelper::RenameReplacing(source, target);
@@ -179,15 +175,15 @@ void SliceValidator::ValidateAccountSlices(const Roots& roots, const std::string
             throw Exception("Account folder name is not a plain folder name: \"" + accountFolder + "\"", 105);
         }
         const std::string storageFolder =
-            JoinValidationPath(JoinValidationPath(JoinValidationPath(roots.storageRoot, accountFolder), "storage"), "reg");
+            JoinPath(JoinPath(JoinPath(roots.storageRoot, accountFolder), "storage"), "reg");
         const std::string pocketFolder =
-            JoinValidationPath(JoinValidationPath(JoinValidationPath(roots.pocketRoot, accountFolder), "storage"), "reg");
+            JoinPath(JoinPath(JoinPath(roots.pocketRoot, accountFolder), "storage"), "reg");
         if (!LocalCatalogGuard::ResolvesInside(storageFolder, roots.storageRoot)) {
             throw Exception("The folder \"" + storageFolder + "\" leads out of the storage folder", 105);
         }
         CrashProofLocalFileSystem catalog{SharedPath(storageFolder)};
         ValidateFolder(catalog, storageFolder, pocketFolder, keepInPlace, invalidCount, [&](const std::string& name) {
-            return LocalCatalogGuard::IsRegularFileInside(JoinValidationPath(storageFolder, name), roots.storageRoot);
+            return LocalCatalogGuard::IsRegularFileInside(JoinPath(storageFolder, name), roots.storageRoot);
         });
     } catch (const std::exception& failure) {
         invalidCount = -1;

@@ -6,6 +6,7 @@
 #include "core/logging/LogRecord.h"
 #include "storage/cabinets/CabinetNames.h"
 #include "storage/cabinets/CabinetValidation.h"
+#include "storage/catalog/CatalogEntryName.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/MemoryDataStreams.h"
 
@@ -17,8 +18,9 @@ bool StaysBelowPocket(const SharedPath& path) {
     if (text.empty() || text.front() == '/' || text.front() == '\\' || text.find(':') != std::string::npos) {
         return false;
     }
+    // The elements are split at "/"; a "\" or a NUL inside one is let through.
     for (const auto& element : path.Elements()) {
-        if (element == ".." || element == "." || element.empty()) return false;
+        if (!IsCatalogPathStep(element)) return false;
     }
     return true;
 }

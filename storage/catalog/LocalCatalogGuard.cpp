@@ -5,6 +5,7 @@
 
 #include "core/util/FileSystemHelper.h"
 #include "core/util/SynchronizationException.h"
+#include "storage/catalog/CatalogEntryName.h"
 
 namespace LocalCatalogGuard {
 
@@ -31,10 +32,7 @@ std::string Compose(const SharedPath& root, const SharedPath& relative) {
 }
 
 void CheckName(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) {
-        RefuseLocalCatalogPath(name);
-    }
+    if (!IsPlainCatalogEntryName(name)) RefuseLocalCatalogPath(name);
 }
 
 std::string ComposeName(const SharedPath& folder, const std::string& name) {

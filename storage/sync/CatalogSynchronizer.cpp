@@ -49,6 +49,8 @@ private:
     const std::atomic<bool>& m_stop;
 };
 
+// Not JoinPath: catalog paths relative to the root, joined from names the
+// catalog listed; a "/" at a folder's end is kept as listed.
 std::string SynchronizerJoin(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }

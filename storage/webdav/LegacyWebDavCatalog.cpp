@@ -1,11 +1,12 @@
 #include "storage/webdav/LegacyWebDavCatalog.h"
 
 #include "core/util/SynchronizationException.h"
+#include "storage/catalog/CatalogEntryName.h"
 
 namespace {
 
 void CheckLegacyWebDavName(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    if (!IsPlainCatalogEntryName(name)) {
         throw GeneralSynchronizationException("[WebDAV Protocol] Invalid entry name \"" + name + "\"", 105);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/logging/XmlTagReader.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/SynchronizationException.h"
+#include "storage/catalog/CatalogEntryName.h"
 #include "storage/catalog/CatalogNames.h"
 
 namespace {
@@ -242,7 +243,7 @@ std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::s
         }
     }
     if (name.empty() && allowRoot && path.empty()) return name;
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    if (!IsPlainCatalogEntryName(name)) {
         FailPropfindReply(url, code, "refused entry name \"" + name + "\" (href \"" + href + "\")");
     }
     return name;

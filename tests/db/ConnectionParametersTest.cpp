@@ -23,6 +23,11 @@ TEST(ConnectionParametersTest, MySqlUris) {
         {"mysql://u:p%40ss%3Aw@h/d", "u", "p@ss:w", "h", 0, "d", ""},
         {"mysql://u:p@localhost/d?socket=/run/mysqld/mysqld.sock", "u", "p", "localhost", 0, "d",
          "/run/mysqld/mysqld.sock"},
+        // The user information ends at the last '@': a raw '@' may stand in the password.
+        {"mysql://u:se@cret@h/d", "u", "se@cret", "h", 0, "d", ""},
+        // The host is decoded also when a port follows it.
+        {"mysql://u:p@db%2Dx:3307/d", "u", "p", "db-x", 3307, "d", ""},
+        {"mysql://h/d?&x&socket=%2Frun%2Fs.sock", "", "", "h", 0, "d", "/run/s.sock"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);

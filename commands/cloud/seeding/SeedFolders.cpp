@@ -1,6 +1,7 @@
 #include "commands/cloud/seeding/SeedFolders.h"
 
 #include "base/Exception.h"
+#include "base/PathJoin.h"
 #include "commands/cloud/seeding/SeedLocationNames.h"
 #include "core/config/LocalSettings.h"
 #include "core/config/Settings.h"
@@ -8,10 +9,8 @@
 #include "core/util/FileSystemHelper.h"
 
 std::string JoinSeedPath(const std::string& left, const std::string& right) {
-    if (left.empty()) return right;
-    if (left.back() == '/' || left.back() == ':') return left + right;
-    if (!right.empty() && (right.front() == '/' || right.front() == '\\')) return left + right;
-    return left + "/" + right;
+    using namespace PathJoinEdges;
+    return JoinPath(left, right, kDriveFolder | kSlashLedName | kBackslashLedName);
 }
 
 SeedFolders ResolveSeedFolders(const std::string& targetPath, const std::string& account,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/PathJoin.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/cloud/seeding/ConsoleSyncProgress.h"
 #include "commands/cloud/seeding/SeedLocationNames.h"
@@ -33,12 +34,6 @@ constexpr uint64_t kSeedRevisionAttempts = 3;
 // fails; the command's retry count repeats whole passes. Without a bound a
 // busy node (503) would hold the run for hours.
 constexpr uint64_t kSeedOperationAttempts = 8;
-
-std::string SeedJoin(const std::string& left, const std::string& right) {
-    if (left.empty()) return right;
-    if (left.back() == '/') return left + right;
-    return left + "/" + right;
-}
 
 // Always the home node, whatever is asked for.
 class SeedHomeResolver : public IEndpointResolver {
@@ -88,7 +83,7 @@ SynchronizationLegacy::CatalogPtr EndpointCatalogFactory::CreateLegacyCatalog(co
 ::CatalogPtr EndpointCatalogFactory::CreateCatalog(const std::string&) { throw NotImplementedException(""); }
 
 SynchronizationLegacy::CatalogPtr LocalFolderCatalogFactory::CreateLegacyCatalog(const std::string& subPath) {
-    const std::string folder = subPath.empty() ? m_root : SeedJoin(m_root, subPath);
+    const std::string folder = subPath.empty() ? m_root : JoinPath(m_root, subPath);
     FileSystemHelper::CreateDirectoriesIfMissing(folder);
     return std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(folder, m_commits);
 }
@@ -116,7 +111,7 @@ SeedSynchronizationOutcome SeedSynchronizer::SynchronizeLegacyStorage(const std:
                                                                       const StorageNodeEndpoint& home) {
     const uint64_t before = GetStorageRevision(home);
     if (!SynchronizeHomeNode(seedFolder, home)) return SeedSynchronizationOutcome::HomeNodeFailed;
-    const std::string registerFolder = SeedJoin(seedFolder, "storage/reg");
+    const std::string registerFolder = JoinPath(seedFolder, "storage/reg");
     FetchCabinetLocationTable(workFolder, registerFolder);
     {
         CodeBaseDatabase database(workFolder);
@@ -125,12 +120,12 @@ SeedSynchronizationOutcome SeedSynchronizer::SynchronizeLegacyStorage(const std:
     }
     const uint64_t after = GetStorageRevision(home);
     if (after != before) return SeedSynchronizationOutcome::StorageChanged;
-    SetOfflineStorageRevision(SeedJoin(registerFolder, "revision"), before);
+    SetOfflineStorageRevision(JoinPath(registerFolder, "revision"), before);
     return SeedSynchronizationOutcome::Succeeded;
 }
 
 bool SeedSynchronizer::SynchronizeHomeNode(const std::string& seedFolder, const StorageNodeEndpoint& home) {
-    return SynchronizeLocation("Home node", SeedJoin(seedFolder, "storage/reg"), EndpointBelow(home, "storage/reg"));
+    return SynchronizeLocation("Home node", JoinPath(seedFolder, "storage/reg"), EndpointBelow(home, "storage/reg"));
 }
 
 bool SeedSynchronizer::SynchronizeStorageNodes(const std::string& seedFolder, CabinetPersistency& cabinets) {
@@ -150,7 +145,7 @@ bool SeedSynchronizer::SynchronizeStorageNodes(const std::string& seedFolder, Ca
     for (const std::string& name : names) {
         // Checked before anything is asked or written for it.
         RequireSafeLocationFolderName(name);
-        const std::string localFolder = SeedJoin(SeedJoin(seedFolder, name), "storage/cabs");
+        const std::string localFolder = JoinPath(JoinPath(seedFolder, name), "storage/cabs");
         StorageNodeEndpoint endpoint;
         m_nodes.GetStorageEndpoint(name, UINT64_MAX, endpoint);
         if (name == "ServerEndpoint") {

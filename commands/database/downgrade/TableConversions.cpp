@@ -13,6 +13,7 @@
 
 #include "base/Exception.h"
 #include "base/Fraction.h"
+#include "base/PathJoin.h"
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTable.h"
 #include "codebase/CodeBaseTableFactory.h"
@@ -36,10 +37,6 @@ namespace {
 
 const char* const kTableConversionSuffixes[] = {".d", ".e", ".x"};
 
-std::string TableConversionPath(const std::string& folder, const std::string& name) {
-    return (std::filesystem::path(folder) / name).string();
-}
-
 std::unique_ptr<CodeBaseEnvironment> CreateTableConversionEnvironment() {
     return CreateCodeBaseEnvironment(Fraction(4, 1) * Fraction(1048576, 1));
 }
@@ -48,15 +45,15 @@ std::unique_ptr<CodeBaseEnvironment> CreateTableConversionEnvironment() {
 DowngradeWorkFolder CopyTablesToWorkFolder(const std::string& path, const std::string& stage,
                                            const std::vector<std::string>& tables) {
     DowngradeWorkFolder work;
-    work.folder = TableConversionPath(GetDowngradeFolder(path, stage), ".work");
+    work.folder = JoinPath(GetDowngradeFolder(path, stage), ".work");
     FileSystemHelper::RemoveAll(work.folder);
     FileSystemHelper::CreateDirectories(work.folder);
     work.owned = true;
     for (const std::string& table : tables) {
         for (const char* suffix : kTableConversionSuffixes) {
-            const std::string source = TableConversionPath(path, table + suffix);
+            const std::string source = JoinPath(path, table + suffix);
             if (FileSystemHelper::Exists(source)) {
-                FileSystemHelper::CopyFile(source, TableConversionPath(work.folder, table + suffix),
+                FileSystemHelper::CopyFile(source, JoinPath(work.folder, table + suffix),
                                            true);
             }
         }
@@ -306,7 +303,7 @@ DowngradeWorkFolder::~DowngradeWorkFolder() {
 }
 
 DowngradeWorkFolder DowngradeProductFeatures(const std::string& path, const std::string& stage) {
-    if (!FileSystemHelper::Exists(TableConversionPath(path, "product.d"))) {
+    if (!FileSystemHelper::Exists(JoinPath(path, "product.d"))) {
         DowngradeWorkFolder none;
         none.folder = path;
         return none;
@@ -364,7 +361,7 @@ void DowngradeUserSettings(const std::string& stage, const std::string& path) {
     // Made anew on every run, so a second run gives the same table.
     const std::string folder = GetDowngradeFolder(path, stage);
     for (const char* suffix : kTableConversionSuffixes) {
-        FileSystemHelper::Remove(TableConversionPath(folder, std::string("user_settings") + suffix));
+        FileSystemHelper::Remove(JoinPath(folder, std::string("user_settings") + suffix));
     }
     CodeBaseTableFactory factory(folder);
     auto environment = CreateTableConversionEnvironment();
@@ -399,7 +396,7 @@ void DowngradeStorageNodeTable(const std::string& stage, const std::string& path
     ConvertTableCopy(stage, path, "storage_node", GetLegacyStorageNodeStructure(),
                      GetStorageNodeDowngradeHistory());
     for (const char* suffix : kTableConversionSuffixes) {
-        const std::string file = TableConversionPath(folder, std::string("storage_node") + suffix);
+        const std::string file = JoinPath(folder, std::string("storage_node") + suffix);
         if (FileSystemHelper::Exists(file)) {
             ::chmod(file.c_str(), 0600);
         }
@@ -413,7 +410,7 @@ void DowngradeUserTable(const std::string& stage, const std::string& path) {
 void DowngradeCwPartnerTable(const std::string& stage, const std::string& path) {
     ConvertTableCopy(stage, path, "cw_partner", GetLegacyCwPartnerStructure(),
                      GetCwPartnerDowngradeHistory());
-    std::cout << "Done processing table " << TableConversionPath(path, "cw_partner.d") << std::endl;
+    std::cout << "Done processing table " << JoinPath(path, "cw_partner.d") << std::endl;
 }
 
 }  // namespace cloud
