@@ -19,10 +19,11 @@
 
 #include "AppTestSupport.h"
 #include "codebase/CodeBaseTableFactory.h"
+#include "model/StatisticsFields.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
-#include "model/StatisticsFields.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -122,32 +123,8 @@ private:
     std::string m_output;
 };
 
-// A scratch folder, removed with everything in it. The data folder is in
-// memory where the machine has a memory file system: the SQLite targets sync
-// every commit, which on a disk takes most of a run, and a killed process
-// leaves the same files either way.
-class RestartFolder {
-public:
-    enum Kind { ForProgram, ForData };
-    explicit RestartFolder(Kind kind = ForProgram) {
-        std::error_code error;
-        const bool inMemory = kind == ForData && fs::is_directory("/dev/shm", error);
-        std::string pattern = inMemory ? "/dev/shm/quindle-restart-XXXXXX" : "/tmp/quindle-restart-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        m_path = pattern;
-    }
-    ~RestartFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 std::string Sqlite(const std::string& file, const std::string& sql) {
-    return apptest::RunExecutable({"/usr/bin/sqlite3", "-batch", "-noheader", file, sql}).out;
+    return testsupport::RunProgram({"/usr/bin/sqlite3", "-batch", "-noheader", file, sql}).out;
 }
 
 // A copy of the program (a hard link) in a folder of its own, with the
@@ -235,8 +212,8 @@ protected:
                                                     "-aggregation-db-uri", "-stat-history-db-uri"};
 
     static constexpr int32_t kRows = 450;
-    RestartFolder m_folder;
-    RestartFolder m_data{RestartFolder::ForData};
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_data{testsupport::TempFolder::Place::Memory};
     std::string m_program;
 };
 
@@ -348,8 +325,8 @@ protected:
         return Sqlite(file, "SELECT " + columns + " FROM CommonStatisticsHistory ORDER BY HistoricalDate, Token;");
     }
 
-    RestartFolder m_folder;
-    RestartFolder m_data{RestartFolder::ForData};
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_data{testsupport::TempFolder::Place::Memory};
     std::string m_program;
 };
 

@@ -3,20 +3,20 @@
 #include "model/MultipurposeTokenType.h"
 #include "model/PartnerOptionNames.h"
 #include "model/RestrainedInfo.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
 TEST(MultipurposeTokenTypeTest, NamesAndUndefinedValues) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(MultipurposeTokenTypeToString(MultipurposeTokenType::ReinstallationPassphrase),
               "ReinstallationPassphrase");
     EXPECT_EQ(MultipurposeTokenTypeToString(MultipurposeTokenType::SoftwareServiceAgreement),
               "SoftwareServiceAgreement");
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     for (const int value : {0, 3, -1}) {
         std::string text;
-        EXPECT_EQ(AssertionsOf(recorder,
+        EXPECT_EQ(testsupport::AssertionsOf(recorder,
                                [&] {
                                    text = MultipurposeTokenTypeToString(
                                        static_cast<MultipurposeTokenType::Enum>(value));

@@ -8,56 +8,13 @@
 #include <sstream>
 
 #include "codebase/CodeBaseTableFactory.h"
-#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
-#include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "tests/commands/database/NormalizeTestSupport.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Three nodes with stale counts.
-void WriteStorageNodes(const std::string& folder) {
-    CodeBaseTableFactory factory(folder);
-    StorageNodePersistencyCodeBase nodes(factory, true);
-    for (const int32_t id : {1, 2, 3}) {
-        StorageNodeInfo node;
-        node.Id = id;
-        node.CommonInfo.StorageId = 4;
-        node.CommonInfo.Name = NameText(OptionalNonEmptyString("n" + std::to_string(id)));
-        node.CommonInfo.Family = NameText(OptionalNonEmptyString("f"));
-        node.CommonInfo.User = NameText(OptionalNonEmptyString("u"));
-        node.CommonInfo.Password = NameText(OptionalNonEmptyString("pw"));
-        node.CommonInfo.Host = NameText(OptionalNonEmptyString("h" + std::to_string(id)));
-        node.ActiveAccounts = 7;
-        node.TotalAccounts = 7;
-        nodes.InsertStorageNode(node);
-    }
-}
-
-// One account with its cabinet and one more account node on node 1.
-void WriteAccounts(const std::string& folder) {
-    CodeBaseTableFactory factory(folder);
-    AccountPersistencyCodeBase accounts(factory);
-    AccountInfo account;
-    account.Name = NameText(OptionalNonEmptyString("acc"));
-    account.Password = NameText(OptionalNonEmptyString("pw"));
-    account.Token = NameText(OptionalNonEmptyString("tok"));
-    account.PartnerId = 1;
-    account.CreationTime = UnixTime::FromSeconds(1000);
-    const int32_t accountId = accounts.AddAccount(account);
-    AccountNodePersistencyCodeBase accountNodes(factory, true);
-    AccountNodeInfo binding;
-    binding.AccountId = accountId;
-    binding.StorageNodeId = 1;
-    binding.StorageNodeGuid = "g1";
-    const int32_t bindingId = accountNodes.AddAccountNode(binding);
-    binding.StorageNodeGuid = "g2";
-    binding.NodeRole = StorageNodeRole::Cabs;
-    accountNodes.AddAccountNode(binding);
-    accounts.UpdateCabinetNode(accountId, bindingId, 1);
-}
 
 // Every file of the folder with its bytes.
 std::map<std::string, std::string> FolderContents(const std::string& folder) {
@@ -74,8 +31,9 @@ std::map<std::string, std::string> FolderContents(const std::string& folder) {
 TEST(NormalizeProgramTest, DryRunWritesNothing) {
     migrationtest::MigrationProgramFolder program;
     const std::string db = program.Path("db");
-    WriteStorageNodes(db);
-    WriteAccounts(db);
+    normalizetest::WriteNodesAndOneAccount(db, {normalizetest::CountedNode(1, "n1", 7, 7),
+                                                normalizetest::CountedNode(2, "n2", 7, 7),
+                                                normalizetest::CountedNode(3, "n3", 7, 7)});
     // Missing index files: opening a table would write them.
     for (const char* table : {"storage_node", "account", "account_node"}) {
         fs::remove(db + "/" + table + ".x");

@@ -117,7 +117,7 @@ public:
     int Port() const { return m_port; }
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     int m_port;
     std::shared_ptr<IProcess> m_process;
 };

@@ -34,7 +34,7 @@ struct FakeServiceTestCredentials {
         std::ofstream(keyFile) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
     }
 
-    TemporaryFolder folder;
+    testsupport::TempFolder folder;
     std::string caFile = folder.File("ca.pem");
     std::string keyFile = folder.File("server.pem");
 };
@@ -71,7 +71,7 @@ inline int FakeServiceTestErrorCode(const struct soap* context) {
 // Checks every request of a fake's log with xmllint; returns the requests
 // as logged, headers and body. The log is complete once the fake has stopped.
 inline std::vector<std::string> FakeServiceTestCheckLoggedRequests(const std::string& logFile,
-                                                                   const TemporaryFolder& folder) {
+                                                                   const testsupport::TempFolder& folder) {
     std::ifstream log(logFile);
     std::string line;
     std::vector<std::string> requests;

@@ -11,6 +11,7 @@
 #include "persistency/schema/MySqlSchema.h"
 #include "persistency/schema/SqliteSchema.h"
 #include "persistency/schema/StatisticsDatabaseSchemas.h"
+#include "tests/db/TargetTest.h"
 
 namespace schematest {
 namespace {
@@ -40,14 +41,8 @@ const std::vector<StatisticsDatabase>& StatisticsDatabases() {
     return databases;
 }
 
-class StatisticsSchemasTest : public ::testing::TestWithParam<Target> {
+class StatisticsSchemasTest : public dbtest::TargetTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == Target::MySql && MySqlTestUri().empty()) {
-            GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set";
-        }
-    }
-    bool IsMySql() const { return GetParam() == Target::MySql; }
 
     void Apply(const SchemaDefinition& schema, SchemaTestDatabase& database, db::Connection& connection) {
         if (IsMySql()) {
@@ -186,7 +181,7 @@ TEST_P(StatisticsSchemasTest, TablesRefuseWhatTheirDeclarationsForbid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, StatisticsSchemasTest, ::testing::Values(Target::SqliteFile, Target::MySql),
-                         [](const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); });
+                         dbtest::PrintTarget);
 
 }  // namespace
 }  // namespace schematest

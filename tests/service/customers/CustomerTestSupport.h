@@ -7,6 +7,7 @@
 
 #include "base/Exception.h"
 #include "service/customers/CustomerRecords.h"
+#include "tests/support/ErrorText.h"
 
 // The requests the two customer-record commands send.
 inline Tessarine::CustomerSearchRequest CustomerCommandSearch() {
@@ -52,13 +53,3 @@ inline std::string CustomerTestData(const std::string& name) {
     return text.str();
 }
 
-// The code and text of the exception an action throws; code 0 when none.
-template <typename Action>
-std::pair<int32_t, std::string> CustomerFailure(Action action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return {failure.Code(), failure.what()};
-    }
-    return {0, ""};
-}

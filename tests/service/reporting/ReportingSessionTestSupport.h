@@ -11,6 +11,7 @@
 
 #include "service/reporting/SoapReportingServiceSession.h"
 #include "tests/fakes/test/FakeServiceTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 // The fake service on one TLS port with one account ("backup-01", whose
 // token the fake chose), and sessions that trust the fake's test CA through the
@@ -60,17 +61,6 @@ protected:
     BrandingIdentityPair m_identity;
     std::string m_token;
 };
-
-// The code and text of the exception an action throws; code 0 when none.
-template <typename Action>
-std::pair<int32_t, std::string> ReportingFailure(Action action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return {failure.Code(), failure.what()};
-    }
-    return {0, ""};
-}
 
 template <typename Record>
 std::vector<Record> ReportingReadAll(IForwardIterator<Record>& iterator) {

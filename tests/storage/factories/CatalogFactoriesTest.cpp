@@ -15,6 +15,7 @@
 #include "storage/factories/RemoteCatalogsFactory.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(CatalogFactoriesTest, BaseUrlsPerHost) {
 
 TEST(CatalogFactoriesTest, FamiliesGiveTheirCatalogs) {
     RemoteCatalogsFactory factory(0);
-    TestFolder folder;
+    testsupport::TempFolder folder;
     struct Case {
         std::string family;
         std::string host;
@@ -95,7 +96,7 @@ TEST(CatalogFactoriesTest, WebDavEndpointsReachTheServerAndReadOnlyRefusesChange
     StorageNodeEndpoint endpoint = Endpoint("WEBDAV", "localhost", std::to_string(nginx.http), folder);
     const CatalogPtr catalog = writable.CreateCatalog(endpoint);
     WriteFile(*catalog, "a/f.bin", Bytes("via factory"));
-    EXPECT_EQ(webdavtest::ReadLocal(SharedNginx::Root() + folder + "/a/f.bin"), "via factory");
+    EXPECT_EQ(testsupport::ReadTextFile(SharedNginx::Root() + folder + "/a/f.bin"), "via factory");
 
     RemoteCatalogsFactory readOnly(1);
     const CatalogPtr reader = readOnly.CreateCatalog(endpoint);
@@ -122,10 +123,10 @@ TEST(CatalogFactoriesTest, NavigableCatalogsStartAtTheEndpointsPath) {
     EXPECT_EQ(Names(dav->List()), std::vector<std::string>{"r.txt"});
     EXPECT_EQ(Failure([&] { dav->CreateFolder("x"); }), "215 CreateFolder method failed: mode is read-only.");
 
-    TestFolder local;
+    testsupport::TempFolder local;
     const auto fs = RemoteCatalogsFactory(0).CreateLegacyCatalog(Endpoint("FS", local.Path(), "", "a/b"));
     fs->CreateMarker("m");
-    EXPECT_TRUE(std::filesystem::exists(local.Path() + "/a/b/m"));
+    EXPECT_TRUE(std::filesystem::exists(local.File("a/b/m")));
     EXPECT_EQ(Failure([&] { RemoteCatalogsFactory(0).CreateLegacyCatalog(Endpoint("AZURE", "h", "", "")); }),
               "105 Unsupported remote catalog family AZURE");
 }
@@ -191,11 +192,11 @@ TEST(CatalogFactoriesTest, LocalFamilies) {
     // One process-wide tree: another factory sees the same root.
     EXPECT_TRUE(LocalCatalogsFactory(LocalCatalogsFactory::Memory, 0).CreateCatalog("factory-root-a")->FileExists("x"));
 
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const CatalogPtr readOnly = LocalCatalogsFactory(LocalCatalogsFactory::LocalFileSystem, 1).CreateCatalog(folder.Path());
     EXPECT_EQ(Failure([&] { readOnly->CreateFolder("b"); }), "215 CreateFolder method failed: mode is read-only.");
     EXPECT_TRUE(readOnly->List("missing").empty());
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/missing"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
     EXPECT_TRUE(LocalCatalogsFactory(LocalCatalogsFactory::Null, 0).CreateCatalog("")->List("").empty());
     EXPECT_TRUE(LocalCatalogsFactory(LocalCatalogsFactory::FileSystem, 0).CreateLegacyCatalog(folder.Path()));
 }
@@ -205,9 +206,9 @@ TEST(CatalogFactoriesTest, ShareConnectionsAreSharedPerShareAndUser) {
     NetworkShareCatalog::SetConnector([&](const std::string& share, const std::string& user, const std::string&) {
         connects.push_back(share + " as " + user);
     });
-    TestFolder share;
-    std::filesystem::create_directories(share.Path() + "/one");
-    std::filesystem::create_directories(share.Path() + "/two");
+    testsupport::TempFolder share;
+    std::filesystem::create_directories(share.File("one"));
+    std::filesystem::create_directories(share.File("two"));
     const size_t before = NetworkShareConnectionRegistry::Size();
     {
         NetworkShareCatalog one(SharedPath(share.Path()) / "one", "u", "p", 0);
@@ -225,7 +226,7 @@ TEST(CatalogFactoriesTest, ShareConnectionsAreSharedPerShareAndUser) {
         EXPECT_EQ(NetworkShareConnectionRegistry::Size(), before + 2);
     }
     EXPECT_EQ(NetworkShareConnectionRegistry::Size(), before);
-    EXPECT_TRUE(std::filesystem::is_directory(share.Path() + "/one/a"));
+    EXPECT_TRUE(std::filesystem::is_directory(share.File("one/a")));
     EXPECT_EQ(Failure([] { NetworkShareCatalog("//server", "", "", 0); }),
               "105 \"//server\" is not a valid network share path.");
     NetworkShareCatalog::SetConnector(nullptr);

@@ -47,7 +47,7 @@ public:
 };
 
 // "//tmp/x": the form of a share path, which here is a mounted folder.
-std::string ShareRoot(const TestFolder& folder) { return "/" + folder.Path(); }
+std::string ShareRoot(const testsupport::TempFolder& folder) { return "/" + folder.Path(); }
 
 TEST(LegacyNetworkShareCatalogTest, BehavesAsEveryNavigableCatalogThroughTheFactory) {
     ShareConnectRecorder recorder;
@@ -55,7 +55,7 @@ TEST(LegacyNetworkShareCatalogTest, BehavesAsEveryNavigableCatalogThroughTheFact
     endpoint.Family = "FS";
     for (const int32_t readOnly : {0, 1}) {
         RunLegacyBehaviourTable(readOnly ? "ReadOnlyShare" : "Share", [&] {
-            auto folder = std::make_shared<TestFolder>();
+            auto folder = std::make_shared<testsupport::TempFolder>();
             endpoint.Address = NetworkAddress(ShareRoot(*folder), "");
             const SynchronizationLegacy::CatalogPtr writable = RemoteCatalogsFactory(0).CreateLegacyCatalog(endpoint);
             EXPECT_NE(dynamic_cast<ShareCatalog*>(writable.get()), nullptr);
@@ -70,8 +70,8 @@ TEST(LegacyNetworkShareCatalogTest, BehavesAsEveryNavigableCatalogThroughTheFact
 
 TEST(LegacyNetworkShareCatalogTest, OneConnectionPerShareTheLastCredentialsWin) {
     ShareConnectRecorder recorder;
-    TestFolder share;
-    std::filesystem::create_directories(share.Path() + "/one");
+    testsupport::TempFolder share;
+    std::filesystem::create_directories(share.File("one"));
     const std::string root = ShareRoot(share);
     std::string shouted = root;
     std::transform(shouted.begin(), shouted.end(), shouted.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -105,14 +105,14 @@ TEST(LegacyNetworkShareCatalogTest, OneConnectionPerShareTheLastCredentialsWin) 
 
 TEST(LegacyNetworkShareCatalogTest, FailuresAreToldAndNothingLeavesTheFolderAskedFor) {
     ShareConnectRecorder recorder;
-    TestFolder share;
+    testsupport::TempFolder share;
     ShareCatalog catalog(ShareRoot(share), "", "");
 
     // A refused connection is told; the next operation tries again.
     recorder.refuse = true;
     EXPECT_EQ(ShareFailure([&] { catalog.CreateFolder("a"); }),
               "101 Failed to connect to share '" + share.Path() + "': refused");
-    EXPECT_FALSE(std::filesystem::exists(share.Path() + "/a"));
+    EXPECT_FALSE(std::filesystem::exists(share.File("a")));
     recorder.refuse = false;
     catalog.CreateFolder("a");
     EXPECT_EQ(recorder.connects.size(), 1u);
@@ -125,7 +125,7 @@ TEST(LegacyNetworkShareCatalogTest, FailuresAreToldAndNothingLeavesTheFolderAske
         EXPECT_NE(ShareFailure([&] { catalog.CreateMarker(name); }), "ok") << name;
     }
     catalog.CreateMarker("m");
-    EXPECT_TRUE(std::filesystem::exists(share.Path() + "/a/m"));
+    EXPECT_TRUE(std::filesystem::exists(share.File("a/m")));
     catalog.Ascend();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(share.Path()), std::filesystem::directory_iterator()),
               1);
@@ -135,7 +135,7 @@ TEST(LegacyNetworkShareCatalogTest, FailuresAreToldAndNothingLeavesTheFolderAske
     // Without the stub: credentials cannot be applied to a mounted folder,
     // and the password is never told.
     ::NetworkShareCatalog::SetConnector(nullptr);
-    TestFolder other;
+    testsupport::TempFolder other;
     ShareCatalog refused(ShareRoot(other), "someone", "secret");
     const std::string text = ShareFailure([&] { refused.List(); });
     EXPECT_NE(text.find("Failed to connect to share"), std::string::npos) << text;

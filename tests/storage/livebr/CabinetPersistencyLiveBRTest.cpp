@@ -9,7 +9,7 @@
 
 #include "base/Exception.h"
 #include "core/config/PublishedIdentity.h"
-#include "core/util/FakeClock.h"
+#include "tests/support/FakeClock.h"
 #include "net/http/CurlInitializer.h"
 #include "persistency/codebase/BackupRegisterConsistencyException.h"
 #include "service/restore/RestoreServiceConnection.h"
@@ -88,7 +88,7 @@ protected:
         return ids;
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<FakeServer> m_server;
 };
 

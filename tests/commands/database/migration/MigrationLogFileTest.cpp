@@ -10,13 +10,13 @@
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 using ::testing::MatchesRegex;
 using migrationtest::MigrationProcess;
 using migrationtest::MigrationProgramFolder;
-using migrationtest::RunShellCommand;
 using migrationtest::SplitLines;
 
 constexpr int32_t kLogFileAccounts = 10050;
@@ -86,7 +86,7 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
     command.insert(command.end(), {"-only-one-table", "location"});
     ASSERT_EQ(MigrationProcess(command).Wait(kLogFileRunMs), 0);
     const std::string management = m_program.Path("golden-management.db");
-    RunShellCommand("sqlite3 '" + management +
+    testsupport::ShellOutput("sqlite3 '" + management +
                     "' \"INSERT INTO Account (Id, Name, Password, Token, Type, CreationTime, ExpirationTime, "
                     "PartnerId, ProductId, LocationId, RemovalTime) VALUES (9950, 'x', 'x', 'x', 1, 0, 0, 0, 0, 0, "
                     "0)\" 2>&1");
@@ -152,11 +152,11 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
                 MatchesRegex("Error: Command `cloud\\.sql\\.migration' failed: \\[Account\\] The record .* cannot be "
                              "migrated: UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\) \\(a row with "
                              "the same key is already in the target\\)"));
-    EXPECT_EQ(RunShellCommand("sqlite3 '" + management + "' \"SELECT COUNT(*) FROM Account; SELECT COUNT(*) FROM "
+    EXPECT_EQ(testsupport::ShellOutput("sqlite3 '" + management + "' \"SELECT COUNT(*) FROM Account; SELECT COUNT(*) FROM "
                                                          "MigrationCommittedStep WHERE StepKey = 'ACCOUNT'\" 2>&1"),
               "1\n0\n");
 
-    RunShellCommand("sqlite3 '" + management + "' 'DELETE FROM Account' 2>&1");
+    testsupport::ShellOutput("sqlite3 '" + management + "' 'DELETE FROM Account' 2>&1");
     logged = m_program.LogLines().size();
     MigrationProcess rerun(command);
     EXPECT_EQ(rerun.Wait(kLogFileRunMs), 0) << rerun.Output();
@@ -180,7 +180,7 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
     const std::vector<std::string> skippedLog = LogFileRunLines(m_program.LogLines(), logged);
     ASSERT_FALSE(skippedLog.empty());
     EXPECT_EQ(skippedLog.back(), "L Table \"ACCOUNT\" was committed by an earlier run; its migration is skipped");
-    EXPECT_EQ(RunShellCommand("sqlite3 '" + management + "' 'SELECT COUNT(*), MAX(Id) FROM Account' 2>&1"),
+    EXPECT_EQ(testsupport::ShellOutput("sqlite3 '" + management + "' 'SELECT COUNT(*), MAX(Id) FROM Account' 2>&1"),
               "10050|10050\n");
 }
 

@@ -1,4 +1,5 @@
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ProgramRun.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -158,17 +159,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
-}
-
-std::string RunShellCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
 }
 
 }  // namespace migrationtest

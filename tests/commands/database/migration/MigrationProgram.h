@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/commands/database/migration/ScratchFolder.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace migrationtest {
 
@@ -30,8 +30,8 @@ public:
     std::vector<std::string> LogLines() const;
 
 private:
-    dbtest::TempFolder m_folder;
-    ScratchFolder m_data;
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_data{testsupport::TempFolder::Place::Memory};
 };
 
 // The program started with its standard output and error on one pipe. Every
@@ -64,8 +64,5 @@ private:
 };
 
 std::vector<std::string> SplitLines(const std::string& text);
-
-// The standard output of a shell command (bounded by the caller's timeout).
-std::string RunShellCommand(const std::string& command);
 
 }  // namespace migrationtest

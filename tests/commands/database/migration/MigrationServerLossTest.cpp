@@ -18,6 +18,7 @@
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using migrationtest::MigrationProcess;
 using migrationtest::MigrationProgramFolder;
-using migrationtest::RunShellCommand;
 
 constexpr int kServerLossRunMs = 300000;
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
 #include "model/VisaInfo.h"
@@ -24,6 +23,7 @@
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ protected:
         return requests;
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     BrandingIdentityPair m_trusted;
     std::unique_ptr<FakeServer> m_server;
     int m_nodeId = 0;

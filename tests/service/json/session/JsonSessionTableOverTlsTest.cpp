@@ -9,13 +9,15 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sstream>
 
 #include "base/Exception.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
-#include "tests/service/json/session/SessionCurl.h"
 #include "tests/service/json/rows/AllOperationRows.h"
+#include "tests/service/json/session/SessionCurl.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -90,23 +92,15 @@ protected:
         const std::string command =
             "jq -c -S 'select(.headers | startswith(\"POST /jsonapi\")) | .body | fromjson | [.method, .params]' " +
             m_folder.File("requests.jsonl");
+        const testsupport::ProgramResult result = testsupport::RunShell(command);
+        EXPECT_EQ(result.exitCode, 0) << command << "\n" << result.err;
         std::vector<Json::Value> bodies;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return bodies;
-        std::string line;
-        for (int c; (c = fgetc(pipe)) != EOF;) {
-            if (c != '\n') {
-                line += static_cast<char>(c);
-                continue;
-            }
-            bodies.push_back(TableOverTlsParse(line));
-            line.clear();
-        }
-        EXPECT_EQ(pclose(pipe), 0) << command;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) bodies.push_back(TableOverTlsParse(line));
         return bodies;
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<JsonManagementServiceSession> m_session;
 };

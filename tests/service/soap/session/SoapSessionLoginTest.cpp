@@ -2,8 +2,9 @@
 // a failed or abandoned log-in leaves behind.
 #include <gtest/gtest.h>
 
-#include "core/util/FakeClock.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST_F(SoapSessionLoginTest, EmptyApprovalIdIsRefusedBeforeAnythingChanges) {
     std::string authId;
     UserInfo user;
     ASSERT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->GetDoubleCheckAuthenticationStatus("", user); }).first);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->CancelAuthentication(""); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->GetDoubleCheckAuthenticationStatus("", user); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->CancelAuthentication(""); }).first);
     EXPECT_TRUE(session->IsConnected());
     auto storages = session->EnumerateStorages(12);
     EXPECT_EQ(1u, SoapSessionReadAll(*storages).size());
@@ -96,7 +97,7 @@ TEST_F(SoapSessionLoginTest, FailedLoginLeavesTheConnectedSessionWhole) {
     UserInfo user;
     ASSERT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
     const std::string visa = session->GetCurrentVisa();
-    const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "wrong", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->Login("Acme", "admin", "wrong", authId, user); });
     EXPECT_EQ(1702, failure.first);
     EXPECT_EQ("Wrong partner, user name or password.", failure.second);
     EXPECT_EQ(visa, session->GetCurrentVisa());
@@ -121,7 +122,7 @@ TEST_F(SoapSessionLoginTest, UnreachableServiceGivesUpAfterTheRetryCount) {
         auto session = NewSession(c.retryCount, 0, "http://127.0.0.1:1/manserv");
         std::string authId;
         UserInfo user;
-        const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->Login("Acme", "admin", "secret", authId, user); });
         EXPECT_EQ(209, failure.first);
         EXPECT_EQ("No connection to service", failure.second);
         EXPECT_EQ(c.sleeps, clock.Sleeps());
@@ -140,7 +141,7 @@ TEST_F(SoapSessionLoginTest, MalformedVisaIsRefusedInsteadOfAddressingPartnerZer
         "<SOAP-ENV:Body><mansvc:EmptyResponse/></SOAP-ENV:Body></SOAP-ENV:Envelope>");
     std::string authId;
     UserInfo user;
-    const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_EQ(106, failure.first) << failure.second;
     EXPECT_FALSE(session->IsConnected());
     EXPECT_FALSE(user.PartnerId.IsPresent());
@@ -177,7 +178,7 @@ TEST_F(SoapSessionLoginTest, TheServerCertificateIsVerified) {
     for (SoapManagementServiceSession* session : {&untrusted, &otherHost}) {
         std::string authId;
         UserInfo user;
-        const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->Login("Acme", "admin", "secret", authId, user); });
         EXPECT_EQ(101, failure.first) << failure.second;
         EXPECT_FALSE(session->IsConnected());
     }
@@ -193,7 +194,7 @@ TEST_F(SoapSessionLoginTest, RefusedOperationsNameThemselvesAndSendNothing) {
         {"SoapManagementServiceSession::GetStorageInfo", [&] { session->GetStorageInfo(1); }},
     };
     for (const auto& [text, action] : refused) {
-        const auto failure = SoapSessionFailure(action);
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(action);
         EXPECT_EQ(1200, failure.first);
         EXPECT_EQ(text, failure.second);
     }

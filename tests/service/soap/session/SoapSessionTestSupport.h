@@ -8,6 +8,7 @@
 
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/fakes/test/FakeServiceTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 // The fake service on one plain and one TLS port, and sessions that trust
 // its test CA through the branding pair, as the program's sessions trust
@@ -74,17 +75,6 @@ protected:
     BrandingIdentityPair m_identity;
     int m_logins = 0;
 };
-
-// The code and text of the exception an action throws; code 0 when none.
-template <typename Action>
-std::pair<int32_t, std::string> SoapSessionFailure(Action action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return {failure.Code(), failure.what()};
-    }
-    return {0, ""};
-}
 
 inline std::vector<StorageInfo> SoapSessionReadAll(IForwardIterator<StorageInfo>& iterator) {
     std::vector<StorageInfo> items;
