@@ -63,7 +63,8 @@ protected:
                       {"seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
 
         if (savedProgramData) setenv("PROGRAMDATA", savedProgramData->c_str(), 1);
-        else unsetenv("PROGRAMDATA");
+        else
+            unsetenv("PROGRAMDATA");
     }
 
     static void TearDownTestSuite() { s_run.reset(); }

@@ -13,7 +13,6 @@ namespace {
 // AUTO_INCREMENT key referring to Kind, an index and a trigger.
 class ReusedDatabaseTest : public TargetTest {
 protected:
-
     ReusedDatabase::Build Build() const {
         const bool mySql = IsMySql();
         return [mySql](db::Connection& connection) {

@@ -9,6 +9,8 @@ void TargetTest::SetUp() {
     }
 }
 
-std::string PrintTarget(const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); }
+std::string PrintTarget(const ::testing::TestParamInfo<Target>& info) {
+    return TargetName(info.param);
+}
 
 }  // namespace dbtest

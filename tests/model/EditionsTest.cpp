@@ -20,8 +20,9 @@ TEST(EditionsTest, StockKeepingUnitTexts) {
     for (const Case& c : cases) {
         testsupport::AssertionRecorder recorder;
         EXPECT_EQ(StockKeepingUnitToString(c.edition), c.text) << c.edition;
-        EXPECT_EQ(recorder.Expressions(), c.asserts ? std::vector<std::string>{"!\"Undefined stock keeping unit\""}
-                                             : std::vector<std::string>{});
+        EXPECT_EQ(recorder.Expressions(), c.asserts
+                                              ? std::vector<std::string>{"!\"Undefined stock keeping unit\""}
+                                              : std::vector<std::string>{});
     }
 }
 

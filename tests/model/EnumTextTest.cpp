@@ -28,15 +28,16 @@ TEST(EnumTextTest, AssertingFormReportsAndYieldsUndefined) {
     testsupport::AssertionRecorder recorder;
     const std::vector<std::string> expected{"!\"bad colour\""};
     std::string text;
-    EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { text = ColourText().ToText(Colour{7}, "!\"bad colour\""); }),
+    EXPECT_EQ(testsupport::AssertionsOf(recorder,
+                                        [&] { text = ColourText().ToText(Colour{7}, "!\"bad colour\""); }),
               expected);
     EXPECT_EQ(text, "Undefined");
 
     for (const char* input : {"red", "", " Red", "Undefined"}) {
         Colour value = Colour::Red;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder,
-                               [&] { value = ColourText().FromText(input, Colour::Undefined,
-                                                                   "!\"bad colour\""); }),
+        EXPECT_EQ(testsupport::AssertionsOf(
+                      recorder,
+                      [&] { value = ColourText().FromText(input, Colour::Undefined, "!\"bad colour\""); }),
                   expected)
             << input;
         EXPECT_EQ(value, Colour::Undefined) << input;

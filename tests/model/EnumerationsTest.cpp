@@ -67,12 +67,10 @@ TEST(StorageNodeRoleTest, NamesAndUndefinedValues) {
     EXPECT_TRUE(recorder.Expressions().empty());
     for (const int value : {0, 5, -1}) {
         std::string text;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder,
-                               [&] {
-                                   text = StorageNodeRoleToString(
-                                       static_cast<StorageNodeRole::Enum>(value));
-                               }),
-                  std::vector<std::string>{kRoleAssertion})
+        EXPECT_EQ(
+            testsupport::AssertionsOf(
+                recorder, [&] { text = StorageNodeRoleToString(static_cast<StorageNodeRole::Enum>(value)); }),
+            std::vector<std::string>{kRoleAssertion})
             << value;
         EXPECT_EQ(text, "Undefined");
     }
@@ -96,12 +94,11 @@ TEST(StorageNodeIntentionTest, UndefinedValuesAndTextsAssertOnce) {
     const std::vector<std::string> once{kIntentionAssertion};
     for (const int value : {0, 10, -1}) {
         std::string text;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder,
-                               [&] {
-                                   text = StorageNodeIntentionToString(
-                                       static_cast<StorageNodeIntention::Enum>(value));
-                               }),
-                  once)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(
+                recorder,
+                [&] { text = StorageNodeIntentionToString(static_cast<StorageNodeIntention::Enum>(value)); }),
+            once)
             << value;
         EXPECT_EQ(text, "Undefined");
     }

@@ -54,7 +54,8 @@ TEST(PartnerEnumerationsTest, ValuesOutsideTheTableAssertOnceAndGiveUndefined) {
         const std::vector<std::string> once{table.assertion};
         for (const int32_t value : {static_cast<int32_t>(table.names.size()), -1, 1000}) {
             std::string text;
-            EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { text = table.toText(value); }), once) << value;
+            EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { text = table.toText(value); }), once)
+                << value;
             EXPECT_EQ(text, "Undefined");
         }
     }
@@ -85,11 +86,9 @@ TEST(PartnerFieldTypeTest, NamesAndValuesOutside) {
     EXPECT_TRUE(recorder.Expressions().empty());
     for (const int value : {22, -1}) {
         std::string text;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder,
-                               [&] {
-                                   text = PartnerFieldTypeToString(
-                                       static_cast<PartnerFieldType::Enum>(value));
-                               }),
+        EXPECT_EQ(testsupport::AssertionsOf(
+                      recorder,
+                      [&] { text = PartnerFieldTypeToString(static_cast<PartnerFieldType::Enum>(value)); }),
                   std::vector<std::string>{"!\"Unknown partner field type\""});
         EXPECT_EQ(text, "Undefined");
     }

@@ -106,8 +106,8 @@ TEST(FeatureCatalogueTest, NameConversions) {
     for (const Case& c : cases) {
         testsupport::AssertionRecorder recorder;
         EXPECT_EQ(ProductFeatureFromString(c.name), c.feature) << c.name;
-        EXPECT_EQ(recorder.Expressions(), c.asserts ? std::vector<std::string>{"!\"Unknown feature\""}
-                                             : std::vector<std::string>{})
+        EXPECT_EQ(recorder.Expressions(),
+                  c.asserts ? std::vector<std::string>{"!\"Unknown feature\""} : std::vector<std::string>{})
             << c.name;
     }
     for (int32_t unknown : {111, -1, 19, 85}) {

@@ -17,10 +17,10 @@ TEST(MultipurposeTokenTypeTest, NamesAndUndefinedValues) {
     for (const int value : {0, 3, -1}) {
         std::string text;
         EXPECT_EQ(testsupport::AssertionsOf(recorder,
-                               [&] {
-                                   text = MultipurposeTokenTypeToString(
-                                       static_cast<MultipurposeTokenType::Enum>(value));
-                               }),
+                                            [&] {
+                                                text = MultipurposeTokenTypeToString(
+                                                    static_cast<MultipurposeTokenType::Enum>(value));
+                                            }),
                   std::vector<std::string>{"!\"Undefined multipurpose token type\""})
             << value;
         EXPECT_EQ(text, "Undefined");

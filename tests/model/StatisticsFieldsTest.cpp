@@ -341,7 +341,6 @@ TEST(PluginFieldSectionCheckTest, WrongCodeAndWrongEndAreReported) {
     {
         testsupport::AssertionRecorder assertions;
         CheckPluginFieldSection(table, 517, 955, 20, "R");
-        EXPECT_EQ(assertions.Expressions(),
-                  std::vector<std::string>{"fieldIndex -1 == endPluginSection"});
+        EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"fieldIndex -1 == endPluginSection"});
     }
 }

@@ -115,8 +115,7 @@ inline std::unique_ptr<PeerProcess> StartNginx(const std::string& prefix, const 
         << "events { worker_connections 256; }\n"
         << "http {\n"
         << "  access_log off; client_max_body_size 0;\n"
-        << httpLines
-        << "  client_body_temp_path " << prefix << "/body;\n"
+        << httpLines << "  client_body_temp_path " << prefix << "/body;\n"
         << "  proxy_temp_path " << prefix << "/proxy; fastcgi_temp_path " << prefix << "/fastcgi;\n"
         << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
         << servers << "}\n";
@@ -177,21 +176,20 @@ public:
                    pki.File(key) + "; ";
         };
         const std::string locations = "include " + prefix + "/locations.conf; ";
-        m_process = StartNginx(
-            prefix,
-            "  types { text/plain txt; } default_type application/octet-stream;\n"
-            "  gzip on; gzip_types text/plain; gzip_min_length 1;\n",
-            "  server { listen 127.0.0.1:" + std::to_string(http) + "; " + locations + "}\n" +
-                "  server { listen 127.0.0.1:" + std::to_string(https) + " ssl; " + tls("server.pem", "server.key") +
-                locations + "}\n" +
-                "  server { listen 127.0.0.1:" + std::to_string(mutualTls) + " ssl; " +
-                tls("server.pem", "server.key") + "ssl_client_certificate " + pki.File("ca.pem") +
-                "; ssl_verify_client on; " + locations + "}\n" +
-                "  server { listen 127.0.0.1:" + std::to_string(selfSigned) + " ssl; " + tls("self.pem", "self.key") +
-                locations + "}\n" +
-                "  server { listen 127.0.0.1:" + std::to_string(wrongHost) + " ssl; " +
-                tls("wrong.pem", "server.key") + locations + "}\n",
-            {http, https, mutualTls, selfSigned, wrongHost});
+        m_process = StartNginx(prefix,
+                               "  types { text/plain txt; } default_type application/octet-stream;\n"
+                               "  gzip on; gzip_types text/plain; gzip_min_length 1;\n",
+                               "  server { listen 127.0.0.1:" + std::to_string(http) + "; " + locations +
+                                   "}\n" + "  server { listen 127.0.0.1:" + std::to_string(https) + " ssl; " +
+                                   tls("server.pem", "server.key") + locations + "}\n" +
+                                   "  server { listen 127.0.0.1:" + std::to_string(mutualTls) + " ssl; " +
+                                   tls("server.pem", "server.key") + "ssl_client_certificate " +
+                                   pki.File("ca.pem") + "; ssl_verify_client on; " + locations + "}\n" +
+                                   "  server { listen 127.0.0.1:" + std::to_string(selfSigned) + " ssl; " +
+                                   tls("self.pem", "self.key") + locations + "}\n" +
+                                   "  server { listen 127.0.0.1:" + std::to_string(wrongHost) + " ssl; " +
+                                   tls("wrong.pem", "server.key") + locations + "}\n",
+                               {http, https, mutualTls, selfSigned, wrongHost});
     }
 
     static std::string HelloText() {

@@ -30,7 +30,9 @@ AssertionRecorder::AssertionRecorder() {
     SetAssertionCallback(&Record);
 }
 
-AssertionRecorder::~AssertionRecorder() { SetAssertionCallback(nullptr); }
+AssertionRecorder::~AssertionRecorder() {
+    SetAssertionCallback(nullptr);
+}
 
 std::vector<std::string> AssertionRecorder::Expressions() const {
     std::lock_guard<std::mutex> guard(RecordedLock());

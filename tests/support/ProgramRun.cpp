@@ -42,7 +42,8 @@ std::string ShellOutput(const std::string& commandLine) {
     return result.out;
 }
 
-pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath, const std::string& errPath) {
+pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath,
+                   const std::string& errPath) {
     if (command.empty()) throw std::invalid_argument("no program to run");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

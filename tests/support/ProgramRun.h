@@ -35,7 +35,8 @@ ProgramResult RunShell(const std::string& commandLine, const ProgramRunOptions& 
 std::string ShellOutput(const std::string& commandLine);
 
 // Starts a program with its outputs in the given files and returns at once.
-pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath, const std::string& errPath);
+pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath,
+                   const std::string& errPath);
 
 // The exit code of a started program, or -2 when the time limit (0: none)
 // ran out and the program was killed.

@@ -50,6 +50,8 @@ TempFolder::~TempFolder() {
     fs::remove_all(m_path, error);
 }
 
-void TempFolder::OpenToEveryone() const { fs::permissions(m_path, fs::perms::all); }
+void TempFolder::OpenToEveryone() const {
+    fs::permissions(m_path, fs::perms::all);
+}
 
 }  // namespace testsupport

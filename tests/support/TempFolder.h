@@ -1,22 +1,31 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 
 namespace testsupport {
 
 // A path that joins with text by + as well, as tests build file names and
-// command lines both ways.
+// command lines both ways, and streams as plain text (unquoted), as
+// configuration files and command lines want it.
 class FolderPath : public std::filesystem::path {
 public:
     using std::filesystem::path::path;
     FolderPath(std::filesystem::path path) : std::filesystem::path(std::move(path)) {}
 
-    friend std::string operator+(const FolderPath& path, const std::string& text) { return path.string() + text; }
+    friend std::string operator+(const FolderPath& path, const std::string& text) {
+        return path.string() + text;
+    }
     friend std::string operator+(const FolderPath& path, const char* text) { return path.string() + text; }
-    friend std::string operator+(const std::string& text, const FolderPath& path) { return text + path.string(); }
+    friend std::string operator+(const std::string& text, const FolderPath& path) {
+        return text + path.string();
+    }
     friend std::string operator+(const char* text, const FolderPath& path) { return text + path.string(); }
+    friend std::ostream& operator<<(std::ostream& stream, const FolderPath& path) {
+        return stream << path.string();
+    }
 };
 
 // A fresh folder of a test's own, removed with everything in it at the end

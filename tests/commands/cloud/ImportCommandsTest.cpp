@@ -38,7 +38,7 @@ protected:
     }
 
     testsupport::ProgramResult Import(const std::string& text, const std::vector<std::string>& extra = {},
-                         const testsupport::ProgramRunOptions& options = {}) {
+                                      const testsupport::ProgramRunOptions& options = {}) {
         const std::string file = m_scratch / "columns.txt";
         WriteTestFile(file, text);
         std::vector<std::string> command = {"cloud.custom-columns.import", "-import-file-name", file};
@@ -121,7 +121,8 @@ TEST_F(CustomColumnsImportTest, AnUnreadableFileFailsBeforeTheCommandLogsIn) {
         EXPECT_EQ(result.err, "Error: Command `" + command + "' failed: Failed to read file: " + missing +
                                   " (No such file or directory)\n");
         // A folder is no import file either.
-        const testsupport::ProgramResult folder = Run(LoggedIn({command, "-import-file-name", m_scratch.Path()}));
+        const testsupport::ProgramResult folder =
+            Run(LoggedIn({command, "-import-file-name", m_scratch.Path()}));
         EXPECT_EQ(folder.exitCode, 1);
         EXPECT_NE(folder.err.find("Failed to read file: " + m_scratch.Path()), std::string::npos) << folder.err;
     }
@@ -182,7 +183,8 @@ protected:
 TEST_F(AccountsImportProgramTest, AccountsAreAddedUnderTheirProductsAndPartners) {
     const std::string file = m_scratch / "accounts.txt";
     WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2|Server|x-Reseller2\ndev3|Secret-3|Nope|\n");
-    const testsupport::ProgramResult result = Run(LoggedIn({"cloud.accounts.import", "-import-file-name", file}));
+    const testsupport::ProgramResult result =
+        Run(LoggedIn({"cloud.accounts.import", "-import-file-name", file}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const FakeCloud& cloud = m_server->Cloud();
     const std::optional<FakeAccount> first = cloud.AccountByName("dev1");

@@ -32,7 +32,8 @@ TEST_F(LoginCommandTest, CredentialsLogInOnceAndPrintTheIssuedVisa) {
 }
 
 TEST_F(LoginCommandTest, AGivenVisaIsPrintedUnchangedWithoutLogIn) {
-    const testsupport::ProgramResult result = Run({"cloud", "-server", Servers(), "-visa", "77-1-1-0-5-a-b-c-d-e", "-print-visa"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-visa", "77-1-1-0-5-a-b-c-d-e", "-print-visa"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "77-1-1-0-5-a-b-c-d-e\n");
     EXPECT_TRUE(Operations().empty());
@@ -40,16 +41,18 @@ TEST_F(LoginCommandTest, AGivenVisaIsPrintedUnchangedWithoutLogIn) {
 
 TEST_F(LoginCommandTest, ScrambledValuesAreUsedInTheirPlainForm) {
     Scrambler scrambler;
-    const testsupport::ProgramResult result = Run({"cloud", "-server", Servers(), "-partner", scrambler.Scramble(kPartner),
-                                      "-user", kUser, "-password", scrambler.Scramble(kPassword), "-print-visa"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-partner", scrambler.Scramble(kPartner), "-user", kUser,
+             "-password", scrambler.Scramble(kPassword), "-print-visa"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.rfind("12-4-2-", 0), 0u);
 }
 
 TEST_F(LoginCommandTest, RefusedCredentialsEndWithTheServiceText) {
     m_secrets.push_back("wrong-Pw-41");
-    const testsupport::ProgramResult result = Run({"cloud", "-server", Servers(), "-partner", kPartner, "-user", kUser,
-                                      "-password", "wrong-Pw-41", "cloud.storages.list"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-partner", kPartner, "-user", kUser, "-password", "wrong-Pw-41",
+             "cloud.storages.list"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Wrong partner, user name or password."), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("wrong-Pw-41"), std::string::npos);
@@ -59,8 +62,8 @@ TEST_F(LoginCommandTest, RefusedCredentialsEndWithTheServiceText) {
 
 TEST_F(LoginCommandTest, AnOmittedServerTakesTheBrandingDefault) {
     WriteBrandingFile({{8, Node(1)}});
-    const testsupport::ProgramResult result = Run({"cloud", "-partner", kPartner, "-user", kUser, "-password", kPassword,
-                                      "-print-visa", "cloud.storages.list"});
+    const testsupport::ProgramResult result = Run({"cloud", "-partner", kPartner, "-user", kUser, "-password",
+                                                   kPassword, "-print-visa", "cloud.storages.list"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nMain\n"), std::string::npos) << result.out;
 }
@@ -68,7 +71,8 @@ TEST_F(LoginCommandTest, AnOmittedServerTakesTheBrandingDefault) {
 // A branding file with a garbled line still gives its address; one
 // without an address fails naming the branding value.
 TEST_F(LoginCommandTest, TheBrandingDefaultSurvivesABadLineAndIsNamedWhenMissing) {
-    std::string plain = StoredName(46) + "=" + ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\n";
+    std::string plain =
+        StoredName(46) + "=" + ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\n";
     plain += "p\xE9\xFF=garbled\n" + StoredName(8) + "=" + Node(1) + "\n";
     WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     const std::vector<std::string> line = {"cloud", "-partner", kPartner, "-user", kUser, "-password", kPassword,
@@ -90,7 +94,8 @@ TEST_F(LoginCommandTest, PrivateConfigurationGivesAddressAndScrambledCredentials
                               "\n%40%40PARTNER_NAME%40%40=" + kPartner + "\n%40%40PARTNER_USER_NAME%40%40=" +
                               scrambler.Scramble(kUser) + "\n%40%40PARTNER_USER_PASSWORD%40%40=" +
                               scrambler.Scramble(kPassword) + "\n");
-    const testsupport::ProgramResult result = Run({"cloud", "-sn-private-config-path", config, "-print-visa"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-sn-private-config-path", config, "-print-visa"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.rfind("12-4-2-", 0), 0u);
 
@@ -107,7 +112,8 @@ TEST_F(LoginCommandTest, PrivateConfigurationGivesAddressAndScrambledCredentials
 
 TEST_F(LoginCommandTest, UnreadablePrivateConfigurationIsNamed) {
     const std::string missing = m_scratch / "absent.ini";
-    const testsupport::ProgramResult result = Run({"cloud", "-sn-private-config-path", missing, "cloud.storages.list"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-sn-private-config-path", missing, "cloud.storages.list"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Error: Command `cloud' failed: Failed to read file: " + missing + "\n");
     EXPECT_TRUE(Operations().empty());
@@ -133,7 +139,8 @@ TEST_F(LoginCommandTest, PasswordsLeaveTheProcessCommandLineOnceRead) {
     const std::vector<std::string> arguments = {Binary(),    "cloud",    "-server",       Servers(),    "-partner",
                                                 kPartner,    "-user",    kUser,           "-password",  kPassword,
                                                 "-http-password=" + httpPassword, "cloud.storages.list"};
-    const pid_t pid = testsupport::SpawnProgram(arguments, m_scratch / "listing.out", m_scratch / "listing.err");
+    const pid_t pid =
+        testsupport::SpawnProgram(arguments, m_scratch / "listing.out", m_scratch / "listing.err");
     const std::string hidden = "-password " + std::string(std::strlen(kPassword), 'x') + " -http-password=" +
                                std::string(httpPassword.size(), 'x') + " cloud.storages.list ";
     std::string seen;

@@ -35,14 +35,15 @@ public:
         std::ofstream(prefix + "/locations.conf") << locations;
         const std::string include = "include " + prefix + "/locations.conf; ";
         const auto server = [&](int listen, const std::string& keyFile) {
-            return "  server { listen 127.0.0.1:" + std::to_string(listen) + " ssl; ssl_certificate " + keyFile +
-                   "; ssl_certificate_key " + keyFile + "; ";
+            return "  server { listen 127.0.0.1:" + std::to_string(listen) + " ssl; ssl_certificate " +
+                   keyFile + "; ssl_certificate_key " + keyFile + "; ";
         };
-        m_process = nettest::StartNginx(
-            prefix, "",
-            server(port, trustedKeyFile) + include + "}\n" + server(unknownCaPort, unknownKeyFile) + include + "}\n" +
-                server(slowPort, trustedKeyFile) + "limit_rate " + std::to_string(kSlowRate) + "; " + include + "}\n",
-            {port, unknownCaPort, slowPort});
+        m_process = nettest::StartNginx(prefix, "",
+                                        server(port, trustedKeyFile) + include + "}\n" +
+                                            server(unknownCaPort, unknownKeyFile) + include + "}\n" +
+                                            server(slowPort, trustedKeyFile) + "limit_rate " +
+                                            std::to_string(kSlowRate) + "; " + include + "}\n",
+                                        {port, unknownCaPort, slowPort});
     }
 
     static bool Installed() {

@@ -21,10 +21,11 @@ protected:
         WriteTestFile(m_responder / "password", kServicePassword);
         m_secrets = {kServicePassword, "p<w>"};
         const std::string ports = m_responder / "ports";
-        m_pid = testsupport::SpawnProgram({"/usr/bin/python3", std::string(QUINDLE_SOURCE_DIR) +
-                                                      "/tests/fakes/customer_records_responder.py",
-                              m_responder.Path()},
-                             m_responder / "out.log", m_responder / "err.log");
+        m_pid = testsupport::SpawnProgram(
+            {"/usr/bin/python3",
+             std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/customer_records_responder.py",
+             m_responder.Path()},
+            m_responder / "out.log", m_responder / "err.log");
         for (int waited = 0; waited < 1200 && !std::filesystem::exists(ports); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -103,8 +104,9 @@ protected:
 };
 
 TEST_F(TessarineCommandsTest, SearchEchoesMaskedArgumentsSendsTheCriteriaAndPrintsTheCustomers) {
-    const testsupport::ProgramResult result = Run(Search({"-fname", "Ada", "-lname", "Byron", "-company", "Acme & Sons",
-                                             "-email", "ada@acme.test", "-page", "2", "-psize", "10"}));
+    const testsupport::ProgramResult result =
+        Run(Search({"-fname", "Ada", "-lname", "Byron", "-company", "Acme & Sons", "-email", "ada@acme.test",
+                    "-page", "2", "-psize", "10"}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, Golden("cloud/tessarine-search.out"));
     EXPECT_EQ(result.out.find(kServicePassword), std::string::npos);
@@ -113,8 +115,9 @@ TEST_F(TessarineCommandsTest, SearchEchoesMaskedArgumentsSendsTheCriteriaAndPrin
 
 TEST_F(TessarineCommandsTest, MachineReadableSearchWithoutCriteriaPrintsOnlyTheResult) {
     QueueReply(200, "OK", "<customerSearchResponse><result code=\"3\">none</result></customerSearchResponse>");
-    const testsupport::ProgramResult result = Run({"-machine-readable", "tessarine.search", "-I", m_url, "-U", "clerk", "-P",
-                                      kServicePassword, "-page", "1", "-psize", "50"});
+    const testsupport::ProgramResult result =
+        Run({"-machine-readable", "tessarine.search", "-I", m_url, "-U", "clerk", "-P", kServicePassword,
+             "-page", "1", "-psize", "50"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "[RET]\n* rcode: 3\n* rmessage: 'none'\n* items: \n");
     // No criterion, only paging and options.

@@ -31,9 +31,9 @@ std::map<std::string, std::string> FolderContents(const std::string& folder) {
 TEST(NormalizeProgramTest, DryRunWritesNothing) {
     migrationtest::MigrationProgramFolder program;
     const std::string db = program.Path("db");
-    normalizetest::WriteNodesAndOneAccount(db, {normalizetest::CountedNode(1, "n1", 7, 7),
-                                                normalizetest::CountedNode(2, "n2", 7, 7),
-                                                normalizetest::CountedNode(3, "n3", 7, 7)});
+    normalizetest::WriteNodesAndOneAccount(
+        db, {normalizetest::CountedNode(1, "n1", 7, 7), normalizetest::CountedNode(2, "n2", 7, 7),
+             normalizetest::CountedNode(3, "n3", 7, 7)});
     // Missing index files: opening a table would write them.
     for (const char* table : {"storage_node", "account", "account_node"}) {
         fs::remove(db + "/" + table + ".x");
@@ -51,7 +51,7 @@ TEST(NormalizeProgramTest, DryRunWritesNothing) {
 
     std::vector<std::string> dryRun = normalize;
     dryRun.push_back("-dry-run");
-    migrationtest::MigrationProcess dry(dryRun);
+    testsupport::ChildProgram dry(dryRun);
     ASSERT_EQ(dry.Wait(120000), 0) << dry.Output();
     EXPECT_NE(dry.Output().find(changes), std::string::npos) << dry.Output();
     const std::map<std::string, std::string> after = FolderContents(db);
@@ -59,7 +59,7 @@ TEST(NormalizeProgramTest, DryRunWritesNothing) {
     for (const auto& [name, bytes] : after) names += name + " ";
     EXPECT_TRUE(after == before) << names;
 
-    migrationtest::MigrationProcess real(normalize);
+    testsupport::ChildProgram real(normalize);
     ASSERT_EQ(real.Wait(120000), 0) << real.Output();
     EXPECT_NE(real.Output().find(changes), std::string::npos) << real.Output();
     CodeBaseTableFactory factory(db);

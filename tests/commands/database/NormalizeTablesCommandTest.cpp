@@ -68,9 +68,9 @@ TEST(NormalizeTables, AccountCountsNeedTheirTablesAndCreateNone) {
 TEST(NormalizeTables, AccountCountsAreRecountedAndDryRunOnlyReports) {
     TempFolder folder;
     const std::string path = folder.Path().string();
-    normalizetest::WriteNodesAndOneAccount(path, {normalizetest::CountedNode(1, "a", 0, 0),
-                                                  normalizetest::CountedNode(2, "b", 3, 5),
-                                                  normalizetest::CountedNode(3, "c", 0, 0)});
+    normalizetest::WriteNodesAndOneAccount(
+        path, {normalizetest::CountedNode(1, "a", 0, 0), normalizetest::CountedNode(2, "b", 3, 5),
+               normalizetest::CountedNode(3, "c", 0, 0)});
     const std::string changed =
         "Storage node #1: active accounts was 0, total accounts was 0, active accounts now is 1, "
         "total accounts now is 2\n"

@@ -132,7 +132,8 @@ TEST_F(TableWritersProgramTest, ASecondDowngradeOfOneStageIsRefusedWhileTheFirst
 
     const pid_t first = Start(line, "first");
     ASSERT_TRUE(StopWhen(first, [&] { return HoldsFileLock(first, lock); }))
-        << "the first run ended before it was seen at work: " << testsupport::ReadTextFile(Scratch("first.err"));
+        << "the first run ended before it was seen at work: "
+        << testsupport::ReadTextFile(Scratch("first.err"));
     const testsupport::ProgramResult second = Run(line);
     ::kill(first, SIGCONT);
     EXPECT_EQ(second.exitCode, 1);

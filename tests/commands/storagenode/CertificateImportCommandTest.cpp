@@ -13,9 +13,9 @@ protected:
     std::string MakeCertificate(const std::string& name) {
         const std::string key = m_scratch / (name + ".key");
         const std::string pem = m_scratch / (name + ".pem");
-        const testsupport::ProgramResult made = testsupport::RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                               "ec_paramgen_curve:P-256", "-nodes", "-keyout", key, "-out", pem,
-                                               "-days", "2", "-subj", "/CN=" + name});
+        const testsupport::ProgramResult made = testsupport::RunProgram(
+            {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+             "-nodes", "-keyout", key, "-out", pem, "-days", "2", "-subj", "/CN=" + name});
         EXPECT_EQ(made.exitCode, 0) << made.err;
         return pem;
     }
@@ -34,7 +34,8 @@ protected:
             "for c in d['certificates']:\n"
             "  print(subprocess.run(['openssl','x509','-noout','-subject'],input=c.encode(),"
             "check=True,capture_output=True).stdout.decode().strip())\n";
-        const testsupport::ProgramResult read = testsupport::RunProgram({"/usr/bin/python3", "-c", script, json});
+        const testsupport::ProgramResult read =
+            testsupport::RunProgram({"/usr/bin/python3", "-c", script, json});
         EXPECT_EQ(read.exitCode, 0) << read.err;
         std::vector<std::string> subjects;
         size_t start = 0;
@@ -56,7 +57,8 @@ TEST_F(CertificateImportTest, AddsEachCertificateOnceInImportOrder) {
     EXPECT_EQ(result.out, "");
     // One compact line: the escaped text of the file as it was.
     std::string escaped;
-    for (char c : testsupport::ReadTextFile(first)) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (char c : testsupport::ReadTextFile(first))
+        escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
     EXPECT_EQ(testsupport::ReadTextFile(json), "{\"certificates\":[\"" + escaped + "\"]}\n");
 
     ASSERT_EQ(Import(second, json).exitCode, 0);
@@ -72,7 +74,8 @@ TEST_F(CertificateImportTest, SameCertificateWithOtherLineEndsIsAnotherText) {
     const std::string json = m_scratch / "trusted.json";
     const std::string lf = MakeCertificate("lines");
     std::string crlfText;
-    for (char c : testsupport::ReadTextFile(lf)) crlfText += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : testsupport::ReadTextFile(lf))
+        crlfText += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const std::string crlf = m_scratch / "lines-crlf.pem";
     WriteTestFile(crlf, crlfText);
 
@@ -100,7 +103,8 @@ TEST_F(CertificateImportTest, EmptyListFilesTakeTheCertificate) {
 TEST_F(CertificateImportTest, RefusesBadInputAndKeepsTheList) {
     const std::string good = MakeCertificate("good");
     const std::string keyAndCertificate = m_scratch / "bundle.pem";
-    WriteTestFile(keyAndCertificate, testsupport::ReadTextFile(m_scratch / "good.key") + testsupport::ReadTextFile(good));
+    WriteTestFile(keyAndCertificate,
+                  testsupport::ReadTextFile(m_scratch / "good.key") + testsupport::ReadTextFile(good));
     const std::string plain = m_scratch / "plain.txt";
     WriteTestFile(plain, "not a certificate\n");
     const std::string empty = m_scratch / "empty.pem";

@@ -41,7 +41,8 @@ protected:
 
 TEST_F(ConfigCommandsTest, SetThenGetCacheSize) {
     WriteTestFile(Config(), "[General]\nRootStoragePath=/srv/storage\n");
-    testsupport::ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    testsupport::ProgramResult result =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "130000");
 
@@ -50,7 +51,8 @@ TEST_F(ConfigCommandsTest, SetThenGetCacheSize) {
     result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "4096");
-    EXPECT_EQ(testsupport::ReadTextFile(Config()), "[General]\nRootStoragePath=/srv/storage\n\n[Database]\nCacheSize=4096\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Config()),
+              "[General]\nRootStoragePath=/srv/storage\n\n[Database]\nCacheSize=4096\n\n");
 }
 
 TEST_F(ConfigCommandsTest, SetStoresValuesAsGivenAndDuplicatesToPrivate) {
@@ -63,7 +65,8 @@ TEST_F(ConfigCommandsTest, SetStoresValuesAsGivenAndDuplicatesToPrivate) {
     const std::string live = "/srv/storage/br_21cc71bd-69fa-4140-82cd-b4c9983fa928";
     EXPECT_EQ(testsupport::ReadTextFile(Config()),
               "[General]\nRootStoragePath=/srv/storage\nPassword=pw\nRootLiveBRPath=" + live + "\n\n");
-    EXPECT_EQ(testsupport::ReadTextFile(Private()), "[Other]\nx=1\n\n[General]\n%40%40LIVEBR_DIR%40%40=" + live + "\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Private()),
+              "[Other]\nx=1\n\n[General]\n%40%40LIVEBR_DIR%40%40=" + live + "\n\n");
 }
 
 TEST_F(ConfigCommandsTest, FailuresExitWithOneAndTheText) {
@@ -90,8 +93,8 @@ TEST_F(ConfigCommandsTest, FailuresExitWithOneAndTheText) {
         EXPECT_EQ(testsupport::ReadTextFile(Config()), original);
     }
     // The private step fails after config.ini was saved.
-    const testsupport::ProgramResult result = Run({"config.parameter.set", "-key", "RootLiveBRPath", "-value", "/live",
-                                      "-duplicate-to-private"});
+    const testsupport::ProgramResult result =
+        Run({"config.parameter.set", "-key", "RootLiveBRPath", "-value", "/live", "-duplicate-to-private"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE((result.out + result.err)
                   .find("Failed to set config parameter RootLiveBRPath. Failed to read configuration file: " +

@@ -48,7 +48,8 @@ TEST_F(ConfigWriteSafetyTest, NamesThatCannotBeReadBackAreRefused) {
         EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
         EXPECT_EQ(testsupport::ReadTextFile(Config()), original) << c.key;
     }
-    const testsupport::ProgramResult get = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    const testsupport::ProgramResult get =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(get.exitCode, 0) << get.err;
     EXPECT_EQ(get.out, "77");
 }
@@ -60,12 +61,14 @@ TEST_F(ConfigWriteSafetyTest, ParallelWritersLoseNoKey) {
     std::vector<pid_t> writers;
     for (int i = 0; i < kWriters; ++i) {
         const std::string index = std::to_string(i);
-        writers.push_back(testsupport::SpawnProgram({Binary(), "config.parameter.set", "-section", "Parallel", "-key",
-                                        "Key" + index, "-value", index},
-                                       m_scratch / ("out" + index), m_scratch / ("err" + index)));
+        writers.push_back(testsupport::SpawnProgram({Binary(), "config.parameter.set", "-section", "Parallel",
+                                                     "-key", "Key" + index, "-value", index},
+                                                    m_scratch / ("out" + index),
+                                                    m_scratch / ("err" + index)));
     }
     for (int i = 0; i < kWriters; ++i) {
-        EXPECT_EQ(testsupport::WaitForProgram(writers[i], 120), 0) << testsupport::ReadTextFile(m_scratch / ("err" + std::to_string(i)));
+        EXPECT_EQ(testsupport::WaitForProgram(writers[i], 120), 0)
+            << testsupport::ReadTextFile(m_scratch / ("err" + std::to_string(i)));
     }
     const std::string text = testsupport::ReadTextFile(Config());
     for (int i = 0; i < kWriters; ++i) {
@@ -85,8 +88,10 @@ TEST_F(ConfigWriteSafetyTest, ALinkedFileIsWrittenThroughToItsTarget) {
         Run({"config.parameter.set", "-section", "Database", "-key", "CacheSize", "-value", "42"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fs::is_symlink(Config()));
-    EXPECT_EQ(testsupport::ReadTextFile(target), "[General]\nRootStoragePath=/srv\n\n[Database]\nCacheSize=42\n\n");
-    const testsupport::ProgramResult get = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    EXPECT_EQ(testsupport::ReadTextFile(target),
+              "[General]\nRootStoragePath=/srv\n\n[Database]\nCacheSize=42\n\n");
+    const testsupport::ProgramResult get =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(get.out, "42");
 }
 

@@ -110,7 +110,8 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     const std::string target = Target() + "/" + cabinets;
     Put(target + "/kept-at-target.txt", "mine");
 
-    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n")));
+    const testsupport::ProgramResult result =
+        Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n")));
     // The cabinets kept aside were not copied: the run says so at its end.
     ASSERT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "");
@@ -120,7 +121,8 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     EXPECT_NE(result.err.find("0000138A_01.qfs"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("node N2"), std::string::npos) << result.err;
 
-    EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"), CopyCabinet("acme", true));
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"),
+              CopyCabinet("acme", true));
     EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/cleaned.txt"), "00000001\n");
     EXPECT_EQ(testsupport::ReadTextFile(target + "/kept-at-target.txt"), "mine");
     for (const char* absent : {"/00001389_01.qfs", "/0000138A_01.qfs"}) {
@@ -150,7 +152,8 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     // A second run finds everything in place and leaves it so.
     const testsupport::ProgramResult again = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
     ASSERT_EQ(again.exitCode, 1) << again.err;
-    EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"), CopyCabinet("acme", true));
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"),
+              CopyCabinet("acme", true));
 }
 
 // Account names and tokens become folder names at the target: one that
@@ -265,8 +268,9 @@ TEST_F(CopyAccountsDataTest, OnlyWebDavNodesAreReadWhateverTheReplyNamespace) {
     }
     const testsupport::ProgramResult result = Run(CopyLine(Provisioning("beta Acct-Pw-1 node-7\n")));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(testsupport::ReadTextFile(Target() + "/" + AccountCabinetPath(account.name, account.token) + cabinet),
-              CopyCabinet("beta", true));
+    EXPECT_EQ(
+        testsupport::ReadTextFile(Target() + "/" + AccountCabinetPath(account.name, account.token) + cabinet),
+        CopyCabinet("beta", true));
 }
 
 TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {

@@ -56,8 +56,10 @@ TEST_F(CustomNginxConfigTest, LaterSourcesWin) {
     const testsupport::ProgramResult result = Create();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/root_context.conf"), "worker_processes 2;\nworker_rlimit_nofile 1024;\n");
-    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/server_context.conf"), "ssl_protocols TLSv1.3;\nssl_session_timeout 5m;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/root_context.conf"),
+              "worker_processes 2;\nworker_rlimit_nofile 1024;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/server_context.conf"),
+              "ssl_protocols TLSv1.3;\nssl_session_timeout 5m;\n");
     EXPECT_FALSE(fs::exists(Default()));
     EXPECT_EQ(CheckIncluded(), "");
     // Nothing of the build is left beside the folder.
@@ -76,7 +78,8 @@ TEST_F(CustomNginxConfigTest, WithoutNginxConfTheDefaultsApply) {
     const testsupport::ProgramResult result = Create();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/root_context.conf"), "worker_processes 1;\n");
-    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/server_context.conf"), "ssl_protocols TLSv1.2;\nssl_session_timeout 5m;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/server_context.conf"),
+              "ssl_protocols TLSv1.2;\nssl_session_timeout 5m;\n");
     EXPECT_FALSE(fs::exists(Custom() + "/stray.txt"));
     EXPECT_NE(AllFileText(m_data.Path()).find(m_nginx.Conf() + " doesn't exist. Default custom configs will be applied."),
               std::string::npos);

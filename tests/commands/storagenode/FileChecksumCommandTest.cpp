@@ -123,9 +123,9 @@ TEST_F(FileChecksumTest, UnreadableFile) {
         return;
     }
     // Root reads everything: run the program as an unprivileged user.
-    const testsupport::ProgramResult result = testsupport::RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups", QUINDLE_BINARY, "file.checksum", "-type",
-                                             "MD5", "-path", path});
+    const testsupport::ProgramResult result =
+        testsupport::RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 QUINDLE_BINARY, "file.checksum", "-type", "MD5", "-path", path});
     if (result.err.find("Permission denied") != std::string::npos && result.out.empty() &&
         result.err.find("File open error") == std::string::npos) {
         GTEST_SKIP() << "the program cannot run as an unprivileged user here: " << result.err;

@@ -286,9 +286,9 @@ TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
     };
     for (const Case& c : cases) {
         const testsupport::ProgramResult result =
-            Run({"extra-cabinets.make-obsolete", "-storage-path", c.storage, "-obsolete-cabinets-path", c.obsolete,
-                 "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser, "-password",
-                 kPassword});
+            Run({"extra-cabinets.make-obsolete", "-storage-path", c.storage, "-obsolete-cabinets-path",
+                 c.obsolete, "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user",
+                 kUser, "-password", kPassword});
         EXPECT_EQ(result.exitCode, 1) << c.obsolete;
         EXPECT_NE(result.err.find(c.reported), std::string::npos) << result.err;
     }

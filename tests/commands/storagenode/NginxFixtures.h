@@ -30,9 +30,9 @@ public:
     // accepted, else what nginx said.
     std::string Check(const std::string& conf = std::string()) const {
         const testsupport::ProgramResult result =
-            testsupport::RunProgram({"/usr/sbin/nginx", "-t", "-q", "-p", Path() + "/", "-e", Path() + "/logs/error.log",
-                        "-c", conf.empty() ? Conf() : conf},
-                       testsupport::ProgramRunOptions{"", 30});
+            testsupport::RunProgram({"/usr/sbin/nginx", "-t", "-q", "-p", Path() + "/", "-e",
+                                     Path() + "/logs/error.log", "-c", conf.empty() ? Conf() : conf},
+                                    testsupport::ProgramRunOptions{"", 30});
         return result.exitCode == 0 ? std::string() : "exit " + std::to_string(result.exitCode) + ": " + result.err;
     }
 

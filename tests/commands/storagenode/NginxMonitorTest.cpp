@@ -106,8 +106,9 @@ protected:
                           "/www;\n    location / {\n      auth_basic \"node\"; auth_basic_user_file " + folder +
                           "/htpasswd;\n      dav_methods PUT DELETE MKCOL COPY MOVE;\n"
                           "      dav_ext_methods PROPFIND OPTIONS; create_full_put_path on;\n    }\n  }\n}\n");
-        m_nginxPid = testsupport::SpawnProgram({folder + "/nginx", "-p", folder + "/", "-c", folder + "/conf/nginx.conf"},
-                                  m_scratch / "nginx.out", m_scratch / "nginx.err");
+        m_nginxPid = testsupport::SpawnProgram(
+            {folder + "/nginx", "-p", folder + "/", "-c", folder + "/conf/nginx.conf"},
+            m_scratch / "nginx.out", m_scratch / "nginx.err");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!MonitorPortOpen(m_port) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -166,9 +167,10 @@ TEST_F(NginxMonitorTest, AFailedUploadStopsNginx) {
 TEST_F(NginxMonitorTest, AnUntrustedNodeCertificateFailsTheUpload) {
     const std::string pem = m_scratch / "self.pem";
     const testsupport::ProgramResult made =
-        testsupport::RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", pem, "-out", m_scratch / "cert.pem"},
-                   testsupport::ProgramRunOptions{"", 60});
+        testsupport::RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1",
+                                 "-keyout", pem, "-out", m_scratch / "cert.pem"},
+                                testsupport::ProgramRunOptions{"", 60});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     WriteTestFile(pem, testsupport::ReadTextFile(pem) + testsupport::ReadTextFile(m_scratch / "cert.pem"));
     ::kill(m_nginxPid, SIGKILL);
@@ -207,7 +209,8 @@ TEST_F(NginxMonitorTest, OnlyTheInstallationsOwnProcessesAreKilled) {
     for (const std::string& copy : copies) {
         fs::create_directories(fs::path(copy).parent_path());
         fs::copy_file("/usr/bin/python3", copy);
-        m_others.push_back(testsupport::SpawnProgram({copy, "-S", "-E", "-c", program}, m_scratch / "py.out", m_scratch / "py.err"));
+        m_others.push_back(testsupport::SpawnProgram({copy, "-S", "-E", "-c", program}, m_scratch / "py.out",
+                                                     m_scratch / "py.err"));
     }
     // Both have taken their memory.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

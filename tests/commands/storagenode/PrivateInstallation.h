@@ -38,7 +38,8 @@ protected:
     std::string Branding() const { return m_install / "Backup.Branding.config"; }
     std::string DefaultLogs() const { return m_data / "UnknownCompany/UnknownProduct/logs"; }
 
-    testsupport::ProgramResult Run(std::vector<std::string> arguments, const testsupport::ProgramRunOptions& options = {}) {
+    testsupport::ProgramResult Run(std::vector<std::string> arguments,
+                                   const testsupport::ProgramRunOptions& options = {}) {
         arguments.insert(arguments.begin(), Binary());
         testsupport::ProgramRunOptions bounded = options;
         // A hanging program fails its case instead of the whole run; a

@@ -91,10 +91,10 @@ protected:
 
     // nginx -t over the rendered configuration.
     std::string NginxCheck() {
-        const testsupport::ProgramResult result = testsupport::RunProgram(
-            {"/usr/sbin/nginx", "-t", "-q", "-p", m_install / "nginx/", "-e", m_install / "nginx-error.log", "-c",
-             Output("nginx/conf/nginx.conf")},
-            testsupport::ProgramRunOptions{"", 30});
+        const testsupport::ProgramResult result =
+            testsupport::RunProgram({"/usr/sbin/nginx", "-t", "-q", "-p", m_install / "nginx/", "-e",
+                                     m_install / "nginx-error.log", "-c", Output("nginx/conf/nginx.conf")},
+                                    testsupport::ProgramRunOptions{"", 30});
         return result.exitCode == 0 ? std::string() : result.err;
     }
 

@@ -53,7 +53,8 @@ TEST_F(SourceCatalogFactoryTest, EveryRequestGetsItsOwnCatalog) {
 TEST_F(SourceCatalogFactoryTest, TheAccountCatalogKeepsABadCabinetInThePocket) {
     AccountSourceCatalogFactory factory(&m_remote, m_endpoint, "acme", m_pocket.Path());
     EXPECT_EQ(ReadFailure(factory.CreateCatalog("")), 519);
-    EXPECT_EQ(testsupport::ReadTextFile(m_pocket / "00000001_01.qfs"), testsupport::ReadTextFile(m_node / "acme_t/storage/cabs/00000001_01.qfs"));
+    EXPECT_EQ(testsupport::ReadTextFile(m_pocket / "00000001_01.qfs"),
+              testsupport::ReadTextFile(m_node / "acme_t/storage/cabs/00000001_01.qfs"));
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST_F(SpecialFilesTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         } else {
             ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0) << c.path;
         }
-        const testsupport::ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"},
-                                         testsupport::ProgramRunOptions{"", 30});
+        const testsupport::ProgramResult result =
+            Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"},
+                testsupport::ProgramRunOptions{"", 30});
         EXPECT_NE(result.exitCode, -2) << c.name << ": the program hung";
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find(c.text), std::string::npos) << c.name << ": " << result.err;
@@ -81,7 +82,8 @@ TEST_F(SpecialFilesTest, AnOversizedConfigurationFileIsRefused) {
         const std::string line = "; " + std::string(1022, 'x') + "\n";
         for (int i = 0; i < 9 * 1024; ++i) file << line;
     }
-    const testsupport::ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    const testsupport::ProgramResult result =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("(it is larger than 8388608 bytes)"), std::string::npos) << result.err;
 }
@@ -134,12 +136,14 @@ TEST_F(SpecialFilesTest, DumpsCleanNeverFollowsLinksOutOfTheRoot) {
 // over what they hold.
 TEST_F(SpecialFilesTest, ChecksumOfAProcFileHashesItsContent) {
     const std::string emptyMd5 = "D41D8CD98F00B204E9800998ECF8427E";
-    const testsupport::ProgramResult result = Run({"file.checksum", "-type", "MD5", "-path", "/proc/self/status"});
+    const testsupport::ProgramResult result =
+        Run({"file.checksum", "-type", "MD5", "-path", "/proc/self/status"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     ASSERT_FALSE(result.out.empty());
     EXPECT_NE(result.out.substr(0, 32), emptyMd5);
     // A stable one: /proc/version does not change while the test runs.
-    const testsupport::ProgramResult version = Run({"file.checksum", "-type", "MD5", "-path", "/proc/version"});
+    const testsupport::ProgramResult version =
+        Run({"file.checksum", "-type", "MD5", "-path", "/proc/version"});
     const testsupport::ProgramResult copy = [&] {
         WriteTestFile(m_scratch / "version-copy", testsupport::ReadTextFile("/proc/version"));
         return Run({"file.checksum", "-type", "MD5", "-path", m_scratch / "version-copy"});
@@ -148,7 +152,8 @@ TEST_F(SpecialFilesTest, ChecksumOfAProcFileHashesItsContent) {
     EXPECT_EQ(version.out, copy.out);
     const testsupport::ProgramResult fifo = [&] {
         ::mkfifo((m_scratch / "fifo").c_str(), 0600);
-        return Run({"file.checksum", "-type", "MD5", "-path", m_scratch / "fifo"}, testsupport::ProgramRunOptions{"", 30});
+        return Run({"file.checksum", "-type", "MD5", "-path", m_scratch / "fifo"},
+                   testsupport::ProgramRunOptions{"", 30});
     }();
     EXPECT_EQ(fifo.exitCode, 1);
     EXPECT_NE(fifo.err.find("File open error"), std::string::npos) << fifo.err;

@@ -59,7 +59,8 @@ TEST_F(StartUpSafetyTest, ADataFolderThatCannotBeCreatedDoesNotStopTheCommands) 
     const std::string aFile = m_scratch / "programdata-file";
     WriteTestFile(aFile, "x");
     ::setenv("PROGRAMDATA", aFile.c_str(), 1);
-    testsupport::ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    testsupport::ProgramResult result =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     ::setenv("PROGRAMDATA", m_data.Path().c_str(), 1);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "130000");
@@ -139,7 +140,8 @@ TEST_F(StartUpSafetyTest, AnUnreadableBrandingFileIsReported) {
     for (const Case& c : cases) {
         WriteTestFile(SecureConfig(), c.keyMaterial);
         WriteTestFile(Branding(), c.brandingBytes);
-        const testsupport::ProgramResult result = Run({"branding-config.parameter.get", "-key", "ProductName"});
+        const testsupport::ProgramResult result =
+            Run({"branding-config.parameter.get", "-key", "ProductName"});
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
         const std::string warning = "Warning: The branding file \"" + Branding() + "\" could not be read: ";
         EXPECT_EQ(CountOf(result.err, warning), 1u) << c.name << ": " << result.err;

@@ -133,8 +133,8 @@ TEST_F(StorageNodeServiceTest, AddFindsOrCreatesTheStorage) {
 
 TEST_F(StorageNodeServiceTest, AddCreatesDefaultInThePartnersLocation) {
     const testsupport::ProgramResult result =
-        Run({"cloud", "-server", Servers(), "-partner", "Bare", "-user", "bare-op", "-password", "Pw-bare-5d1",
-             "cloud.storage.node.add", "-node-name=b1", "-node-family=http", "-node-user=u",
+        Run({"cloud", "-server", Servers(), "-partner", "Bare", "-user", "bare-op", "-password",
+             "Pw-bare-5d1", "cloud.storage.node.add", "-node-name=b1", "-node-family=http", "-node-user=u",
              "-node-password=p-2", "-node-host=h", "-node-path=", "-node-gateway-host="});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     m_secrets.push_back("Pw-bare-5d1");
@@ -154,10 +154,10 @@ TEST_F(StorageNodeServiceTest, AddSendsAScrambledPasswordPlain) {
     // What "scramble -data" prints, with the same default key material.
     const std::string value = ScrambleValue("Np-7f0e-plain");
     ASSERT_NE(value, "Np-7f0e-plain");
-    const testsupport::ProgramResult result = Run(LoggedIn({"cloud.storage.node.add", "-node-name=s1", "-node-family=https",
-                                               "-node-user=u", "-node-password=" + value, "-node-host=h",
-                                               "-node-path=/p", "-node-gateway-host=g",
-                                               "-node-http-gateway-host=hg"}));
+    const testsupport::ProgramResult result =
+        Run(LoggedIn({"cloud.storage.node.add", "-node-name=s1", "-node-family=https", "-node-user=u",
+                      "-node-password=" + value, "-node-host=h", "-node-path=/p", "-node-gateway-host=g",
+                      "-node-http-gateway-host=hg"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<FakeStorageNode> nodes = NodesOf(1);
     ASSERT_EQ(nodes.size(), 1u);
@@ -266,8 +266,8 @@ TEST_F(StorageNodeServiceTest, UpdateWithAnEmptyStorageNameTakesTheFirstStorage)
     node.name = "in-main";
     node.host = "a";
     const int id = m_server->Cloud().AddStorageNode(node);
-    const testsupport::ProgramResult result =
-        Run(LoggedIn({"cloud.storage.node.info.update", "-storage-name=", "-node-name=in-main", "-node-host=b"}));
+    const testsupport::ProgramResult result = Run(
+        LoggedIn({"cloud.storage.node.info.update", "-storage-name=", "-node-name=in-main", "-node-host=b"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(m_server->Cloud().StorageNode(id)->host, "b");
 }
@@ -338,9 +338,9 @@ TEST_F(StorageNodeServiceTest, StateUpdateFailsOverToTheNextAddressKeepingItsPat
     m_server->Rules().Add(
         ParseFakeRule("UpdateStorageNodeState@" + firstPort + "*1=server-fault:6305:Database revision does not fit"));
     const std::string servers = "https://" + Node(0) + "/mgmt;https://" + Node(1) + "/mgmt/";
-    const testsupport::ProgramResult result = Run({"cloud", "-server", servers, "-partner", kPartner, "-user", kUser, "-password",
-                                      kPassword, "cloud.storage.node.state.update", "-node-name=sn-1",
-                                      "-node-state=Online"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", servers, "-partner", kPartner, "-user", kUser, "-password", kPassword,
+             "cloud.storage.node.state.update", "-node-name=sn-1", "-node-state=Online"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
     EXPECT_NE(Logs().find("Operation [UpdateStorageNodeState] failed for node https://" + Node(0) +

@@ -74,7 +74,7 @@ protected:
     }
 
     testsupport::ProgramResult Validate(bool readOnly, bool cycle = false, std::vector<std::string> more = {},
-                           int timeLimitSeconds = 0) {
+                                        int timeLimitSeconds = 0) {
         std::vector<std::string> line = {"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
                                          "-run-in-cycle", cycle ? "1" : "0", "-read-only-mode",
                                          readOnly ? "1" : "0"};
@@ -128,7 +128,8 @@ TEST_F(ValidateCabinetsTest, MovesBadFilesKeepsTheCheckedListAndAsksForACommit) 
 
     // Bad files moved under the same relative path, everything else kept.
     EXPECT_FALSE(fs::exists(bad));
-    EXPECT_EQ(testsupport::ReadTextFile(Pocket() + "/" + m_folder + "/" + kItemFolders + "/00001389_01.qfs"), BadCabinet("acme"));
+    EXPECT_EQ(testsupport::ReadTextFile(Pocket() + "/" + m_folder + "/" + kItemFolders + "/00001389_01.qfs"),
+              BadCabinet("acme"));
     EXPECT_TRUE(fs::exists(Pocket() + "/" + m_folder + "/x.qfs/0000138A_01.qfs"));
     EXPECT_TRUE(fs::exists(Account(std::string(kItemFolders) + "/corrupted_00001388_01.qfs")));
     EXPECT_TRUE(fs::exists(Account("notes.qfs.txt")));
@@ -165,7 +166,8 @@ TEST_F(ValidateCabinetsTest, ReadOnlyModeCountsButChangesNothing) {
 
 TEST_F(ValidateCabinetsTest, SwitchedOffChecksLeaveTheAccountNameAlone) {
     Put(Account(std::string(kItemFolders) + "/00001389_01.qfs"), BadCabinet("acme"));
-    const testsupport::ProgramResult result = Validate(false, false, {"-validate-cabinets", "0", "-validate-slices", "0"});
+    const testsupport::ProgramResult result =
+        Validate(false, false, {"-validate-cabinets", "0", "-validate-slices", "0"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Validation started for account: acme\nValidation finished for account: acme\n");
     EXPECT_FALSE(fs::exists(Account("checked_cabinets.txt")));
@@ -216,7 +218,8 @@ TEST_F(ValidateCabinetsTest, NoCommandWithoutASoundHomeNodeAnswer) {
 // no slice is moved aside whose report could never be sent.
 TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
     m_server->HomeNodes().Set(m_token, Node(0));
-    std::string plain = StoredName(46) + "=" + ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\n";
+    std::string plain =
+        StoredName(46) + "=" + ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\n";
     plain += "p0\xE9\x01=garbled\n" + StoredName(8) + "=" + Node(1) + "\n";
     WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     PutBadSlice();
@@ -255,8 +258,9 @@ TEST(HomeNodeAddressTest, OnlyPlainHostAndPortPass) {
 // Storage folders that cannot be walked are errors; once mode does not
 // wait before saying so.
 TEST_F(ValidateCabinetsTest, UnusableStorageFailsAtOnce) {
-    const testsupport::ProgramResult missing = Run({"cabinets.validate", "-storage", m_scratch / "absent", "-pocket", Pocket(),
-                                       "-run-in-cycle", "0", "-read-only-mode", "0"});
+    const testsupport::ProgramResult missing =
+        Run({"cabinets.validate", "-storage", m_scratch / "absent", "-pocket", Pocket(), "-run-in-cycle", "0",
+             "-read-only-mode", "0"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("absent"), std::string::npos) << missing.err;
 
@@ -265,8 +269,9 @@ TEST_F(ValidateCabinetsTest, UnusableStorageFailsAtOnce) {
     ::chmod(Storage().c_str(), 0311);  // no listing for anyone but the owner
     // A minute's pause before the error would outlast the run's time limit
     // (exit code -2).
-    const testsupport::ProgramResult unreadable = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
-                                                  "-run-in-cycle", "0", "-read-only-mode", "0"});
+    const testsupport::ProgramResult unreadable =
+        RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(), "-run-in-cycle", "0",
+                     "-read-only-mode", "0"});
     EXPECT_EQ(unreadable.exitCode, 1) << unreadable.out << unreadable.err;
     EXPECT_NE(unreadable.out.find("Failed to make all cabinets check. Error: "), std::string::npos)
         << unreadable.out;
@@ -277,9 +282,9 @@ TEST_F(ValidateCabinetsTest, UncheckableSlicesFailTheAccount) {
     PutBadSlice();
     m_storage.OpenToEveryone();
     ::chmod(Account("storage/reg").c_str(), 0311);  // not listable for others
-    const testsupport::ProgramResult result = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
-                                              "-run-in-cycle", "0", "-read-only-mode", "1", "-validate-cabinets",
-                                              "0"});
+    const testsupport::ProgramResult result =
+        RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(), "-run-in-cycle", "0",
+                     "-read-only-mode", "1", "-validate-cabinets", "0"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("Failed to process folder " + m_folder + ". Error: "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Invalid slices count"), std::string::npos) << result.out;
@@ -468,7 +473,8 @@ TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
         FAIL() << "hang guard: still running after 180 s";
     }
     const std::string out = testsupport::ReadTextFile(outPath);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << testsupport::ReadTextFile(m_scratch / "large.err");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << out << testsupport::ReadTextFile(m_scratch / "large.err");
     EXPECT_NE(out.find("Validation finished for account: acme Invalid cabinets count: 0 Invalid slices count: 1\n"),
               std::string::npos)
         << out;

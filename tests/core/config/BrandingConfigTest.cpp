@@ -28,9 +28,7 @@ std::string EncodeBranding(const std::string& plain) {
 
 class BrandingConfigTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        BrandingConfig::Forget(Path());
-    }
+    void TearDown() override { BrandingConfig::Forget(Path()); }
     std::string Path() const { return m_folder / "Backup.Branding.config"; }
     void WriteBranding(const std::string& plain) { WriteTestFile(Path(), EncodeBranding(plain)); }
 
@@ -115,7 +113,8 @@ TEST_F(BrandingConfigTest, BadFilesByMode) {
             EXPECT_EQ(failure.Code(), 101);
             EXPECT_EQ(std::string(failure.what()), c.text);
         }
-        EXPECT_EQ(m_assertions.Expressions(), std::vector<std::string>{"!\"Unable to load branding config\""});
+        EXPECT_EQ(m_assertions.Expressions(),
+                  std::vector<std::string>{"!\"Unable to load branding config\""});
         EXPECT_EQ(BrandingConfig::Forget(Path()), 0u);  // mode 1 forgets the path
     }
 

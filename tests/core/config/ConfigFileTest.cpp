@@ -110,7 +110,7 @@ TEST_F(ConfigFileTest, SetValueRewritesPlainSecretsAndNormalisesBooleans) {
     ASSERT_TRUE(ConfigFile::SetValue("General", "UseProxy", "true"));
     ASSERT_TRUE(ConfigFile::SetValue("Database", "CacheSize", "12"));
     EXPECT_EQ(testsupport::ReadTextFile(ConfigPath()), ";note\n\n[General]\nPassword=" + ScrambleValue("pw") +
-                                              "\nUseProxy=1\n\n[Database]\nCacheSize=12\n\n");
+                                                           "\nUseProxy=1\n\n[Database]\nCacheSize=12\n\n");
 }
 
 TEST_F(ConfigFileTest, SetValueKeepsAFileItCouldNotRead) {

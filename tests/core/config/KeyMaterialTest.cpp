@@ -16,12 +16,8 @@ namespace {
 
 class KeyMaterialTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetKeyMaterialFile(m_path);
-    }
-    void TearDown() override {
-        SetKeyMaterialFile("");
-    }
+    void SetUp() override { SetKeyMaterialFile(m_path); }
+    void TearDown() override { SetKeyMaterialFile(""); }
     void Write(const std::string& content) {
         std::ofstream(m_path, std::ios::binary) << content;
         SetKeyMaterialFile(m_path);  // drop what was read

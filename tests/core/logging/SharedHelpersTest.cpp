@@ -32,8 +32,8 @@ TEST(HttpHeaderValuesTest, ApplicationNamesAndInfo) {
     EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_EQ(GetApplicationName(0), "Undefined");
     EXPECT_EQ(GetApplicationName(9), "Undefined");
-    EXPECT_EQ(recorder.Expressions(),
-              (std::vector<std::string>{"!\"Undefined application name\"", "!\"Undefined application name\""}));
+    EXPECT_EQ(recorder.Expressions(), (std::vector<std::string>{"!\"Undefined application name\"",
+                                                                "!\"Undefined application name\""}));
     const std::string info = MakeApplicationInfo(2);
     EXPECT_EQ(info, "Quindle/" + GetProductVersion(false));
     EXPECT_EQ(info.find('('), std::string::npos);

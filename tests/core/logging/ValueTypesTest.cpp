@@ -54,7 +54,8 @@ TEST(VariantTest, Conversions) {
     EXPECT_EQ(Variant(std::string("-9223372036854775808")).ToInt64(), std::numeric_limits<int64_t>::min());
     EXPECT_EQ(testsupport::ErrorText([] { Variant("abc").ToInt64(); }), "invalid stoll argument");
     EXPECT_THROW(Variant("").ToInt64(), std::invalid_argument);
-    EXPECT_EQ(testsupport::ErrorText([] { Variant("99999999999999999999").ToInt64(); }), "stoll argument out of range");
+    EXPECT_EQ(testsupport::ErrorText([] { Variant("99999999999999999999").ToInt64(); }),
+              "stoll argument out of range");
     EXPECT_THROW(Variant("-99999999999999999999").ToInt64(), std::out_of_range);
 
     const Variant undefined;

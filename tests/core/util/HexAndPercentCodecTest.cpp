@@ -20,7 +20,8 @@ TEST(DataSizeUnitsTest, StepsAndSuffixes) {
     EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_EQ(GetDataSizeUnitSuffix(10, false), "");
     EXPECT_EQ(GetDataSizeUnitSuffix(0, false), "");
-    EXPECT_EQ(recorder.Expressions(), (Reports{"!\"Unknown data size unit\"", "!\"Unknown data size unit\""}));
+    EXPECT_EQ(recorder.Expressions(),
+              (Reports{"!\"Unknown data size unit\"", "!\"Unknown data size unit\""}));
 }
 
 TEST(HexUtilTest, ToUnsignedWithAssertions) {

@@ -20,12 +20,8 @@ namespace {
 // test program.
 class ScramblerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetKeyMaterialFile(m_folder.File("secure_config.ini"));
-    }
-    void TearDown() override {
-        SetKeyMaterialFile("");
-    }
+    void SetUp() override { SetKeyMaterialFile(m_folder.File("secure_config.ini")); }
+    void TearDown() override { SetKeyMaterialFile(""); }
     void WriteKeyMaterial(const std::string& lines) {
         std::ofstream(m_folder.File("secure_config.ini")) << "[KeyMaterial]\n" << lines;
         SetKeyMaterialFile(m_folder.File("secure_config.ini"));

@@ -20,18 +20,9 @@
 // written into a temporary folder.
 struct FakeServiceTestCredentials {
     FakeServiceTestCredentials() {
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Test CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
-        std::ofstream(caFile) << CertificatePem(ca.get());
-        std::ofstream(keyFile) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        const ServerPki pki = NewServerPki();
+        std::ofstream(caFile) << pki.caPem;
+        std::ofstream(keyFile) << pki.serverPem;
     }
 
     testsupport::TempFolder folder;

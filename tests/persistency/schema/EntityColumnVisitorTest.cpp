@@ -228,10 +228,11 @@ TEST_P(EntityColumnVisitorTest, RequiredColumnsThatAreNullReadAsZeroAndEmpty) {
     EXPECT_EQ(big, 0);
     EXPECT_EQ(text, "");
     // Texts read NULL as empty without a report; integers report it.
-    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"optional.IsSpecified()", "optional.IsSpecified()"}));
+    EXPECT_EQ(assertions.Expressions(),
+              (std::vector<std::string>{"optional.IsSpecified()", "optional.IsSpecified()"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EntityColumnVisitorTest, ::testing::Values(Backend::SqliteFile, Backend::MySql),
-                         dbtest::PrintTarget);
+INSTANTIATE_TEST_SUITE_P(Backends, EntityColumnVisitorTest,
+                         ::testing::Values(Backend::SqliteFile, Backend::MySql), dbtest::PrintTarget);
 
 }  // namespace

@@ -125,8 +125,8 @@ TEST_P(PartnerJsonColumnsTest, EveryMemberRoundTrips) {
     EXPECT_EQ(helperstest::ParseJson(texts[1])["PartnerProperties"], helperstest::ParseJson(R"([["a",""],["b","2"]])"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PartnerJsonColumnsTest, ::testing::Values(Backend::SqliteFile, Backend::MySql),
-                         dbtest::PrintTarget);
+INSTANTIATE_TEST_SUITE_P(Backends, PartnerJsonColumnsTest,
+                         ::testing::Values(Backend::SqliteFile, Backend::MySql), dbtest::PrintTarget);
 
 // A JSON column of MariaDB refuses such text itself; SQLite stores it.
 TEST(PartnerJsonSqliteTest, AColumnThatIsNoJsonIsCorrupt) {

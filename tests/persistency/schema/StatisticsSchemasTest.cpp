@@ -43,7 +43,6 @@ const std::vector<StatisticsDatabase>& StatisticsDatabases() {
 
 class StatisticsSchemasTest : public dbtest::TargetTest {
 protected:
-
     void Apply(const SchemaDefinition& schema, SchemaTestDatabase& database, db::Connection& connection) {
         if (IsMySql()) {
             OpenMySqlDatabaseWithSchema(db::ConnectionParameters::FromUri(database.Uri()), schema);
@@ -180,8 +179,8 @@ TEST_P(StatisticsSchemasTest, TablesRefuseWhatTheirDeclarationsForbid) {
     EXPECT_EQ(QueryInt(*connection, "SELECT Value FROM AggregateValue WHERE Timestamp = 10"), -9000000000);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, StatisticsSchemasTest, ::testing::Values(Target::SqliteFile, Target::MySql),
-                         dbtest::PrintTarget);
+INSTANTIATE_TEST_SUITE_P(BackEnds, StatisticsSchemasTest,
+                         ::testing::Values(Target::SqliteFile, Target::MySql), dbtest::PrintTarget);
 
 }  // namespace
 }  // namespace schematest

@@ -64,7 +64,8 @@ TEST_P(AccountLabelSqlTest, LabelsAndLinksRoundTripInLinkOrder) {
     EXPECT_TRUE(Drain(m_labels->EnumerateLabelAccounts(eu + 100)).empty());
 
     m_labels->RemoveLabelFromAccount(vipId, 500);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->RemoveLabelFromAccount(vipId, 500); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { m_labels->RemoveLabelFromAccount(vipId, 500); }),
                 StartsWith("Entity to delete was not found. Query: "));
     m_labels->RemoveAccountLabels(500);
     m_labels->RemoveAccountLabels(500);
@@ -88,7 +89,8 @@ TEST_P(AccountLabelSqlTest, MissesAndMigratedRows) {
 
     EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->GetLabelByName("it's"); }),
               "Label 'it's' is not found in the database");
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->GetLabel(41); }), "Label with id= 41 is not found in the database");
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->GetLabel(41); }),
+              "Label with id= 41 is not found in the database");
     EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->GetLabelToAccount(13); }),
               "LabelToAccount with id= 13 is not found in the database");
     AccountLabelInfo label;

@@ -201,7 +201,8 @@ TEST_P(CloudJobSqlTest, BulkInsertKeepsIdsAndNeedsAFullCollection) {
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Job"), 100);
     EXPECT_EQ(QueryInt("SELECT MAX(Id) FROM Job"), 200);
     batch.pop_back();
-    EXPECT_THAT(testsupport::ErrorText<Exception>([&] { jobs.BulkInsert(batch); }), StartsWith("[CloudJobPersistencySql] "));
+    EXPECT_THAT(testsupport::ErrorText<Exception>([&] { jobs.BulkInsert(batch); }),
+                StartsWith("[CloudJobPersistencySql] "));
     // The forwarder hands the calls on to the object it owns.
     CloudJobPersistencyForwarder forwarder(std::make_unique<CloudJobPersistencySql>(*m_connection));
     EXPECT_EQ(JobIds(*forwarder.EnumerateJobsByIds({4, 2})), (std::vector<int32_t>{2, 4}));

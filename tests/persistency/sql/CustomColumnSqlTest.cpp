@@ -66,8 +66,9 @@ TEST_P(CustomColumnSqlTest, ColumnsAreKeptPerPartnerAndMergedOnModify) {
     expected.Id = firstId;
     EXPECT_EQ(columns.GetCustomColumnInfoById(firstId), expected);
     rename.Id = 42;
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { columns.ModifyCustomColumn(rename); }),
-              "Custom column #42 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { columns.ModifyCustomColumn(rename); }),
+        "Custom column #42 not found in the database");
 }
 
 TEST_P(CustomColumnSqlTest, ValuesAreGroupedPerAccountAndUpdatedInPlace) {

@@ -44,7 +44,8 @@ TEST_P(LocationSqlTest, LocationsAreFoundByIdAndNameAndKeepOnlyTheDefinedFlag) {
     berlin.Name = OptionalNonEmptyString("Bern");
     locations.ModifyLocation(berlin);
     EXPECT_EQ(locations.GetLocationInfoByName("Bern").Id.Value(), id);
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { locations.GetLocationInfoByName("Berlin"); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { locations.GetLocationInfoByName("Berlin"); }),
               "LocationInfo node (location name:  Berlin) not found in the database");
     EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { locations.GetLocationInfo(42); }),
               "LocationInfo node #42 not found in the database");

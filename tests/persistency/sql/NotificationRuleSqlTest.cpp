@@ -111,8 +111,9 @@ TEST_P(NotificationRuleSqlTest, ModifyKeepsAbsentRevisionAndFlagsAndThePartner) 
     EXPECT_THAT(testsupport::ErrorText<db::TriggerException>([&] { rules.ModifyNotificationRule(change); }),
                 HasSubstr("NotificationRule.PartnerId can not be changed."));
     change.Id = 4242;
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.ModifyNotificationRule(change); }),
-              "NotificationRule #4242 not found in the database.");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.ModifyNotificationRule(change); }),
+        "NotificationRule #4242 not found in the database.");
 }
 
 TEST_P(NotificationRuleSqlTest, SwitchingOffIsOneRowPerPairAndNeverSilentlyLost) {
@@ -132,7 +133,8 @@ TEST_P(NotificationRuleSqlTest, SwitchingOffIsOneRowPerPairAndNeverSilentlyLost)
     rules.EnableNotificationRule(7, 3, true);
     rules.EnableNotificationRule(7, 3, true);
     EXPECT_FALSE(rules.IsNotificationRuleInactive(7, 3));
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.GetInactiveNotificationRuleById(99); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { rules.GetInactiveNotificationRuleById(99); }),
               "NotificationInactiveRule #99 not found in the database.");
 
     // A missing partner or rule is refused on both back-ends, not skipped.
@@ -147,8 +149,9 @@ TEST_P(NotificationRuleSqlTest, RemovalTakesTheInactiveRowsAlong) {
     for (int32_t partner : {2, 3, 4}) rules.EnableNotificationRule(id, partner, false);
     rules.RemoveNotificationRule(id);
     EXPECT_EQ(InactiveRows(), 0);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.RemoveNotificationRule(id); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationRule"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.RemoveNotificationRule(id); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationRule"));
 }
 
 QUINDLE_SQL_BACKENDS(NotificationRuleSqlTest);

@@ -56,8 +56,9 @@ TEST_P(NotificationTemplateSqlTest, FamiliesStartAtTheirOwnId) {
     EXPECT_EQ(templates.GetNotificationTemplate(member).TemplateId, 5);
     templates.InsertWithId(MakeSqlTemplate(300, 0, 3, "Kept"));
     EXPECT_EQ(templates.GetNotificationTemplate(300), MakeSqlTemplate(300, 0, 3, "Kept"));
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { templates.GetNotificationTemplate(42); }),
-              "NotificationTemplate with id= 42 is not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { templates.GetNotificationTemplate(42); }),
+        "NotificationTemplate with id= 42 is not found in the database");
 
     NotificationTemplate found = MakeSqlTemplate(1, 1, 1, "untouched");
     EXPECT_FALSE(templates.GetPartnerNotificationTemplate(first, 3, found));
@@ -92,7 +93,8 @@ TEST_P(NotificationTemplateSqlTest, ModifyRewordsOwnRowOrAddsThePartnersRow) {
 
     templates.RemoveNotificationTemplate(10);
     EXPECT_TRUE(templates.GetPartnerNotificationTemplate(10, 2, own));
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { templates.RemoveNotificationTemplate(10); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { templates.RemoveNotificationTemplate(10); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationTemplate"));
 }
 

@@ -61,8 +61,9 @@ TEST_P(NotificationTransportSqlTest, ParametersComeBackByteForByte) {
     empty.Id = 500;
     transports.InsertWithId(empty);
     EXPECT_EQ(transports.GetNotificationTransport(500), empty);
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { transports.GetNotificationTransport(42); }),
-              "Notification transport #42 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { transports.GetNotificationTransport(42); }),
+        "Notification transport #42 not found in the database");
 }
 
 TEST_P(NotificationTransportSqlTest, ListingsAreInIdOrderPerPartner) {
@@ -105,15 +106,16 @@ TEST_P(NotificationTransportSqlTest, ChangesAreLimitedAndFailuresKeepTheSecret) 
         NotificationTransport changed = smtp;
         changed.Parameters = "s3cret-2";
         c.change(changed);
-        EXPECT_THAT(testsupport::ErrorText<db::TriggerException>([&] { transports.ModifyNotificationTransport(changed); }),
+        EXPECT_THAT(testsupport::ErrorText<db::TriggerException>(
+                        [&] { transports.ModifyNotificationTransport(changed); }),
                     HasSubstr(c.text));
         EXPECT_EQ(transports.GetNotificationTransport(smtp.Id), smtp);
     }
 
     NotificationTransport missing = smtp;
     missing.Id = 4242;
-    const std::string notFound =
-        testsupport::ErrorText<db::EntityNotFoundException>([&] { transports.ModifyNotificationTransport(missing); });
+    const std::string notFound = testsupport::ErrorText<db::EntityNotFoundException>(
+        [&] { transports.ModifyNotificationTransport(missing); });
     EXPECT_THAT(notFound, StartsWith("Entity to update was not found. Query: UPDATE NotificationTransport"));
     EXPECT_THAT(notFound, Not(HasSubstr("Password")));
     const std::string tooLong = testsupport::ErrorText<db::DbException>([&] {
@@ -127,7 +129,8 @@ TEST_P(NotificationTransportSqlTest, ChangesAreLimitedAndFailuresKeepTheSecret) 
     EXPECT_THROW(transports.AddNotificationTransport(
                      MakeSqlTransport(1, static_cast<NotificationTransportType::Enum>(7), "p")),
                  db::ForeignKeyConstraintException);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { transports.RemoveNotificationTransport(4242); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { transports.RemoveNotificationTransport(4242); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationTransport"));
     EXPECT_EQ(Rows(), 1);
     transports.RemoveNotificationTransport(smtp.Id);

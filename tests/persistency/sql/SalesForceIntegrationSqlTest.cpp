@@ -68,13 +68,15 @@ protected:
     // The query's tab-separated rows as the back-end's own client prints them.
     std::string PeerClientRows(const std::string& sql) {
         const std::string& uri = m_database->Uri();
-        if (!IsMySql()) return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+        if (!IsMySql())
+            return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql +
+                                            "\"");
         std::smatch parts;
         const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
         if (!std::regex_match(uri, parts, form)) return "unexpected uri";
-        return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
-                                  parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql +
-                                  "\"");
+        return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() +
+                                        " -u " + parts[1].str() + " -p" + parts[2].str() + " " +
+                                        parts[5].str() + " -e \"" + sql + "\"");
     }
 
     int64_t RowCount() { return QueryInt("SELECT COUNT(*) FROM SalesForceIntegration"); }
@@ -198,10 +200,12 @@ TEST_P(SalesForceIntegrationSqlTest, DamagedStoredDataIsReportedNotGuessed) {
     SalesForceIntegrationPersistencySql integrations(*m_connection);
     SalesForceInfo read;
     Run("INSERT INTO SalesForceIntegration(PartnerId, LastIntegratedData) VALUES (12, '[1, 2]')");
-    EXPECT_THAT(testsupport::ErrorText<SpecificException<105>>([&] { integrations.GetSalesForceIntegration(12, read); }),
+    EXPECT_THAT(testsupport::ErrorText<SpecificException<105>>(
+                    [&] { integrations.GetSalesForceIntegration(12, read); }),
                 HasSubstr("was not parsed: json is not an object"));
     Run("UPDATE SalesForceIntegration SET LastIntegratedData = '{\"BackupGBQuantity\": \"many\"}'");
-    EXPECT_THAT(testsupport::ErrorText<SpecificException<105>>([&] { integrations.GetSalesForceIntegration(12, read); }),
+    EXPECT_THAT(testsupport::ErrorText<SpecificException<105>>(
+                    [&] { integrations.GetSalesForceIntegration(12, read); }),
                 StartsWith("JsonRpc: Key \"BackupGBQuantity\" was not parsed"));
     Run("UPDATE SalesForceIntegration SET LastIntegratedData = '{\"Other\": 1, \"BackupGBQuantity\": 5}'");
     ASSERT_TRUE(integrations.GetSalesForceIntegration(12, read));
@@ -213,7 +217,8 @@ TEST_P(SalesForceIntegrationSqlTest, DamagedStoredDataIsReportedNotGuessed) {
     // MariaDB's JSON column refuses text that is no JSON; a SQLite file may hold it.
     if (IsMySql()) return;
     Run("UPDATE SalesForceIntegration SET LastIntegratedData = 'not json'");
-    EXPECT_EQ(testsupport::ErrorText<db::CorruptDatabaseException>([&] { integrations.GetSalesForceIntegration(12, read); }),
+    EXPECT_EQ(testsupport::ErrorText<db::CorruptDatabaseException>(
+                  [&] { integrations.GetSalesForceIntegration(12, read); }),
               "Value 'not json' isn't Json value");
 }
 

@@ -47,13 +47,15 @@ protected:
     // The query's tab-separated rows as the back-end's own client prints them.
     std::string PeerClientRows(const std::string& sql) {
         const std::string& uri = m_database->Uri();
-        if (!IsMySql()) return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+        if (!IsMySql())
+            return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql +
+                                            "\"");
         std::smatch parts;
         const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
         if (!std::regex_match(uri, parts, form)) return "unexpected uri";
-        return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
-                                  parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql +
-                                  "\"");
+        return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() +
+                                        " -u " + parts[1].str() + " -p" + parts[2].str() + " " +
+                                        parts[5].str() + " -e \"" + sql + "\"");
     }
 };
 
@@ -76,8 +78,9 @@ TEST_P(SideTablesSqlTest, TokensAreKeyedByTextAndTypeAndNeverShownInFailures) {
     EXPECT_EQ(tokens.GetMultiPurposeToken(passphrase.Token), passphrase);
 
     const MultiPurposeToken otherType{"secret-pass", MultipurposeTokenType::SoftwareServiceAgreement};
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { tokens.GetMultiPurposeToken(otherType); }),
-              "Token (***, SoftwareServiceAgreement) is not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { tokens.GetMultiPurposeToken(otherType); }),
+        "Token (***, SoftwareServiceAgreement) is not found in the database");
     const MultiPurposeTokenInfo agreement{otherType, UnixTime::FromSeconds(5), "{\"a\":1}"};
     tokens.AddMultiPurposeToken(agreement);
     EXPECT_THROW(tokens.AddMultiPurposeToken(passphrase), db::UniqueKeyConstraintException);
@@ -90,7 +93,8 @@ TEST_P(SideTablesSqlTest, TokensAreKeyedByTextAndTypeAndNeverShownInFailures) {
     listed.reset();
 
     tokens.RemoveMultiPurposeToken(passphrase.Token);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { tokens.RemoveMultiPurposeToken(passphrase.Token); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { tokens.RemoveMultiPurposeToken(passphrase.Token); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM MultiPurposeToken WHERE"));
     EXPECT_FALSE(tokens.EnumerateMultiPurposeTokens(MultipurposeTokenType::ReinstallationPassphrase)->Next(row));
     EXPECT_EQ(Rows("MultiPurposeToken"), 1);
@@ -122,8 +126,9 @@ TEST_P(SideTablesSqlTest, SenderTraitsMergeSetMembersAndListAnEndpointInIdOrder)
     EXPECT_EQ(changed.ModificationTime.Value(), UnixTime::FromSeconds(100));
 
     change.EmailAddress = std::string("missing@example.org");
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.ModifyEmailTraits(change); }),
-              "NotificationAmazonSesEmailTraits with email 'missing@example.org' is not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.ModifyEmailTraits(change); }),
+        "NotificationAmazonSesEmailTraits with email 'missing@example.org' is not found in the database");
     EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.GetEmailTraitsById(7777); }),
               "NotificationAmazonSesEmailTraits with id= 7777 is not found in the database");
 
@@ -135,8 +140,9 @@ TEST_P(SideTablesSqlTest, SenderTraitsMergeSetMembersAndListAnEndpointInIdOrder)
     EXPECT_EQ(ids, (std::vector<int32_t>{first, third}));
 
     traits.RemoveEmailTraits(second);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.RemoveEmailTraits(second); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM AmazonSesVerification"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.RemoveEmailTraits(second); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM AmazonSesVerification"));
     // An unset member binds NULL into a column that takes none.
     NotificationAmazonSesEmailTraits partial;
     partial.EmailAddress = std::string("d@example.org");
@@ -155,9 +161,11 @@ TEST_P(SideTablesSqlTest, AccountKeyedRowsAreAddedOnceAndNeedTheirAccount) {
     AutoDeploymentHistoryPersistencySql history(*m_connection);
     EncryptionKeyFingerprintPersistencySql fingerprints(*m_connection);
 
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { history.GetAutoDeploymentHistory(17); }),
-              "AutoDeploymentHistoryInfo for AccountId #17 not found in the database");
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { fingerprints.GetEncryptionKeyFingerprint(17); }),
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { history.GetAutoDeploymentHistory(17); }),
+        "AutoDeploymentHistoryInfo for AccountId #17 not found in the database");
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { fingerprints.GetEncryptionKeyFingerprint(17); }),
               "EncryptionKeyFingerprintInfo with AccountId #17 not found in the database");
 
     history.AddAutoDeploymentHistory({17, ""});

@@ -65,12 +65,14 @@ void SqlPersistencyTest::AddUserRow(int32_t id, int32_t partnerId) {
 
 std::string SqlPersistencyTest::PeerClientRows(const std::string& sql) const {
     const std::string& uri = m_database->Uri();
-    if (!IsMySql()) return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+    if (!IsMySql())
+        return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
     std::smatch parts;
     const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
     if (!std::regex_match(uri, parts, form)) return "unexpected uri";
-    return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " + parts[1].str() +
-                         " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql + "\"");
+    return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
+                                    parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() +
+                                    " -e \"" + sql + "\"");
 }
 
 std::string SqlPersistencyTest::RunPythonOverRows(const std::string& rows, const std::string& script) {

@@ -51,8 +51,8 @@ private:
 // on SQLite, enforced foreign keys.
 void ApplyTestSchema(const SchemaDefinition& schema, db::Connection& connection, bool mySql);
 
-#define QUINDLE_SQL_BACKENDS(Suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                    \
+#define QUINDLE_SQL_BACKENDS(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                            \
                              ::testing::Values(::sqltest::Target::SqliteFile, ::sqltest::Target::MySql), \
                              ::dbtest::PrintTarget)
 

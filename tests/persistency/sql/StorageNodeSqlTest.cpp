@@ -114,17 +114,20 @@ TEST_P(StorageNodeSqlTest, NodesRoundTripAndAreFoundByIdNameStorageAndLocation) 
 
     EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->GetStorageNodeInfo(42); }),
               "Storage Node #42 not found in the database.");
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->GetStorageNodeInfoByName(7, "n4"); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { m_nodes->GetStorageNodeInfoByName(7, "n4"); }),
               "Storage node n4 for storage 7 not found in the database.");
     StorageNodeInfo missing;
     missing.Id = 42;
     missing.CommonInfo.Host = OptionalNonEmptyString("h");
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->UpdateStorageNode(missing); }),
-              "Storage Node #42 not found in the database.");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->UpdateStorageNode(missing); }),
+        "Storage Node #42 not found in the database.");
 
     m_nodes->RemoveStorageNode(other);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->RemoveStorageNode(other); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM StorageNode"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->RemoveStorageNode(other); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM StorageNode"));
 }
 
 TEST_P(StorageNodeSqlTest, UpdateWritesOnlyTheSetMembers) {
@@ -187,8 +190,9 @@ TEST_P(StorageNodeSqlTest, AccountCountersChangeInTheDatabaseAndStopAtZero) {
     }
 
     const int32_t id = m_nodes->AddStorageNode(MakeTestNode(1, "errors"));
-    EXPECT_EQ(testsupport::ErrorText<SpecificException<105>>(
-                  [&] { m_nodes->ModifyNodeAccounts(id, NodeAccountModification::Increment, NodeAccountScope::None); }),
+    EXPECT_EQ(testsupport::ErrorText<SpecificException<105>>([&] {
+                  m_nodes->ModifyNodeAccounts(id, NodeAccountModification::Increment, NodeAccountScope::None);
+              }),
               "Node account modification scope not specified.");
     EXPECT_EQ(testsupport::ErrorText<SpecificException<105>>([&] {
                   m_nodes->ModifyNodeAccounts(id, static_cast<NodeAccountModification::Enum>(2),
@@ -238,10 +242,11 @@ TEST_P(StorageNodeSqlTest, DecoratorStoresPasswordsEncodedUnderTheKeyMaterial) {
     const auto folder = m_folder.Path();
     std::ofstream(folder / "cipher.bin", std::ios::binary) << HexUtil::HexToBinary(stored);
     std::ofstream(folder / "key.txt", std::ios::binary) << StorageNodeTestKeyText();
-    const std::string key =
-        testsupport::ShellOutput("openssl dgst -sha256 -r '" + (folder / "key.txt").string() + "' | cut -c1-64");
-    const std::string plain = testsupport::ShellOutput("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) +
-                                                  " -in '" + (folder / "cipher.bin").string() + "'");
+    const std::string key = testsupport::ShellOutput("openssl dgst -sha256 -r '" +
+                                                     (folder / "key.txt").string() + "' | cut -c1-64");
+    const std::string plain =
+        testsupport::ShellOutput("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) + " -in '" +
+                                 (folder / "cipher.bin").string() + "'");
     EXPECT_EQ(plain.substr(0, plain.find('\0')), "pw-enc");
 
     EXPECT_EQ(GetText(nodes.GetStorageNodeInfo(id).CommonInfo.Password), "pw-enc");

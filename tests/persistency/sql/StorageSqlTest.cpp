@@ -51,8 +51,9 @@ TEST_P(StorageSqlTest, StoragesAreFoundByIdAndByNameWithinTheirPartner) {
 
     EXPECT_EQ(storages.GetStorageInfoByName(8, "s3").Id.Value(), otherId);
     EXPECT_EQ(storages.GetStorageInfoByName(7, "s3").Id.Value(), threeId);
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.GetStorageInfoByName(8, "s9"); }),
-              "Storage s9 for partner 8 not found in the database.");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.GetStorageInfoByName(8, "s9"); }),
+        "Storage s9 for partner 8 not found in the database.");
     EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.GetStorageInfo(42); }),
               "Storage #42 not found in the database.");
     EXPECT_THROW(storages.AddStorage(MakeTestStorage(7, "s9")), db::UniqueKeyConstraintException);
@@ -81,8 +82,9 @@ TEST_P(StorageSqlTest, ModifyWritesTheSpecifiedMembersOnly) {
     storage.NodeEmptierTrigger = std::string("");
     EXPECT_EQ(storages.GetStorageInfo(id), storage);
 
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.ModifyStorage(42, changes); }),
-              "Storage #42 not found in the database.");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.ModifyStorage(42, changes); }),
+        "Storage #42 not found in the database.");
     StorageInfo unnamed = MakeTestStorage(7, "x");
     unnamed.Name.Reset();
     EXPECT_THROW(storages.AddStorage(unnamed), db::ConstraintException);

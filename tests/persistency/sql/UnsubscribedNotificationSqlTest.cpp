@@ -51,7 +51,8 @@ TEST_P(UnsubscribedNotificationSqlTest, AddressesAreKeptPerRuleAndRemovedOnceOnl
     store.RemoveEmailUnsubscription("ann@example.com");
     EXPECT_EQ(Rows(), 1);
     for (const char* address : {"ann@example.com", "never@example.com"}) {
-        EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { store.RemoveEmailUnsubscription(address); }),
+        EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                        [&] { store.RemoveEmailUnsubscription(address); }),
                     StartsWith("Entity to delete was not found. Query: "));
     }
 }
@@ -86,8 +87,9 @@ TEST_P(UnsubscribedNotificationSqlTest, OverLongAddressIsRefusedNotCut) {
     accented += "@example.com";
     store.Unsubscribe(longest, 1);
     store.Unsubscribe(accented, 2);
-    EXPECT_EQ(testsupport::ErrorText<db::CheckConstraintException>([&] { store.Unsubscribe("b" + longest, 1); }),
-              "UnsubscribedNotification.EmailAddress is longer than 255");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::CheckConstraintException>([&] { store.Unsubscribe("b" + longest, 1); }),
+        "UnsubscribedNotification.EmailAddress is longer than 255");
     EXPECT_THAT(Addresses(store, 1), UnorderedElementsAre(longest));
     EXPECT_THAT(Addresses(store, 2), UnorderedElementsAre(accented));
     EXPECT_EQ(PeerClientRows("SELECT RuleId, length(EmailAddress) FROM UnsubscribedNotification WHERE RuleId = 1"),

@@ -154,11 +154,13 @@ TEST_P(UserSettingsSqlTest, CurrentViewIsOneEntryPerUserAndGoesWithItsView) {
 
     views.RemoveUserSettings(second);
     EXPECT_TRUE(UserSettingsIds(*views.EnumerateCurrentUserSettingsBySetId(second), user).empty());
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { views.RemoveUserSettings(second); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM UserView"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { views.RemoveUserSettings(second); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM UserView"));
     views.RemoveCurrentUserSettings(9);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { views.RemoveCurrentUserSettings(9); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM CurrentUserView"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { views.RemoveCurrentUserSettings(9); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM CurrentUserView"));
 }
 
 // A failing view delete must not leave the view's current entries removed.

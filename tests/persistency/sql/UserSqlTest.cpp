@@ -81,15 +81,17 @@ TEST_P(UserSqlTest, StoredPasswordFormsAreWhatOpensslComputes) {
     std::ofstream(folder / "cipher.bin", std::ios::binary) << HexUtil::HexToBinary(stored);
     std::ofstream(folder / "key.txt", std::ios::binary) << kUserKeyText;
     std::ofstream(folder / "salted.txt", std::ios::binary) << "pw-alice" << kUserTestSalt;
-    const std::string key = testsupport::ShellOutput("openssl dgst -sha256 -r '" + (folder / "key.txt").string() + "' | cut -c1-64");
-    const std::string plain = testsupport::ShellOutput("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) + " -in '" +
-                                           (folder / "cipher.bin").string() + "'");
+    const std::string key = testsupport::ShellOutput("openssl dgst -sha256 -r '" +
+                                                     (folder / "key.txt").string() + "' | cut -c1-64");
+    const std::string plain =
+        testsupport::ShellOutput("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) + " -in '" +
+                                 (folder / "cipher.bin").string() + "'");
     EXPECT_EQ(plain.substr(0, plain.find('\0')), "pw-alice");
     for (char letter : plain.substr(plain.find('\0') + 1)) {
         EXPECT_TRUE(letter >= 'A' && letter <= 'z') << static_cast<int>(letter);
     }
-    EXPECT_EQ(digest, testsupport::ShellOutput("openssl dgst -sha256 -binary '" + (folder / "salted.txt").string() +
-                                   "' | openssl base64 -A"));
+    EXPECT_EQ(digest, testsupport::ShellOutput("openssl dgst -sha256 -binary '" +
+                                               (folder / "salted.txt").string() + "' | openssl base64 -A"));
 
     UserInfo withPassword;
     ASSERT_TRUE(m_users->EnumerateUsersWithPassword(1)->Next(withPassword));

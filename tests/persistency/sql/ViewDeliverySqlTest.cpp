@@ -108,8 +108,9 @@ TEST_P(ViewDeliverySqlTest, ModifyWritesSpecifiedMembersAndOnlyChangedRecipients
     deliveries.ModifyViewDelivery(change);
     EXPECT_FALSE(deliveries.GetViewDelivery(id).Recipients.IsPresent());
     change.Id = 4242;
-    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { deliveries.ModifyViewDelivery(change); }),
-              "View delivery #4242 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { deliveries.ModifyViewDelivery(change); }),
+        "View delivery #4242 not found in the database");
 }
 
 TEST_P(ViewDeliverySqlTest, EnumerationsSelectOwnerViewOrActive) {
@@ -154,8 +155,9 @@ TEST_P(ViewDeliverySqlTest, FailedRecipientLeavesNoDelivery) {
     const int32_t id = deliveries.AddViewDelivery(MakeDelivery(7, 20, true, {3, 5, 8}));
     deliveries.RemoveViewDelivery(id);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ViewDeliveryRecipient"), 0);
-    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { deliveries.RemoveViewDelivery(id); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM ViewDelivery"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { deliveries.RemoveViewDelivery(id); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM ViewDelivery"));
 }
 
 QUINDLE_SQL_BACKENDS(ViewDeliverySqlTest);

@@ -115,7 +115,8 @@ TEST_F(ClusterCallTest, KeptNodeIsTriedFirstAndAgainWithANewSessionInItsListPlac
 TEST_F(ClusterCallTest, AddingCallIsNotSentToAnotherNodeAfterALostConnection) {
     Use({"a:1", "b:2"});
     m_script.outcomes["a:1"] = {"lost"};
-    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { m_session->AddStorage(StorageInfo()); });
+    const auto failure =
+        testsupport::ErrorCodeAndText<Exception>([&] { m_session->AddStorage(StorageInfo()); });
     EXPECT_EQ(failure, std::make_pair(206, std::string("a:1 says lost")));
     EXPECT_EQ(m_script.attempts, (Strings{"a:1:AddStorage"}));
     EXPECT_EQ(Warnings().size(), 1u);
@@ -156,7 +157,8 @@ TEST_F(ClusterCallTest, NodesAreRefreshedOnlyAfterMoreThan14400Seconds) {
     m_clock.Advance(1000);
     m_provider->refreshFails = true;
     const size_t attempts = m_script.attempts.size();
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { m_session->EnumerateStorages(1); }).second, "refresh failed");
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { m_session->EnumerateStorages(1); }).second,
+              "refresh failed");
     EXPECT_EQ(m_script.attempts.size(), attempts);
     m_provider->refreshFails = false;
     EnumerateStorages();

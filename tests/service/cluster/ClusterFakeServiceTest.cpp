@@ -161,7 +161,10 @@ TEST_F(ClusterFakeServiceTest, TheFailOverEndsWhenItsTimeBudgetIsSpent) {
     session->SetFailOverBudget(std::chrono::milliseconds(3000));
     std::string authId;
     UserInfo user;
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { session->Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->Login("Acme", "admin", "secret", authId, user);
+              }).first,
+              1704);
     EXPECT_EQ(m_provider->failed, (Strings{dead}));
     EXPECT_EQ(m_services.Operations(healthy), Strings{});
     const auto texts = m_log.Texts();
@@ -175,7 +178,8 @@ TEST_F(ClusterFakeServiceTest, EveryNodeDeadGivesServiceUnavailable) {
     auto session = NewSession({m_services.DeadAddress(), m_services.DeadAddress()}, 0);
     std::string authId;
     UserInfo user;
-    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->Login("Acme", "admin", "secret", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { session->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_EQ(failure.first, 1704);
     EXPECT_EQ(failure.second.rfind("Management service unavailable. Error: ", 0), 0u) << failure.second;
     EXPECT_GT(failure.second.size(), std::string("Management service unavailable. Error: ").size());

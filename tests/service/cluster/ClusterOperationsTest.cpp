@@ -100,13 +100,19 @@ TEST(ClusterOperationsTest, FailedLoginKeepsTheCredentialsAndAVisaSessionKeepsIt
     UserInfo user;
 
     ClusterAwareSoapManagementServiceSession plain(&provider, "Quindle", [] {}, 1, nullptr, SessionOptions(), 5);
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { plain.Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  plain.Login("Acme", "admin", "secret", authId, user);
+              }).first,
+              1704);
     // A per-node session made now holds the credentials: it logs in by itself.
     auto perNode = plain.CreateSession(node);
     EXPECT_TRUE(perNode->GetCurrentVisa().empty());
 
     ClusterAwareSoapManagementServiceSession withVisa(&provider, std::string("12-3-2-0-stored"), "Quindle", [] {},
                                                       1, nullptr, SessionOptions(), 5);
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { withVisa.Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  withVisa.Login("Acme", "admin", "secret", authId, user);
+              }).first,
+              1704);
     EXPECT_EQ(withVisa.CreateSession(node)->GetCurrentVisa(), "12-3-2-0-stored");
 }

@@ -142,4 +142,3 @@ inline void UseScriptedNodes(ClusterAwareSoapManagementServiceSession& session, 
         return std::unique_ptr<ISoapManagementServiceSession>(new ScriptedNodeSession(script, host));
     });
 }
-

@@ -52,4 +52,3 @@ inline std::string CustomerTestData(const std::string& name) {
     text << file.rdbuf();
     return text.str();
 }
-

@@ -169,7 +169,8 @@ TEST_F(HttpCustomerServiceTest, UnsuccessfulAndMalformedReplies) {
 
 TEST_F(HttpCustomerServiceTest, RefusedCredentialsStayOutOfTheError) {
     auto service = Service("wrong-" + m_password);
-    const auto [code, text] = testsupport::ErrorCodeAndText<Exception>([&] { service->SearchCustomers(CustomerCommandSearch()); });
+    const auto [code, text] =
+        testsupport::ErrorCodeAndText<Exception>([&] { service->SearchCustomers(CustomerCommandSearch()); });
     EXPECT_EQ(code, 8000);
     EXPECT_EQ(text, "Unauthorized");
     EXPECT_EQ(Bodies()[0].toStyledString().find(m_password), std::string::npos) << "the log holds no credentials";
@@ -177,7 +178,8 @@ TEST_F(HttpCustomerServiceTest, RefusedCredentialsStayOutOfTheError) {
 
 TEST_F(HttpCustomerServiceTest, UntrustedServiceGetsNothing) {
     TessarineClient service(m_url, "clerk", m_password);
-    const auto [code, text] = testsupport::ErrorCodeAndText<Exception>([&] { service.CreateCustomer(CustomerCommandCreate()); });
+    const auto [code, text] =
+        testsupport::ErrorCodeAndText<Exception>([&] { service.CreateCustomer(CustomerCommandCreate()); });
     EXPECT_NE(code, 0);
     EXPECT_NE(code, 8000);
     EXPECT_EQ(text.find(m_password), std::string::npos) << text;

@@ -156,10 +156,16 @@ TEST_F(ReportingSessionCallTest, CallsAfterFaultsUseNoFreedReply) {
         EXPECT_EQ(session->GetReportingService().soap->fault, nullptr);
         EXPECT_EQ(session->GetReportingService().soap->header, nullptr);
     }
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateAccountSessions("backup-01", m_token); }).first, 101);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->EnumerateAccountSessions("backup-01", m_token);
+              }).first,
+              101);
     // A failure before any reply is read writes into the context's fault.
     AddRule("EnumerateAccountAudit*1=drop");
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateAccountAudit("backup-01", m_token); }).first, 206);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->EnumerateAccountAudit("backup-01", m_token);
+              }).first,
+              206);
     session->SendAccountCommand("backup-01", m_token, "force commit backup register", "p");
     EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountSessions("backup-01", m_token)).size(), 2u);
     EXPECT_EQ(m_server->Cloud().AccountCommands().size(), 1u);
@@ -197,7 +203,10 @@ TEST_F(ReportingSessionCallTest, LostAndSilentConnectionsFailAfterOneRequest) {
     // the silent server is silent for longer than that: a client that
     // waited for the reply would get it, not fail.
     AddRule("EnumerateAccountAudit*1=slow:10000");
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateAccountAudit("backup-01", m_token); }).first, 206);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->EnumerateAccountAudit("backup-01", m_token);
+              }).first,
+              206);
     AddRule("SendAccountCommand*1=drop");
     EXPECT_THROW(session->SendAccountCommand("backup-01", m_token, "force commit backup register", ""),
                  NoConnectionException);

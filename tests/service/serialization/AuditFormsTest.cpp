@@ -98,8 +98,10 @@ TEST(AuditFormsTest, NamesAndConversions) {
     };
     for (const Case& c : cases) {
         AuditActionInfo action;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { AuditActionInfoJson::Read(Parse(c.text), action); }).size(),
-                  c.assertions)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(recorder, [&] { AuditActionInfoJson::Read(Parse(c.text), action); })
+                .size(),
+            c.assertions)
             << c.text;
         EXPECT_EQ(action.Entity, c.entity) << c.text;
         EXPECT_EQ(action.ErrorCode, c.errorCode) << c.text;
@@ -110,10 +112,13 @@ TEST(AuditFormsTest, NamesAndConversions) {
 
     AuditActionInfo unknown;
     unknown.ErrorCode = 124;
-    EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] {
-                  EXPECT_NE(Written(unknown, AuditActionInfoJson::Write).find(R"("ErrorCode":"Undefined")"),
-                            std::string::npos);
-              }),
+    EXPECT_EQ(testsupport::AssertionsOf(
+                  recorder,
+                  [&] {
+                      EXPECT_NE(
+                          Written(unknown, AuditActionInfoJson::Write).find(R"("ErrorCode":"Undefined")"),
+                          std::string::npos);
+                  }),
               std::vector<std::string>{"false"});
 }
 
@@ -131,13 +136,17 @@ TEST(AuditFormsTest, FailuresNameTheirKeys) {
     };
     for (const Case& c : cases) {
         AuditActionInfo action;
-        EXPECT_EQ(testsupport::ErrorText([&] { AuditActionInfoJson::Read(Parse(c.text), action); }).rfind(c.prefix, 0), 0u)
+        EXPECT_EQ(testsupport::ErrorText([&] {
+                      AuditActionInfoJson::Read(Parse(c.text), action);
+                  }).rfind(c.prefix, 0),
+                  0u)
             << c.text;
     }
     // A time before 1970 has no unsigned form: refused, not sent as a huge count.
     AuditActionInfo early;
     early.Timestamp = UnixTime::FromSeconds(-1);
-    EXPECT_EQ(testsupport::ErrorText([&] { Written(early, AuditActionInfoJson::Write); }).find("JsonRpc: "), 0u);
+    EXPECT_EQ(testsupport::ErrorText([&] { Written(early, AuditActionInfoJson::Write); }).find("JsonRpc: "),
+              0u);
 }
 
 TEST(AuditFormsTest, DetailedActionsAndTypeItems) {
@@ -148,15 +157,17 @@ TEST(AuditFormsTest, DetailedActionsAndTypeItems) {
     EXPECT_EQ(detailed.ResultName, "Succeeded");
     DetailedAuditActionInfoJson::Read(Parse(R"({"AuditActionInfo":{"UserId":8},"UserName":"u"})"), detailed);
     EXPECT_EQ(detailed.Info.UserId, 8);
-    EXPECT_EQ(testsupport::ErrorText([&] { DetailedAuditActionInfoJson::Read(Parse(R"({"AuditActionInfo":[]})"), detailed); }),
+    EXPECT_EQ(testsupport::ErrorText(
+                  [&] { DetailedAuditActionInfoJson::Read(Parse(R"({"AuditActionInfo":[]})"), detailed); }),
               R"(JsonRpc: Key "AuditActionInfo" was not parsed: JsonRpc: Key "Timestamp" was not parsed: )"
               R"(json is not an object)");
 
     AuditActionResultTypeInfo result;
     AuditActionResultTypeInfoJson::Read(Parse(R"({"Id":"Restricted","Name":"Restricted"})"), result);
     EXPECT_EQ(result.Id, 2);
-    EXPECT_EQ(testsupport::ErrorText([&] { AuditActionResultTypeInfoJson::Read(Parse(R"({"Id":2})"), result); })
-                  .rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  AuditActionResultTypeInfoJson::Read(Parse(R"({"Id":2})"), result);
+              }).rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
               0u);
     std::vector<AuditActionEntityTypeInfo> entities;
     JsonSerialization::ReadListWith(Parse(R"([{"Id":2,"Name":"a"},{"Name":"b"}])"), entities,
@@ -190,10 +201,16 @@ TEST(ErrorCodeNamesTest, LookupsInBothDirections) {
     }
     EXPECT_TRUE(recorder.Expressions().empty());
     for (const char* unknown : {"success", "", "MySQL_Generic", "Count"}) {
-        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().FromString(unknown), -1); }).size(), 1u)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().FromString(unknown), -1); })
+                .size(),
+            1u)
             << unknown;
     }
-    EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().ToString(124), "Undefined"); }).size(), 1u);
+    EXPECT_EQ(
+        testsupport::AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().ToString(124), "Undefined"); })
+            .size(),
+        1u);
 }
 
 // Every code that has a message text of its own, and every code the

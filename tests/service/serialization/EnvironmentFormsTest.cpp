@@ -63,7 +63,8 @@ TEST(EnvironmentFormsTest, NamesFeaturesAndBillingTypes) {
     };
     for (const Case& c : cases) {
         EffectiveEnvironmentInfo environment;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment); })
+        EXPECT_EQ(testsupport::AssertionsOf(
+                      recorder, [&] { EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment); })
                       .size(),
                   c.assertions)
             << c.text;
@@ -78,7 +79,10 @@ TEST(EnvironmentFormsTest, NamesFeaturesAndBillingTypes) {
     EXPECT_TRUE(recorder.Expressions().empty());
 
     ActionPermission permission{5, 5};
-    EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { ActionPermissionJson::Read(Parse("{}"), permission); }).size(), 1u);
+    EXPECT_EQ(
+        testsupport::AssertionsOf(recorder, [&] { ActionPermissionJson::Read(Parse("{}"), permission); })
+            .size(),
+        1u);
     EXPECT_EQ(permission, (ActionPermission{0, 0}));
 }
 
@@ -102,8 +106,9 @@ TEST(EnvironmentFormsTest, FailuresNameTheEnclosingKey) {
     };
     for (const Case& c : cases) {
         EffectiveEnvironmentInfo environment;
-        EXPECT_EQ(testsupport::ErrorText([&] { EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment); })
-                      .rfind(c.prefix, 0),
+        EXPECT_EQ(testsupport::ErrorText([&] {
+                      EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment);
+                  }).rfind(c.prefix, 0),
                   0u)
             << c.text;
     }
@@ -115,8 +120,9 @@ TEST(EnvironmentFormsTest, ServerVersion) {
     EXPECT_EQ(version, "");
     ServerInfoJson::Read(Parse(R"({"Version":"17.5.0"})"), version);
     EXPECT_EQ(version, "17.5.0");
-    EXPECT_EQ(testsupport::ErrorText([&] { ServerInfoJson::Read(Parse(R"({"Version":17})"), version); })
-                  .rfind(R"(JsonRpc: Key "Version" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  ServerInfoJson::Read(Parse(R"({"Version":17})"), version);
+              }).rfind(R"(JsonRpc: Key "Version" was not parsed: )", 0),
               0u);
 }
 

@@ -64,7 +64,8 @@ TEST(JobFormsTest, NamesCountAndUnknowns) {
     };
     for (const Case& c : cases) {
         JobInfo job;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { JobInfoJson::Read(Parse(c.text), job); }).size(), c.assertions);
+        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { JobInfoJson::Read(Parse(c.text), job); }).size(),
+                  c.assertions);
         EXPECT_EQ(job.State.Value(), c.state) << c.text;
         EXPECT_EQ(job.Specification.Type.Value(), c.type) << c.text;
     }
@@ -72,10 +73,13 @@ TEST(JobFormsTest, NamesCountAndUnknowns) {
 
 TEST(JobFormsTest, FailuresNameEveryKey) {
     JobInfo job;
-    EXPECT_EQ(testsupport::ErrorText([&] { JobInfoJson::Read(Parse(R"({"Specification":{"StartAtTime":"1"}})"), job); })
-                  .rfind(R"(JsonRpc: Key "Specification" was not parsed: JsonRpc: Key "StartAtTime" was not parsed: )",
-                         0),
-              0u);
+    EXPECT_EQ(
+        testsupport::ErrorText(
+            [&] { JobInfoJson::Read(Parse(R"({"Specification":{"StartAtTime":"1"}})"), job); })
+            .rfind(
+                R"(JsonRpc: Key "Specification" was not parsed: JsonRpc: Key "StartAtTime" was not parsed: )",
+                0),
+        0u);
     EXPECT_EQ(testsupport::ErrorText([&] { JobInfoJson::Read(Parse(R"({"TimesInfo":[1]})"), job); }),
               R"(JsonRpc: Key "TimesInfo" was not parsed: JsonRpc: Key "CreationTime" was not parsed: )"
               R"(json is not an object)");

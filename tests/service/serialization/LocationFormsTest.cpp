@@ -26,7 +26,8 @@ TEST(LocationFormsTest, CustomColumns) {
 
     testsupport::AssertionRecorder recorder;
     CustomColumnInfo unknown;
-    EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { CustomColumnInfoJson::Read(Parse(R"({"ValueType":"Blob"})"), unknown); }),
+    EXPECT_EQ(testsupport::AssertionsOf(
+                  recorder, [&] { CustomColumnInfoJson::Read(Parse(R"({"ValueType":"Blob"})"), unknown); }),
               std::vector<std::string>{"false"});
     EXPECT_EQ(unknown.ValueType.Value(), 0);
 }
@@ -47,8 +48,10 @@ TEST(LocationFormsTest, LocationsAndTheirFlags) {
     };
     for (const Case& c : cases) {
         LocationInfo location;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { LocationInfoJson::Read(Parse(c.text), location); }).size(),
-                  c.assertions)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(recorder, [&] { LocationInfoJson::Read(Parse(c.text), location); })
+                .size(),
+            c.assertions)
             << c.text;
         EXPECT_EQ(location.Id.Value(), 3);
         EXPECT_FALSE(location.Name.IsPresent());
@@ -56,8 +59,9 @@ TEST(LocationFormsTest, LocationsAndTheirFlags) {
         EXPECT_EQ(location.Flags.Value().Test(LocationFlags::StrictLocationPolicy), c.strict) << c.text;
     }
     LocationInfo location;
-    EXPECT_EQ(testsupport::ErrorText([&] { LocationInfoJson::Read(Parse(R"({"Flags":["Count"]})"), location); }),
-              R"(JsonRpc: Key "Flags" was not parsed: invalid bitset<N> position)");
+    EXPECT_EQ(
+        testsupport::ErrorText([&] { LocationInfoJson::Read(Parse(R"({"Flags":["Count"]})"), location); }),
+        R"(JsonRpc: Key "Flags" was not parsed: invalid bitset<N> position)");
 
     LocationInfo strict;
     strict.Name = OptionalNonEmptyString("Zurich");
@@ -79,8 +83,9 @@ TEST(LocationFormsTest, RegionsKeepAnEmptyName) {
     RegionInfo back;
     RegionInfoJson::Read(Parse(R"({"Name":""})"), back);
     EXPECT_EQ(back, region);
-    EXPECT_EQ(testsupport::ErrorText([&] { RegionInfoJson::Read(Parse(R"({"Id":"1"})"), back); })
-                  .rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  RegionInfoJson::Read(Parse(R"({"Id":"1"})"), back);
+              }).rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
               0u);
 }
 

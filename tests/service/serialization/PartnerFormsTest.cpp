@@ -102,12 +102,15 @@ TEST(PartnerFormsTest, FailuresNameEveryKeyOnTheWay) {
     };
     for (const Case& c : cases) {
         PartnerInfo partner;
-        EXPECT_EQ(testsupport::ErrorText([&] { PartnerInfoJson::Read(Parse(c.json), partner); }).rfind(c.text, 0), 0u)
+        EXPECT_EQ(
+            testsupport::ErrorText([&] { PartnerInfoJson::Read(Parse(c.json), partner); }).rfind(c.text, 0),
+            0u)
             << c.json;
     }
     PartnerInfo nested;
-    EXPECT_EQ(testsupport::ErrorText([&] { PartnerInfoJson::ReadMember(Parse(R"({"result":{"Id":"x"}})"), "result", nested); })
-                  .rfind(R"(JsonRpc: Key "result" was not parsed: JsonRpc: Key "Id" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  PartnerInfoJson::ReadMember(Parse(R"({"result":{"Id":"x"}})"), "result", nested);
+              }).rfind(R"(JsonRpc: Key "result" was not parsed: JsonRpc: Key "Id" was not parsed: )", 0),
               0u);
 }
 

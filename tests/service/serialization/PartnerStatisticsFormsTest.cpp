@@ -46,7 +46,9 @@ TEST(PartnerStatisticsFormsTest, DetalizationsAndSkuCounts) {
     };
     for (const Case& c : failures) {
         DeviceDetalizationInfo device;
-        EXPECT_EQ(testsupport::ErrorText([&] { DeviceDetalizationJson::Read(Parse(c.json), device); }), c.text) << c.json;
+        EXPECT_EQ(testsupport::ErrorText([&] { DeviceDetalizationJson::Read(Parse(c.json), device); }),
+                  c.text)
+            << c.json;
     }
 }
 

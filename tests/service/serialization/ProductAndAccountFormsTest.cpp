@@ -82,11 +82,13 @@ TEST(ProductFormsTest, FeatureMapReading) {
     };
     for (const Case& c : failures) {
         ProductInfo target;
-        EXPECT_EQ(testsupport::ErrorText([&] { ProductInfoJson::Read(Parse(c.json), target); }), c.text) << c.json;
+        EXPECT_EQ(testsupport::ErrorText([&] { ProductInfoJson::Read(Parse(c.json), target); }), c.text)
+            << c.json;
     }
     ProductInfo numeric;
-    EXPECT_NE(testsupport::ErrorText([&] { ProductInfoJson::Read(Parse(R"({"Features":[["DemoDays",30]]})"), numeric); })
-                  .find(R"(JsonRpc: Key "Features" was not parsed: )"),
+    EXPECT_NE(testsupport::ErrorText([&] {
+                  ProductInfoJson::Read(Parse(R"({"Features":[["DemoDays",30]]})"), numeric);
+              }).find(R"(JsonRpc: Key "Features" was not parsed: )"),
               std::string::npos);
 }
 
@@ -178,7 +180,10 @@ TEST(AccountFormsTest, FlagsTypesAndTimesWhenRead) {
     };
     for (const Case& c : failures) {
         AccountInfo target;
-        EXPECT_EQ(testsupport::ErrorText([&] { AccountInfoJson::Read(Parse(c.json), target); }).rfind(c.text, 0), 0u) << c.json;
+        EXPECT_EQ(
+            testsupport::ErrorText([&] { AccountInfoJson::Read(Parse(c.json), target); }).rfind(c.text, 0),
+            0u)
+            << c.json;
     }
     AccountInfo withFeatures;
     withFeatures.Features = std::string("x");

@@ -81,7 +81,9 @@ TEST(UserFormsTest, FlagsAndStatusNames) {
     };
     for (const Case& c : cases) {
         UserInfo user;
-        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { UserInfoJson::Read(Parse(c.text), user); }), c.assertions) << c.text;
+        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { UserInfoJson::Read(Parse(c.text), user); }),
+                  c.assertions)
+            << c.text;
         ASSERT_TRUE(user.Flags.IsPresent()) << c.text;
         EXPECT_EQ(user.Flags.Value().ToRaw(), c.bits) << c.text;
     }
@@ -95,8 +97,8 @@ TEST(UserFormsTest, FlagsAndStatusNames) {
 
     UserInfoJson::Read(Parse(R"({"DoubleCheckStatus":"Disabled"})"), user);
     EXPECT_EQ(user.DoubleCheckStatus.Value(), DoubleCheckState::Disabled);
-    EXPECT_EQ(testsupport::AssertionsOf(recorder,
-                           [&] { UserInfoJson::Read(Parse(R"({"DoubleCheckStatus":"Customer"})"), user); }),
+    EXPECT_EQ(testsupport::AssertionsOf(
+                  recorder, [&] { UserInfoJson::Read(Parse(R"({"DoubleCheckStatus":"Customer"})"), user); }),
               std::vector<std::string>{"false"});
     ASSERT_TRUE(user.DoubleCheckStatus.IsPresent());
     EXPECT_EQ(user.DoubleCheckStatus.Value(), DoubleCheckState::Undefined);
@@ -174,7 +176,8 @@ TEST(DoubleCheckRegistrationFormsTest, CodeAndStatus) {
     EXPECT_TRUE(code.IsReady);
     EXPECT_EQ(code.RegistrationCode, OptionalValue<std::string>(std::string()));
     EXPECT_EQ(code.RegistrationQrCode.Value(), "x");
-    EXPECT_EQ(testsupport::ErrorText([&] { DoubleCheckRegistrationCodeJson::Read(Parse(R"({"IsReady":null})"), code); }),
+    EXPECT_EQ(testsupport::ErrorText(
+                  [&] { DoubleCheckRegistrationCodeJson::Read(Parse(R"({"IsReady":null})"), code); }),
               R"(JsonRpc: Key "IsReady" was not parsed: JsonRpc: Bool value is expected)");
 
     testsupport::AssertionRecorder recorder;
@@ -193,14 +196,14 @@ TEST(DoubleCheckRegistrationFormsTest, CodeAndStatus) {
         DoubleCheckRegistrationStatus status;
         status.State = DoubleCheckState::Enabled;
         const auto read = [&] { DoubleCheckRegistrationStatusJson::Read(Parse(c.text), status); };
-        EXPECT_EQ(testsupport::AssertionsOf(recorder, read).size(), c.assertions)
-            << c.text;
+        EXPECT_EQ(testsupport::AssertionsOf(recorder, read).size(), c.assertions) << c.text;
         EXPECT_EQ(status.State, c.state) << c.text;
         EXPECT_FALSE(status.DeviceInfo.IsPresent());
     }
     DoubleCheckRegistrationStatus status;
-    EXPECT_EQ(testsupport::ErrorText([&] { DoubleCheckRegistrationStatusJson::Read(Parse(R"({"UserId":"12"})"), status); })
-                  .rfind(R"(JsonRpc: Key "UserId" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  DoubleCheckRegistrationStatusJson::Read(Parse(R"({"UserId":"12"})"), status);
+              }).rfind(R"(JsonRpc: Key "UserId" was not parsed: )", 0),
               0u);
 }
 

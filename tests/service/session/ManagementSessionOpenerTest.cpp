@@ -79,7 +79,8 @@ TEST_F(ManagementSessionOpenerTest, LogInAwaitingApprovalIsCancelledAndFails) {
     const size_t service = m_services.Start();
     m_services.AddRule(service, "Authenticate=stage2");
     SetRecord(m_services.Address(service), nullptr);
-    const auto failure = testsupport::ErrorCodeAndText<Exception>([] { OpenManagementSession(ManagementProtocol::Soap); });
+    const auto failure =
+        testsupport::ErrorCodeAndText<Exception>([] { OpenManagementSession(ManagementProtocol::Soap); });
     EXPECT_EQ(failure.first, 101);
     EXPECT_NE(failure.second.find("awaits a double-check approval"), std::string::npos) << failure.second;
     EXPECT_EQ(m_services.Operations(service), (Strings{"Authenticate", "CancelAuthentication"}));
@@ -101,8 +102,8 @@ TEST_F(ManagementSessionOpenerTest, BadRecordOrProtocolFailsClearly) {
     };
     for (const Case& c : cases) {
         SetRecord(c.server, nullptr);
-        const auto failure =
-            testsupport::ErrorCodeAndText<Exception>([&] { OpenManagementSession(static_cast<ManagementProtocol::Enum>(c.protocol)); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(
+            [&] { OpenManagementSession(static_cast<ManagementProtocol::Enum>(c.protocol)); });
         EXPECT_EQ(failure.first, c.code) << c.text;
         EXPECT_NE(failure.second.find(c.text), std::string::npos) << failure.second;
     }

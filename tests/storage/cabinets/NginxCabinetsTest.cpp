@@ -67,7 +67,8 @@ TEST(NginxCabinets, SynchronizerUploadsIntoWebDav) {
     EXPECT_EQ(listener->committed, 12);
     const std::string onDisk = webdavtest::SharedNginx::Root() + folder;
     for (int32_t id = 1; id <= 12; ++id) {
-        EXPECT_EQ(testsupport::ReadTextFile(onDisk + "/" + GetCabinetPath(NginxCabinet(id * 700))), NginxCabinetBytes());
+        EXPECT_EQ(testsupport::ReadTextFile(onDisk + "/" + GetCabinetPath(NginxCabinet(id * 700))),
+                  NginxCabinetBytes());
     }
 }
 

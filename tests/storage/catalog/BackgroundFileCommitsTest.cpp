@@ -46,7 +46,9 @@ TEST(BackgroundFileCommitsTest, EveryFileArrivesAndAFailureIsReportedOnceWithout
         EXPECT_NE(failures[0].text.find("Unable to create file \"shown/f5\""), std::string::npos) << failures[0].text;
         EXPECT_TRUE(commits.Finish().empty());
         EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f6", "f7"}));
-        for (int i : {0, 3, 7}) EXPECT_EQ(testsupport::ReadTextFile(folder / ("f" + std::to_string(i))), "contents " + std::to_string(i));
+        for (int i : {0, 3, 7})
+            EXPECT_EQ(testsupport::ReadTextFile(folder / ("f" + std::to_string(i))),
+                      "contents " + std::to_string(i));
     }
 }
 

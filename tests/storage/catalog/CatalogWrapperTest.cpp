@@ -50,7 +50,8 @@ TEST(CatalogMethodTest, NamesOfBothGenerations) {
     EXPECT_EQ(GetMethodName(static_cast<CatalogMethod>(29)), "Undefined method");
     EXPECT_EQ(SynchronizationLegacy::GetMethodName(static_cast<SynchronizationLegacy::CatalogMethod>(31)),
               "Undefined method");
-    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"!\"Undefined method\"", "!\"Undefined method\""}));
+    EXPECT_EQ(assertions.Expressions(),
+              (std::vector<std::string>{"!\"Undefined method\"", "!\"Undefined method\""}));
 }
 
 TEST(MethodwiseCatalogDecoratorTest, RefusalFailureAndSuccessAreToldOnce) {

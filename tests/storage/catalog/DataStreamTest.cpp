@@ -257,7 +257,8 @@ TEST(StreamCopyMatrixTest, EveryKindAndDriver) {
                     }
                     source->Close();
                     target->Close();
-                    const std::string copied = localTarget ? testsupport::ReadTextFile(folder / name) : std::string(memory.begin(), memory.end());
+                    const std::string copied = localTarget ? testsupport::ReadTextFile(folder / name)
+                                                           : std::string(memory.begin(), memory.end());
                     EXPECT_EQ(copied, std::string(data.begin(), data.end()))
                         << "local source " << localSource << ", local target " << localTarget << ", push " << push
                         << ", counted " << counted;

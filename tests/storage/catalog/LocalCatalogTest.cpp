@@ -50,7 +50,8 @@ TEST_F(LocalCatalogTest, MissingEntriesAndExistingTargets) {
               "221 Directory \"" + Full("gone") + "\" does not exist.");
     WriteTestFile(Full("one"), "1");
     WriteTestFile(Full("two"), "2");
-    EXPECT_EQ(testsupport::ErrorCodeText<TargetResourceAlreadyExistsException>([&] { m_catalog.RenameFile("one", "two"); }),
+    EXPECT_EQ(testsupport::ErrorCodeText<TargetResourceAlreadyExistsException>(
+                  [&] { m_catalog.RenameFile("one", "two"); }),
               "226 File \"" + Full("two") + "\" already exists.");
     EXPECT_EQ(testsupport::ReadTextFile(Full("one")), "1");
     EXPECT_EQ(testsupport::ReadTextFile(Full("two")), "2");
@@ -68,8 +69,9 @@ TEST_F(LocalCatalogTest, RenameFolderWithOverwriteReplacesTheTarget) {
 }
 
 TEST_F(LocalCatalogTest, MarkerBelowMissingFoldersFailsWithTheStreamReason) {
-    EXPECT_EQ(testsupport::ErrorCodeText<GeneralSynchronizationException>([&] { m_catalog.CreateMarker("x/y/m"); }),
-              "222 Unable to create marker \"" + Full("x/y/m") + "\". Reason: Write stream in bad state.");
+    EXPECT_EQ(
+        testsupport::ErrorCodeText<GeneralSynchronizationException>([&] { m_catalog.CreateMarker("x/y/m"); }),
+        "222 Unable to create marker \"" + Full("x/y/m") + "\". Reason: Write stream in bad state.");
 }
 
 TEST_F(LocalCatalogTest, PathsOutsideTheRootAreRefused) {
@@ -83,7 +85,8 @@ TEST_F(LocalCatalogTest, PathsOutsideTheRootAreRefused) {
         EXPECT_THROW(inner.FileExists(path), GeneralSynchronizationException) << path;
     }
     EXPECT_EQ(testsupport::ReadTextFile(Full("secret")), "s");
-    const std::string text = testsupport::ErrorCodeText<GeneralSynchronizationException>([&] { inner.RemoveFile("../secret"); });
+    const std::string text =
+        testsupport::ErrorCodeText<GeneralSynchronizationException>([&] { inner.RemoveFile("../secret"); });
     EXPECT_EQ(text.rfind("225 Unable to remove file \"" + (m_folder / "inner") + "/../secret\". Reason: ", 0), 0u)
         << text;
 }

@@ -21,7 +21,8 @@ using namespace catalogtest;
 
 std::string TreeCopyCommandOutput(const std::string& command) {
     const testsupport::ProgramResult result = testsupport::RunShell(command);
-    return result.exitCode == 0 ? result.out : "exit " + std::to_string(result.exitCode) + ": " + result.out + result.err;
+    return result.exitCode == 0 ? result.out
+                                : "exit " + std::to_string(result.exitCode) + ": " + result.out + result.err;
 }
 
 // Sizes around the piece boundary, an empty file and a nested folder.

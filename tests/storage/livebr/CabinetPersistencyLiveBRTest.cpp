@@ -29,20 +29,11 @@ class LiveRegisterTest : public testing::Test {
 protected:
     LiveRegisterTest() {
         static CurlInitializer curl;
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Test CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
+        const ServerPki pki = NewServerPki();
         BrandingIdentityPair trusted;
-        trusted.first = CertificatePem(ca.get());
+        trusted.first = pki.caPem;
         PublishBrandingIdentityPair(trusted);
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
         FakeServerOptions options;
         options.plainPorts = 1;
         options.tlsPorts = 1;

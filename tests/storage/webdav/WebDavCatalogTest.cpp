@@ -208,7 +208,8 @@ TEST(WebDavCatalogTest, MissingParentsAreCreatedWhereTheServerDoesNot) {
               "DELETE " + folder + "/x/y/_z.bin : 404\nDELETE " + folder + "/x/y/_z.bin : 404\nPUT " + folder + "/x/y/_z.bin Content-Length=5000 : 201\n"
               "MOVE " + folder + "/x/y/_z.bin -> " + folder + "/x/y/z.bin Overwrite=T : 204\n");
     const std::vector<uint8_t> expected = Pattern(5000);
-    EXPECT_EQ(testsupport::ReadTextFile(SharedNginx::Root() + folder + "/x/y/z.bin"), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(testsupport::ReadTextFile(SharedNginx::Root() + folder + "/x/y/z.bin"),
+              std::string(expected.begin(), expected.end()));
     EXPECT_FALSE(std::filesystem::exists(SharedNginx::Root() + folder + "/x/y/_z.bin"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +29,9 @@ TEST(TempFolderTest, GoesWithEverythingInItEvenWhatWasMadeReadOnly) {
         ASSERT_EQ(::chmod(folder.File("locked").c_str(), 0500), 0);
         EXPECT_EQ(testsupport::ReadTextFile(folder / "locked/inner/file"), "x");
         EXPECT_EQ(folder.Path() + "/a", folder / "a");
+        std::ostringstream streamed;
+        streamed << folder.Path();
+        EXPECT_EQ(streamed.str(), folder.Path().string());  // no quotes in a configuration file
     }
     EXPECT_FALSE(fs::exists(kept));
 }
@@ -35,10 +39,10 @@ TEST(TempFolderTest, GoesWithEverythingInItEvenWhatWasMadeReadOnly) {
 TEST(TempFolderTest, EachFolderIsFreshAndItsOwn) {
     const testsupport::TempFolder disk;
     const testsupport::TempFolder memory(testsupport::TempFolder::Place::Memory);
-    const testsupport::TempFolder inside(disk.Path());
     EXPECT_NE(disk.Path(), memory.Path());
-    EXPECT_EQ(inside.Path().parent_path(), disk.Path());
     for (const fs::path& path : {disk.Path(), memory.Path()}) EXPECT_TRUE(fs::is_empty(path)) << path;
+    const testsupport::TempFolder inside(disk.Path());
+    EXPECT_EQ(inside.Path().parent_path(), disk.Path());
 }
 
 TEST(RunProgramTest, OutputsAndExitCodesComeBackApart) {

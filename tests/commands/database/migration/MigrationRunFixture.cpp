@@ -57,13 +57,15 @@ std::string MigrationRunTest::Migrate(const cloud::SqlMigrationArguments& argume
 }
 
 std::string MigrationRunTest::Sqlite(const std::string& database, const std::string& sql) const {
-    return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
+    return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" +
+                                    sql + "\" 2>&1");
 }
 
 std::string MigrationRunTest::MariaDb(const std::string& uri, const std::string& sql) const {
     const db::DatabaseUri parts = db::DatabaseUri::Parse(uri);
-    return testsupport::ShellOutput("MYSQL_PWD='" + parts.password + "' mariadb -N -B -h " + parts.host + " -P " + parts.port +
-                           " -u " + parts.user + " " + parts.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+    return testsupport::ShellOutput("MYSQL_PWD='" + parts.password + "' mariadb -N -B -h " + parts.host +
+                                    " -P " + parts.port + " -u " + parts.user + " " + parts.path.substr(1) +
+                                    " -e \"" + sql + "\" 2>&1");
 }
 
 }  // namespace migrationtest

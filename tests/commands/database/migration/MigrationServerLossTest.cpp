@@ -22,10 +22,9 @@
 
 namespace {
 
+using migrationtest::MigrationProgramFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using migrationtest::MigrationProcess;
-using migrationtest::MigrationProgramFolder;
 
 constexpr int kServerLossRunMs = 300000;
 
@@ -85,7 +84,7 @@ protected:
     }
 
     std::string Client(const std::string& sql) const {
-        MigrationProcess client(ClientCommand(sql));
+        testsupport::ChildProgram client(ClientCommand(sql));
         client.Wait(60000);
         return client.Output();
     }
@@ -132,7 +131,7 @@ TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRer
         SCOPED_TRACE(lossCase.table);
         const std::vector<std::string> command = Migration(lossCase.uriArgument, lossCase.table);
         {
-            MigrationProcess run(command);
+            testsupport::ChildProgram run(command);
             ASSERT_TRUE(run.WaitForText("10000 records were processed\n", kServerLossRunMs)) << run.Output();
             run.Pause();
             const std::string killed = Client(sessions);
@@ -158,7 +157,7 @@ TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRer
                          lossCase.stepKey + "'"),
                   "0\n");
 
-        MigrationProcess rerun(command);
+        testsupport::ChildProgram rerun(command);
         EXPECT_EQ(rerun.Wait(kServerLossRunMs), 0) << rerun.Output();
         EXPECT_THAT(rerun.Output(), HasSubstr(std::string(lossCase.topic) + " ("));
         EXPECT_EQ(Client(std::string("SELECT COUNT(*), COUNT(DISTINCT ") + lossCase.uniqueColumn + ") FROM " +
@@ -175,16 +174,18 @@ TEST_F(MigrationServerLossTest, ALockHeldByAnotherClientEndsTheRunWithAClearErro
     constexpr int32_t kRows = 300;
     WriteServerLossAccounts(m_program.Path("db"), kRows);
     {
-        MigrationProcess schema(Migration("-management-db-uri", "location"));
+        testsupport::ChildProgram schema(Migration("-management-db-uri", "location"));
         ASSERT_EQ(schema.Wait(kServerLossRunMs), 0) << schema.Output();
     }
     {
-        MigrationProcess blocker(ClientCommand(
-            "START TRANSACTION; INSERT INTO Account (Id, Name, Password, Token, Type, CreationTime, ExpirationTime, "
-            "PartnerId, ProductId, LocationId, RemovalTime) VALUES (150, 'x', 'x', 'x', 1, 0, 0, 0, 0, 0, 0); "
-            "SELECT 'held'; SELECT SLEEP(120);"));
+        testsupport::ChildProgram blocker(
+            ClientCommand("START TRANSACTION; INSERT INTO Account (Id, Name, Password, Token, Type, "
+                          "CreationTime, ExpirationTime, "
+                          "PartnerId, ProductId, LocationId, RemovalTime) VALUES (150, 'x', 'x', 'x', 1, 0, "
+                          "0, 0, 0, 0, 0); "
+                          "SELECT 'held'; SELECT SLEEP(120);"));
         ASSERT_TRUE(blocker.WaitForText("held\n", 60000)) << blocker.Output();
-        MigrationProcess run(Migration("-management-db-uri", "account"));
+        testsupport::ChildProgram run(Migration("-management-db-uri", "account"));
         EXPECT_EQ(run.Wait(kServerLossRunMs), 1) << run.Output();
         EXPECT_THAT(run.Output(), HasSubstr("[Account] Warning! Warning: \"Lock wait timeout exceeded"));
         EXPECT_THAT(run.Output(), HasSubstr("Bulk inserting failed. Trying to insert by item...\n"));
@@ -195,7 +196,7 @@ TEST_F(MigrationServerLossTest, ALockHeldByAnotherClientEndsTheRunWithAClearErro
     EXPECT_EQ(Client("SELECT COUNT(*) FROM Account; SELECT COUNT(*) FROM MigrationCommittedStep WHERE StepKey = "
                      "'ACCOUNT'"),
               "0\n0\n");
-    MigrationProcess rerun(Migration("-management-db-uri", "account"));
+    testsupport::ChildProgram rerun(Migration("-management-db-uri", "account"));
     EXPECT_EQ(rerun.Wait(kServerLossRunMs), 0) << rerun.Output();
     EXPECT_EQ(Client("SELECT COUNT(*), MIN(Id), MAX(Id), SUM(Id = 150 AND Name = 'account150') FROM Account"),
               "300\t1\t300\t1\n");

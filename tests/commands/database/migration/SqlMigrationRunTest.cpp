@@ -108,7 +108,8 @@ protected:
     }
 
     std::string Sqlite(const std::string& database, const std::string& sql) {
-        return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
+        return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) +
+                                        "' \"" + sql + "\" 2>&1");
     }
 
     // Empty location tables: a step whose tables are missing fails.
@@ -543,8 +544,9 @@ TEST_F(SqlMigrationRunTest, AccountsReachMariaDbAndARerunSkipsThem) {
     EXPECT_THAT(console, Not(HasSubstr(uri.password)));
 
     const auto mariadb = [&uri](const std::string& sql) {
-        return testsupport::ShellOutput("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " +
-                        uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+        return testsupport::ShellOutput("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host +
+                                        " -P " + uri.port + " -u " + uri.user + " " + uri.path.substr(1) +
+                                        " -e \"" + sql + "\" 2>&1");
     };
     EXPECT_EQ(mariadb("SELECT COUNT(*), MIN(Id), MAX(Id) FROM Account"), "205\t1\t205\n");
     EXPECT_EQ(mariadb("SELECT ExpirationTime FROM Account WHERE Id = 4"), "0\n");

@@ -110,8 +110,8 @@ protected:
     }
 
     std::string Sqlite(const std::string& database, const std::string& sql) const {
-        return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql +
-                                  "\" 2>&1");
+        return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) +
+                                        "' \"" + sql + "\" 2>&1");
     }
 
     std::unique_ptr<db::SQLiteInitializer> m_sqlite;
@@ -224,8 +224,9 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWrites
 
 std::string MariaDb(const std::string& serverUri, const std::string& sql) {
     const db::DatabaseUri uri = db::DatabaseUri::Parse(serverUri);
-    return testsupport::ShellOutput("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port +
-                              " -u " + uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+    return testsupport::ShellOutput("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " +
+                                    uri.port + " -u " + uri.user + " " + uri.path.substr(1) + " -e \"" + sql +
+                                    "\" 2>&1");
 }
 
 // The history moved in token and date parts, some overlapping, gives the
@@ -274,8 +275,8 @@ TEST_F(StatisticsAndUserTablesTest, HistoryInOverlappingPartsGivesTheRowsOfOneRu
         }
     };
     migrateParts("sqlite://" + Target("history-parts"));
-    EXPECT_EQ(testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target("history-parts") + "' \"" +
-                                 rows + "\" 2>&1"),
+    EXPECT_EQ(testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target("history-parts") +
+                                       "' \"" + rows + "\" 2>&1"),
               expected);
 
     if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
@@ -299,8 +300,8 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryReachesMariaDbFromItsWorkerThre
     EXPECT_THAT(console, Not(HasSubstr("Error!")));
     const db::DatabaseUri uri = db::DatabaseUri::Parse(server.Uri());
     const std::string rows = testsupport::ShellOutput(
-        "MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " + uri.user +
-        " " + uri.path.substr(1) +
+        "MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " +
+        uri.user + " " + uri.path.substr(1) +
         " -e \"SELECT COUNT(*), COUNT(DISTINCT HistoricalDate), MIN(Timestamp), MAX(Timestamp) FROM "
         "CommonStatisticsHistory\" 2>&1");
     const std::string stamp = std::to_string(kJuly1 - 300 * 86400 + 60);

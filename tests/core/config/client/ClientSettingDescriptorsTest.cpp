@@ -12,7 +12,8 @@
 namespace {
 
 // Branding parameter 32 lives under the file name "p034".
-std::string WriteBranding(const testsupport::TempFolder& folder, const std::string& name, const std::string& plain) {
+std::string WriteBranding(const testsupport::TempFolder& folder, const std::string& name,
+                          const std::string& plain) {
     const std::string path = folder / name;
     WriteTestFile(path, BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     return path;

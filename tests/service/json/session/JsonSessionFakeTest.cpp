@@ -34,18 +34,9 @@ class JsonSessionFakeTest : public testing::Test {
 protected:
     JsonSessionFakeTest() {
         SetUpCurlOnceForSessionTests();
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Test CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
-        m_trusted.first = CertificatePem(ca.get());
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        const ServerPki pki = NewServerPki();
+        m_trusted.first = pki.caPem;
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
         FakeServerOptions options;
         options.plainPorts = 1;
         options.tlsPorts = 1;

@@ -55,17 +55,8 @@ class JsonTableOverTlsTest : public testing::Test {
 protected:
     JsonTableOverTlsTest() {
         SetUpCurlOnceForSessionTests();
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Table CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        const ServerPki pki = NewServerPki("Quindle Table CA");
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
         FakeServerOptions options;
         options.plainPorts = 0;
         options.tlsPorts = 1;
@@ -76,7 +67,7 @@ protected:
         JsonRpcConnectionSettings settings;
         settings.url = "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/jsonapi";
         settings.timeLimit = Fraction(60, 1);
-        settings.trustedCertificates.first = CertificatePem(ca.get());
+        settings.trustedCertificates.first = pki.caPem;
         m_session = std::make_unique<JsonManagementServiceSession>(CreateCurlJsonRpcClient(settings), "", nullptr);
         std::string authId;
         UserInfo user;

@@ -139,7 +139,9 @@ TEST_F(RecordConverterTest, PartnerValuesTheServiceLacksAreRefused) {
     PartnerInfo origin;
     origin.RegistrationOrigin = static_cast<PartnerRegistrationOrigin::Enum>(-1);
     for (const PartnerInfo* partner : {&level, &serviceType, &weight, &origin}) {
-        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { PartnerInfoToSoap(*partner, &m_context); }).first);
+        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                           PartnerInfoToSoap(*partner, &m_context);
+                       }).first);
     }
 }
 
@@ -177,7 +179,8 @@ TEST_F(RecordConverterTest, UsersBothWays) {
     EXPECT_THROW(UserInfoFromSoap(wire), std::system_error);
     UserInfo noPartner = user;
     noPartner.PartnerId.Reset();
-    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { UserInfoToSoap(noPartner, &m_context); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { UserInfoToSoap(noPartner, &m_context); }).first);
     // A change may leave the partner out.
     const mansvc_16_4_1__UserInfo change = UserChangeToSoap(noPartner, &m_context);
     EXPECT_EQ(nullptr, change.partnerId);
@@ -236,7 +239,9 @@ TEST_F(RecordConverterTest, ContactPersonTypes) {
 
     for (const int32_t outside : {0, 5, 7}) {
         types.contactPersonType = {RecordConverterWireEnum<mansvc__ContactPersonType>(outside)};
-        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { ContactPersonInfoFromSoap(wire); }).first) << outside;
+        EXPECT_EQ(105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { ContactPersonInfoFromSoap(wire); }).first)
+            << outside;
     }
 }
 
@@ -273,7 +278,8 @@ TEST(RecordConverterPropertyTest, PartnerPropertyRecords) {
     const EndCustomerPriceInfo sent{EndCustomerSize::Small, 1, 2, 3.5};
     EXPECT_EQ(sent, EndCustomerPriceFromSoap(EndCustomerPriceToSoap(sent)));
     const EndCustomerPriceInfo unknownSize{static_cast<EndCustomerSize::Enum>(5), 1, 2, 3.5};
-    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { EndCustomerPriceToSoap(unknownSize); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { EndCustomerPriceToSoap(unknownSize); }).first);
 
     // Zero identifiers are still present.
     mansvc__AdvancedPartnerPropertiesInfo advanced{};
@@ -385,7 +391,8 @@ TEST(RecordConverterNotificationTest, TemplateBodiesTravelInBase64) {
     EXPECT_EQ(transport, NotificationTransportFromSoap(NotificationTransportToSoap(transport)));
     mansvc__NotificationTransport odd = NotificationTransportToSoap(transport);
     odd.type = RecordConverterWireEnum<mansvc__NotificationTransportType>(3);
-    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { NotificationTransportFromSoap(odd); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { NotificationTransportFromSoap(odd); }).first);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST_F(SoapSessionAccountGroupTest, AccountGroupsEachOnce) {
     session->ModifyAccountGroup(read);
     CannedReply("RemoveAccountGroup", "<mansvc:EmptyResponse/>");
     session->RemoveAccountGroup(4);
-    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->ModifyAccountGroup(added); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { session->ModifyAccountGroup(added); }).first);
 
     CannedReply("EnumerateAccountGroups",
                 Versioned("13-5-1", "EnumerateAccountGroupsResponse",
@@ -85,7 +86,8 @@ TEST_F(SoapSessionAccountGroupTest, AccountChangesAndFeaturesEachOnce) {
     session->RemoveAccount(7);
 
     // Without an id a change has no target: refused before sending.
-    const auto refused = testsupport::ErrorCodeAndText<Exception>([&] { session->ModifyAccount(AccountInfo(), false); });
+    const auto refused =
+        testsupport::ErrorCodeAndText<Exception>([&] { session->ModifyAccount(AccountInfo(), false); });
     EXPECT_EQ(105, refused.first);
     EXPECT_EQ("ModifyAccount: the account has no Id.", refused.second);
 

@@ -146,7 +146,8 @@ TEST(SoapAuditConverterTest, OutOfRangeEnumerationsAreRefused) {
                   testsupport::ErrorCodeAndText<Exception>([&] { AuditActionInfoFromSoap(action); }).first);
         mansvc__ArchiveInfo archive;
         std::memcpy(&archive.type, &value, sizeof value);
-        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105, testsupport::ErrorCodeAndText<Exception>([&] { ArchiveInfoFromSoap(archive); }).first);
+        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { ArchiveInfoFromSoap(archive); }).first);
     }
 }
 

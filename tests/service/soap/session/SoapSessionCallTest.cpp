@@ -167,7 +167,8 @@ TEST_F(SoapSessionCallTest, ATricklingReplyEndsTheCall) {
     AddRule("Login*1=trickle:200");
     std::string authId;
     UserInfo user;
-    const auto loginFailure = testsupport::ErrorCodeAndText<Exception>([&] { fresh->Login("Acme", "admin", "secret", authId, user); });
+    const auto loginFailure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { fresh->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_EQ(209, loginFailure.first) << loginFailure.second;
 
     auto session = NewSession(0);
@@ -191,7 +192,8 @@ TEST_F(SoapSessionCallTest, AReplyAboveTheLimitIsRefused) {
     limited->SetCallTimeouts(small);
     std::string authId;
     UserInfo user;
-    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { limited->Login("Acme", "admin", "secret", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { limited->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_NE(failure.first, 0);
     EXPECT_EQ(m_logins, 0) << failure.second;
     // Within the limit it passes.

@@ -139,11 +139,13 @@ TEST(SoapStatisticsHistoryConverterTest, OutOfRangeEnumerationsAreRefused) {
         SCOPED_TRACE(value);
         mansvc__ColumnInfo column;
         std::memcpy(&column.valueType, &value, sizeof value);
-        EXPECT_EQ(value >= 1 && value <= 8 ? 0 : 105, testsupport::ErrorCodeAndText<Exception>([&] { ColumnInfoFromSoap(column); }).first);
+        EXPECT_EQ(value >= 1 && value <= 8 ? 0 : 105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { ColumnInfoFromSoap(column); }).first);
         mansvc_14_0_0__StatisticsAggregateDescriptor descriptor;
         std::memcpy(&descriptor.entity, &value, sizeof value);
-        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105,
-                  testsupport::ErrorCodeAndText<Exception>([&] { StatisticsAggregateDescriptorFromSoap(descriptor); }).first);
+        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105, testsupport::ErrorCodeAndText<Exception>([&] {
+                                                          StatisticsAggregateDescriptorFromSoap(descriptor);
+                                                      }).first);
     }
 }
 

@@ -22,7 +22,9 @@ TEST_F(SoapSessionJobProductTest, JobsEachOnce) {
 
     CannedReply("ControlJob", "<mansvc:ControlJobResponse/>");
     session->ControlJob(70, JobControlAction::Cancel);
-    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->ControlJob(70, static_cast<JobControlAction::Enum>(6)); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->ControlJob(70, static_cast<JobControlAction::Enum>(6));
+                   }).first);
 
     CannedReply("EnumerateJobs",
                 "<mansvc:EnumerateJobsResponse><jobs>"
@@ -166,7 +168,8 @@ TEST(SoapJobConverterTest, WireRecordsToJobs) {
         storsvc__JobInfo wire;
         c.fill(wire);
         JobInfo job;
-        EXPECT_EQ(c.failure, testsupport::ErrorCodeAndText<Exception>([&] { job = JobInfoFromSoap(wire); }).first);
+        EXPECT_EQ(c.failure,
+                  testsupport::ErrorCodeAndText<Exception>([&] { job = JobInfoFromSoap(wire); }).first);
         if (c.failure == 0) c.check(job);
     }
 }
@@ -187,7 +190,8 @@ TEST(SoapValueHelperTest, EnumerationsAreCheckedAgainstTheirLastValue) {
              Case{&text, &JobStateTwelve, 105, "EntityFieldSoapConverter::EnumFromSoap: invalid enum value \"12\""},
              Case{nullptr, &JobState::FromString, 105, "EntityFieldSoapConverter::EnumFromSoap: no value"},
          }) {
-        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { EnumFromSoap(c.field, c.fromString, JobState::Cancelled); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(
+            [&] { EnumFromSoap(c.field, c.fromString, JobState::Cancelled); });
         EXPECT_EQ(c.code, failure.first);
         EXPECT_EQ(c.message, failure.second);
     }

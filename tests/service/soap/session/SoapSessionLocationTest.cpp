@@ -46,7 +46,8 @@ TEST_F(SoapSessionLocationTest, EachOperationOnce) {
 
     EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] { session->GetLocationInfo(5); }).first);
     EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->AddRegion(RegionInfo()); }).first);
-    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->AddLocation(LocationInfo()); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { session->AddLocation(LocationInfo()); }).first);
 
     const std::vector<std::string> requests = Requests();
     EXPECT_EQ(1u, CountWith(requests, "<locationInfo><name>Zurich</name></locationInfo>"));

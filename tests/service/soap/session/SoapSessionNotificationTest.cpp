@@ -129,9 +129,12 @@ TEST_F(SoapSessionNotificationTest, EachOperationOnce) {
 
 TEST_F(SoapSessionNotificationTest, RefusalsSendNothing) {
     auto session = NewSession(5, 0, PlainUrl());
-    EXPECT_EQ((std::pair<int32_t, std::string>{1200, "SoapManagementServiceSession::EnumerateAllNotificationRules"}),
+    EXPECT_EQ((std::pair<int32_t, std::string>{
+                  1200, "SoapManagementServiceSession::EnumerateAllNotificationRules"}),
               testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateAllNotificationRules(); }));
-    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateAllInactiveNotificationRules(); }).first);
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] {
+                        session->EnumerateAllInactiveNotificationRules();
+                    }).first);
     NotificationRule unnamed = NotificationTestRule();
     unnamed.Name = OptionalNonEmptyString();
     EXPECT_THROW(session->AddNotificationRule(unnamed), std::system_error);

@@ -76,7 +76,10 @@ TEST_F(SoapSessionPartnerTest, RefusalsSendNothing) {
     EXPECT_EQ(1200, ancestors.first);
     EXPECT_EQ("SoapManagementServiceSession::EnumerateAncestorPartners", ancestors.second);
     for (const PartnerAction::Enum action : {PartnerAction::Undefined, PartnerAction::Count}) {
-        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->ChangePartnerState(12, action, ""); }).first) << action;
+        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                           session->ChangePartnerState(12, action, "");
+                       }).first)
+            << action;
     }
     EXPECT_EQ(0u, CountWith(Requests(), "ChangePartnerState"));
 }
@@ -183,7 +186,8 @@ TEST(SoapPartnerConverterTest, StateNumbersOutsideTheKnownOnes) {
     mansvc_13_2_0__partnerStateChangeRecord record{};
     record.oldState = mansvc__PartnerState__InTrial;
     std::memcpy(&record.newState, &outside, sizeof outside);
-    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { PartnerStateChangeFromSoap(record); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { PartnerStateChangeFromSoap(record); }).first);
     record.newState = mansvc__PartnerState__Expired;
     EXPECT_EQ(PartnerState::Expired, PartnerStateChangeFromSoap(record).NewState);
 
