@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "codebase/CodeBaseTableFactory.h"
-#include "persistency/codebase/AccountPersistencyCodeBase.h"
-#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
 #include "tests/support/ProgramRun.h"
 
@@ -20,27 +17,6 @@ using ::testing::MatchesRegex;
 
 constexpr int32_t kLogFileAccounts = 10050;
 constexpr int kLogFileRunMs = 300000;
-
-void WriteLogFileAccounts(const std::string& folder) {
-    CodeBaseTableFactory tables(folder);
-    AccountPersistencyCodeBase accounts(tables, false);
-    for (int32_t id = 1; id <= kLogFileAccounts; ++id) {
-        AccountInfoWithPlacement row;
-        row.Account.Id = id;
-        row.Account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
-        row.Account.Password = NameText(OptionalNonEmptyString("pw"));
-        row.Account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
-        row.Account.PartnerId = 5;
-        row.Account.CreationTime = UnixTime::FromSeconds(id);
-        row.Account.ExpirationTime = UnixTime::FromSeconds(2000000000);
-        row.Account.RemovalTime = UnixTime();
-        accounts.StoreWithId(row);
-    }
-    accounts.Flush();
-    // The location tables too, empty: the runs that only create the targets
-    // migrate them.
-    LocationPersistencyCodeBase(tables).Open(nullptr);
-}
 
 // The log lines a run added, from its start line to its end line.
 std::vector<std::string> LogFileRunLines(const std::vector<std::string>& all, size_t from) {
@@ -78,7 +54,7 @@ protected:
 };
 
 TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndConsole) {
-    WriteLogFileAccounts(m_program.Path("db"));
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), kLogFileAccounts);
     // A first run creates the targets; then the management database gets an
     // account of its own in the last full batch before the 10,000th record.
     std::vector<std::string> command = m_program.Migration("golden");

@@ -7,6 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "codebase/CodeBaseTableFactory.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
+
 namespace migrationtest {
 
 namespace fs = std::filesystem;
@@ -67,6 +71,27 @@ std::vector<std::string> SplitLines(const std::string& text) {
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);) lines.push_back(line);
     return lines;
+}
+
+void WriteNumberedAccounts(const std::string& folder, int32_t count) {
+    CodeBaseTableFactory tables(folder);
+    AccountPersistencyCodeBase accounts(tables, false);
+    for (int32_t id = 1; id <= count; ++id) {
+        AccountInfoWithPlacement row;
+        row.Account.Id = id;
+        row.Account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
+        row.Account.Password = NameText(OptionalNonEmptyString("pw"));
+        row.Account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
+        row.Account.PartnerId = 5;
+        row.Account.CreationTime = UnixTime::FromSeconds(id);
+        row.Account.ExpirationTime = UnixTime::FromSeconds(2000000000);
+        row.Account.RemovalTime = UnixTime();
+        accounts.StoreWithId(row);
+    }
+    accounts.Flush();
+    // The location tables too, empty: the runs that only create the targets
+    // migrate them.
+    LocationPersistencyCodeBase(tables).Open(nullptr);
 }
 
 }  // namespace migrationtest

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,9 @@ private:
 };
 
 std::vector<std::string> SplitLines(const std::string& text);
+
+// Accounts 1 to count (partner 5, created at second `id`) in the folder's
+// tables, and the location tables, empty.
+void WriteNumberedAccounts(const std::string& folder, int32_t count);
 
 }  // namespace migrationtest

@@ -14,8 +14,6 @@
 
 #include "codebase/CodeBaseTableFactory.h"
 #include "db/ConnectionParameters.h"
-#include "persistency/codebase/AccountPersistencyCodeBase.h"
-#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
 #include "tests/support/ProgramRun.h"
@@ -27,27 +25,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr int kServerLossRunMs = 300000;
-
-void WriteServerLossAccounts(const std::string& folder, int32_t count) {
-    CodeBaseTableFactory tables(folder);
-    AccountPersistencyCodeBase accounts(tables, false);
-    for (int32_t id = 1; id <= count; ++id) {
-        AccountInfoWithPlacement row;
-        row.Account.Id = id;
-        row.Account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
-        row.Account.Password = NameText(OptionalNonEmptyString("pw"));
-        row.Account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
-        row.Account.PartnerId = 5;
-        row.Account.CreationTime = UnixTime::FromSeconds(id);
-        row.Account.ExpirationTime = UnixTime::FromSeconds(2000000000);
-        row.Account.RemovalTime = UnixTime();
-        accounts.StoreWithId(row);
-    }
-    accounts.Flush();
-    // The location tables too, empty: the runs that only create the targets
-    // migrate them.
-    LocationPersistencyCodeBase(tables).Open(nullptr);
-}
 
 void WriteServerLossAudit(const std::string& folder, int32_t count) {
     CodeBaseTableFactory tables(folder);
@@ -110,7 +87,7 @@ protected:
 // closed its sessions, so that the rows after it cannot all be written first.
 TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRerunCompletesTheTable) {
     constexpr int32_t kRows = 20000;
-    WriteServerLossAccounts(m_program.Path("db"), kRows);
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), kRows);
     WriteServerLossAudit(m_program.Path("db"), kRows);
     struct LossCase {
         const char* table;
@@ -172,7 +149,7 @@ TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRer
 // timeout, and the run ends with the server's text and nothing committed.
 TEST_F(MigrationServerLossTest, ALockHeldByAnotherClientEndsTheRunWithAClearErrorAndNothingHalfCommitted) {
     constexpr int32_t kRows = 300;
-    WriteServerLossAccounts(m_program.Path("db"), kRows);
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), kRows);
     {
         testsupport::ChildProgram schema(Migration("-management-db-uri", "location"));
         ASSERT_EQ(schema.Wait(kServerLossRunMs), 0) << schema.Output();
