@@ -11,6 +11,7 @@
 #include "persistency/codebase/StorageNodePersistencyCodeBase.h"
 #include "tests/commands/database/NormalizeTestSupport.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +21,7 @@ namespace {
 std::map<std::string, std::string> FolderContents(const std::string& folder) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        contents[entry.path().filename().string()] = bytes.str();
+        contents[entry.path().filename().string()] = testsupport::ReadTextFile(entry.path());
     }
     return contents;
 }

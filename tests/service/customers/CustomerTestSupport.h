@@ -8,6 +8,7 @@
 #include "base/Exception.h"
 #include "service/customers/CustomerRecords.h"
 #include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 // The requests the two customer-record commands send.
 inline Tessarine::CustomerSearchRequest CustomerCommandSearch() {
@@ -47,8 +48,5 @@ inline Tessarine::CreateCustomerRequest CustomerCommandCreate() {
 }
 
 inline std::string CustomerTestData(const std::string& name) {
-    std::ifstream file(std::string(QUINDLE_SOURCE_DIR) + "/tests/data/customers/" + name);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return testsupport::ReadTextFile(std::string(QUINDLE_SOURCE_DIR) + "/tests/data/customers/" + name);
 }

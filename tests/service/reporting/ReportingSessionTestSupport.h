@@ -12,6 +12,7 @@
 #include "service/reporting/SoapReportingServiceSession.h"
 #include "tests/fakes/test/FakeServiceTestSupport.h"
 #include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 // The fake service on one TLS port with one account ("backup-01", whose
 // token the fake chose), and sessions that trust the fake's test CA through the
@@ -25,10 +26,7 @@ protected:
         options.keyFile = m_credentials.keyFile;
         options.requestLogFile = m_credentials.folder.File("requests.jsonl");
         m_server = std::make_unique<FakeServer>(options);
-        std::ifstream ca(m_credentials.caFile);
-        std::ostringstream text;
-        text << ca.rdbuf();
-        m_identity.first = text.str();
+        m_identity.first = testsupport::ReadTextFile(m_credentials.caFile);
         FakeAccount account;
         account.name = "backup-01";
         account.partnerId = 12;

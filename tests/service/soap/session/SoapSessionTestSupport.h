@@ -9,6 +9,7 @@
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/fakes/test/FakeServiceTestSupport.h"
 #include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 // The fake service on one plain and one TLS port, and sessions that trust
 // its test CA through the branding pair, as the program's sessions trust
@@ -22,10 +23,7 @@ protected:
         options.keyFile = m_credentials.keyFile;
         options.requestLogFile = m_credentials.folder.File("requests.jsonl");
         m_server = std::make_unique<FakeServer>(options);
-        std::ifstream ca(m_credentials.caFile);
-        std::ostringstream text;
-        text << ca.rdbuf();
-        m_identity.first = text.str();
+        m_identity.first = testsupport::ReadTextFile(m_credentials.caFile);
     }
 
     std::string TlsUrl() const { return "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/manserv"; }
