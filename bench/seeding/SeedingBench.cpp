@@ -22,6 +22,7 @@
 #include "storage/cabinets/CabinetSynchronizer.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/factories/RemoteCatalogsFactory.h"
+#include "tests/support/RefusingEndpointProvider.h"
 
 namespace {
 
@@ -59,29 +60,6 @@ public:
     std::atomic<int> committed{0}, refused{0};
 };
 
-// The download asks no management node: the endpoint is given.
-class NoEndpointProvider : public ICommunicationEndpointProvider {
-public:
-    void GetHomeEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    void GetGatewayInfo(GatewayInfo&) override { Refuse(); }
-    void GetCabsEndpoint(int32_t, CommunicationEndpoint&) override { Refuse(); }
-    void GetStorageEndpoint(const std::string&, uint64_t, CommunicationEndpoint&) override { Refuse(); }
-    void GetUpdatesEndpoint(CommunicationEndpoint&, std::string&) override { Refuse(); }
-    void RequestUpdatePackagesEndpointByBranding(const std::string&, const std::string&,
-                                                 CommunicationEndpoint&) override {
-        Refuse();
-    }
-    void GetBrandingEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    void GetWebBrandingEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    void GetScreenshotsEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    std::unique_ptr<IForwardIterator<std::string>> GetAccountNodes() override { Refuse(); }
-    bool IsCustomBrandingEnabled() override { Refuse(); }
-    void GetDeviceConfigEndpoint(CommunicationEndpoint&) override { Refuse(); }
-
-private:
-    [[noreturn]] static void Refuse() { throw std::logic_error("no management node in this benchmark"); }
-};
-
 int RunUploadBench(char** argv) {
     auto remote = std::make_shared<RemoteCatalogsFactory>(0);
     auto target = std::make_shared<SeedingBenchTarget>(remote, SeedingBenchEndpoint(argv[3], argv[4]));
@@ -107,7 +85,7 @@ int RunUploadBench(char** argv) {
 }
 
 int RunDownloadBench(char** argv) {
-    NoEndpointProvider nodes;
+    testsupport::RefusingEndpointProvider nodes;
     std::ostringstream progress;
     SeedSynchronizer synchronizer(std::make_shared<RemoteCatalogsFactory>(1), nodes, std::stoull(argv[5]), progress);
     const auto started = std::chrono::steady_clock::now();

@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+
 namespace apptest {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = testsupport::ProgramResult;
 
 // Runs one command line (without the program name) through the dispatcher
 // over the program's own commands, with standard output and error captured.
@@ -28,19 +26,5 @@ void ExpectRun(const CommandLineCase& testCase);
 
 // Runs the built program as a child process.
 RunResult RunProgram(const std::vector<std::string>& arguments);
-// Runs any program (the full path first, then its arguments) as a child
-// process; bound its run time with /usr/bin/timeout where it may hang.
-RunResult RunExecutable(const std::vector<std::string>& command);
-
-// Collects the texts of failed assertions while it lives.
-class AssertionRecorder {
-public:
-    AssertionRecorder();
-    ~AssertionRecorder();
-    AssertionRecorder(const AssertionRecorder&) = delete;
-    AssertionRecorder& operator=(const AssertionRecorder&) = delete;
-
-    const std::vector<std::string>& Failures() const;
-};
 
 }  // namespace apptest

@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "app/CommandRegistration.h"
 #include "cli/Commands.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -64,11 +65,11 @@ std::set<std::string> Names(const CommandLine::ICommands& commands, bool include
 }
 
 TEST(CommandRegistrationTest, AllCommandsRegisteredWithTheirHiddenFlags) {
-    apptest::AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     CommandLine::Commands commands;
     RegisterCommands(commands, BrandingIdentityPair{});
     // A name registered twice would trip an assertion.
-    EXPECT_TRUE(assertions.Failures().empty());
+    EXPECT_TRUE(assertions.Expressions().empty());
 
     std::set<std::string> all;
     std::set<std::string> visible;

@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 #include "app/CommandRegistration.h"
 #include "cli/CommandsWithHelp.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
 };
 
 TEST_F(HelpTextTest, EveryCommandHelpWrapsAtEightyColumns) {
-    apptest::AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     const std::vector<std::string> names = AllCommandNames(m_withHelp);
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
@@ -51,11 +52,11 @@ TEST_F(HelpTextTest, EveryCommandHelpWrapsAtEightyColumns) {
             ExpectLinesFit(help.str(), name);
         }
     }
-    EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();
+    EXPECT_TRUE(assertions.Expressions().empty()) << assertions.Expressions().front();
 }
 
 TEST_F(HelpTextTest, CommandListsWrapAtEightyColumns) {
-    apptest::AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     for (bool listArguments : {false, true}) {
         for (bool showHidden : {false, true}) {
             std::ostringstream list;
@@ -63,7 +64,7 @@ TEST_F(HelpTextTest, CommandListsWrapAtEightyColumns) {
             if (!listArguments) ExpectLinesFit(list.str(), "command list");
         }
     }
-    EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();
+    EXPECT_TRUE(assertions.Expressions().empty()) << assertions.Expressions().front();
 }
 
 }  // namespace

@@ -1,10 +1,3 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,135 +12,19 @@
 
 #include "AppTestSupport.h"
 #include "codebase/CodeBaseTableFactory.h"
+#include "model/StatisticsFields.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
-#include "model/StatisticsFields.h"
-
-extern char** environ;
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The program started with its standard output on a pipe, so a case can
-// kill it (SIGKILL) right after a chosen line or at a chosen state of its
-// files.
-class MigrationChild {
-public:
-    explicit MigrationChild(const std::vector<std::string>& command) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
-        std::vector<char*> argv;
-        for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        const int error = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        m_out = pipeEnds[0];
-        if (error != 0) throw std::runtime_error("cannot start " + command[0]);
-    }
-    ~MigrationChild() {
-        Kill();
-        close(m_out);
-    }
-
-    // Reads until the output holds `text` or the time is up; true when found.
-    bool WaitForText(const std::string& text, int timeoutMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (m_output.find(text) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
-        }
-        return true;
-    }
-
-    void Kill() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-    // True once the program has ended (it is then reaped).
-    bool Ended() {
-        if (m_pid <= 0) return true;
-        if (waitpid(m_pid, nullptr, WNOHANG) != m_pid) return false;
-        m_pid = -1;
-        return true;
-    }
-
-    // Exit code after the program ended by itself; -1 when it had to be
-    // killed at the end of the time or died of a signal.
-    int Wait(int timeoutMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        // Until the pipe closes, which the program's end does.
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) break;
-        }
-        int status = 0;
-        while (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= end) {
-                Kill();
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    const std::string& Output() const { return m_output; }
-
-private:
-    bool ReadSome(int timeoutMs) {
-        pollfd entry{m_out, POLLIN, 0};
-        if (poll(&entry, 1, timeoutMs) <= 0) return false;
-        char buffer[4096];
-        const ssize_t read = ::read(m_out, buffer, sizeof buffer);
-        if (read <= 0) return false;
-        m_output.append(buffer, static_cast<size_t>(read));
-        return true;
-    }
-
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_output;
-};
-
-// A scratch folder, removed with everything in it. The data folder is in
-// memory where the machine has a memory file system: the SQLite targets sync
-// every commit, which on a disk takes most of a run, and a killed process
-// leaves the same files either way.
-class RestartFolder {
-public:
-    enum Kind { ForProgram, ForData };
-    explicit RestartFolder(Kind kind = ForProgram) {
-        std::error_code error;
-        const bool inMemory = kind == ForData && fs::is_directory("/dev/shm", error);
-        std::string pattern = inMemory ? "/dev/shm/quindle-restart-XXXXXX" : "/tmp/quindle-restart-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        m_path = pattern;
-    }
-    ~RestartFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 std::string Sqlite(const std::string& file, const std::string& sql) {
-    return apptest::RunExecutable({"/usr/bin/sqlite3", "-batch", "-noheader", file, sql}).out;
+    return testsupport::RunProgram({"/usr/bin/sqlite3", "-batch", "-noheader", file, sql}).out;
 }
 
 // A copy of the program (a hard link) in a folder of its own, with the
@@ -214,7 +91,7 @@ protected:
         std::vector<std::string> command = Command(target);
         command.push_back("-only-one-table");
         command.push_back(table);
-        MigrationChild child(command);
+        testsupport::ChildProgram child(command, testsupport::ChildProgram::Errors::Dropped);
         ASSERT_EQ(child.Wait(120000), 0) << child.Output();
     }
 
@@ -235,8 +112,8 @@ protected:
                                                     "-aggregation-db-uri", "-stat-history-db-uri"};
 
     static constexpr int32_t kRows = 450;
-    RestartFolder m_folder;
-    RestartFolder m_data{RestartFolder::ForData};
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_data{testsupport::TempFolder::Place::Memory};
     std::string m_program;
 };
 
@@ -272,7 +149,7 @@ TEST_F(SqlMigrationRestartTest, AKilledRunFollowedByARerunGivesTheUninterruptedT
         std::vector<std::string> command = Command(target);
         command.insert(command.end(), {"-only-one-table", point.table});
         {
-            MigrationChild child(command);
+            testsupport::ChildProgram child(command, testsupport::ChildProgram::Errors::Dropped);
             ASSERT_TRUE(child.WaitForText(point.afterText, 120000)) << child.Output();
             child.Kill();
         }
@@ -348,8 +225,8 @@ protected:
         return Sqlite(file, "SELECT " + columns + " FROM CommonStatisticsHistory ORDER BY HistoricalDate, Token;");
     }
 
-    RestartFolder m_folder;
-    RestartFolder m_data{RestartFolder::ForData};
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_data{testsupport::TempFolder::Place::Memory};
     std::string m_program;
 };
 
@@ -361,7 +238,7 @@ uintmax_t FileSize(const fs::path& path) {
 
 TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun) {
     {
-        MigrationChild reference(Command("reference"));
+        testsupport::ChildProgram reference(Command("reference"), testsupport::ChildProgram::Errors::Dropped);
         ASSERT_EQ(reference.Wait(300000), 0) << reference.Output();
     }
     const std::string reference = Contents("reference");
@@ -380,7 +257,7 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
     for (const auto& point : kills) {
         const std::string target = "killed" + std::to_string(run++);
         {
-            MigrationChild child(Command(target));
+            testsupport::ChildProgram child(Command(target), testsupport::ChildProgram::Errors::Dropped);
             ASSERT_TRUE(child.WaitForText("[CommonStatisticsHistory] start migration!\n", 120000)) << child.Output();
             const uintmax_t start = FileSize(HistoryFile(target));
             ASSERT_LT(start, referenceSize);
@@ -398,7 +275,7 @@ TEST_F(SqlHistoryRestartTest, AHistoryKilledInsideItsBatchesIsCompletedByARerun)
         if (point.eighths > 0) {
             EXPECT_TRUE(rows > 0 && rows < 40 * 320) << point.name << ": " << rows << " rows";
         }
-        MigrationChild rerun(Command(target));
+        testsupport::ChildProgram rerun(Command(target), testsupport::ChildProgram::Errors::Dropped);
         ASSERT_EQ(rerun.Wait(300000), 0) << rerun.Output();
         EXPECT_EQ(Contents(target), reference) << "killed " << point.name << ", " << rows << " rows in";
     }

@@ -12,21 +12,16 @@
 #include "core/config/BrandingConfig.h"
 #include "core/util/Scrambler.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(StartUpTest, ACommandWritesItsRecordsIntoTheDataFoldersLog) {
-    char pattern[] = "/tmp/quindle-startup-XXXXXX";
-    const fs::path data = mkdtemp(pattern);
+    const testsupport::TempFolder temp;
+    const fs::path data = temp.Path();
     const char* previous = std::getenv("PROGRAMDATA");
     const std::string saved = previous ? previous : "";
     setenv("PROGRAMDATA", data.c_str(), 1);
@@ -46,7 +41,7 @@ TEST(StartUpTest, ACommandWritesItsRecordsIntoTheDataFoldersLog) {
     EXPECT_EQ(name.rfind(base + "_20", 0), 0u) << name;
 
     std::vector<std::string> texts;
-    std::istringstream lines(ReadText(files[0]));
+    std::istringstream lines(testsupport::ReadTextFile(files[0]));
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.find("] [L] ["), line.find("] ")) << line;
         texts.push_back(line.substr(line.find("] ", line.find("] [L] [") + 6) + 2));
@@ -56,7 +51,6 @@ TEST(StartUpTest, ACommandWritesItsRecordsIntoTheDataFoldersLog) {
     EXPECT_EQ(texts[1], "{help} Command processing started.");
     EXPECT_EQ(texts[2], "{help} Command processing finished.");
     EXPECT_EQ(texts[3].rfind("Logging finished: " + base + ", version ", 0), 0u);
-    fs::remove_all(data);
 }
 
 }  // namespace
@@ -66,8 +60,8 @@ namespace {
 // The branding file is read during start-up; neither a good nor a damaged
 // one may keep the commands from running.
 TEST(StartUpTest, AnyBrandingFileLetsTheCommandsRun) {
-    char pattern[] = "/tmp/quindle-branding-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const testsupport::TempFolder temp;
+    const fs::path folder = temp.Path();
     const fs::path binary = folder / "quindle";
     std::error_code error;
     fs::create_hard_link(QUINDLE_BINARY, binary, error);
@@ -84,7 +78,7 @@ TEST(StartUpTest, AnyBrandingFileLetsTheCommandsRun) {
         SCOPED_TRACE(name);
         fs::remove(folder / "Backup.Branding.config");
         if (!content.empty()) std::ofstream(folder / "Backup.Branding.config", std::ios::binary) << content;
-        const apptest::RunResult result = apptest::RunExecutable(
+        const apptest::RunResult result = testsupport::RunProgram(
             {binary.string(), "seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
         EXPECT_EQ(result.exitCode, 1);
         // A damaged file is said once before the command runs.
@@ -97,7 +91,6 @@ TEST(StartUpTest, AnyBrandingFileLetsTheCommandsRun) {
                                   "Error: Command `seeds.upload' failed: Failed to list directory: No such file or "
                                   "directory (/nonexistent)\n");
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

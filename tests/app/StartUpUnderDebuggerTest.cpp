@@ -16,6 +16,7 @@
 #include "core/config/BrandingConfig.h"
 #include "core/util/Scrambler.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ protected:
     static void SetUpTestSuite() {
         s_run.reset();
         if (access(kDebugger, X_OK) != 0) return;
-        char pattern[] = "/tmp/quindle-debugged-XXXXXX";
-        const fs::path folder = mkdtemp(pattern);
+        const testsupport::TempFolder temp;
+        const fs::path folder = temp.Path();
         const char* previous = std::getenv("PROGRAMDATA");
         const std::optional<std::string> savedProgramData =
             previous ? std::optional<std::string>(previous) : std::nullopt;
@@ -62,8 +63,8 @@ protected:
                       {"seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
 
         if (savedProgramData) setenv("PROGRAMDATA", savedProgramData->c_str(), 1);
-        else unsetenv("PROGRAMDATA");
-        fs::remove_all(folder);
+        else
+            unsetenv("PROGRAMDATA");
     }
 
     static void TearDownTestSuite() { s_run.reset(); }
@@ -87,7 +88,7 @@ protected:
         command.push_back("--args");
         command.push_back(binary);
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return apptest::RunExecutable(command);
+        return testsupport::RunProgram(command);
     }
 
     static constexpr char kFirst[] = "-----BEGIN CERTIFICATE-----\nMIIBfirst\n-----END CERTIFICATE-----\n";

@@ -5,23 +5,11 @@
 #include "CliTestSupport.h"
 #include "cli/CommandsWithHelp.h"
 #include "core/config/ProductVersion.h"
-#include "core/logging/AssertionHook.h"
-
-
-namespace {
-
-std::vector<std::string> g_assertions;
-void RecordAssertion(const char*, int, const char* expression) {
-    g_assertions.push_back(expression);
-}
-
-}  // namespace
+#include "tests/support/AssertionRecorder.h"
 
 class HelpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_assertions.clear();
-        SetAssertionCallback(&RecordAssertion);
         CommandLine::AddCommand(
             m_commands, "cloud",
             std::make_shared<clitest::SampleCommand>(
@@ -31,7 +19,6 @@ protected:
         CommandLine::AddCommand(m_commands, "config.parameter.get",
                                 std::make_shared<clitest::BareCommand>()) = true;
     }
-    void TearDown() override { SetAssertionCallback(nullptr); }
 
     std::string Header() const {
         return "Quindle, version " + GetProductVersion(true) + "\n" +
@@ -52,6 +39,7 @@ protected:
         "   -version\n"
         "        Print program version and exit.\n";
 
+    testsupport::AssertionRecorder m_assertions;
     CommandLine::Commands m_commands;
 };
 
@@ -112,7 +100,7 @@ TEST_F(HelpTest, CommandHelpWrapsDetailedDescriptionAndListsSections) {
                               "   -node-gateway-host <NAME>\n"
                               "        Gateway host.\n" +
                               m_globals);
-    EXPECT_TRUE(g_assertions.empty());
+    EXPECT_TRUE(m_assertions.Expressions().empty());
 }
 
 TEST_F(HelpTest, SectionWithoutArgumentsIsLeftOut) {
@@ -167,8 +155,7 @@ TEST_F(HelpTest, WrapTextRules) {
         printer.WrapText(stream, c.text, c.indent, c.indentFirst);
         EXPECT_EQ(stream.str(), c.expected) << c.text;
     }
-    ASSERT_EQ(g_assertions.size(), 1u);
-    EXPECT_EQ(g_assertions[0], "!\"Unable to pretty print\"");
+    EXPECT_EQ(m_assertions.Expressions(), std::vector<std::string>{"!\"Unable to pretty print\""});
 }
 
 TEST_F(HelpTest, LinesNeverExceedTheWidth) {

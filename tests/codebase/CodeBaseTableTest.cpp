@@ -8,6 +8,7 @@
 #include "codebase/CodeBaseExceptions.h"
 #include "codebase/SearchKey.h"
 #include "codebase/engine/EngineError.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -491,7 +492,7 @@ TEST_F(CodeBaseTableTest, ATagThatDiffersFromTheStructureIsRebuilt) {
 
 TEST_F(CodeBaseTableTest, OperationsWithoutTheMutexReachTheAssertionHook) {
     auto table = OpenPeople();
-    codebase_test::AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     m_lock.unlock();
     table->GetRecordCount();
     m_lock.lock();

@@ -9,6 +9,7 @@
 #include "codebase/FieldInfo.h"
 #include "codebase/IndexInfo.h"
 #include "codebase/TableStructure.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(TableFingerprint, IgnoresCaseAndSizesOfFixedWidthTypes) {
 }
 
 TEST(TableStructureTest, PlacesFieldsAndReportsLimits) {
-    codebase_test::AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     TableStructure structure;
     structure.AddField(F("Id", F::Int32, 0, 7));
     structure.AddField(F("MuchTooLongName", F::Character, 20));
@@ -172,7 +173,7 @@ TEST(IndexInfoTest, FiltersFlagsAndNames) {
     EXPECT_EQ(IndexInfo("T", "Actual = 1", IIndexInfo::SkipDeleted).GetFilter(), "Actual = 1 .AND. .NOT. DELETED()");
     EXPECT_EQ(IndexInfo("T", "", 0, "UPPER(Name)").GetExpression(IndexMode::Binary), "UPPER(Name)");
     {
-        codebase_test::AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         IndexInfo both("T", IIndexInfo::PreserveNaturalOrder | IIndexInfo::InvertNaturalOrder);
         EXPECT_EQ(recorder.Expressions().size(), 1u);
     }

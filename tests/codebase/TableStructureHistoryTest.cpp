@@ -5,6 +5,7 @@
 
 #include "CodeBaseTestSupport.h"
 #include "codebase/TableStructureHistory.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(TableStructureHistoryTest, FieldChangesRemoveByNameAndInsertBeforeTheAnchor
 }
 
 TEST(TableStructureHistoryTest, VersionsKeepTheirKindOrderAndChanges) {
-    codebase_test::AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     TableStructureHistory history;
     history.AddVersion([](ICodeBaseTable&, ICodeBaseTable&) {}, "AAAA");
     history.AddInPlaceVersion(MakeRecordConverter([](ICodeBaseTable&, ICodeBaseTable&) {}), "BBBB");

@@ -5,10 +5,8 @@
 namespace dbtest {
 
 void BackendTest::SetUp() {
-    if (IsMySql() && MySqlTestUri().empty()) {
-        GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set: run ./test.sh, or scripts/test-peers start DIR "
-                        "and source DIR/environment, to run the MySQL tests";
-    }
+    TargetTest::SetUp();
+    if (IsSkipped()) return;
     m_database = std::make_unique<TestDatabase>(GetParam());
     m_connection = m_database->Connect();
     if (!IsMySql()) {
@@ -53,7 +51,5 @@ int64_t BackendTest::CountItems() {
     EXPECT_TRUE(rows->Next());
     return rows->GetInt64(0).Value();
 }
-
-std::string PrintTarget(const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); }
 
 }  // namespace dbtest

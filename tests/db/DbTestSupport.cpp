@@ -1,6 +1,5 @@
 #include "DbTestSupport.h"
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,21 +16,6 @@ std::atomic<int> g_counter{0};
 
 std::string TextOrNull(const OptionalValue<std::string>& value) { return value.IsPresent() ? value.Value() : "NULL"; }
 
-// Where SQLite files go: a memory file system when there is one with room,
-// so that the many commits of creating a schema wait for no disk.
-std::filesystem::path SqliteFolder() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path memory = "/dev/shm";
-        struct statvfs stats {};
-        if (access(memory.c_str(), W_OK) == 0 && statvfs(memory.c_str(), &stats) == 0 &&
-            static_cast<uint64_t>(stats.f_bavail) * stats.f_frsize >= (uint64_t{256} << 20)) {
-            return memory;
-        }
-        return std::filesystem::temp_directory_path();
-    }();
-    return folder;
-}
-
 }  // namespace
 
 std::string TargetName(Target target) {
@@ -43,21 +27,6 @@ std::string TargetName(Target target) {
     return "Unknown";
 }
 
-TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
-
-TempFolder::TempFolder(const std::filesystem::path& parent) {
-    std::string pattern = (parent / "quindle-db-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 std::string MySqlTestUri() {
     const char* uri = std::getenv("QUINDLE_TEST_MYSQL_URI");
     return uri == nullptr ? std::string() : std::string(uri);
@@ -66,7 +35,7 @@ std::string MySqlTestUri() {
 TestDatabase::TestDatabase(Target target) : m_target(target) {
     switch (target) {
         case Target::SqliteFile:
-            m_folder = std::make_unique<TempFolder>(SqliteFolder());
+            m_folder = std::make_unique<TempFolder>(TempFolder::Place::Memory);
             m_uri = "sqlite://" + (m_folder->Path() / "test.db").string();
             break;
         case Target::SqliteMemory:

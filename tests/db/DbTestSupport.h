@@ -9,6 +9,7 @@
 #include "db/Connection.h"
 #include "db/MySqlSession.h"
 #include "db/SQLiteInitializer.h"
+#include "tests/support/TempFolder.h"
 
 namespace dbtest {
 
@@ -16,18 +17,7 @@ enum class Target { SqliteFile, SqliteMemory, MySql };
 
 std::string TargetName(Target target);
 
-// A private temporary folder, removed with its contents.
-class TempFolder {
-public:
-    TempFolder();
-    // In the parent folder instead of the system's temporary one.
-    explicit TempFolder(const std::filesystem::path& parent);
-    ~TempFolder();
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using testsupport::TempFolder;
 
 // The MySQL test server's URI, empty when none is configured.
 std::string MySqlTestUri();

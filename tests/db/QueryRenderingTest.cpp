@@ -5,10 +5,10 @@
 
 #include "base/Exception.h"
 #include "core/config/NotImplementedException.h"
-#include "core/logging/AssertionHook.h"
 #include "core/logging/Crc.h"
 #include "db/QueryDescription.h"
 #include "db/SqlRenderer.h"
+#include "tests/support/AssertionRecorder.h"
 
 using namespace db;
 
@@ -185,18 +185,11 @@ TEST(QueryRenderingTest, InvalidCodesAreRefusedWhenRendered) {
     }
 }
 
-namespace {
-std::string g_lastAssertion;
-void RecordAssertion(const char*, int, const char* expression) { g_lastAssertion = expression; }
-}  // namespace
-
 TEST(QueryRenderingTest, OrderByToTextWithUnknownDirection) {
-    SetAssertionCallback(RecordAssertion);
-    g_lastAssertion.clear();
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(OrderByToText("T", "A", 0), "T.A ASC");
     EXPECT_EQ(OrderByToText("T", "A", 1), "T.A DESC");
-    EXPECT_TRUE(g_lastAssertion.empty());
+    EXPECT_TRUE(assertions.Expressions().empty());
     EXPECT_EQ(OrderByToText("T", "A", 2), "T.A ");
-    EXPECT_FALSE(g_lastAssertion.empty());
-    SetAssertionCallback(nullptr);
+    EXPECT_FALSE(assertions.Expressions().empty());
 }

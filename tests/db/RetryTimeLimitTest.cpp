@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/util/FakeClock.h"
 #include "core/util/RetryableAction.h"
 #include "db/RetryTimeLimit.h"
 #include "tests/core/logging/LogTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

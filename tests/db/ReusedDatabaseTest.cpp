@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DbTestSupport.h"
+#include "TargetTest.h"
 #include "db/SqliteForeignKeys.h"
 
 namespace dbtest {
@@ -10,16 +11,8 @@ namespace {
 
 // A built database: Kind with two rows the build wrote, Item with an
 // AUTO_INCREMENT key referring to Kind, an index and a trigger.
-class ReusedDatabaseTest : public ::testing::TestWithParam<Target> {
+class ReusedDatabaseTest : public TargetTest {
 protected:
-    void SetUp() override {
-        if (IsMySql() && MySqlTestUri().empty()) GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set";
-    }
-    bool IsMySql() const { return GetParam() == Target::MySql; }
-    const std::string& Pick(const std::string& sqlite, const std::string& mySql) const {
-        return IsMySql() ? mySql : sqlite;
-    }
-
     ReusedDatabase::Build Build() const {
         const bool mySql = IsMySql();
         return [mySql](db::Connection& connection) {

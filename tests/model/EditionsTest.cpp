@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 TEST(EditionsTest, StockKeepingUnitTexts) {
     struct Case {
@@ -18,10 +18,11 @@ TEST(EditionsTest, StockKeepingUnitTexts) {
         {0, "Undefined", true},  {7, "Undefined", true},   {-1, "Undefined", true},
     };
     for (const Case& c : cases) {
-        AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         EXPECT_EQ(StockKeepingUnitToString(c.edition), c.text) << c.edition;
-        EXPECT_EQ(recorder.Seen(), c.asserts ? std::vector<std::string>{"!\"Undefined stock keeping unit\""}
-                                             : std::vector<std::string>{});
+        EXPECT_EQ(recorder.Expressions(), c.asserts
+                                              ? std::vector<std::string>{"!\"Undefined stock keeping unit\""}
+                                              : std::vector<std::string>{});
     }
 }
 
@@ -52,11 +53,11 @@ TEST(EditionsTest, ReportTitles) {
         {-1, "Undefined", true},
     };
     for (const Case& c : cases) {
-        AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         EXPECT_EQ(ReportStatisticsFieldToString(c.field), c.title) << c.field;
-        EXPECT_EQ(recorder.Seen().size(), c.asserts ? 1u : 0u) << c.field;
+        EXPECT_EQ(recorder.Expressions().size(), c.asserts ? 1u : 0u) << c.field;
     }
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     ReportStatisticsFieldToString(75);
-    EXPECT_EQ(recorder.Seen().front(), "!\"Unknown report statistics field\"");
+    EXPECT_EQ(recorder.Expressions().front(), "!\"Unknown report statistics field\"");
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/EnumBitSet.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -16,27 +16,28 @@ const EnumText<Colour>& ColourText() {
 }
 
 TEST(EnumTextTest, KnownValuesAndTextsRoundTripWithoutAssertion) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (const auto& entry : ColourText().Entries()) {
         EXPECT_EQ(ColourText().ToText(entry.value, "!\"bad\""), entry.text);
         EXPECT_EQ(ColourText().FromText(entry.text, Colour::Undefined, "!\"bad\""), entry.value);
     }
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 TEST(EnumTextTest, AssertingFormReportsAndYieldsUndefined) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     const std::vector<std::string> expected{"!\"bad colour\""};
     std::string text;
-    EXPECT_EQ(AssertionsOf(recorder, [&] { text = ColourText().ToText(Colour{7}, "!\"bad colour\""); }),
+    EXPECT_EQ(testsupport::AssertionsOf(recorder,
+                                        [&] { text = ColourText().ToText(Colour{7}, "!\"bad colour\""); }),
               expected);
     EXPECT_EQ(text, "Undefined");
 
     for (const char* input : {"red", "", " Red", "Undefined"}) {
         Colour value = Colour::Red;
-        EXPECT_EQ(AssertionsOf(recorder,
-                               [&] { value = ColourText().FromText(input, Colour::Undefined,
-                                                                   "!\"bad colour\""); }),
+        EXPECT_EQ(testsupport::AssertionsOf(
+                      recorder,
+                      [&] { value = ColourText().FromText(input, Colour::Undefined, "!\"bad colour\""); }),
                   expected)
             << input;
         EXPECT_EQ(value, Colour::Undefined) << input;

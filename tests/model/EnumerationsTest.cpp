@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -58,28 +58,26 @@ TEST(StorageNodeStateTest, UnknownTextsThrowNamingTheText) {
 }
 
 TEST(StorageNodeRoleTest, NamesAndUndefinedValues) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     const char* names[] = {"Home", "Cabs", "Reserve", "Temporary"};
     for (int value = 1; value <= 4; ++value) {
         EXPECT_EQ(StorageNodeRoleToString(static_cast<StorageNodeRole::Enum>(value)),
                   names[value - 1]);
     }
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     for (const int value : {0, 5, -1}) {
         std::string text;
-        EXPECT_EQ(AssertionsOf(recorder,
-                               [&] {
-                                   text = StorageNodeRoleToString(
-                                       static_cast<StorageNodeRole::Enum>(value));
-                               }),
-                  std::vector<std::string>{kRoleAssertion})
+        EXPECT_EQ(
+            testsupport::AssertionsOf(
+                recorder, [&] { text = StorageNodeRoleToString(static_cast<StorageNodeRole::Enum>(value)); }),
+            std::vector<std::string>{kRoleAssertion})
             << value;
         EXPECT_EQ(text, "Undefined");
     }
 }
 
 TEST(StorageNodeIntentionTest, EveryNameRoundTripsWithoutAssertion) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     const char* names[] = {"InstallStarted",    "InstallSucceeded",    "InstallFailed",
                            "UpdateStarted",     "UpdateSucceeded",     "UpdateFailed",
                            "AutoupdateStarted", "AutoupdateSucceeded", "AutoupdateFailed"};
@@ -88,26 +86,25 @@ TEST(StorageNodeIntentionTest, EveryNameRoundTripsWithoutAssertion) {
         EXPECT_EQ(StorageNodeIntentionToString(intention), names[value - 1]);
         EXPECT_EQ(StorageNodeIntentionFromString(names[value - 1]), intention);
     }
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 TEST(StorageNodeIntentionTest, UndefinedValuesAndTextsAssertOnce) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     const std::vector<std::string> once{kIntentionAssertion};
     for (const int value : {0, 10, -1}) {
         std::string text;
-        EXPECT_EQ(AssertionsOf(recorder,
-                               [&] {
-                                   text = StorageNodeIntentionToString(
-                                       static_cast<StorageNodeIntention::Enum>(value));
-                               }),
-                  once)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(
+                recorder,
+                [&] { text = StorageNodeIntentionToString(static_cast<StorageNodeIntention::Enum>(value)); }),
+            once)
             << value;
         EXPECT_EQ(text, "Undefined");
     }
     for (const char* text : {"Undefined", "installstarted", "", "InstallStarted "}) {
         StorageNodeIntention::Enum value = StorageNodeIntention::UpdateFailed;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { value = StorageNodeIntentionFromString(text); }),
+        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { value = StorageNodeIntentionFromString(text); }),
                   once)
             << text;
         EXPECT_EQ(value, StorageNodeIntention::Undefined) << text;

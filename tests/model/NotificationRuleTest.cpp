@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ struct TextCase {
 template <typename Enum>
 void CheckTexts(std::string (*toText)(Enum), const std::vector<TextCase>& cases,
                 const char* assertion) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (const TextCase& c : cases) {
         std::string text;
         const auto seen =
-            AssertionsOf(recorder, [&] { text = toText(static_cast<Enum>(c.value)); });
+            testsupport::AssertionsOf(recorder, [&] { text = toText(static_cast<Enum>(c.value)); });
         EXPECT_EQ(text, c.text) << c.value;
         EXPECT_EQ(seen, c.asserts ? std::vector<std::string>{assertion}
                                   : std::vector<std::string>{})

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -38,30 +38,31 @@ std::vector<TwoWayTable> Tables() {
 }
 
 TEST(PartnerEnumerationsTest, EveryValueRoundTripsWithoutAssertion) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (const TwoWayTable& table : Tables()) {
         for (std::size_t value = 0; value < table.names.size(); ++value) {
             EXPECT_EQ(table.toText(static_cast<int32_t>(value)), table.names[value]);
             EXPECT_EQ(table.fromText(table.names[value]), static_cast<int32_t>(value));
         }
     }
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 TEST(PartnerEnumerationsTest, ValuesOutsideTheTableAssertOnceAndGiveUndefined) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (const TwoWayTable& table : Tables()) {
         const std::vector<std::string> once{table.assertion};
         for (const int32_t value : {static_cast<int32_t>(table.names.size()), -1, 1000}) {
             std::string text;
-            EXPECT_EQ(AssertionsOf(recorder, [&] { text = table.toText(value); }), once) << value;
+            EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { text = table.toText(value); }), once)
+                << value;
             EXPECT_EQ(text, "Undefined");
         }
     }
 }
 
 TEST(PartnerEnumerationsTest, UnknownTextsAssertOnceAndGiveZero) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (const TwoWayTable& table : Tables()) {
         const std::vector<std::string> once{table.assertion};
         std::string lower = table.names[1];
@@ -69,7 +70,7 @@ TEST(PartnerEnumerationsTest, UnknownTextsAssertOnceAndGiveZero) {
         for (const std::string& text : {lower, std::string(), table.names[1] + " ",
                                         std::string("undefined")}) {
             int32_t value = -5;
-            EXPECT_EQ(AssertionsOf(recorder, [&] { value = table.fromText(text); }), once)
+            EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { value = table.fromText(text); }), once)
                 << "'" << text << "'";
             EXPECT_EQ(value, 0) << text;
         }
@@ -77,19 +78,17 @@ TEST(PartnerEnumerationsTest, UnknownTextsAssertOnceAndGiveZero) {
 }
 
 TEST(PartnerFieldTypeTest, NamesAndValuesOutside) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(PartnerFieldTypeToString(PartnerFieldType::Name), "Name");
     EXPECT_EQ(PartnerFieldTypeToString(PartnerFieldType::Memo), "Memo");
     EXPECT_EQ(PartnerFieldTypeToString(static_cast<PartnerFieldType::Enum>(18)), "Memo");
     EXPECT_EQ(PartnerFieldTypeToString(PartnerFieldType::Uid), "Uid");
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     for (const int value : {22, -1}) {
         std::string text;
-        EXPECT_EQ(AssertionsOf(recorder,
-                               [&] {
-                                   text = PartnerFieldTypeToString(
-                                       static_cast<PartnerFieldType::Enum>(value));
-                               }),
+        EXPECT_EQ(testsupport::AssertionsOf(
+                      recorder,
+                      [&] { text = PartnerFieldTypeToString(static_cast<PartnerFieldType::Enum>(value)); }),
                   std::vector<std::string>{"!\"Unknown partner field type\""});
         EXPECT_EQ(text, "Undefined");
     }

@@ -8,10 +8,10 @@
 
 #include "base/Exception.h"
 #include "core/util/Scrambler.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 TEST(FeatureCatalogueTest, HundredRowsWithUniqueNames) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     const auto& catalogue = FeatureCatalogue();
     EXPECT_EQ(catalogue.size(), 100u);
     std::set<std::string> names;
@@ -31,7 +31,7 @@ TEST(FeatureCatalogueTest, HundredRowsWithUniqueNames) {
             EXPECT_TRUE(value == 0 || value == 1) << info.Name;
         }
     }
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 TEST(FeatureCatalogueTest, SelectedRows) {
@@ -104,16 +104,16 @@ TEST(FeatureCatalogueTest, NameConversions) {
         {"AllowNonLoopbackAccess", ProductFeature::AllowNonLoopbackAccess, false},
     };
     for (const Case& c : cases) {
-        AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         EXPECT_EQ(ProductFeatureFromString(c.name), c.feature) << c.name;
-        EXPECT_EQ(recorder.Seen(), c.asserts ? std::vector<std::string>{"!\"Unknown feature\""}
-                                             : std::vector<std::string>{})
+        EXPECT_EQ(recorder.Expressions(),
+                  c.asserts ? std::vector<std::string>{"!\"Unknown feature\""} : std::vector<std::string>{})
             << c.name;
     }
     for (int32_t unknown : {111, -1, 19, 85}) {
-        AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         EXPECT_EQ(ProductFeatureToString(unknown), "Undefined") << unknown;
-        EXPECT_EQ(recorder.Seen().size(), 1u);
+        EXPECT_EQ(recorder.Expressions().size(), 1u);
     }
 }
 
@@ -146,11 +146,11 @@ TEST(FeatureMapTextTest, Reading) {
         {"empty", "", {}, 0},
     };
     for (const Case& c : cases) {
-        AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         FeatureMap features{{ProductFeature::Edu, "stale"}};
         FeatureMapFromText(c.text, features);
         EXPECT_EQ(features, c.expected) << c.what;
-        EXPECT_EQ(recorder.Seen().size(), c.assertions) << c.what;
+        EXPECT_EQ(recorder.Expressions().size(), c.assertions) << c.what;
     }
 }
 

@@ -3,24 +3,24 @@
 #include "model/MultipurposeTokenType.h"
 #include "model/PartnerOptionNames.h"
 #include "model/RestrainedInfo.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
 TEST(MultipurposeTokenTypeTest, NamesAndUndefinedValues) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(MultipurposeTokenTypeToString(MultipurposeTokenType::ReinstallationPassphrase),
               "ReinstallationPassphrase");
     EXPECT_EQ(MultipurposeTokenTypeToString(MultipurposeTokenType::SoftwareServiceAgreement),
               "SoftwareServiceAgreement");
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     for (const int value : {0, 3, -1}) {
         std::string text;
-        EXPECT_EQ(AssertionsOf(recorder,
-                               [&] {
-                                   text = MultipurposeTokenTypeToString(
-                                       static_cast<MultipurposeTokenType::Enum>(value));
-                               }),
+        EXPECT_EQ(testsupport::AssertionsOf(recorder,
+                                            [&] {
+                                                text = MultipurposeTokenTypeToString(
+                                                    static_cast<MultipurposeTokenType::Enum>(value));
+                                            }),
                   std::vector<std::string>{"!\"Undefined multipurpose token type\""})
             << value;
         EXPECT_EQ(text, "Undefined");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/DataSource.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 TEST(DataSourceTest, PluginNamesReadCaseInsensitively) {
     struct Case {
@@ -29,11 +29,11 @@ TEST(DataSourceTest, PluginNamesReadCaseInsensitively) {
         {"systemstatebackupplugin", DataSource::VssSystemState, 0},
     };
     for (const Case& c : cases) {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         EXPECT_EQ(DataSourceFromPluginName(c.name), c.source) << c.name;
-        EXPECT_EQ(assertions.Seen().size(), c.assertions) << c.name;
+        EXPECT_EQ(assertions.Expressions().size(), c.assertions) << c.name;
         if (c.assertions) {
-            EXPECT_EQ(assertions.Seen().front(), "!\"Undefined data source name\"");
+            EXPECT_EQ(assertions.Expressions().front(), "!\"Undefined data source name\"");
         }
     }
 }
@@ -70,13 +70,13 @@ TEST(DataSourceTest, NamesOfEdgeValues) {
         {21, "UndefinedBackupPlugin", "Undefined", false},
         {-1, "UndefinedBackupPlugin", "Undefined", false},
     };
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     for (const Case& c : cases) {
         EXPECT_EQ(DataSourceToPluginName(c.source), c.plugin) << c.source;
         EXPECT_EQ(DataSourceDisplayName(c.source), c.display) << c.source;
         EXPECT_EQ(IsValidDataSource(c.source), c.valid) << c.source;
     }
-    EXPECT_EQ(assertions.Seen().size(), 0u);
+    EXPECT_EQ(assertions.Expressions().size(), 0u);
 }
 
 TEST(DataSourceTest, HistoryLimitFeatures) {
@@ -90,30 +90,30 @@ TEST(DataSourceTest, HistoryLimitFeatures) {
         {6, ProductFeature::HistoryLimitNetworkShares}, {14, ProductFeature::HistoryLimitVssHyperV},
         {18, ProductFeature::HistoryLimitLinuxSystemState},
     };
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     for (const Case& c : cases) {
         EXPECT_EQ(PluginHistoryLimitFeature(c.source), c.feature) << c.source;
     }
-    EXPECT_EQ(assertions.Seen().size(), 0u);
+    EXPECT_EQ(assertions.Expressions().size(), 0u);
     for (int32_t source : {0, 5, 9, 16, 17, 19, 20, 21, -3}) {
         EXPECT_EQ(PluginHistoryLimitFeature(source), ProductFeature::Undefined) << source;
     }
-    EXPECT_EQ(assertions.Seen().size(), 9u);
-    EXPECT_EQ(assertions.Seen().back(), "!\"Plugin does not have history limit feature\"");
+    EXPECT_EQ(assertions.Expressions().size(), 9u);
+    EXPECT_EQ(assertions.Expressions().back(), "!\"Plugin does not have history limit feature\"");
 }
 
 TEST(StatisticsEnumerationsTest, FeatureGroups) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     for (int32_t group = 0; group <= 11; ++group) {
         EXPECT_EQ(FeatureGroupFromString(FeatureGroupToString(group)), group);
     }
     EXPECT_EQ(FeatureGroupToString(FeatureGroup::LimitedToWindowsOs),
               "ClientPlatform/LimitedToOs/Windows");
     EXPECT_EQ(FeatureGroupFromString(""), FeatureGroup::None);
-    EXPECT_EQ(assertions.Seen().size(), 0u);
+    EXPECT_EQ(assertions.Expressions().size(), 0u);
     EXPECT_EQ(FeatureGroupFromString("LimitedToOs"), FeatureGroup::None);
     EXPECT_EQ(FeatureGroupFromString("gui"), FeatureGroup::None);
-    EXPECT_EQ(assertions.Seen(), std::vector<std::string>(2, "!\"Unknown feature group\""));
+    EXPECT_EQ(assertions.Expressions(), std::vector<std::string>(2, "!\"Unknown feature group\""));
 }
 
 // Texts of values outside their enumeration: fallback and assertion text.
@@ -141,12 +141,12 @@ TEST(StatisticsEnumerationsTest, FallbacksOutsideTheEnumerations) {
         {"block type", BlockTypeToString, -1, "Unknown", "!\"Block type name is not defined!\""},
     };
     for (const Case& c : cases) {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         EXPECT_EQ(c.convert(c.value), c.text) << c.what << " " << c.value;
         if (c.assertion) {
-            EXPECT_EQ(assertions.Seen(), std::vector<std::string>{c.assertion});
+            EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{c.assertion});
         } else {
-            EXPECT_EQ(assertions.Seen().size(), 0u) << c.what << " " << c.value;
+            EXPECT_EQ(assertions.Expressions().size(), 0u) << c.what << " " << c.value;
         }
     }
 }
@@ -164,9 +164,9 @@ TEST(StatisticsEnumerationsTest, SessionTypesAndStatesFromText) {
         {"", 0, true},
     };
     for (const Case& c : states) {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         EXPECT_EQ(SessionStateFromString(c.text), c.state) << c.text;
-        EXPECT_EQ(assertions.Seen().size(), c.asserts ? 1u : 0u) << c.text;
+        EXPECT_EQ(assertions.Expressions().size(), c.asserts ? 1u : 0u) << c.text;
     }
     const Case types[] = {
         {"Undefined", 0, false},
@@ -175,9 +175,9 @@ TEST(StatisticsEnumerationsTest, SessionTypesAndStatesFromText) {
         {"Backup ", 0, true},
     };
     for (const Case& c : types) {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         EXPECT_EQ(SessionTypeFromString(c.text), c.state) << c.text;
-        EXPECT_EQ(assertions.Seen().size(), c.asserts ? 1u : 0u) << c.text;
+        EXPECT_EQ(assertions.Expressions().size(), c.asserts ? 1u : 0u) << c.text;
     }
     EXPECT_EQ(SessionStateToString(SessionState::Limited), "Limited");
     for (int32_t state = 0; state <= 14; ++state) {

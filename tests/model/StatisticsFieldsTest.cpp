@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ const std::string SectionAssertion =
 }  // namespace
 
 TEST(StatisticsFieldTableTest, StartUpCheckReportsNothing) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     CheckFieldDescriptors();
-    EXPECT_EQ(assertions.Seen().size(), 0u) << assertions.Seen().front();
+    EXPECT_EQ(assertions.Expressions().size(), 0u) << assertions.Expressions().front();
 }
 
 TEST(StatisticsFieldTableTest, ShapeOfTheTable) {
@@ -121,13 +121,13 @@ TEST(StatisticsFieldTableTest, FieldValidityAndRestoreSection) {
 }
 
 TEST(StatisticsFieldTableTest, ShortNameOfFieldAssertsOnInvalidField) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(StatisticsFieldShortName(17), "VN");
     EXPECT_EQ(StatisticsFieldShortName(49), "RDF");
-    EXPECT_EQ(assertions.Seen().size(), 0u);
+    EXPECT_EQ(assertions.Expressions().size(), 0u);
     EXPECT_EQ(StatisticsFieldShortName(408), "");
     EXPECT_EQ(StatisticsFieldShortName(967), "");
-    EXPECT_EQ(assertions.Seen(), (std::vector<std::string>{"false", "false"}));
+    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"false", "false"}));
 }
 
 TEST(StatisticsFieldTableTest, PluginFieldIndexFormula) {
@@ -179,14 +179,14 @@ TEST(StatisticsFieldTableTest, DataSourceLetters) {
 }
 
 TEST(StatisticsFieldTableTest, SlotCharacters) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(PluginFieldSlotShortName(6), "7");
     EXPECT_EQ(PluginFieldSlotShortName(7), "6");
     EXPECT_EQ(PluginFieldSlotShortName(21), "@");
-    EXPECT_EQ(assertions.Seen().size(), 0u);
+    EXPECT_EQ(assertions.Expressions().size(), 0u);
     EXPECT_EQ(PluginFieldSlotShortName(22), "");
     EXPECT_EQ(PluginFieldSlotShortName(-1), "");
-    EXPECT_EQ(assertions.Seen().size(), 2u);
+    EXPECT_EQ(assertions.Expressions().size(), 2u);
 }
 
 TEST(StatisticsFieldTableTest, ParsePluginFieldShortNameCases) {
@@ -265,11 +265,11 @@ protected:
                 StatisticsFieldType::String};
     }
     std::vector<std::string> Check(const std::vector<StatisticsFieldDescriptor>& table) {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         ShortNameIndex index;
         CheckFieldDescriptorTable(table, index);
         m_index = index;
-        return assertions.Seen();
+        return assertions.Expressions();
     }
     ShortNameIndex m_index;
 };
@@ -327,21 +327,20 @@ TEST(PluginFieldSectionCheckTest, WrongCodeAndWrongEndAreReported) {
     const auto real = FieldDescriptorTable();
     std::vector<StatisticsFieldDescriptor> table(real.begin(), real.end());
     {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         CheckPluginFieldSection(table, 77, 516, 20, "");
-        EXPECT_EQ(assertions.Seen().size(), 0u);
+        EXPECT_EQ(assertions.Expressions().size(), 0u);
     }
     table[80].ShortName = "F9";
     table[407].ShortName = "ZZ";  // an empty row is not compared
     {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         CheckPluginFieldSection(table, 77, 516, 20, "");
-        EXPECT_EQ(assertions.Seen(), std::vector<std::string>{SectionAssertion});
+        EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{SectionAssertion});
     }
     {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         CheckPluginFieldSection(table, 517, 955, 20, "R");
-        EXPECT_EQ(assertions.Seen(),
-                  std::vector<std::string>{"fieldIndex -1 == endPluginSection"});
+        EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"fieldIndex -1 == endPluginSection"});
     }
 }

@@ -9,8 +9,8 @@
 #include "base/Exception.h"
 #include "model/AccountInfo.h"
 #include "model/StatisticsFields.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/model/LogCapture.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -136,9 +136,9 @@ TEST(StatisticsValuesTest, PluginViewAddressesBySlot) {
 }
 
 TEST(StatisticsValuesTest, PluginViewWithoutContainerAssertsAndThrows) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_THROW(PluginStatisticsValues(nullptr, 1, false).At(0), Exception);
-    EXPECT_EQ(recorder.Seen(), std::vector<std::string>{"m_values != nullptr"});
+    EXPECT_EQ(recorder.Expressions(), std::vector<std::string>{"m_values != nullptr"});
 }
 
 TEST(StatisticsValuesTest, CommonDefaultsOnNewContainer) {

@@ -96,10 +96,35 @@ struct TestPki {
     std::string File(const std::string& name) const { return folder.File(name); }
     std::string CaPem() const { return CertificatePem(ca.get()); }
 
-    TemporaryFolder folder;
+    testsupport::TempFolder folder;
     KeyPointer caKey, serverKey, clientKey, selfKey;
     X509Pointer ca, server, client, self, wrongHost;
 };
+
+// Starts Debian's nginx on loopback under a private prefix (temporary
+// files and logs there too) with the given server blocks, and any lines of
+// the http block before them; returns once every port answers.
+inline std::unique_ptr<PeerProcess> StartNginx(const std::string& prefix, const std::string& httpLines,
+                                               const std::string& servers, const std::vector<int>& ports) {
+    std::filesystem::create_directories(prefix + "/logs");
+    std::ofstream(prefix + "/nginx.conf")
+        << "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
+        << "worker_processes 1; daemon off; master_process off;\n"
+        << "pid " << prefix << "/nginx.pid;\n"
+        << "error_log " << prefix << "/logs/error.log;\n"
+        << "events { worker_connections 256; }\n"
+        << "http {\n"
+        << "  access_log off; client_max_body_size 0;\n"
+        << httpLines << "  client_body_temp_path " << prefix << "/body;\n"
+        << "  proxy_temp_path " << prefix << "/proxy; fastcgi_temp_path " << prefix << "/fastcgi;\n"
+        << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
+        << servers << "}\n";
+    auto process = std::make_unique<PeerProcess>(
+        std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix, "-c", prefix + "/nginx.conf"},
+        prefix + "/logs/console.log");
+    for (int port : ports) WaitForPort(port);
+    return process;
+}
 
 // Debian's nginx on loopback with a private prefix: plain HTTP, HTTPS with
 // a certificate of the test CA, HTTPS that asks for a client certificate,
@@ -151,35 +176,20 @@ public:
                    pki.File(key) + "; ";
         };
         const std::string locations = "include " + prefix + "/locations.conf; ";
-        std::ofstream(prefix + "/nginx.conf")
-            << "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
-            << "worker_processes 1; daemon off; master_process off;\n"
-            << "pid " << prefix << "/nginx.pid;\n"
-            << "error_log " << prefix << "/logs/error.log;\n"
-            << "events { worker_connections 256; }\n"
-            << "http {\n"
-            << "  access_log off; client_max_body_size 0;\n"
-            << "  types { text/plain txt; } default_type application/octet-stream;\n"
-            << "  gzip on; gzip_types text/plain; gzip_min_length 1;\n"
-            << "  client_body_temp_path " << prefix << "/body;\n"
-            << "  proxy_temp_path " << prefix << "/proxy; fastcgi_temp_path " << prefix
-            << "/fastcgi;\n"
-            << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
-            << "  server { listen 127.0.0.1:" << http << "; " << locations << "}\n"
-            << "  server { listen 127.0.0.1:" << https << " ssl; "
-            << tls("server.pem", "server.key") << locations << "}\n"
-            << "  server { listen 127.0.0.1:" << mutualTls << " ssl; "
-            << tls("server.pem", "server.key") << "ssl_client_certificate " << pki.File("ca.pem")
-            << "; ssl_verify_client on; " << locations << "}\n"
-            << "  server { listen 127.0.0.1:" << selfSigned << " ssl; "
-            << tls("self.pem", "self.key") << locations << "}\n"
-            << "  server { listen 127.0.0.1:" << wrongHost << " ssl; "
-            << tls("wrong.pem", "server.key") << locations << "}\n"
-            << "}\n";
-        m_process = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix, "-c", prefix + "/nginx.conf"},
-            prefix + "/logs/console.log");
-        for (int port : {http, https, mutualTls, selfSigned, wrongHost}) WaitForPort(port);
+        m_process = StartNginx(prefix,
+                               "  types { text/plain txt; } default_type application/octet-stream;\n"
+                               "  gzip on; gzip_types text/plain; gzip_min_length 1;\n",
+                               "  server { listen 127.0.0.1:" + std::to_string(http) + "; " + locations +
+                                   "}\n" + "  server { listen 127.0.0.1:" + std::to_string(https) + " ssl; " +
+                                   tls("server.pem", "server.key") + locations + "}\n" +
+                                   "  server { listen 127.0.0.1:" + std::to_string(mutualTls) + " ssl; " +
+                                   tls("server.pem", "server.key") + "ssl_client_certificate " +
+                                   pki.File("ca.pem") + "; ssl_verify_client on; " + locations + "}\n" +
+                                   "  server { listen 127.0.0.1:" + std::to_string(selfSigned) + " ssl; " +
+                                   tls("self.pem", "self.key") + locations + "}\n" +
+                                   "  server { listen 127.0.0.1:" + std::to_string(wrongHost) + " ssl; " +
+                                   tls("wrong.pem", "server.key") + locations + "}\n",
+                               {http, https, mutualTls, selfSigned, wrongHost});
     }
 
     static std::string HelloText() {
@@ -188,7 +198,7 @@ public:
             text += "Hello from the test nginx, line " + std::to_string(i) + "\n";
         return text;
     }
-    std::string Root() const { return m_folder.Path() + "/www"; }
+    std::string Root() const { return m_folder.File("www"); }
     static std::string Url(int port, const std::string& path, bool secure) {
         return std::string(secure ? "https" : "http") + "://localhost:" + std::to_string(port) +
                path;
@@ -201,7 +211,7 @@ public:
     const int wrongHost = FreeLoopbackPort();
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<PeerProcess> m_process;
 };
 
@@ -230,7 +240,7 @@ public:
     }
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<PeerProcess> m_process;
     std::map<std::string, int> m_ports;
 };
@@ -264,7 +274,7 @@ public:
     const int socks = FreeLoopbackPort();
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<PeerProcess> m_tinyproxy;
     std::unique_ptr<PeerProcess> m_microsocks;
 };

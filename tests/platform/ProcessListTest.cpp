@@ -9,28 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class ProcessListTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_root = fs::temp_directory_path() /
-                 ("quindle-proc-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
     void AddProcess(const std::string& id, const std::string& stat, const std::string& comm) {
         fs::create_directories(m_root / id);
         std::ofstream(m_root / id / "stat") << stat << "\n";
         std::ofstream(m_root / id / "comm") << comm << "\n";
     }
 
-    fs::path m_root;
+    const testsupport::TempFolder m_folder;
+    const fs::path m_root = m_folder.Path();
 };
 
 TEST_F(ProcessListTest, ReadsParentAndNameEvenWithParenthesesInTheName) {

@@ -12,8 +12,8 @@
 #include "EngineTestSupport.h"
 #include "codebase/engine/DataFile.h"
 #include "codebase/engine/EngineError.h"
-#include "codebase/engine/MemoryFileSystem.h"
 #include "codebase/engine/Table.h"
+#include "tests/support/MemoryFileSystem.h"
 
 namespace xbase {
 namespace {

@@ -166,18 +166,18 @@ TEST_F(CloudMonitorProgramTest, RunsUntilInterruptedAndWritesItsFirstSample) {
     std::vector<std::string> arguments = LoggedIn({"cloud.monitor", "-timeout", "21", "-difference-percent", "5"});
     arguments.insert(arguments.begin(), Binary());
     const std::string outPath = m_scratch / "monitor.out";
-    const pid_t pid = SpawnProgram(arguments, outPath, m_scratch / "monitor.err");
+    const pid_t pid = testsupport::SpawnProgram(arguments, outPath, m_scratch / "monitor.err");
     std::string out;
     for (int waited = 0; waited < 600 && CountOf(out, "\n") < 2; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        out = ReadTextFile(outPath);
+        out = testsupport::ReadTextFile(outPath);
     }
     kill(pid, SIGINT);
-    const int exitCode = WaitForProgram(pid, 30);
-    out = ReadTextFile(outPath);
+    const int exitCode = testsupport::WaitForProgram(pid, 30);
+    out = testsupport::ReadTextFile(outPath);
     EXPECT_NE(exitCode, -2) << "not stopped by SIGINT";
     const std::vector<std::string> lines = SampleLines(out);
-    ASSERT_GE(lines.size(), 2u) << out << ReadTextFile(m_scratch / "monitor.err");
+    ASSERT_GE(lines.size(), 2u) << out << testsupport::ReadTextFile(m_scratch / "monitor.err");
     EXPECT_EQ(lines[0], "Monitoring cloud every 21 sec for indicators difference of 5%");
     EXPECT_EQ(lines[1], " Used: 123456789012 Accs: 9 Comm: 4 Sel: 55 ");
     EXPECT_EQ(CountOf(Logs(), " Used: 123456789012 Accs: 9 Comm: 4 Sel: 55 "), 1u);

@@ -10,6 +10,7 @@
 #include "core/config/ConfigFile.h"
 #include "tests/commands/storagenode/PrivateInstallation.h"
 #include "tests/fakes/test/FakeServiceTestSupport.h"
+#include "tests/support/TextFile.h"
 
 // The real program in a private installation whose branding file trusts
 // the test CA, and the fake management service on two TLS loopback ports
@@ -45,7 +46,8 @@ protected:
     // The branding file: the test CA as trusted certificate, plus the given
     // parameters by number.
     void WriteBrandingFile(const std::vector<std::pair<int32_t, std::string>>& parameters) {
-        std::string plain = StoredName(46) + "=" + ScrambleValue(ReadTestFile(m_credentials.caFile)) + "\n";
+        std::string plain =
+            StoredName(46) + "=" + ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\n";
         for (const auto& [number, value] : parameters) plain += StoredName(number) + "=" + value + "\n";
         WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     }

@@ -113,7 +113,7 @@ TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
                                           "-partner", "Acme", "-user", "admin", "-password", "secret",
                                           "cloud.storages.list"};
     const std::string outPath = m_scratch / "cluster.out";
-    const pid_t pid = SpawnProgram(arguments, outPath, m_scratch / "cluster.err");
+    const pid_t pid = testsupport::SpawnProgram(arguments, outPath, m_scratch / "cluster.err");
     // A logs a request when its connection ends: a second log-in on A is
     // the listing's session, which is about to send, or is sending, the
     // listing there. Either way A dies under it; the per-node retries
@@ -121,14 +121,14 @@ TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
     bool listingOnA = false;
     for (int waited = 0; waited < 1200 && !listingOnA; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        listingOnA = CountOf(ReadTextFile(logA), "/Authenticate") >= 2;
+        listingOnA = CountOf(testsupport::ReadTextFile(logA), "/Authenticate") >= 2;
     }
     EXPECT_TRUE(listingOnA);
     nodeA.Kill();
     EXPECT_TRUE(nodeB.ClearRules());
-    const int exitCode = WaitForProgram(pid, 300);
-    EXPECT_EQ(exitCode, 0) << ReadTextFile(m_scratch / "cluster.err");
-    EXPECT_EQ(ReadTextFile(outPath), "Main\n");
+    const int exitCode = testsupport::WaitForProgram(pid, 300);
+    EXPECT_EQ(exitCode, 0) << testsupport::ReadTextFile(m_scratch / "cluster.err");
+    EXPECT_EQ(testsupport::ReadTextFile(outPath), "Main\n");
     const std::string failover =
         "Operation [ClusterAwareSoapManagementServiceSession::EnumerateStorages] failed for node " + nodeA.Address();
     EXPECT_NE(Logs().find(failover), std::string::npos) << Logs();

@@ -37,8 +37,8 @@ protected:
         return account;
     }
 
-    ProgramResult Import(const std::string& text, const std::vector<std::string>& extra = {},
-                         const ProgramRunOptions& options = {}) {
+    testsupport::ProgramResult Import(const std::string& text, const std::vector<std::string>& extra = {},
+                                      const testsupport::ProgramRunOptions& options = {}) {
         const std::string file = m_scratch / "columns.txt";
         WriteTestFile(file, text);
         std::vector<std::string> command = {"cloud.custom-columns.import", "-import-file-name", file};
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(CustomColumnsImportTest, LinesSetBothColumnsAndFailuresAreCounted) {
     const int contract = m_server->Cloud().AddCustomColumn(FakeCustomColumn{0, 12, "Contract name"});
-    const ProgramResult result = Import(
+    const testsupport::ProgramResult result = Import(
         "dev-a;Apw-1;Acme Ltd;C-100;more\r\n"
         "dev-b;Bpw-2\n"
         "dev-a;wrong-Pw;X;Y\n"
@@ -96,7 +96,7 @@ TEST_F(CustomColumnsImportTest, LinesSetBothColumnsAndFailuresAreCounted) {
 
 TEST_F(CustomColumnsImportTest, ADelimiterOfTwoCharactersIsSkippedWhole) {
     const int contract = m_server->Cloud().AddCustomColumn(FakeCustomColumn{0, 12, "Contract name"});
-    const ProgramResult result = Import("dev-a||Apw-1||X|Y||Z;1\n", {"-delimiter", "||"});
+    const testsupport::ProgramResult result = Import("dev-a||Apw-1||X|Y||Z;1\n", {"-delimiter", "||"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     using Values = std::map<int, std::map<int, std::string>>;
     EXPECT_EQ(m_server->Cloud().CustomColumnValues(),
@@ -104,7 +104,7 @@ TEST_F(CustomColumnsImportTest, ADelimiterOfTwoCharactersIsSkippedWhole) {
 }
 
 TEST_F(CustomColumnsImportTest, AMissingColumnFailsBeforeTheFirstLine) {
-    const ProgramResult result = Import("dev-a;Apw-1;Acme;C-1\n");
+    const testsupport::ProgramResult result = Import("dev-a;Apw-1;Acme;C-1\n");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("The partner has no custom column \"Contract name\"."), std::string::npos)
         << result.err;
@@ -116,12 +116,13 @@ TEST_F(CustomColumnsImportTest, AnUnreadableFileFailsBeforeTheCommandLogsIn) {
     for (const std::string command : {"cloud.custom-columns.import", "cloud.accounts.import"}) {
         SCOPED_TRACE(command);
         const std::string missing = m_scratch / "absent.txt";
-        const ProgramResult result = Run(LoggedIn({command, "-import-file-name", missing}));
+        const testsupport::ProgramResult result = Run(LoggedIn({command, "-import-file-name", missing}));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, "Error: Command `" + command + "' failed: Failed to read file: " + missing +
                                   " (No such file or directory)\n");
         // A folder is no import file either.
-        const ProgramResult folder = Run(LoggedIn({command, "-import-file-name", m_scratch.Path()}));
+        const testsupport::ProgramResult folder =
+            Run(LoggedIn({command, "-import-file-name", m_scratch.Path()}));
         EXPECT_EQ(folder.exitCode, 1);
         EXPECT_NE(folder.err.find("Failed to read file: " + m_scratch.Path()), std::string::npos) << folder.err;
     }
@@ -130,13 +131,13 @@ TEST_F(CustomColumnsImportTest, AnUnreadableFileFailsBeforeTheCommandLogsIn) {
     const std::string command = "cloud.accounts.import";
     const std::string pipe = m_scratch / "pipe.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const ProgramResult refused = Run(LoggedIn({command, "-import-file-name", pipe}), {"", 60});
+    const testsupport::ProgramResult refused = Run(LoggedIn({command, "-import-file-name", pipe}), {"", 60});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("Failed to read file: " + pipe + " (it is not a regular file)"), std::string::npos)
         << refused.err;
     const std::string withNul = m_scratch / "nul.txt";
     WriteTestFile(withNul, std::string("dev-a|x\ndev\0-b|y\n", 17));
-    const ProgramResult nul = Run(LoggedIn({command, "-import-file-name", withNul}));
+    const testsupport::ProgramResult nul = Run(LoggedIn({command, "-import-file-name", withNul}));
     EXPECT_EQ(nul.exitCode, 1);
     EXPECT_NE(nul.err.find("Failed to read file: " + withNul + " (line 2 holds a NUL byte)"), std::string::npos)
         << nul.err;
@@ -155,9 +156,9 @@ TEST_F(CustomColumnsImportTest, DISABLED_TenThousandLinesRate) {
         text += name + ";Apw-1;Company " + std::to_string(index) + ";C-" + std::to_string(index) + "\n";
     }
     const auto start = std::chrono::steady_clock::now();
-    ProgramRunOptions options;
+    testsupport::ProgramRunOptions options;
     options.timeLimitSeconds = 1800;
-    const ProgramResult result = Import(text, {}, options);
+    const testsupport::ProgramResult result = Import(text, {}, options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(CountOf(Logs(), "10000 accounts have been modified successfully, 0 failed."), 1u);
@@ -182,7 +183,8 @@ protected:
 TEST_F(AccountsImportProgramTest, AccountsAreAddedUnderTheirProductsAndPartners) {
     const std::string file = m_scratch / "accounts.txt";
     WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2|Server|x-Reseller2\ndev3|Secret-3|Nope|\n");
-    const ProgramResult result = Run(LoggedIn({"cloud.accounts.import", "-import-file-name", file}));
+    const testsupport::ProgramResult result =
+        Run(LoggedIn({"cloud.accounts.import", "-import-file-name", file}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const FakeCloud& cloud = m_server->Cloud();
     const std::optional<FakeAccount> first = cloud.AccountByName("dev1");

@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(ListCommandsTest, ListsKeepTheServiceOrder) {
-    const ProgramResult result = Run(LoggedIn({"cloud.storages.list", "cloud.storage.nodes.list"}));
+    const testsupport::ProgramResult result =
+        Run(LoggedIn({"cloud.storages.list", "cloud.storage.nodes.list"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Main\nDefault\nEmpty\nsn-b (10.0.0.5)\nsn-a (node2.example)\n");
     // Each command opens its own session and logs in again (the log's
@@ -60,7 +61,8 @@ TEST_F(ListCommandsTest, StorageNameSelectsTheStorage) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.argument);
-        const ProgramResult result = Run(LoggedIn({"cloud.storage.nodes.list", testCase.argument}));
+        const testsupport::ProgramResult result =
+            Run(LoggedIn({"cloud.storage.nodes.list", testCase.argument}));
         EXPECT_EQ(result.exitCode, testCase.exitCode);
         EXPECT_EQ(result.out, testCase.out);
         EXPECT_EQ(result.err, testCase.err);
@@ -68,10 +70,11 @@ TEST_F(ListCommandsTest, StorageNameSelectsTheStorage) {
 }
 
 TEST_F(ListCommandsTest, AVisaFromAnEarlierRunServesTheLists) {
-    const ProgramResult login = Run(LoggedIn({"-print-visa"}));
+    const testsupport::ProgramResult login = Run(LoggedIn({"-print-visa"}));
     ASSERT_EQ(login.exitCode, 0) << login.err;
     const std::string visa = login.out.substr(0, login.out.size() - 1);
-    const ProgramResult result = Run({"cloud", "-server", Servers(), "-visa", visa, "cloud.storages.list"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-visa", visa, "cloud.storages.list"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Main\nDefault\nEmpty\n");
     std::vector<std::string> operations = Operations();
@@ -83,7 +86,7 @@ TEST_F(ListCommandsTest, AVisaFromAnEarlierRunServesTheLists) {
 // the HTTP status it came with.
 TEST_F(ListCommandsTest, AnAnswerInAnotherNamespaceIsNamedForWhatItIs) {
     m_server->Rules().Add(ParseFakeRule("EnumerateStorages=wrong-namespace"));
-    const ProgramResult result = Run(LoggedIn({"cloud.storages.list"}));
+    const testsupport::ProgramResult result = Run(LoggedIn({"cloud.storages.list"}));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Error: Command `cloud.storages.list' failed: Validation constraint violation: tag name or "
                           "namespace mismatch in element 'mansvc:EnumerateStoragesResponse'\n");

@@ -10,6 +10,7 @@
 
 #include "core/util/Scrambler.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST_F(LoginCommandTest, CredentialsLogInOnceAndPrintTheIssuedVisa) {
         SCOPED_TRACE(machineReadable);
         std::vector<std::string> line = LoggedIn({"-print-visa"});
         if (machineReadable) line.insert(line.begin(), "-machine-readable");
-        const ProgramResult result = Run(line);
+        const testsupport::ProgramResult result = Run(line);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         // Partner 12, user 4, role 2, then the stamp and tokens.
         EXPECT_EQ(result.out.rfind("12-4-2-0-", 0), 0u) << result.out;
@@ -31,7 +32,8 @@ TEST_F(LoginCommandTest, CredentialsLogInOnceAndPrintTheIssuedVisa) {
 }
 
 TEST_F(LoginCommandTest, AGivenVisaIsPrintedUnchangedWithoutLogIn) {
-    const ProgramResult result = Run({"cloud", "-server", Servers(), "-visa", "77-1-1-0-5-a-b-c-d-e", "-print-visa"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-visa", "77-1-1-0-5-a-b-c-d-e", "-print-visa"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "77-1-1-0-5-a-b-c-d-e\n");
     EXPECT_TRUE(Operations().empty());
@@ -39,16 +41,18 @@ TEST_F(LoginCommandTest, AGivenVisaIsPrintedUnchangedWithoutLogIn) {
 
 TEST_F(LoginCommandTest, ScrambledValuesAreUsedInTheirPlainForm) {
     Scrambler scrambler;
-    const ProgramResult result = Run({"cloud", "-server", Servers(), "-partner", scrambler.Scramble(kPartner),
-                                      "-user", kUser, "-password", scrambler.Scramble(kPassword), "-print-visa"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-partner", scrambler.Scramble(kPartner), "-user", kUser,
+             "-password", scrambler.Scramble(kPassword), "-print-visa"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.rfind("12-4-2-", 0), 0u);
 }
 
 TEST_F(LoginCommandTest, RefusedCredentialsEndWithTheServiceText) {
     m_secrets.push_back("wrong-Pw-41");
-    const ProgramResult result = Run({"cloud", "-server", Servers(), "-partner", kPartner, "-user", kUser,
-                                      "-password", "wrong-Pw-41", "cloud.storages.list"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-partner", kPartner, "-user", kUser, "-password", "wrong-Pw-41",
+             "cloud.storages.list"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Wrong partner, user name or password."), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("wrong-Pw-41"), std::string::npos);
@@ -58,8 +62,8 @@ TEST_F(LoginCommandTest, RefusedCredentialsEndWithTheServiceText) {
 
 TEST_F(LoginCommandTest, AnOmittedServerTakesTheBrandingDefault) {
     WriteBrandingFile({{8, Node(1)}});
-    const ProgramResult result = Run({"cloud", "-partner", kPartner, "-user", kUser, "-password", kPassword,
-                                      "-print-visa", "cloud.storages.list"});
+    const testsupport::ProgramResult result = Run({"cloud", "-partner", kPartner, "-user", kUser, "-password",
+                                                   kPassword, "-print-visa", "cloud.storages.list"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nMain\n"), std::string::npos) << result.out;
 }
@@ -67,17 +71,18 @@ TEST_F(LoginCommandTest, AnOmittedServerTakesTheBrandingDefault) {
 // A branding file with a garbled line still gives its address; one
 // without an address fails naming the branding value.
 TEST_F(LoginCommandTest, TheBrandingDefaultSurvivesABadLineAndIsNamedWhenMissing) {
-    std::string plain = StoredName(46) + "=" + ScrambleValue(ReadTestFile(m_credentials.caFile)) + "\n";
+    std::string plain =
+        StoredName(46) + "=" + ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\n";
     plain += "p\xE9\xFF=garbled\n" + StoredName(8) + "=" + Node(1) + "\n";
     WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     const std::vector<std::string> line = {"cloud", "-partner", kPartner, "-user", kUser, "-password", kPassword,
                                            "cloud.storages.list"};
-    const ProgramResult garbled = Run(line);
+    const testsupport::ProgramResult garbled = Run(line);
     EXPECT_EQ(garbled.exitCode, 0) << garbled.err;
     EXPECT_NE(garbled.out.find("Main\n"), std::string::npos) << garbled.out;
 
     WriteBrandingFile({});
-    const ProgramResult missing = Run(line);
+    const testsupport::ProgramResult missing = Run(line);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("or as the branding value p009"), std::string::npos) << missing.err;
 }
@@ -89,14 +94,15 @@ TEST_F(LoginCommandTest, PrivateConfigurationGivesAddressAndScrambledCredentials
                               "\n%40%40PARTNER_NAME%40%40=" + kPartner + "\n%40%40PARTNER_USER_NAME%40%40=" +
                               scrambler.Scramble(kUser) + "\n%40%40PARTNER_USER_PASSWORD%40%40=" +
                               scrambler.Scramble(kPassword) + "\n");
-    const ProgramResult result = Run({"cloud", "-sn-private-config-path", config, "-print-visa"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-sn-private-config-path", config, "-print-visa"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.rfind("12-4-2-", 0), 0u);
 
     // Without the keys the address "https://" names no node: refused
     // before any request (which would otherwise go to standard output).
     WriteTestFile(config, "[General]\nOther=1\n");
-    const ProgramResult empty = Run({"cloud", "-sn-private-config-path", config});
+    const testsupport::ProgramResult empty = Run({"cloud", "-sn-private-config-path", config});
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_EQ(empty.out, "");
     EXPECT_EQ(empty.err,
@@ -106,7 +112,8 @@ TEST_F(LoginCommandTest, PrivateConfigurationGivesAddressAndScrambledCredentials
 
 TEST_F(LoginCommandTest, UnreadablePrivateConfigurationIsNamed) {
     const std::string missing = m_scratch / "absent.ini";
-    const ProgramResult result = Run({"cloud", "-sn-private-config-path", missing, "cloud.storages.list"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-sn-private-config-path", missing, "cloud.storages.list"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Error: Command `cloud' failed: Failed to read file: " + missing + "\n");
     EXPECT_TRUE(Operations().empty());
@@ -117,7 +124,7 @@ TEST_F(LoginCommandTest, UnreadablePrivateConfigurationIsNamed) {
 namespace {
 
 std::string ProcessCommandLine(pid_t pid) {
-    std::string text = ReadTextFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string text = testsupport::ReadTextFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::replace(text.begin(), text.end(), '\0', ' ');
     return text;
 }
@@ -132,7 +139,8 @@ TEST_F(LoginCommandTest, PasswordsLeaveTheProcessCommandLineOnceRead) {
     const std::vector<std::string> arguments = {Binary(),    "cloud",    "-server",       Servers(),    "-partner",
                                                 kPartner,    "-user",    kUser,           "-password",  kPassword,
                                                 "-http-password=" + httpPassword, "cloud.storages.list"};
-    const pid_t pid = SpawnProgram(arguments, m_scratch / "listing.out", m_scratch / "listing.err");
+    const pid_t pid =
+        testsupport::SpawnProgram(arguments, m_scratch / "listing.out", m_scratch / "listing.err");
     const std::string hidden = "-password " + std::string(std::strlen(kPassword), 'x') + " -http-password=" +
                                std::string(httpPassword.size(), 'x') + " cloud.storages.list ";
     std::string seen;
@@ -141,7 +149,7 @@ TEST_F(LoginCommandTest, PasswordsLeaveTheProcessCommandLineOnceRead) {
         seen = ProcessCommandLine(pid);
     }
     ::kill(pid, SIGKILL);
-    WaitForProgram(pid, 60);
+    testsupport::WaitForProgram(pid, 60);
     EXPECT_NE(seen.find(hidden), std::string::npos) << seen;
     EXPECT_NE(seen.find(" -server " + Servers() + " -partner " + kPartner + " -user " + kUser + " "),
               std::string::npos)

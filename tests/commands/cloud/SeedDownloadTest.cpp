@@ -15,6 +15,7 @@
 #include "core/config/client/ClientConfigFile.h"
 #include "tests/commands/cloud/SeedingPeers.h"
 #include "tests/storage/backupregister/changelog/ChangeLogTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(SeedDownloadTest, CodeBaseRegisterAndEveryLocationArriveWithAnOwnerOnlyCo
     PublishCodeBaseRegister();
     PutRemoteCabinet("cab_1.cab", 3000, 'a');
     PutRemoteCabinet("cab_2.cab", 3000, 'b');
-    const ProgramResult result = Run(Download({"-thread-count", "3"}));
+    const testsupport::ProgramResult result = Run(Download({"-thread-count", "3"}));
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(result.out.substr(result.out.size() - 27), "Seed downloading succeeded.");
     EXPECT_NE(result.out.find("Processing Home node\n"), std::string::npos) << result.out;
@@ -138,7 +139,7 @@ TEST_F(SeedDownloadTest, CodeBaseRegisterAndEveryLocationArriveWithAnOwnerOnlyCo
     struct stat status {};
     ASSERT_EQ(::stat((Seed() + "/config.ini").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    const std::string config = ReadTestFile(Seed() + "/config.ini");
+    const std::string config = testsupport::ReadTextFile(Seed() + "/config.ini");
     EXPECT_EQ(config.rfind("[General]", 0), 0u) << config;
     EXPECT_EQ(config.find(kAccountPassword), std::string::npos) << config;
     // Read back through the client configuration: the values as given.
@@ -153,7 +154,7 @@ TEST_F(SeedDownloadTest, WithoutLegacyModeTheSeedIsNamedAfterTheAccountFolder) {
     PutRemoteCabinet("cab_1.cab", 10);
     std::vector<std::string> line = Download();
     line.pop_back();  // no "-legacy-mode"
-    const ProgramResult result = Run(line);
+    const testsupport::ProgramResult result = Run(line);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     Settings settings;
     settings.GetMutableEntry("User").Set(kAccount);
@@ -167,7 +168,7 @@ TEST_F(SeedDownloadTest, AHomeNodeWithoutRevisionGivesASeedWithoutMarker) {
     PublishCodeBaseRegister({"LOC-A"});
     std::filesystem::remove_all(RemoteRegister() + "/revision");
     PutRemoteCabinet("cab_1.cab", 10);
-    const ProgramResult result = Run(Download());
+    const testsupport::ProgramResult result = Run(Download());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_TRUE(std::filesystem::exists(Seed() + "/LOC-A/storage/cabs/cab_1.cab"));
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/storage/reg/revision"), "");
@@ -188,7 +189,7 @@ TEST_F(SeedDownloadTest, SqliteRegisterBringsTheLiveLocationsOnly) {
     }
     m_server->Restore().SetList("EnumerateCabinets", items);
     PutRemoteCabinet("cab_1.cab", 4000);
-    const ProgramResult result = Run(Download());
+    const testsupport::ProgramResult result = Run(Download());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-S/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
     EXPECT_FALSE(std::filesystem::exists(Seed() + "/storage/reg"));
@@ -207,7 +208,7 @@ TEST_F(SeedDownloadResumeTest, ASecondRunMovesOnlyWhatChanged) {
     ASSERT_EQ(::stat((Seed() + "/LOC-A/storage/cabs/cab_1.cab").c_str(), &before), 0);
 
     PutRemoteCabinet("cab_2.cab", 7000, 'b');
-    const ProgramResult again = Run(Download());
+    const testsupport::ProgramResult again = Run(Download());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-A/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
     struct stat after {};
@@ -221,7 +222,7 @@ TEST_F(SeedDownloadResumeTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedO
     SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
     std::vector<std::string> line = Download();
     line.insert(line.begin(), Binary());
-    const pid_t pid = SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
+    const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
     const std::string partial = Temporary() + "/LOC-A/storage/cabs";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool started = false;
@@ -231,13 +232,13 @@ TEST_F(SeedDownloadResumeTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedO
         if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ::kill(pid, SIGKILL);
-    WaitForProgram(pid, 30);
-    ASSERT_TRUE(started) << ReadTestFile(m_scratch / "killed.out");
+    testsupport::WaitForProgram(pid, 30);
+    ASSERT_TRUE(started) << testsupport::ReadTextFile(m_scratch / "killed.out");
     EXPECT_FALSE(std::filesystem::exists(Seed()));
     ASSERT_NE(seedtest::TreeDigest(partial), seedtest::TreeDigest(RemoteCabinets())) << "the run was not cut";
 
     // The rest comes from the fast server.
-    const ProgramResult resumed = Run(Download());
+    const testsupport::ProgramResult resumed = Run(Download());
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-A/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
     EXPECT_EQ(WithoutRevision(Seed() + "/storage/reg"), WithoutRevision(RemoteRegister()));
@@ -253,7 +254,7 @@ TEST_F(SeedDownloadResumeTest, ASecondRunOfOneAccountIsRefusedAndALeftoverTempor
     SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
     std::vector<std::string> line = Download();
     line.insert(line.begin(), Binary());
-    const pid_t first = SpawnProgram(line, m_scratch / "first.out", m_scratch / "first.err");
+    const pid_t first = testsupport::SpawnProgram(line, m_scratch / "first.out", m_scratch / "first.err");
     const std::string partial = Temporary() + "/LOC-A/storage/cabs/cab_0.cab";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool started = false;
@@ -262,23 +263,23 @@ TEST_F(SeedDownloadResumeTest, ASecondRunOfOneAccountIsRefusedAndALeftoverTempor
         started = std::filesystem::exists(partial, error);
         if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(started) << ReadTestFile(m_scratch / "first.err");
+    ASSERT_TRUE(started) << testsupport::ReadTextFile(m_scratch / "first.err");
     // Held where it is, the first run keeps its lock however long the
     // second takes to get there.
     ::kill(first, SIGSTOP);
-    const ProgramResult second = Run(Download());
+    const testsupport::ProgramResult second = Run(Download());
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, "Error: Command `seed.download' failed: The seed download of account '" +
                               std::string(kAccount) + "' is in use by another run (lock file \"" + Temporary() +
                               ".lock\")\n");
     ::kill(first, SIGKILL);
-    WaitForProgram(first, 30);
+    testsupport::WaitForProgram(first, 30);
 
     // The killed run is resumed; then a leftover beside the completed seed.
     ASSERT_EQ(Run(Download()).exitCode, 0);
     std::filesystem::create_directories(Temporary() + "/LOC-A/storage/cabs");
     WriteTestFile(Temporary() + "/LOC-A/storage/cabs/stray.cab", "left by a raced run");
-    const ProgramResult after = Run(Download());
+    const testsupport::ProgramResult after = Run(Download());
     ASSERT_EQ(after.exitCode, 0) << after.out << after.err;
     EXPECT_FALSE(std::filesystem::exists(Temporary()));
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-A/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
@@ -300,7 +301,7 @@ TEST_F(SeedDownloadResumeTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUnin
     SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
     std::vector<std::string> line = Download();
     line.insert(line.begin(), Binary());
-    const pid_t pid = SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
+    const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
     const std::string partial = Temporary() + "/LOC-S/storage/cabs";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool started = false;
@@ -310,12 +311,12 @@ TEST_F(SeedDownloadResumeTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUnin
         if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ::kill(pid, SIGKILL);
-    WaitForProgram(pid, 30);
-    ASSERT_TRUE(started) << ReadTestFile(m_scratch / "killed.out");
+    testsupport::WaitForProgram(pid, 30);
+    ASSERT_TRUE(started) << testsupport::ReadTextFile(m_scratch / "killed.out");
     EXPECT_FALSE(std::filesystem::exists(Seed()));
     ASSERT_NE(seedtest::TreeDigest(partial), seedtest::TreeDigest(RemoteCabinets())) << "the run was not cut";
 
-    const ProgramResult resumed = Run(Download());
+    const testsupport::ProgramResult resumed = Run(Download());
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-S/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
     EXPECT_FALSE(std::filesystem::exists(Temporary()));
@@ -381,7 +382,7 @@ TEST_F(SeedDownloadFailureTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
         SetHome(m_nginx->port);
         SetCabinetNode(m_nginx->port, "files/cabs");
         // A run kept in retries outlasts the run's time limit (exit code -2).
-        const ProgramResult result = Run(Download(test.extra));
+        const testsupport::ProgramResult result = Run(Download(test.extra));
         EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
         EXPECT_NE(result.err.find(test.err), std::string::npos) << result.err;
         EXPECT_NE(result.out.find(test.out), std::string::npos) << result.out;
@@ -407,16 +408,16 @@ TEST_F(SeedDownloadFailureTest, AConnectionCutMidBodyFailsAfterBoundedAttemptsAn
     SetHome(m_nginx->port);
     SetCabinetNode(port, "drop");
 
-    const ProgramResult result = Run(Download({"-retry-count", "1"}));
+    const testsupport::ProgramResult result = Run(Download({"-retry-count", "1"}));
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.err.find("Seed downloading failed."), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("Processing of Storage node LOC-A failed: "), std::string::npos) << result.out;
     EXPECT_FALSE(std::filesystem::exists(Seed()));
     // The cut body is retried, a bounded number of times, and half a
     // cabinet never stands under the cabinet's name.
-    const std::string requests = ReadTestFile(downloads);
+    const std::string requests = testsupport::ReadTextFile(downloads);
     const auto count = std::count(requests.begin(), requests.end(), '\n');
-    EXPECT_GT(count, 1) << ReadTestFile(m_scratch / "peer.log") << result.out << Logs();
+    EXPECT_GT(count, 1) << testsupport::ReadTextFile(m_scratch / "peer.log") << result.out << Logs();
     EXPECT_LT(count, 100);
     EXPECT_FALSE(std::filesystem::exists(Temporary() + "/LOC-A/storage/cabs/cab_1.cab"));
 }
@@ -429,7 +430,7 @@ TEST_F(SeedDownloadFailureTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
         std::filesystem::remove_all(m_target);
         std::filesystem::create_directories(m_target);
         PublishCodeBaseRegister({name});
-        const ProgramResult result = Run(Download());
+        const testsupport::ProgramResult result = Run(Download());
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find("Invalid storage location name '" + name + "'"), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(m_target + "/escaped"));
@@ -441,7 +442,7 @@ TEST_F(SeedDownloadFailureTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
 TEST_F(SeedDownloadFailureTest, TheTargetMustBeAnExistingFolder) {
     std::vector<std::string> line = Download();
     line[6] = m_target + "/missing";
-    const ProgramResult result = Run(line);
+    const testsupport::ProgramResult result = Run(line);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Invalid snapshot path specified: '" + m_target + "/missing'"), std::string::npos)
         << result.err;

@@ -14,33 +14,12 @@
 #include "storage/factories/RemoteCatalogsFactory.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/RefusingEndpointProvider.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
 using webdavtest::SharedNginx;
-
-// The location's endpoint is given: no management node is asked.
-class SeedNoNodes : public ICommunicationEndpointProvider {
-public:
-    void GetHomeEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    void GetGatewayInfo(GatewayInfo&) override { Refuse(); }
-    void GetCabsEndpoint(int32_t, CommunicationEndpoint&) override { Refuse(); }
-    void GetStorageEndpoint(const std::string&, uint64_t, CommunicationEndpoint&) override { Refuse(); }
-    void GetUpdatesEndpoint(CommunicationEndpoint&, std::string&) override { Refuse(); }
-    void RequestUpdatePackagesEndpointByBranding(const std::string&, const std::string&,
-                                                 CommunicationEndpoint&) override {
-        Refuse();
-    }
-    void GetBrandingEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    void GetWebBrandingEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    void GetScreenshotsEndpoint(CommunicationEndpoint&) override { Refuse(); }
-    std::unique_ptr<IForwardIterator<std::string>> GetAccountNodes() override { Refuse(); }
-    bool IsCustomBrandingEnabled() override { Refuse(); }
-    void GetDeviceConfigEndpoint(CommunicationEndpoint&) override { Refuse(); }
-
-private:
-    [[noreturn]] static void Refuse() { throw std::logic_error("no management node here"); }
-};
 
 std::string SeedSyncContents(const std::string& name) {
     std::string text;
@@ -72,10 +51,10 @@ TEST(SeedSynchronizationTest, AFileWhoseFlushFailsFailsTheLocationAndIsFetchedBy
     endpoint.Family = "WEBDAV";
     endpoint.Address = NetworkAddress::Parse("127.0.0.1:" + std::to_string(SharedNginx::Peer().http));
     endpoint.Path = folder;
-    SeedNoNodes nodes;
+    testsupport::RefusingEndpointProvider nodes;
     for (const uint64_t threads : {1, 3}) {
         SCOPED_TRACE(threads);
-        TestFolder local;
+        testsupport::TempFolder local;
         std::ostringstream out;
         SeedSynchronizer synchronizer(std::make_shared<RemoteCatalogsFactory>(1), nodes, threads, out);
         platform::SetFileFaultInjector([](platform::FileStep step, const std::string& path) {
@@ -91,7 +70,7 @@ TEST(SeedSynchronizationTest, AFileWhoseFlushFailsFailsTheLocationAndIsFetchedBy
             << out.str();
         EXPECT_EQ(SeedSyncTree(local.Path()), (std::vector<std::string>{"a/one.bin", "b/c/four.bin", "b/three.bin"}));
         for (const std::string file : {"a/one.bin", "b/c/four.bin", "b/three.bin"}) {
-            EXPECT_EQ(ReadTestFile(local / file), SeedSyncContents(file)) << file;
+            EXPECT_EQ(testsupport::ReadTextFile(local / file), SeedSyncContents(file)) << file;
         }
 
         std::ostringstream again;
@@ -99,7 +78,7 @@ TEST(SeedSynchronizationTest, AFileWhoseFlushFailsFailsTheLocationAndIsFetchedBy
         EXPECT_TRUE(next.SynchronizeLocation("Storage node L", local.Path(), endpoint)) << again.str();
         EXPECT_EQ(SeedSyncTree(local.Path()),
                   (std::vector<std::string>{"a/one.bin", "a/two.bin", "b/c/four.bin", "b/three.bin"}));
-        EXPECT_EQ(ReadTestFile(local / "a/two.bin"), SeedSyncContents("a/two.bin"));
+        EXPECT_EQ(testsupport::ReadTextFile(local / "a/two.bin"), SeedSyncContents("a/two.bin"));
     }
 }
 

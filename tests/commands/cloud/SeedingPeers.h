@@ -12,6 +12,7 @@
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 // Debian's nginx on loopback as the storage nodes of the seeding commands:
 // WebDAV over TLS under /files/ with a certificate of the program's
@@ -33,29 +34,16 @@ public:
             "location /denied/ { return 401; }\n";
         std::ofstream(prefix + "/locations.conf") << locations;
         const std::string include = "include " + prefix + "/locations.conf; ";
-        std::ofstream(prefix + "/nginx.conf")
-            << "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
-            << "worker_processes 1; daemon off; master_process off;\n"
-            << "pid " << prefix << "/nginx.pid;\n"
-            << "error_log " << prefix << "/logs/error.log;\n"
-            << "events { worker_connections 256; }\n"
-            << "http {\n"
-            << "  access_log off; client_max_body_size 0;\n"
-            << "  client_body_temp_path " << prefix << "/body;\n"
-            << "  proxy_temp_path " << prefix << "/proxy; fastcgi_temp_path " << prefix << "/fastcgi;\n"
-            << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
-            << "  server { listen 127.0.0.1:" << port << " ssl; ssl_certificate " << trustedKeyFile
-            << "; ssl_certificate_key " << trustedKeyFile << "; " << include << "}\n"
-            << "  server { listen 127.0.0.1:" << unknownCaPort << " ssl; ssl_certificate " << unknownKeyFile
-            << "; ssl_certificate_key " << unknownKeyFile << "; " << include << "}\n"
-            << "  server { listen 127.0.0.1:" << slowPort << " ssl; ssl_certificate " << trustedKeyFile
-            << "; ssl_certificate_key " << trustedKeyFile << "; limit_rate " << kSlowRate << "; " << include
-            << "}\n"
-            << "}\n";
-        m_process = std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix, "-c", prefix + "/nginx.conf"},
-            prefix + "/logs/console.log");
-        for (int each : {port, unknownCaPort, slowPort}) nettest::WaitForPort(each);
+        const auto server = [&](int listen, const std::string& keyFile) {
+            return "  server { listen 127.0.0.1:" + std::to_string(listen) + " ssl; ssl_certificate " +
+                   keyFile + "; ssl_certificate_key " + keyFile + "; ";
+        };
+        m_process = nettest::StartNginx(prefix, "",
+                                        server(port, trustedKeyFile) + include + "}\n" +
+                                            server(unknownCaPort, unknownKeyFile) + include + "}\n" +
+                                            server(slowPort, trustedKeyFile) + "limit_rate " +
+                                            std::to_string(kSlowRate) + "; " + include + "}\n",
+                                        {port, unknownCaPort, slowPort});
     }
 
     static bool Installed() {
@@ -63,7 +51,7 @@ public:
                std::filesystem::exists("/usr/lib/nginx/modules/ngx_http_dav_ext_module.so");
     }
     // The folder on disk behind the URL path "/files/<relative>".
-    std::string Files(const std::string& relative) const { return m_folder.Path() + "/www/files/" + relative; }
+    std::string Files(const std::string& relative) const { return m_folder.File("www/files/") + relative; }
 
     static constexpr int kSlowRate = 256 * 1024;
     const int port = FreeLoopbackPort();
@@ -71,7 +59,7 @@ public:
     const int slowPort = FreeLoopbackPort();
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<nettest::PeerProcess> m_process;
 };
 
@@ -149,13 +137,7 @@ inline void SetRevision(const std::string& folder, uint64_t revision) {
 // Every file below a folder with its bytes' hash, relative paths in order.
 inline std::string TreeDigest(const std::string& folder) {
     std::string command = "cd '" + folder + "' && find . -type f | LC_ALL=C sort | xargs -r sha256sum";
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[4096];
-    for (size_t read; (read = ::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, read);
-    ::pclose(pipe);
-    return text;
+    return testsupport::ShellOutput(command);
 }
 
 }  // namespace seedtest

@@ -16,6 +16,7 @@
 #include "storage/backupregister/RevisionMarkers.h"
 #include "tests/commands/cloud/SeedingPeers.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ protected:
 
 TEST_F(SeedsUploadTest, RemoteRegisterConfigurationUploadsEveryCabinetAndEndsTheSeedingMode) {
     Seed({1, 2, 3}, {1, 2, 3});
-    const ProgramResult result = Run(Upload());
+    const testsupport::ProgramResult result = Run(Upload());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Start seeds upload for device 'device-1'\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Cabinets uploaded - 100.000%\n"), std::string::npos) << result.out;
@@ -139,7 +140,7 @@ TEST_F(SeedsUploadTest, RemoteRegisterConfigurationUploadsEveryCabinetAndEndsThe
 TEST_F(SeedsUploadTest, PostReportsEveryCabinetToTheProgressEndpoint) {
     Seed({1, 2, 3}, {1, 2, 3});
     // The switch that names certificates changes nothing: TLS stays verified.
-    const ProgramResult result = Run(Upload({"-post", "-ignore-ssl-certificates"}));
+    const testsupport::ProgramResult result = Run(Upload({"-post", "-ignore-ssl-certificates"}));
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     m_server->Stop();
     std::vector<std::string> reports;
@@ -171,7 +172,7 @@ TEST_F(SeedsUploadResumeTest, ASecondRunUploadsOnlyWhatIsMissing) {
     std::filesystem::remove(SwitchMarker());
     std::filesystem::remove(TargetCabinets() + "/" +
                             GetCabinetPath(seedtest::SeedRecord({2, "LOC-1", int64_t(Bytes(2).size()), true})));
-    const ProgramResult again = Run(Upload());
+    const testsupport::ProgramResult again = Run(Upload());
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
     struct stat after {};
@@ -187,7 +188,7 @@ TEST_F(SeedsUploadResumeTest, AKilledUploadIsResumedAndEndsEqualToAnUninterrupte
     std::vector<std::string> line = Upload();
     line[4] = "1";
     line.insert(line.begin(), Binary());
-    const pid_t pid = SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
+    const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
     const auto countUploaded = [this] {
         size_t count = 0;
         std::error_code error;
@@ -202,13 +203,13 @@ TEST_F(SeedsUploadResumeTest, AKilledUploadIsResumedAndEndsEqualToAnUninterrupte
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(pid, SIGKILL);
-    WaitForProgram(pid, 30);
+    testsupport::WaitForProgram(pid, 30);
     const size_t uploaded = countUploaded();
-    ASSERT_GE(uploaded, 2u) << ReadTestFile(m_scratch / "killed.out");
+    ASSERT_GE(uploaded, 2u) << testsupport::ReadTextFile(m_scratch / "killed.out");
     if (uploaded >= ids.size()) GTEST_SKIP() << "the upload ended before it could be cut";
     EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
 
-    const ProgramResult resumed = Run(Upload());
+    const testsupport::ProgramResult resumed = Run(Upload());
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
     EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
     EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
@@ -232,7 +233,7 @@ TEST_F(SeedsUploadTest, LiveRegisterConfigurationReadsTheCabinetsFromTheRestoreS
         items.append(item);
     }
     m_server->Restore().SetList("EnumerateCabinets", items);
-    const ProgramResult result = Run(Upload());
+    const testsupport::ProgramResult result = Run(Upload());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(seedtest::TreeDigest(TargetCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
     EXPECT_TRUE(std::filesystem::exists(SwitchMarker()));
@@ -257,7 +258,7 @@ TEST_F(SeedsUploadRefusalTest, OnlyThePostSeedingModeUploads) {
         const std::vector<std::string> upload = Upload();
         line.insert(line.end(), upload.begin(), upload.end());
     }
-    const ProgramResult waiting = Run(line);
+    const testsupport::ProgramResult waiting = Run(line);
     EXPECT_EQ(waiting.exitCode, 0) << waiting.out << waiting.err;
     const size_t notSeeding = waiting.out.find("Device is not in seeding mode.\n");
     EXPECT_NE(notSeeding, std::string::npos) << waiting.out;
@@ -272,7 +273,7 @@ TEST_F(SeedsUploadRefusalTest, OnlyThePostSeedingModeUploads) {
         Script([&] {
             m_server->NodeHttp().AddReply("accountstatistics", UploadNodeReply(200, R"({"IS": ")" + mode + R"("})"));
         });
-        const ProgramResult result = Run(Upload());
+        const testsupport::ProgramResult result = Run(Upload());
         EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
         EXPECT_NE(result.err.find("The application mode of the device is not known: '" + mode + "'."),
                   std::string::npos)
@@ -318,13 +319,13 @@ TEST_F(SeedsUploadRefusalTest, MissingOrFailedCabinetsLeaveTheDeviceInTheSeeding
         std::filesystem::remove_all(m_scratch / "tables");
         Seed({1, 2}, test.onDisk);
         Script(test.first);
-        const ProgramResult result = Run(Upload(test.extra));
+        const testsupport::ProgramResult result = Run(Upload(test.extra));
         EXPECT_EQ(result.exitCode, test.exitCode) << result.out << result.err;
         EXPECT_NE(result.err.find(test.err), std::string::npos) << result.err;
         EXPECT_EQ(std::filesystem::exists(SwitchMarker()), test.switched);
         EXPECT_EQ(std::filesystem::exists(HomeFolder() + "/command/check consistency"), test.consistencyCheck);
         if (test.consistencyCheck) {
-            EXPECT_EQ(ReadTestFile(HomeFolder() + "/command/check consistency"),
+            EXPECT_EQ(testsupport::ReadTextFile(HomeFolder() + "/command/check consistency"),
                       "level MissingCabinets\nrepair true\n");
         }
     }
@@ -374,7 +375,7 @@ TEST_F(OwnRegisterUploadTest, CabinetsGoToTheCabinetNodeAndTheRegisterReplacesTh
     SeedOwnRegister();
     std::filesystem::create_directories(RemoteRegister());
     WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
-    const ProgramResult result = Run(Upload());
+    const testsupport::ProgramResult result = Run(Upload());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(seedtest::TreeDigest(CabinetNodeCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
     EXPECT_EQ(SeedLocations(), (std::vector<std::string>{"CG", "CG", "CG"}));
@@ -392,7 +393,7 @@ TEST_F(OwnRegisterUploadTest, CabinetsGoToTheCabinetNodeAndTheRegisterReplacesTh
         for (CabinetInfo cabinet; all->Next(cabinet);) {}
     }
     const std::string before = seedtest::TreeDigest(m_device + "/storage/reg");
-    const ProgramResult again = Run(Upload());
+    const testsupport::ProgramResult again = Run(Upload());
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_EQ(before, seedtest::TreeDigest(m_device + "/storage/reg")) << "seed changed by the run";
     EXPECT_EQ(SeedRevision(), 1u);
@@ -407,7 +408,7 @@ TEST_F(OwnRegisterUploadTest, ARegisterLeftByAnInterruptedRunIsPutBackBeforeTheU
     WriteTestFile(HomeFolder() + "/storage/reg_orig/old.d", "the account's previous register");
     std::filesystem::create_directories(RemoteRegister());
     WriteTestFile(RemoteRegister() + "/c.d", "half");
-    const ProgramResult result = Run(Upload());
+    const testsupport::ProgramResult result = Run(Upload());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg"));
     EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
@@ -427,9 +428,9 @@ TEST_F(OwnRegisterUploadTest, AFailedCabinetKeepsTheOldRegisterAndTheSeedingMode
                 "cabs": {"Host": ")" + host + R"(", "AddressList": ")" + host +
                                      R"(", "Path": "denied", "Family": "WEBDAVS", "Guid": "CG"}})"));
     });
-    const ProgramResult result = Run(Upload());
+    const testsupport::ProgramResult result = Run(Upload());
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-    EXPECT_EQ(ReadTestFile(RemoteRegister() + "/old.d"), "the account's previous register");
+    EXPECT_EQ(testsupport::ReadTextFile(RemoteRegister() + "/old.d"), "the account's previous register");
     EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
     EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
 }
@@ -440,10 +441,10 @@ TEST_F(OwnRegisterUploadTest, ADamagedCabinetTableFailsBeforeTheOldRegisterIsTou
     WriteTestFile(m_device + "/storage/reg/c.d", "QDBF but not really a table");
     std::filesystem::create_directories(RemoteRegister());
     WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
-    const ProgramResult result = Run(Upload());
+    const testsupport::ProgramResult result = Run(Upload());
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.err.find("Cabinet table \"c\": Data file is damaged"), std::string::npos) << result.err;
-    EXPECT_EQ(ReadTestFile(RemoteRegister() + "/old.d"), "the account's previous register");
+    EXPECT_EQ(testsupport::ReadTextFile(RemoteRegister() + "/old.d"), "the account's previous register");
     EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
     EXPECT_FALSE(std::filesystem::exists(SwitchMarker()));
     EXPECT_FALSE(std::filesystem::exists(CabinetNodeCabinets())) << "cabinets of a damaged register were sent";
@@ -451,12 +452,12 @@ TEST_F(OwnRegisterUploadTest, ADamagedCabinetTableFailsBeforeTheOldRegisterIsTou
 
 TEST_F(SeedsUploadRefusalTest, TheDeviceFolderMustBeClear) {
     std::filesystem::create_directories(m_seedRoot + "/Other");
-    const ProgramResult two = Run(Upload());
+    const testsupport::ProgramResult two = Run(Upload());
     EXPECT_EQ(two.exitCode, 1);
     EXPECT_NE(two.err.find("Device name should be specified in the path"), std::string::npos) << two.err;
     std::filesystem::remove_all(m_seedRoot + "/Other");
     std::filesystem::remove(m_device + "/config.ini");
-    const ProgramResult none = Run(Upload());
+    const testsupport::ProgramResult none = Run(Upload());
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("Config file was not found in device directory."), std::string::npos) << none.err;
     EXPECT_TRUE(m_server->NodeHttp().Requests().empty());

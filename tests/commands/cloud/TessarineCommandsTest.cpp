@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -20,18 +21,19 @@ protected:
         WriteTestFile(m_responder / "password", kServicePassword);
         m_secrets = {kServicePassword, "p<w>"};
         const std::string ports = m_responder / "ports";
-        m_pid = SpawnProgram({"/usr/bin/python3", std::string(QUINDLE_SOURCE_DIR) +
-                                                      "/tests/fakes/customer_records_responder.py",
-                              m_responder.Path()},
-                             m_responder / "out.log", m_responder / "err.log");
+        m_pid = testsupport::SpawnProgram(
+            {"/usr/bin/python3",
+             std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/customer_records_responder.py",
+             m_responder.Path()},
+            m_responder / "out.log", m_responder / "err.log");
         for (int waited = 0; waited < 1200 && !std::filesystem::exists(ports); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::istringstream line(ReadTestFile(ports));
+        std::istringstream line(testsupport::ReadTextFile(ports));
         std::string kind;
         int port = 0;
         line >> kind >> port;
-        ASSERT_NE(port, 0) << ReadTestFile(m_responder / "err.log");
+        ASSERT_NE(port, 0) << testsupport::ReadTextFile(m_responder / "err.log");
         m_url = "https://127.0.0.1:" + std::to_string(port) + "/xmlrpc.ashx";
     }
 
@@ -62,7 +64,7 @@ protected:
     // The request bodies the stand-in received, in order.
     std::vector<std::string> Bodies() const {
         std::vector<std::string> bodies;
-        std::istringstream log(ReadTestFile(m_responder / "bodies.jsonl"));
+        std::istringstream log(testsupport::ReadTextFile(m_responder / "bodies.jsonl"));
         std::string line;
         Json::CharReaderBuilder builder;
         while (std::getline(log, line)) {
@@ -92,18 +94,19 @@ protected:
     }
 
     static std::string Data(const std::string& name) {
-        return ReadTestFile(std::string(QUINDLE_SOURCE_DIR) + "/tests/data/" + name);
+        return testsupport::ReadTextFile(std::string(QUINDLE_SOURCE_DIR) + "/tests/data/" + name);
     }
 
     static constexpr const char* kServicePassword = "clerk-Pw-93:x";
-    TestFolder m_responder;
+    testsupport::TempFolder m_responder;
     pid_t m_pid = -1;
     std::string m_url;
 };
 
 TEST_F(TessarineCommandsTest, SearchEchoesMaskedArgumentsSendsTheCriteriaAndPrintsTheCustomers) {
-    const ProgramResult result = Run(Search({"-fname", "Ada", "-lname", "Byron", "-company", "Acme & Sons",
-                                             "-email", "ada@acme.test", "-page", "2", "-psize", "10"}));
+    const testsupport::ProgramResult result =
+        Run(Search({"-fname", "Ada", "-lname", "Byron", "-company", "Acme & Sons", "-email", "ada@acme.test",
+                    "-page", "2", "-psize", "10"}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, Golden("cloud/tessarine-search.out"));
     EXPECT_EQ(result.out.find(kServicePassword), std::string::npos);
@@ -112,8 +115,9 @@ TEST_F(TessarineCommandsTest, SearchEchoesMaskedArgumentsSendsTheCriteriaAndPrin
 
 TEST_F(TessarineCommandsTest, MachineReadableSearchWithoutCriteriaPrintsOnlyTheResult) {
     QueueReply(200, "OK", "<customerSearchResponse><result code=\"3\">none</result></customerSearchResponse>");
-    const ProgramResult result = Run({"-machine-readable", "tessarine.search", "-I", m_url, "-U", "clerk", "-P",
-                                      kServicePassword, "-page", "1", "-psize", "50"});
+    const testsupport::ProgramResult result =
+        Run({"-machine-readable", "tessarine.search", "-I", m_url, "-U", "clerk", "-P", kServicePassword,
+             "-page", "1", "-psize", "50"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "[RET]\n* rcode: 3\n* rmessage: 'none'\n* items: \n");
     // No criterion, only paging and options.
@@ -133,7 +137,7 @@ TEST_F(TessarineCommandsTest, CreateSendsOneCustomerAndPrintsSimilarOnes) {
                "<address1>1 Main Street</address1><city>London</city><country>United Kingdom</country>"
                "<zipCode>N1</zipCode><contactId>70</contactId></contact></contacts></customer>"
                "</items></similar-customers></createCustomerResponse>");
-    const ProgramResult result = Run(Create({"-tel", "+44 20 0000", "-culture", "en-GB"}));
+    const testsupport::ProgramResult result = Run(Create({"-tel", "+44 20 0000", "-culture", "en-GB"}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, Golden("cloud/tessarine-create.out"));
     EXPECT_EQ(result.out.find("p<w>"), std::string::npos);
@@ -166,7 +170,7 @@ TEST_F(TessarineCommandsTest, FailuresEndTheCommand) {
         if (!testCase.reply.empty()) QueueReply(testCase.status, "Failed", testCase.reply);
         if (testCase.line.size() > 2 && testCase.line[2].empty()) testCase.line[2] = m_url;
         testCase.line.insert(testCase.line.begin(), "-machine-readable");
-        const ProgramResult result = Run(testCase.line);
+        const testsupport::ProgramResult result = Run(testCase.line);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find(testCase.err.substr(3)), std::string::npos) << result.err;
         EXPECT_EQ(Bodies().size(), testCase.bodies) << result.out;

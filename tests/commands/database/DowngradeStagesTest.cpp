@@ -16,6 +16,7 @@
 #include "persistency/codebase/StorageNodeTable.h"
 #include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
 #include "persistency/codebase/UserTable.h"
+#include "tests/support/TextFile.h"
 
 using namespace cloud;
 using namespace downgrade_test;
@@ -95,9 +96,9 @@ TEST(DowngradeStages, AddsAndRemovesUserFieldsAndLeavesTheInputAlone) {
     const auto before = SnapshotInput(path);
     const std::string out = RunDowngrade({path}, "16.2_to_15.12");
     EXPECT_NE(out.find("Done processing table " + path + "/user.d"), std::string::npos);
-    const std::string first = ReadFileBytes(path + "/downgrade_16.2_to_15.12/user.d");
+    const std::string first = testsupport::ReadTextFile(path + "/downgrade_16.2_to_15.12/user.d");
     RunDowngrade({path}, "16.2_to_15.12");
-    EXPECT_EQ(ReadFileBytes(path + "/downgrade_16.2_to_15.12/user.d"), first);
+    EXPECT_EQ(testsupport::ReadTextFile(path + "/downgrade_16.2_to_15.12/user.d"), first);
     EXPECT_EQ(SnapshotInput(path), before);
 
     std::string name;

@@ -7,6 +7,7 @@
 
 #include "base/Fraction.h"
 #include "codebase/CodeBaseTableFactory.h"
+#include "tests/support/TextFile.h"
 
 namespace downgrade_test {
 
@@ -45,13 +46,6 @@ std::vector<std::string> ReadTable(const std::string& folder, const std::string&
     return names;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 std::map<std::string, std::string> SnapshotInput(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -59,7 +53,7 @@ std::map<std::string, std::string> SnapshotInput(const std::string& folder) {
         if (relative.rfind("downgrade_", 0) == 0 || !entry.is_regular_file()) {
             continue;
         }
-        files[relative] = ReadFileBytes(entry.path().string());
+        files[relative] = testsupport::ReadTextFile(entry.path().string());
     }
     return files;
 }

@@ -11,6 +11,7 @@
 #include "codebase/CodeBaseTable.h"
 #include "codebase/TableStructure.h"
 #include "tests/codebase/engine/EngineTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace downgrade_test {
 
@@ -26,7 +27,6 @@ void WriteTable(const std::string& folder, const std::string& name, const TableS
 std::vector<std::string> ReadTable(const std::string& folder, const std::string& name,
                                    const std::function<void(ICodeBaseTable&)>& visit);
 
-std::string ReadFileBytes(const std::string& path);
 // Every regular file under the folder (relative path -> bytes), the
 // downgrade folders left out.
 std::map<std::string, std::string> SnapshotInput(const std::string& folder);

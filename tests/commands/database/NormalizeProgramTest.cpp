@@ -8,65 +8,20 @@
 #include <sstream>
 
 #include "codebase/CodeBaseTableFactory.h"
-#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
-#include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "tests/commands/database/NormalizeTestSupport.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Three nodes with stale counts.
-void WriteStorageNodes(const std::string& folder) {
-    CodeBaseTableFactory factory(folder);
-    StorageNodePersistencyCodeBase nodes(factory, true);
-    for (const int32_t id : {1, 2, 3}) {
-        StorageNodeInfo node;
-        node.Id = id;
-        node.CommonInfo.StorageId = 4;
-        node.CommonInfo.Name = NameText(OptionalNonEmptyString("n" + std::to_string(id)));
-        node.CommonInfo.Family = NameText(OptionalNonEmptyString("f"));
-        node.CommonInfo.User = NameText(OptionalNonEmptyString("u"));
-        node.CommonInfo.Password = NameText(OptionalNonEmptyString("pw"));
-        node.CommonInfo.Host = NameText(OptionalNonEmptyString("h" + std::to_string(id)));
-        node.ActiveAccounts = 7;
-        node.TotalAccounts = 7;
-        nodes.InsertStorageNode(node);
-    }
-}
-
-// One account with its cabinet and one more account node on node 1.
-void WriteAccounts(const std::string& folder) {
-    CodeBaseTableFactory factory(folder);
-    AccountPersistencyCodeBase accounts(factory);
-    AccountInfo account;
-    account.Name = NameText(OptionalNonEmptyString("acc"));
-    account.Password = NameText(OptionalNonEmptyString("pw"));
-    account.Token = NameText(OptionalNonEmptyString("tok"));
-    account.PartnerId = 1;
-    account.CreationTime = UnixTime::FromSeconds(1000);
-    const int32_t accountId = accounts.AddAccount(account);
-    AccountNodePersistencyCodeBase accountNodes(factory, true);
-    AccountNodeInfo binding;
-    binding.AccountId = accountId;
-    binding.StorageNodeId = 1;
-    binding.StorageNodeGuid = "g1";
-    const int32_t bindingId = accountNodes.AddAccountNode(binding);
-    binding.StorageNodeGuid = "g2";
-    binding.NodeRole = StorageNodeRole::Cabs;
-    accountNodes.AddAccountNode(binding);
-    accounts.UpdateCabinetNode(accountId, bindingId, 1);
-}
-
 // Every file of the folder with its bytes.
 std::map<std::string, std::string> FolderContents(const std::string& folder) {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        contents[entry.path().filename().string()] = bytes.str();
+        contents[entry.path().filename().string()] = testsupport::ReadTextFile(entry.path());
     }
     return contents;
 }
@@ -74,8 +29,9 @@ std::map<std::string, std::string> FolderContents(const std::string& folder) {
 TEST(NormalizeProgramTest, DryRunWritesNothing) {
     migrationtest::MigrationProgramFolder program;
     const std::string db = program.Path("db");
-    WriteStorageNodes(db);
-    WriteAccounts(db);
+    normalizetest::WriteNodesAndOneAccount(
+        db, {normalizetest::CountedNode(1, "n1", 7, 7), normalizetest::CountedNode(2, "n2", 7, 7),
+             normalizetest::CountedNode(3, "n3", 7, 7)});
     // Missing index files: opening a table would write them.
     for (const char* table : {"storage_node", "account", "account_node"}) {
         fs::remove(db + "/" + table + ".x");
@@ -93,7 +49,7 @@ TEST(NormalizeProgramTest, DryRunWritesNothing) {
 
     std::vector<std::string> dryRun = normalize;
     dryRun.push_back("-dry-run");
-    migrationtest::MigrationProcess dry(dryRun);
+    testsupport::ChildProgram dry(dryRun);
     ASSERT_EQ(dry.Wait(120000), 0) << dry.Output();
     EXPECT_NE(dry.Output().find(changes), std::string::npos) << dry.Output();
     const std::map<std::string, std::string> after = FolderContents(db);
@@ -101,7 +57,7 @@ TEST(NormalizeProgramTest, DryRunWritesNothing) {
     for (const auto& [name, bytes] : after) names += name + " ";
     EXPECT_TRUE(after == before) << names;
 
-    migrationtest::MigrationProcess real(normalize);
+    testsupport::ChildProgram real(normalize);
     ASSERT_EQ(real.Wait(120000), 0) << real.Output();
     EXPECT_NE(real.Output().find(changes), std::string::npos) << real.Output();
     CodeBaseTableFactory factory(db);

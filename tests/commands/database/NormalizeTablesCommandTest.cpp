@@ -5,10 +5,8 @@
 #include "DowngradeTestSupport.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/NormalizeTablesCommand.h"
-#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
-#include "persistency/codebase/AccountPersistencyCodeBase.h"
-#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
 #include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
+#include "tests/commands/database/NormalizeTestSupport.h"
 
 using namespace cloud;
 using downgrade_test::TempFolder;
@@ -65,49 +63,14 @@ TEST(NormalizeTables, AccountCountsNeedTheirTablesAndCreateNone) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
-StorageNodeInfo NormalizeTestNode(int32_t id, const std::string& name, int32_t active, int32_t total) {
-    StorageNodeInfo node;
-    node.Id = id;
-    node.CommonInfo.StorageId = 1;
-    node.CommonInfo.Name = NameText(OptionalNonEmptyString(name));
-    node.CommonInfo.Family = NameText(OptionalNonEmptyString("fam"));
-    node.CommonInfo.User = NameText(OptionalNonEmptyString("usr"));
-    node.CommonInfo.Password = NameText(OptionalNonEmptyString("pw"));
-    node.ActiveAccounts = active;
-    node.TotalAccounts = total;
-    return node;
-}
-
 // Node 1 holds one account's cabinet and two account nodes; node 2 holds
 // stale counts and nothing; node 3 is right already.
 TEST(NormalizeTables, AccountCountsAreRecountedAndDryRunOnlyReports) {
     TempFolder folder;
     const std::string path = folder.Path().string();
-    {
-        CodeBaseTableFactory factory(path);
-        StorageNodePersistencyCodeBase nodes(factory, true);
-        nodes.InsertStorageNode(NormalizeTestNode(1, "a", 0, 0));
-        nodes.InsertStorageNode(NormalizeTestNode(2, "b", 3, 5));
-        nodes.InsertStorageNode(NormalizeTestNode(3, "c", 0, 0));
-        AccountPersistencyCodeBase accounts(factory);
-        AccountInfo account;
-        account.Name = NameText(OptionalNonEmptyString("acc"));
-        account.Password = NameText(OptionalNonEmptyString("pw"));
-        account.Token = NameText(OptionalNonEmptyString("tok"));
-        account.PartnerId = 1;
-        account.CreationTime = UnixTime::FromSeconds(1000);
-        const int32_t accountId = accounts.AddAccount(account);
-        AccountNodePersistencyCodeBase accountNodes(factory, true);
-        AccountNodeInfo binding;
-        binding.AccountId = accountId;
-        binding.StorageNodeId = 1;
-        binding.StorageNodeGuid = "g1";
-        const int32_t bindingId = accountNodes.AddAccountNode(binding);
-        binding.StorageNodeGuid = "g2";
-        binding.NodeRole = StorageNodeRole::Cabs;
-        accountNodes.AddAccountNode(binding);
-        accounts.UpdateCabinetNode(accountId, bindingId, 1);
-    }
+    normalizetest::WriteNodesAndOneAccount(
+        path, {normalizetest::CountedNode(1, "a", 0, 0), normalizetest::CountedNode(2, "b", 3, 5),
+               normalizetest::CountedNode(3, "c", 0, 0)});
     const std::string changed =
         "Storage node #1: active accounts was 0, total accounts was 0, active accounts now is 1, "
         "total accounts now is 2\n"

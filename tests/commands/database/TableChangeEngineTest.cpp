@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "codebase/DbfHeader.h"
 #include "commands/database/downgrade/TableChangeEngine.h"
+#include "tests/support/TextFile.h"
 
 using namespace cloud;
 using namespace downgrade_test;
@@ -63,7 +64,7 @@ TEST_F(TableChangeEngineTest, RemovingAFieldCutsItsBytesFromEveryRecord) {
 TEST_F(TableChangeEngineTest, AddedFieldTakesTheRemovedFieldsPlaceWithAnEmptyValue) {
     Rewrite({MakeRemoveChange("F2"), MakeAddChange("F4", 1, 4, 3)});
     EXPECT_EQ(OutputRecordLength(), 12);
-    const std::string bytes = ReadFileBytes(output + "/t.d");
+    const std::string bytes = testsupport::ReadTextFile(output + "/t.d");
     std::ifstream in(output + "/t.d", std::ios::binary);
     const size_t headerLength = ReadDbfHeader(in).GetHeaderLength();
     // flag, F1, then F4 = two zero bytes and a blank, then F3.
@@ -78,8 +79,8 @@ TEST_F(TableChangeEngineTest, AddedFieldTakesTheRemovedFieldsPlaceWithAnEmptyVal
 
 TEST_F(TableChangeEngineTest, RenamesOnlyCopyRecordsUnchanged) {
     Rewrite({MakeRenameChange("F2", "G2")});
-    const std::string in = ReadFileBytes(input + "/t.d");
-    const std::string out = ReadFileBytes(output + "/t.d");
+    const std::string in = testsupport::ReadTextFile(input + "/t.d");
+    const std::string out = testsupport::ReadTextFile(output + "/t.d");
     std::ifstream header(input + "/t.d", std::ios::binary);
     const size_t headerLength = ReadDbfHeader(header).GetHeaderLength();
     ASSERT_EQ(in.size(), out.size());
@@ -115,7 +116,7 @@ struct RefusedChanges {
 
 TEST_F(TableChangeEngineTest, RefusedChangeSetsNameTheProblemAndKeepAnEarlierOutput) {
     Rewrite({MakeRemoveChange("F2")});
-    const std::string earlier = ReadFileBytes(output + "/t.d");
+    const std::string earlier = testsupport::ReadTextFile(output + "/t.d");
     const RefusedChanges cases[] = {
         {"non-adjacent", {MakeRemoveChange("F1"), MakeRemoveChange("F3")}, "Non-adjacent field removal is not supported"},
         {"shrink and remove", {MakeRemoveChange("F1"), MakeShrinkChange("F2", 5)}, "Shrinking and removing are not supported"},
@@ -133,13 +134,13 @@ TEST_F(TableChangeEngineTest, RefusedChangeSetsNameTheProblemAndKeepAnEarlierOut
         } catch (const Exception& failure) {
             EXPECT_EQ(std::string(failure.what()), item.message);
         }
-        EXPECT_EQ(ReadFileBytes(output + "/t.d"), earlier);
+        EXPECT_EQ(testsupport::ReadTextFile(output + "/t.d"), earlier);
         EXPECT_FALSE(std::filesystem::exists(output + "/t.d.partial"));
     }
 }
 
 TEST_F(TableChangeEngineTest, DamagedDataFilesAreRefusedWithTheirFault) {
-    const std::string whole = ReadFileBytes(input + "/t.d");
+    const std::string whole = testsupport::ReadTextFile(input + "/t.d");
     std::ifstream header(input + "/t.d", std::ios::binary);
     const size_t headerLength = ReadDbfHeader(header).GetHeaderLength();
     struct Damage {
@@ -167,16 +168,16 @@ TEST_F(TableChangeEngineTest, DamagedDataFilesAreRefusedWithTheirFault) {
             EXPECT_EQ(std::string(failure.what()).substr(0, damage.messageStart.size()), damage.messageStart);
             EXPECT_EQ(failure.Code(), 101);
         }
-        EXPECT_EQ(ReadFileBytes(input + "/t.d"), damage.bytes);
+        EXPECT_EQ(testsupport::ReadTextFile(input + "/t.d"), damage.bytes);
     }
 }
 
 // Other writers end the file with an end-of-file mark after the records.
 TEST_F(TableChangeEngineTest, EndOfFileMarkIsKeptNotTakenForARecord) {
-    const std::string whole = ReadFileBytes(input + "/t.d");
+    const std::string whole = testsupport::ReadTextFile(input + "/t.d");
     std::ofstream(input + "/t.d", std::ios::binary | std::ios::trunc) << whole << '\x1A';
     Rewrite({MakeRemoveChange("F2")});
-    const std::string out = ReadFileBytes(output + "/t.d");
+    const std::string out = testsupport::ReadTextFile(output + "/t.d");
     EXPECT_EQ(out.back(), '\x1A');
     std::vector<int> ids;
     ReadTable(output, "t", [&](ICodeBaseTable& t) { ids.push_back(t.GetInt(0)); });

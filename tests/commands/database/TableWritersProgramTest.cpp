@@ -17,7 +17,7 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
 #include "platform/FileLock.h"
-#include "tests/commands/storagenode/ProgramRunner.h"
+#include "tests/support/ProgramRun.h"
 
 using namespace downgrade_test;
 namespace fs = std::filesystem;
@@ -41,7 +41,7 @@ void WritePartnerTable(const std::string& folder, uint32_t count) {
                {[](ICodeBaseTable& t) { t.SetInt(0, 1); t.SetInt(1, 1); t.SetString(2, "one"); },
                 [](ICodeBaseTable& t) { t.SetInt(0, 2); t.SetInt(1, 0); t.SetString(2, "two"); }});
     const std::string path = folder + "/partner.d";
-    std::string bytes = ReadFileBytes(path);
+    std::string bytes = testsupport::ReadTextFile(path);
     const uint32_t headerLength = Le(bytes, 8, 2);
     const uint32_t recordLength = Le(bytes, 10, 2);
     const std::string pair = bytes.substr(headerLength, 2 * recordLength);
@@ -54,7 +54,7 @@ void WritePartnerTable(const std::string& folder, uint32_t count) {
 
 // The record count a data file's header gives, and whether its size agrees.
 uint32_t CompleteRecordCount(const std::string& path) {
-    const std::string bytes = ReadFileBytes(path);
+    const std::string bytes = testsupport::ReadTextFile(path);
     if (bytes.size() < 12) return 0;
     const uint32_t count = Le(bytes, 4, 4);
     const uint64_t expected = uint64_t(Le(bytes, 8, 2)) + uint64_t(count) * Le(bytes, 10, 2);
@@ -106,17 +106,17 @@ protected:
     std::string Path() const { return m_tables.Path().string(); }
     std::string Scratch(const std::string& name) const { return m_scratch.File(name); }
 
-    ProgramResult Run(const std::vector<std::string>& arguments) {
+    testsupport::ProgramResult Run(const std::vector<std::string>& arguments) {
         std::vector<std::string> line = {QUINDLE_BINARY};
         line.insert(line.end(), arguments.begin(), arguments.end());
-        ProgramRunOptions options;
+        testsupport::ProgramRunOptions options;
         options.timeLimitSeconds = 120;
-        return RunProgram(line, m_scratch.Path().string(), options);
+        return testsupport::RunProgram(line, options);
     }
     pid_t Start(const std::vector<std::string>& arguments, const std::string& name) {
         std::vector<std::string> line = {QUINDLE_BINARY};
         line.insert(line.end(), arguments.begin(), arguments.end());
-        return SpawnProgram(line, Scratch(name + ".out"), Scratch(name + ".err"));
+        return testsupport::SpawnProgram(line, Scratch(name + ".out"), Scratch(name + ".err"));
     }
 
     TempFolder m_tables;
@@ -132,17 +132,18 @@ TEST_F(TableWritersProgramTest, ASecondDowngradeOfOneStageIsRefusedWhileTheFirst
 
     const pid_t first = Start(line, "first");
     ASSERT_TRUE(StopWhen(first, [&] { return HoldsFileLock(first, lock); }))
-        << "the first run ended before it was seen at work: " << ReadTextFile(Scratch("first.err"));
-    const ProgramResult second = Run(line);
+        << "the first run ended before it was seen at work: "
+        << testsupport::ReadTextFile(Scratch("first.err"));
+    const testsupport::ProgramResult second = Run(line);
     ::kill(first, SIGCONT);
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, "Error: Command `tables.downgrade' failed: The downgrade folder \"" + output +
                               "\" is in use by another run (lock file \"" + lock + "\")\n");
-    ASSERT_EQ(WaitForProgram(first, 120), 0) << ReadTextFile(Scratch("first.err"));
+    ASSERT_EQ(testsupport::WaitForProgram(first, 120), 0) << testsupport::ReadTextFile(Scratch("first.err"));
     EXPECT_EQ(CompleteRecordCount(output + "/partner.d"), kRecords);
 
     // The lock ends with the run that held it.
-    const ProgramResult third = Run(line);
+    const testsupport::ProgramResult third = Run(line);
     EXPECT_EQ(third.exitCode, 0) << third.err;
     EXPECT_EQ(CompleteRecordCount(output + "/partner.d"), kRecords);
 }
@@ -165,7 +166,7 @@ TEST_F(TableWritersProgramTest, AKilledNormalizationLeavesNoTableAndTheRerunBuil
 
     const pid_t killed = Start(line, "killed");
     ASSERT_TRUE(StopWhen(killed, [&] { return fs::exists(aside + "/current_user_settings.d"); }))
-        << "the run ended before it was seen building: " << ReadTextFile(Scratch("killed.err"));
+        << "the run ended before it was seen building: " << testsupport::ReadTextFile(Scratch("killed.err"));
     ::kill(killed, SIGKILL);
     ::waitpid(killed, nullptr, 0);
     EXPECT_FALSE(fs::exists(table));
@@ -174,7 +175,7 @@ TEST_F(TableWritersProgramTest, AKilledNormalizationLeavesNoTableAndTheRerunBuil
     {
         platform::FileLock held;
         ASSERT_FALSE(held.Acquire(Path() + "/tables.normalize.lock", std::chrono::milliseconds(0)).Failed());
-        const ProgramResult refused = Run(line);
+        const testsupport::ProgramResult refused = Run(line);
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_NE(refused.err.find("The table folder \"" + Path() + "\" is in use by another run (lock file \"" +
                                    Path() + "/tables.normalize.lock\")"),
@@ -182,7 +183,7 @@ TEST_F(TableWritersProgramTest, AKilledNormalizationLeavesNoTableAndTheRerunBuil
             << refused.err;
     }
 
-    const ProgramResult rerun = Run(line);
+    const testsupport::ProgramResult rerun = Run(line);
     ASSERT_EQ(rerun.exitCode, 0) << rerun.err;
     EXPECT_NE(rerun.out.find("Finished user settings normalization\n"), std::string::npos) << rerun.out;
     EXPECT_FALSE(fs::exists(aside));

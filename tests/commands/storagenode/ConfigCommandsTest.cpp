@@ -8,8 +8,8 @@
 #include "core/config/ConfigFile.h"
 #include "core/config/IniFile.h"
 #include "core/util/Scrambler.h"
-#include "tests/commands/storagenode/ProgramRunner.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -30,18 +30,19 @@ protected:
     std::string Config() const { return m_folder / "config.ini"; }
     std::string Private() const { return m_folder / "storage_node_config.ini"; }
 
-    ProgramResult Run(std::vector<std::string> arguments) {
+    testsupport::ProgramResult Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), Binary());
-        return RunProgram(arguments, m_scratch.Path());
+        return testsupport::RunProgram(arguments);
     }
 
-    TestFolder m_folder;
-    TestFolder m_scratch;
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_scratch;
 };
 
 TEST_F(ConfigCommandsTest, SetThenGetCacheSize) {
     WriteTestFile(Config(), "[General]\nRootStoragePath=/srv/storage\n");
-    ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    testsupport::ProgramResult result =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "130000");
 
@@ -50,20 +51,22 @@ TEST_F(ConfigCommandsTest, SetThenGetCacheSize) {
     result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "4096");
-    EXPECT_EQ(ReadTestFile(Config()), "[General]\nRootStoragePath=/srv/storage\n\n[Database]\nCacheSize=4096\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Config()),
+              "[General]\nRootStoragePath=/srv/storage\n\n[Database]\nCacheSize=4096\n\n");
 }
 
 TEST_F(ConfigCommandsTest, SetStoresValuesAsGivenAndDuplicatesToPrivate) {
     WriteTestFile(Config(), "[General]\nRootStoragePath=/srv/storage\n");
     WriteTestFile(Private(), "[Other]\nx=1\n");
-    ProgramResult result = Run({"config.parameter.set", "-key", "Password", "-value", "pw"});
+    testsupport::ProgramResult result = Run({"config.parameter.set", "-key", "Password", "-value", "pw"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     result = Run({"config.parameter.set", "-key", "RootLiveBRPath", "-use-default-value", "-duplicate-to-private"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     const std::string live = "/srv/storage/br_21cc71bd-69fa-4140-82cd-b4c9983fa928";
-    EXPECT_EQ(ReadTestFile(Config()),
+    EXPECT_EQ(testsupport::ReadTextFile(Config()),
               "[General]\nRootStoragePath=/srv/storage\nPassword=pw\nRootLiveBRPath=" + live + "\n\n");
-    EXPECT_EQ(ReadTestFile(Private()), "[Other]\nx=1\n\n[General]\n%40%40LIVEBR_DIR%40%40=" + live + "\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Private()),
+              "[Other]\nx=1\n\n[General]\n%40%40LIVEBR_DIR%40%40=" + live + "\n\n");
 }
 
 TEST_F(ConfigCommandsTest, FailuresExitWithOneAndTheText) {
@@ -84,23 +87,23 @@ TEST_F(ConfigCommandsTest, FailuresExitWithOneAndTheText) {
          "Failed to set config parameter A. Failed to write configuration file: " + Config()},
     };
     for (const Case& c : cases) {
-        const ProgramResult result = Run(c.arguments);
+        const testsupport::ProgramResult result = Run(c.arguments);
         EXPECT_EQ(result.exitCode, 1) << c.text;
         EXPECT_NE((result.out + result.err).find(c.text), std::string::npos) << result.out << result.err;
-        EXPECT_EQ(ReadTestFile(Config()), original);
+        EXPECT_EQ(testsupport::ReadTextFile(Config()), original);
     }
     // The private step fails after config.ini was saved.
-    const ProgramResult result = Run({"config.parameter.set", "-key", "RootLiveBRPath", "-value", "/live",
-                                      "-duplicate-to-private"});
+    const testsupport::ProgramResult result =
+        Run({"config.parameter.set", "-key", "RootLiveBRPath", "-value", "/live", "-duplicate-to-private"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE((result.out + result.err)
                   .find("Failed to set config parameter RootLiveBRPath. Failed to read configuration file: " +
                         Private()),
               std::string::npos);
-    EXPECT_NE(ReadTestFile(Config()).find("RootLiveBRPath=/live"), std::string::npos);
+    EXPECT_NE(testsupport::ReadTextFile(Config()).find("RootLiveBRPath=/live"), std::string::npos);
 
     fs::remove(Config());
-    const ProgramResult missing = Run({"config.parameter.set", "-key", "A", "-value", "1"});
+    const testsupport::ProgramResult missing = Run({"config.parameter.set", "-key", "A", "-value", "1"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(fs::exists(Config()));
 }
@@ -114,9 +117,9 @@ TEST_F(ConfigCommandsTest, AMalformedFileIsNeitherReadNorRewritten) {
         {"config.parameter.get", "-section", "Database", "-key", "CacheSize"},
         {"dumps.clean"}};
     for (const std::vector<std::string>& arguments : runs) {
-        const ProgramResult result = Run(arguments);
+        const testsupport::ProgramResult result = Run(arguments);
         EXPECT_EQ(result.exitCode, 1) << arguments[0];
-        EXPECT_EQ(ReadTestFile(Config()), broken) << arguments[0];
+        EXPECT_EQ(testsupport::ReadTextFile(Config()), broken) << arguments[0];
         if (arguments[0] != "dumps.clean") {
             EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
         }
@@ -124,14 +127,14 @@ TEST_F(ConfigCommandsTest, AMalformedFileIsNeitherReadNorRewritten) {
 }
 
 TEST_F(ConfigCommandsTest, ScramblePrintsAStoredForm) {
-    const ProgramResult result = Run({"scramble", "-data", "secret"});
+    const testsupport::ProgramResult result = Run({"scramble", "-data", "secret"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     ASSERT_FALSE(result.out.empty());
     EXPECT_EQ(result.out.back(), '\n');
     const std::string scrambled = result.out.substr(0, result.out.size() - 1);
     EXPECT_EQ(scrambled.size() % 32, 0u);
     EXPECT_EQ(scrambled, ScrambleValue("secret"));
-    const ProgramResult empty = Run({"scramble", "-data", ""});
+    const testsupport::ProgramResult empty = Run({"scramble", "-data", ""});
     EXPECT_EQ(empty.out.size(), 33u);
 
     WriteTestFile(Config(), "[General]\nPassword=" + scrambled + "\n");
@@ -141,7 +144,7 @@ TEST_F(ConfigCommandsTest, ScramblePrintsAStoredForm) {
 }
 
 TEST_F(ConfigCommandsTest, BrandingValueByKeyName) {
-    ProgramResult result = Run({"branding-config.parameter.get", "-key", "DnsResolverList"});
+    testsupport::ProgramResult result = Run({"branding-config.parameter.get", "-key", "DnsResolverList"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "\n");  // no branding file
 

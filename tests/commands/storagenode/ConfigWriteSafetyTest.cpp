@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tests/commands/storagenode/PrivateInstallation.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +21,7 @@ using ConfigWriteSafetyTest = PrivateInstallation;
 // refused before the file is touched, and the file stays readable.
 TEST_F(ConfigWriteSafetyTest, NamesThatCannotBeReadBackAreRefused) {
     WriteTestFile(Config(), "[General]\nServer=kept\nRootStoragePath=/srv\n\n[Database]\nCacheSize=77\n\n");
-    const std::string original = ReadTestFile(Config());
+    const std::string original = testsupport::ReadTextFile(Config());
     struct Case {
         std::string section;
         std::string key;
@@ -40,13 +42,14 @@ TEST_F(ConfigWriteSafetyTest, NamesThatCannotBeReadBackAreRefused) {
         {"", "Key", "Invalid section name \"\": it is empty."},
     };
     for (const Case& c : cases) {
-        const ProgramResult result =
+        const testsupport::ProgramResult result =
             Run({"config.parameter.set", "-section", c.section, "-key", c.key, "-value", "1"});
         EXPECT_EQ(result.exitCode, 1) << c.key;
         EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
-        EXPECT_EQ(ReadTestFile(Config()), original) << c.key;
+        EXPECT_EQ(testsupport::ReadTextFile(Config()), original) << c.key;
     }
-    const ProgramResult get = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    const testsupport::ProgramResult get =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(get.exitCode, 0) << get.err;
     EXPECT_EQ(get.out, "77");
 }
@@ -58,14 +61,16 @@ TEST_F(ConfigWriteSafetyTest, ParallelWritersLoseNoKey) {
     std::vector<pid_t> writers;
     for (int i = 0; i < kWriters; ++i) {
         const std::string index = std::to_string(i);
-        writers.push_back(SpawnProgram({Binary(), "config.parameter.set", "-section", "Parallel", "-key",
-                                        "Key" + index, "-value", index},
-                                       m_scratch / ("out" + index), m_scratch / ("err" + index)));
+        writers.push_back(testsupport::SpawnProgram({Binary(), "config.parameter.set", "-section", "Parallel",
+                                                     "-key", "Key" + index, "-value", index},
+                                                    m_scratch / ("out" + index),
+                                                    m_scratch / ("err" + index)));
     }
     for (int i = 0; i < kWriters; ++i) {
-        EXPECT_EQ(WaitForProgram(writers[i], 120), 0) << ReadTestFile(m_scratch / ("err" + std::to_string(i)));
+        EXPECT_EQ(testsupport::WaitForProgram(writers[i], 120), 0)
+            << testsupport::ReadTextFile(m_scratch / ("err" + std::to_string(i)));
     }
-    const std::string text = ReadTestFile(Config());
+    const std::string text = testsupport::ReadTextFile(Config());
     for (int i = 0; i < kWriters; ++i) {
         const std::string line = "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
@@ -74,29 +79,31 @@ TEST_F(ConfigWriteSafetyTest, ParallelWritersLoseNoKey) {
 }
 
 TEST_F(ConfigWriteSafetyTest, ALinkedFileIsWrittenThroughToItsTarget) {
-    TestFolder shared;
+    testsupport::TempFolder shared;
     const std::string target = shared / "config.ini";
     WriteTestFile(target, "[General]\nRootStoragePath=/srv\n");
     fs::remove(Config());
     fs::create_symlink(target, Config());
-    const ProgramResult result =
+    const testsupport::ProgramResult result =
         Run({"config.parameter.set", "-section", "Database", "-key", "CacheSize", "-value", "42"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fs::is_symlink(Config()));
-    EXPECT_EQ(ReadTestFile(target), "[General]\nRootStoragePath=/srv\n\n[Database]\nCacheSize=42\n\n");
-    const ProgramResult get = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    EXPECT_EQ(testsupport::ReadTextFile(target),
+              "[General]\nRootStoragePath=/srv\n\n[Database]\nCacheSize=42\n\n");
+    const testsupport::ProgramResult get =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(get.out, "42");
 }
 
 TEST_F(ConfigWriteSafetyTest, AReadOnlyFileIsNotRewritten) {
-    const std::string original = ReadTestFile(Config());
+    const std::string original = testsupport::ReadTextFile(Config());
     ASSERT_EQ(::chmod(Config().c_str(), 0444), 0);
-    const ProgramResult result = Run({"config.parameter.set", "-key", "Answer", "-value", "42"});
+    const testsupport::ProgramResult result = Run({"config.parameter.set", "-key", "Answer", "-value", "42"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Failed to write configuration file: " + Config() + " (the file is read-only)"),
               std::string::npos)
         << result.err;
-    EXPECT_EQ(ReadTestFile(Config()), original);
+    EXPECT_EQ(testsupport::ReadTextFile(Config()), original);
     struct stat status {};
     ASSERT_EQ(::stat(Config().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0444u);
@@ -112,7 +119,7 @@ TEST_F(ConfigWriteSafetyTest, TemporaryFilesOfAnInterruptedSaveAreRemoved) {
     const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), old, 0), 0);
     ASSERT_EQ(::utimensat(AT_FDCWD, foreign.c_str(), old, 0), 0);
-    const ProgramResult result = Run({"config.parameter.set", "-key", "Answer", "-value", "42"});
+    const testsupport::ProgramResult result = Run({"config.parameter.set", "-key", "Answer", "-value", "42"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_TRUE(fs::exists(recent));

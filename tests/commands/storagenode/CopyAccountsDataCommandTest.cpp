@@ -16,6 +16,7 @@
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "tests/commands/storagenode/NodeStorageNginx.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -109,7 +110,8 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     const std::string target = Target() + "/" + cabinets;
     Put(target + "/kept-at-target.txt", "mine");
 
-    const ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n")));
+    const testsupport::ProgramResult result =
+        Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n")));
     // The cabinets kept aside were not copied: the run says so at its end.
     ASSERT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "");
@@ -119,17 +121,18 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     EXPECT_NE(result.err.find("0000138A_01.qfs"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("node N2"), std::string::npos) << result.err;
 
-    EXPECT_EQ(ReadTestFile(target + "/" + kCopyItems + "/00001388_01.qfs"), CopyCabinet("acme", true));
-    EXPECT_EQ(ReadTestFile(target + "/" + kCopyItems + "/cleaned.txt"), "00000001\n");
-    EXPECT_EQ(ReadTestFile(target + "/kept-at-target.txt"), "mine");
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"),
+              CopyCabinet("acme", true));
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/cleaned.txt"), "00000001\n");
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/kept-at-target.txt"), "mine");
     for (const char* absent : {"/00001389_01.qfs", "/0000138A_01.qfs"}) {
         EXPECT_FALSE(fs::exists(target + "/" + kCopyItems + absent)) << absent;
     }
     EXPECT_FALSE(fs::exists(target + "/cleaned_1"));
     EXPECT_FALSE(fs::exists(target + "/missing_x"));
     const std::string pocket = Invalid() + "/" + cabinets + "/" + kCopyItems;
-    EXPECT_EQ(ReadTestFile(pocket + "/00001389_01.qfs"), CopyCabinet("acme", false));
-    EXPECT_EQ(ReadTestFile(pocket + "/0000138A_01.qfs"), CopyCabinet("other", true));
+    EXPECT_EQ(testsupport::ReadTextFile(pocket + "/00001389_01.qfs"), CopyCabinet("acme", false));
+    EXPECT_EQ(testsupport::ReadTextFile(pocket + "/0000138A_01.qfs"), CopyCabinet("other", true));
 
     const std::string logs = Logs();
     for (const std::string& line :
@@ -147,9 +150,10 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     EXPECT_EQ(logs.find("beta"), std::string::npos);
 
     // A second run finds everything in place and leaves it so.
-    const ProgramResult again = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
+    const testsupport::ProgramResult again = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
     ASSERT_EQ(again.exitCode, 1) << again.err;
-    EXPECT_EQ(ReadTestFile(target + "/" + kCopyItems + "/00001388_01.qfs"), CopyCabinet("acme", true));
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"),
+              CopyCabinet("acme", true));
 }
 
 // Account names and tokens become folder names at the target: one that
@@ -179,7 +183,7 @@ TEST_F(CopyAccountsDataTest, PeerNamesThatWouldLeaveTheTargetAreRefused) {
         Put(m_nodeStorages.at(node) + "/" + escape + "/storage/cabs/" + kCopyItems + "/00001388_01.qfs",
             CopyCabinet(c.name, true));
 
-        const ProgramResult result = Run(CopyLine(Provisioning(c.name + " Acct-Pw-1 node-7\n")));
+        const testsupport::ProgramResult result = Run(CopyLine(Provisioning(c.name + " Acct-Pw-1 node-7\n")));
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_NE(result.err.find(c.reported), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(m_scratch / escape));
@@ -210,18 +214,18 @@ TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
     const std::string copied = "/" + std::string(kCopyItems) + "/00001388_01.qfs";
     Put(NodeFolder(good, account) + copied, CopyCabinet("acme", true));
 
-    ProgramRunOptions bounded;
+    testsupport::ProgramRunOptions bounded;
     bounded.timeLimitSeconds = 300;  // a hang guard: a copy kept in retries for ever passes it
-    const ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), bounded);
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), bounded);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find("Not copied: account acme from node Cutting: 1 failure ("), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("cab_1.cab"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("node N2"), std::string::npos) << result.err;
     const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
-    EXPECT_EQ(ReadTestFile(target + copied), CopyCabinet("acme", true));
+    EXPECT_EQ(testsupport::ReadTextFile(target + copied), CopyCabinet("acme", true));
     EXPECT_FALSE(fs::exists(target + "/cab_1.cab"));
-    const std::string requests = ReadTestFile(downloads);
+    const std::string requests = testsupport::ReadTextFile(downloads);
     const auto count = std::count(requests.begin(), requests.end(), '\n');
     EXPECT_GT(count, 1);
     EXPECT_LT(count, 30);
@@ -232,7 +236,7 @@ TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
     Put(m_scratch / "plain-file", "x");
     std::vector<std::string> line = CopyLine(Provisioning("beta Acct-Pw-1 node-7\n"));
     line[line.size() - 5] = std::string(m_scratch / "plain-file");
-    const ProgramResult onFile = Run(line, bounded);
+    const testsupport::ProgramResult onFile = Run(line, bounded);
     EXPECT_EQ(onFile.exitCode, 1) << onFile.err;
     EXPECT_NE(onFile.err.find("Not copied: account beta from node N2: "), std::string::npos) << onFile.err;
 }
@@ -252,7 +256,7 @@ TEST_F(CopyAccountsDataTest, OnlyWebDavNodesAreReadWhateverTheReplyNamespace) {
     const FakeAccount refused = AddAccount("acme", {folderNode});
     const std::string cabinet = "/" + std::string(kCopyItems) + "/00001388_01.qfs";
     Put(local + "/" + AccountCabinetPath(refused.name, refused.token) + cabinet, CopyCabinet("acme", true));
-    const ProgramResult onFolder = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
+    const testsupport::ProgramResult onFolder = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
     EXPECT_EQ(onFolder.exitCode, 1) << onFolder.err;
     EXPECT_NE(onFolder.err.find("Storage node Folder has family 'FS'"), std::string::npos) << onFolder.err;
     EXPECT_FALSE(fs::exists(Target() + "/" + AccountCabinetPath(refused.name, refused.token) + cabinet));
@@ -262,10 +266,11 @@ TEST_F(CopyAccountsDataTest, OnlyWebDavNodesAreReadWhateverTheReplyNamespace) {
     for (const char* operation : {"Authenticate", "GetAccountInfo", "EnumerateStorageNodesByAccountId"}) {
         m_server->Rules().Add(ParseFakeRule(std::string(operation) + "=wrong-namespace"));
     }
-    const ProgramResult result = Run(CopyLine(Provisioning("beta Acct-Pw-1 node-7\n")));
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("beta Acct-Pw-1 node-7\n")));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadTestFile(Target() + "/" + AccountCabinetPath(account.name, account.token) + cabinet),
-              CopyCabinet("beta", true));
+    EXPECT_EQ(
+        testsupport::ReadTextFile(Target() + "/" + AccountCabinetPath(account.name, account.token) + cabinet),
+        CopyCabinet("beta", true));
 }
 
 TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {
@@ -292,9 +297,9 @@ TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {
     for (const Case& c : cases) {
         std::string path = c.special.empty() ? m_scratch / "absent.txt" : c.special;
         if (!c.text.empty()) path = Provisioning(c.text);
-        ProgramRunOptions guard;
+        testsupport::ProgramRunOptions guard;
         guard.timeLimitSeconds = 60;
-        const ProgramResult result = Run(CopyLine(path), guard);
+        const testsupport::ProgramResult result = Run(CopyLine(path), guard);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.text << result.err;
         const std::string where = c.exitCode == 0 ? Logs() : result.err;
         EXPECT_NE(where.find(c.reported), std::string::npos) << c.text << "\n" << where;
@@ -304,21 +309,21 @@ TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {
 
 TEST_F(CopyAccountsDataTest, ServiceRefusalsEndTheCommand) {
     const FakeAccount account = AddAccount("acme", {AddNode("N1")});
-    const ProgramResult wrongPassword = Run(CopyLine(Provisioning("acme Wrong-Pw node-7\n")));
+    const testsupport::ProgramResult wrongPassword = Run(CopyLine(Provisioning("acme Wrong-Pw node-7\n")));
     EXPECT_EQ(wrongPassword.exitCode, 1);
     EXPECT_NE(wrongPassword.err.find("Wrong account password."), std::string::npos) << wrongPassword.err;
-    const ProgramResult unknown = Run(CopyLine(Provisioning("nobody Acct-Pw-1 node-7\n")));
+    const testsupport::ProgramResult unknown = Run(CopyLine(Provisioning("nobody Acct-Pw-1 node-7\n")));
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("Account not found."), std::string::npos) << unknown.err;
     // A management service that is not there.
     std::vector<std::string> deadService = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"));
     deadService[2] = "127.0.0.1:1";
-    const ProgramResult dead = Run(deadService);
+    const testsupport::ProgramResult dead = Run(deadService);
     EXPECT_EQ(dead.exitCode, 1);
     EXPECT_NE(dead.err.find("failed"), std::string::npos) << dead.err;
     std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"));
     line[line.size() - 3] = "0";  // no threads
-    const ProgramResult noThreads = Run(line);
+    const testsupport::ProgramResult noThreads = Run(line);
     EXPECT_EQ(noThreads.exitCode, 1);
     EXPECT_NE(noThreads.err.find("threadcount"), std::string::npos) << noThreads.err;
 }
@@ -334,7 +339,7 @@ TEST_F(CopyAccountsDataTest, RefusedNodeCredentialsEndTheCommand) {
     m_secrets.push_back("Wrong-Node-Pw");
     const FakeAccount account = AddAccount("acme", {node});
     Put(NodeFolder(node, account) + "/" + kCopyItems + "/00001388_01.qfs", CopyCabinet("acme", true));
-    const ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("401"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(Target() + "/" + AccountCabinetPath(account.name, account.token) + "/" + kCopyItems));
@@ -355,7 +360,7 @@ TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
 
     std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\nlater Acct-Pw-1 node-7\n"), 1);
     line.insert(line.begin(), Binary());
-    const pid_t pid = SpawnProgram(line, m_scratch / "term.out", m_scratch / "term.err");
+    const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "term.out", m_scratch / "term.err");
     const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token) + "/" + kCopyItems;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline &&
@@ -363,8 +368,8 @@ TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    const int exitCode = WaitForProgram(pid, 60);
-    EXPECT_EQ(exitCode, 0) << ReadTextFile(m_scratch / "term.err");
+    const int exitCode = testsupport::WaitForProgram(pid, 60);
+    EXPECT_EQ(exitCode, 0) << testsupport::ReadTextFile(m_scratch / "term.err");
 
     const std::string logs = Logs();
     EXPECT_NE(logs.find("Copy operation interrupted"), std::string::npos);

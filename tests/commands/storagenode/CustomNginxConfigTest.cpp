@@ -7,6 +7,7 @@
 
 #include "tests/commands/storagenode/NginxFixtures.h"
 #include "tests/commands/storagenode/PrivateInstallation.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     std::string Default() const { return m_scratch / "default.d"; }
     std::string Custom() const { return m_nginx.Path() + "/conf/custom.d"; }
 
-    ProgramResult Create() {
+    testsupport::ProgramResult Create() {
         return Run({"storage.node.nginx.custom.config.create", "-default-custom-configuration-path", Default(),
                     "-nginx-configuration-file", m_nginx.Conf(), "-custom-configuration-path", Custom()});
     }
@@ -52,11 +53,13 @@ TEST_F(CustomNginxConfigTest, LaterSourcesWin) {
     fs::create_directories(Custom());
     // A directive of no table, kept in its context.
     WriteTestFile(Custom() + "/root_context.conf", "# kept by the operator\nworker_rlimit_nofile 1024;\n");
-    const ProgramResult result = Create();
+    const testsupport::ProgramResult result = Create();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(ReadTestFile(Custom() + "/root_context.conf"), "worker_processes 2;\nworker_rlimit_nofile 1024;\n");
-    EXPECT_EQ(ReadTestFile(Custom() + "/server_context.conf"), "ssl_protocols TLSv1.3;\nssl_session_timeout 5m;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/root_context.conf"),
+              "worker_processes 2;\nworker_rlimit_nofile 1024;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/server_context.conf"),
+              "ssl_protocols TLSv1.3;\nssl_session_timeout 5m;\n");
     EXPECT_FALSE(fs::exists(Default()));
     EXPECT_EQ(CheckIncluded(), "");
     // Nothing of the build is left beside the folder.
@@ -72,10 +75,11 @@ TEST_F(CustomNginxConfigTest, WithoutNginxConfTheDefaultsApply) {
     fs::create_directories(Custom());
     WriteTestFile(Custom() + "/server_context.conf", "ssl_buffer_size 4k;\n");
     WriteTestFile(Custom() + "/stray.txt", "left by hand\n");
-    const ProgramResult result = Create();
+    const testsupport::ProgramResult result = Create();
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadTestFile(Custom() + "/root_context.conf"), "worker_processes 1;\n");
-    EXPECT_EQ(ReadTestFile(Custom() + "/server_context.conf"), "ssl_protocols TLSv1.2;\nssl_session_timeout 5m;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/root_context.conf"), "worker_processes 1;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/server_context.conf"),
+              "ssl_protocols TLSv1.2;\nssl_session_timeout 5m;\n");
     EXPECT_FALSE(fs::exists(Custom() + "/stray.txt"));
     EXPECT_NE(AllFileText(m_data.Path()).find(m_nginx.Conf() + " doesn't exist. Default custom configs will be applied."),
               std::string::npos);
@@ -87,10 +91,10 @@ TEST_F(CustomNginxConfigTest, ADirectiveMovesToTheContextItWasFoundIn) {
     fs::remove_all(Default());
     fs::create_directories(Custom());
     WriteTestFile(Custom() + "/server_context.conf", "worker_processes 4;\n");
-    const ProgramResult result = Create();
+    const testsupport::ProgramResult result = Create();
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadTestFile(Custom() + "/root_context.conf"), "");
-    EXPECT_EQ(ReadTestFile(Custom() + "/server_context.conf"), "worker_processes 4;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/root_context.conf"), "");
+    EXPECT_EQ(testsupport::ReadTextFile(Custom() + "/server_context.conf"), "worker_processes 4;\n");
 }
 
 TEST_F(CustomNginxConfigTest, AFailedBuildLeavesTheOldFolderWhole) {
@@ -103,14 +107,14 @@ TEST_F(CustomNginxConfigTest, AFailedBuildLeavesTheOldFolderWhole) {
     WriteTestFile(custom + "/server_context.conf", "ssl_protocols TLSv1.3;\n");
     fs::permissions(parent, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
-    const ProgramResult result =
+    const testsupport::ProgramResult result =
         RunAsNobody({"storage.node.nginx.custom.config.create", "-default-custom-configuration-path",
                      m_scratch / "none.d", "-nginx-configuration-file", m_scratch / "none.conf",
                      "-custom-configuration-path", custom});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Failed to create a folder beside " + custom), std::string::npos) << result.err;
-    EXPECT_EQ(ReadTestFile(custom + "/root_context.conf"), "worker_processes 3;\n");
-    EXPECT_EQ(ReadTestFile(custom + "/server_context.conf"), "ssl_protocols TLSv1.3;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(custom + "/root_context.conf"), "worker_processes 3;\n");
+    EXPECT_EQ(testsupport::ReadTextFile(custom + "/server_context.conf"), "ssl_protocols TLSv1.3;\n");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include "base/Exception.h"
 #include "core/util/Hashers.h"
 #include "core/util/TextUtilities.h"
-#include "tests/commands/storagenode/ProgramRunner.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,16 +21,6 @@ namespace {
 // A private folder with the files of one test; removed at the end.
 class FileChecksumTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "checksum-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
     std::string WriteFile(const std::string& name, const std::string& content) {
         const std::string path = m_folder + "/" + name;
         std::ofstream(path, std::ios::binary) << content;
@@ -40,17 +31,18 @@ protected:
         fs::resize_file(path, size);
         return path;
     }
-    ProgramResult Checksum(const std::string& type, const std::string& path) {
-        return RunProgram({QUINDLE_BINARY, "file.checksum", "-type", type, "-path", path}, m_folder);
+    testsupport::ProgramResult Checksum(const std::string& type, const std::string& path) {
+        return testsupport::RunProgram({QUINDLE_BINARY, "file.checksum", "-type", type, "-path", path});
     }
     // What a coreutils tool prints first for the file, upper-cased.
     std::string CoreutilsDigest(const std::string& tool, const std::string& path) {
-        const ProgramResult result = RunProgram({tool, path}, m_folder);
+        const testsupport::ProgramResult result = testsupport::RunProgram({tool, path});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return ToUpperCopy(result.out.substr(0, result.out.find(' ')));
     }
 
-    std::string m_folder;
+    const testsupport::TempFolder m_temp;
+    const std::string m_folder = m_temp.Path().string();
 };
 
 }  // namespace
@@ -69,7 +61,7 @@ TEST_F(FileChecksumTest, EachTypeInAnyLetterCase) {
         {"MD5", "900150983CD24FB0D6963F7D28E17F72\n"},
     };
     for (const Case& c : cases) {
-        const ProgramResult result = Checksum(c.type, path);
+        const testsupport::ProgramResult result = Checksum(c.type, path);
         EXPECT_EQ(result.exitCode, 0) << c.type << ": " << result.err;
         EXPECT_EQ(result.out, c.output) << c.type;
         EXPECT_EQ(result.err, "") << c.type;
@@ -93,7 +85,7 @@ TEST_F(FileChecksumTest, AgreesWithCoreutils) {
 
 TEST_F(FileChecksumTest, LargestAcceptedFile) {
     const std::string path = SparseFile("largest", 268435456);
-    const ProgramResult result = Checksum("SHA2", path);
+    const testsupport::ProgramResult result = Checksum("SHA2", path);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, CoreutilsDigest("/usr/bin/sha256sum", path) + "\n");
 }
@@ -113,7 +105,7 @@ TEST_F(FileChecksumTest, FailuresNameTheirCauseAndPrintNothing) {
          "File size error (" + tooLarge + "), max supported file size: 268435456"},
     };
     for (const Case& c : cases) {
-        const ProgramResult result = Checksum(c.type, c.path);
+        const testsupport::ProgramResult result = Checksum(c.type, c.path);
         EXPECT_EQ(result.exitCode, 1) << c.message;
         EXPECT_EQ(result.out, "") << c.message;
         EXPECT_EQ(result.err, "Error: Command `file.checksum' failed: " + c.message + "\n");
@@ -125,16 +117,15 @@ TEST_F(FileChecksumTest, UnreadableFile) {
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     ASSERT_EQ(chmod(m_folder.c_str(), 0777), 0);
     if (geteuid() != 0) {
-        const ProgramResult result = Checksum("MD5", path);
+        const testsupport::ProgramResult result = Checksum("MD5", path);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, "Error: Command `file.checksum' failed: File open error (" + path + ")\n");
         return;
     }
     // Root reads everything: run the program as an unprivileged user.
-    const ProgramResult result = RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                             "--clear-groups", QUINDLE_BINARY, "file.checksum", "-type",
-                                             "MD5", "-path", path},
-                                            m_folder);
+    const testsupport::ProgramResult result =
+        testsupport::RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 QUINDLE_BINARY, "file.checksum", "-type", "MD5", "-path", path});
     if (result.err.find("Permission denied") != std::string::npos && result.out.empty() &&
         result.err.find("File open error") == std::string::npos) {
         GTEST_SKIP() << "the program cannot run as an unprivileged user here: " << result.err;

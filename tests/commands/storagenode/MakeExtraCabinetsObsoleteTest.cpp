@@ -99,7 +99,7 @@ protected:
         return GetCabinetPath(cabinet);
     }
 
-    ProgramResult MakeObsolete(const std::string& obsolete) {
+    testsupport::ProgramResult MakeObsolete(const std::string& obsolete) {
         return Run({"extra-cabinets.make-obsolete", "-storage-path", Storage(), "-obsolete-cabinets-path", obsolete,
                     "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser,
                     "-password", kPassword});
@@ -130,7 +130,7 @@ TEST_F(MakeExtraCabinetsObsoleteTest, MovesOnlyCabinetsTheTableDoesNotHoldAlike)
     const std::string lost = PutCabinet("lost_tok", ObsoleteCabinet(5), ObsoleteCabinetBytes(5));
     fs::create_directories(Storage() + "/no-device");
 
-    const ProgramResult result = MakeObsolete(Obsolete());
+    const testsupport::ProgramResult result = MakeObsolete(Obsolete());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     for (const std::string& path : kept) {
@@ -155,7 +155,7 @@ TEST_F(MakeExtraCabinetsObsoleteTest, MovesOnlyCabinetsTheTableDoesNotHoldAlike)
     EXPECT_EQ(logs.find("Home node resolved"), std::string::npos) << "acme's register is local";
 
     // A second run finds nothing more to move.
-    const ProgramResult again = MakeObsolete(Obsolete());
+    const testsupport::ProgramResult again = MakeObsolete(Obsolete());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     for (const std::string& path : kept) EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + path));
 }
@@ -203,7 +203,7 @@ TEST_F(MakeExtraCabinetsObsoleteTest, DeviceWithUntrustworthyTableIsSkippedOther
     const std::string soundKept = PutCabinet("sound_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
     const std::string soundExtra = PutCabinet("sound_tok", ObsoleteCabinet(4), ObsoleteCabinetBytes(4));
 
-    const ProgramResult result = MakeObsolete(Obsolete());
+    const testsupport::ProgramResult result = MakeObsolete(Obsolete());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fs::exists(Cabinets(Storage(), "cyclic_tok") + "/" + cyclicKept));
     EXPECT_TRUE(fs::exists(Cabinets(Storage(), "cyclic_tok") + "/" + cyclicExtra));
@@ -261,7 +261,7 @@ TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
     CommitTableInto("local_tok", {row}, folder.host + "/local_tok/storage/reg");
     const std::string localExtra = PutCabinet("local_tok", ObsoleteCabinet(2), ObsoleteCabinetBytes(2));
 
-    const ProgramResult result = MakeObsolete(Obsolete());
+    const testsupport::ProgramResult result = MakeObsolete(Obsolete());
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + kept));
     EXPECT_FALSE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + extra));
@@ -285,10 +285,10 @@ TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
         {m_scratch / "absent", m_scratch / "obs", "doesn't exist."},
     };
     for (const Case& c : cases) {
-        const ProgramResult result =
-            Run({"extra-cabinets.make-obsolete", "-storage-path", c.storage, "-obsolete-cabinets-path", c.obsolete,
-                 "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser, "-password",
-                 kPassword});
+        const testsupport::ProgramResult result =
+            Run({"extra-cabinets.make-obsolete", "-storage-path", c.storage, "-obsolete-cabinets-path",
+                 c.obsolete, "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user",
+                 kUser, "-password", kPassword});
         EXPECT_EQ(result.exitCode, 1) << c.obsolete;
         EXPECT_NE(result.err.find(c.reported), std::string::npos) << result.err;
     }

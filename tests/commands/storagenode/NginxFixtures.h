@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/commands/storagenode/ProgramRunner.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 // A private nginx prefix ("<prefix>/conf/nginx.conf") whose configuration
 // Debian's nginx checks with "nginx -t", and files aged with "touch -d".
@@ -29,21 +29,21 @@ public:
     // "nginx -t" over a configuration file with this prefix; "" when
     // accepted, else what nginx said.
     std::string Check(const std::string& conf = std::string()) const {
-        const ProgramResult result =
-            RunProgram({"/usr/sbin/nginx", "-t", "-q", "-p", Path() + "/", "-e", Path() + "/logs/error.log",
-                        "-c", conf.empty() ? Conf() : conf},
-                       m_folder.Path(), ProgramRunOptions{"", 30});
+        const testsupport::ProgramResult result =
+            testsupport::RunProgram({"/usr/sbin/nginx", "-t", "-q", "-p", Path() + "/", "-e",
+                                     Path() + "/logs/error.log", "-c", conf.empty() ? Conf() : conf},
+                                    testsupport::ProgramRunOptions{"", 30});
         return result.exitCode == 0 ? std::string() : "exit " + std::to_string(result.exitCode) + ": " + result.err;
     }
 
 private:
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
 };
 
 // Sets a file's times to `seconds` before now.
-inline void AgeFile(const std::string& path, int64_t seconds, const std::string& scratch) {
+inline void AgeFile(const std::string& path, int64_t seconds) {
     const int64_t when = static_cast<int64_t>(std::time(nullptr)) - seconds;
-    const ProgramResult result =
-        RunProgram({"/usr/bin/touch", "-d", "@" + std::to_string(when), path}, scratch, ProgramRunOptions{"", 30});
+    const testsupport::ProgramResult result =
+        testsupport::RunProgram({"/usr/bin/touch", "-d", "@" + std::to_string(when), path}, {"", 30});
     ASSERT_EQ(result.exitCode, 0) << result.err;
 }

@@ -15,6 +15,7 @@
 
 #include "commands/storagenode/NginxMonitorCommand.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -105,16 +106,17 @@ protected:
                           "/www;\n    location / {\n      auth_basic \"node\"; auth_basic_user_file " + folder +
                           "/htpasswd;\n      dav_methods PUT DELETE MKCOL COPY MOVE;\n"
                           "      dav_ext_methods PROPFIND OPTIONS; create_full_put_path on;\n    }\n  }\n}\n");
-        m_nginxPid = SpawnProgram({folder + "/nginx", "-p", folder + "/", "-c", folder + "/conf/nginx.conf"},
-                                  m_scratch / "nginx.out", m_scratch / "nginx.err");
+        m_nginxPid = testsupport::SpawnProgram(
+            {folder + "/nginx", "-p", folder + "/", "-c", folder + "/conf/nginx.conf"},
+            m_scratch / "nginx.out", m_scratch / "nginx.err");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!MonitorPortOpen(m_port) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_TRUE(MonitorPortOpen(m_port)) << ReadTestFile(m_scratch / "nginx.err");
+        ASSERT_TRUE(MonitorPortOpen(m_port)) << testsupport::ReadTextFile(m_scratch / "nginx.err");
     }
 
-    ProgramResult Monitor(const std::string& nodeName, std::vector<std::string> extra = {}) {
+    testsupport::ProgramResult Monitor(const std::string& nodeName, std::vector<std::string> extra = {}) {
         std::vector<std::string> line = {"cloud.nginx.monitor", "-storage-name", "Default", "-node-name", nodeName,
                                          "-bind-address", "127.0.0.1", "-bind-port", std::to_string(m_port),
                                          "-install-dir", m_install.Path()};
@@ -129,7 +131,7 @@ protected:
 };
 
 TEST_F(NginxMonitorTest, AWorkingUploadLeavesNginxRunning) {
-    const ProgramResult result = Monitor("sn-m");
+    const testsupport::ProgramResult result = Monitor("sn-m");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(MonitoredPidEndsWithin(m_nginxPid, 1));
@@ -150,7 +152,7 @@ TEST_F(NginxMonitorTest, AFailedUploadStopsNginx) {
     node.password = "Np-wrong-44";
     m_server->Cloud().UpdateStorageNode(node);
     m_secrets.push_back("Np-wrong-44");
-    const ProgramResult result = Monitor("sn-m");
+    const testsupport::ProgramResult result = Monitor("sn-m");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 60));
     m_nginxPid = 0;
@@ -164,16 +166,17 @@ TEST_F(NginxMonitorTest, AFailedUploadStopsNginx) {
 
 TEST_F(NginxMonitorTest, AnUntrustedNodeCertificateFailsTheUpload) {
     const std::string pem = m_scratch / "self.pem";
-    const ProgramResult made =
-        RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout", pem, "-out", m_scratch / "cert.pem"},
-                   m_scratch.Path(), ProgramRunOptions{"", 60});
+    const testsupport::ProgramResult made =
+        testsupport::RunProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1",
+                                 "-keyout", pem, "-out", m_scratch / "cert.pem"},
+                                testsupport::ProgramRunOptions{"", 60});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    WriteTestFile(pem, ReadTestFile(pem) + ReadTestFile(m_scratch / "cert.pem"));
+    WriteTestFile(pem, testsupport::ReadTextFile(pem) + testsupport::ReadTextFile(m_scratch / "cert.pem"));
     ::kill(m_nginxPid, SIGKILL);
     ASSERT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 60));
     StartNginx(pem);
-    const ProgramResult result = Monitor("sn-m");
+    const testsupport::ProgramResult result = Monitor("sn-m");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // No byte of the password went to a server the program does not trust.
     EXPECT_TRUE(MonitoredPidEndsWithin(m_nginxPid, 60));
@@ -183,7 +186,7 @@ TEST_F(NginxMonitorTest, AnUntrustedNodeCertificateFailsTheUpload) {
 }
 
 TEST_F(NginxMonitorTest, UnknownNodeIsLoggedAndNginxKeepsRunning) {
-    const ProgramResult result = Monitor("sn-x");
+    const testsupport::ProgramResult result = Monitor("sn-x");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_FALSE(MonitoredPidEndsWithin(m_nginxPid, 1));
     EXPECT_NE(Logs().find("Failed to get storage node credentials for storage node sn-x within storage Default. "
@@ -206,7 +209,8 @@ TEST_F(NginxMonitorTest, OnlyTheInstallationsOwnProcessesAreKilled) {
     for (const std::string& copy : copies) {
         fs::create_directories(fs::path(copy).parent_path());
         fs::copy_file("/usr/bin/python3", copy);
-        m_others.push_back(SpawnProgram({copy, "-S", "-E", "-c", program}, m_scratch / "py.out", m_scratch / "py.err"));
+        m_others.push_back(testsupport::SpawnProgram({copy, "-S", "-E", "-c", program}, m_scratch / "py.out",
+                                                     m_scratch / "py.err"));
     }
     // Both have taken their memory.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -220,9 +224,9 @@ TEST_F(NginxMonitorTest, OnlyTheInstallationsOwnProcessesAreKilled) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_GE(rss, bytes) << ReadTestFile(m_scratch / "py.err");
+        ASSERT_GE(rss, bytes) << testsupport::ReadTextFile(m_scratch / "py.err");
     }
-    const ProgramResult result = Monitor("sn-m", {"-memory-threshold", "1"});
+    const testsupport::ProgramResult result = Monitor("sn-m", {"-memory-threshold", "1"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(MonitoredPidEndsWithin(m_others[0], 60));
     // The run is over: whatever it sent has been sent. The copy outside

@@ -16,10 +16,10 @@ protected:
     void OldFile(const std::string& path, int64_t age) {
         fs::create_directories(fs::path(path).parent_path());
         WriteTestFile(path, "body");
-        AgeFile(path, age, m_scratch.Path());
+        AgeFile(path, age);
     }
 
-    ProgramResult Clean(bool clearAll = false) {
+    testsupport::ProgramResult Clean(bool clearAll = false) {
         std::vector<std::string> line = {"nginx.temp-folder.clean", "-nginx-config-path", m_nginx.Conf()};
         if (clearAll) line.push_back("-clear-all");
         return Run(line);
@@ -52,7 +52,7 @@ TEST_F(NginxTempFolderCleanTest, RemovesOnlyOldDigitNamedFiles) {
     for (const bool clearAll : {false, true}) {
         SCOPED_TRACE(clearAll ? "clear-all" : "default");
         for (const Entry& entry : entries) OldFile(temp + "/" + entry.name, entry.age);
-        const ProgramResult result = Clean(clearAll);
+        const testsupport::ProgramResult result = Clean(clearAll);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "");
         for (const Entry& entry : entries) {
@@ -76,7 +76,7 @@ TEST_F(NginxTempFolderCleanTest, ReadsTheActiveDirectiveWithItsLevels) {
     OldFile(temp + "/7/45/0000000457", 90000);
     OldFile(temp + "/3/12/0000000123", 100);
     OldFile(temp + "/0000000009", 90000);  // not where nginx puts its files
-    const ProgramResult result = Clean();
+    const testsupport::ProgramResult result = Clean();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_FALSE(fs::exists(temp + "/7/45/0000000457"));
     EXPECT_TRUE(fs::exists(temp + "/3/12/0000000123"));
@@ -98,7 +98,7 @@ TEST_F(NginxTempFolderCleanTest, RefusesFoldersThatAreNotNginxs) {
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.folder);
         m_nginx.WriteConf("  client_body_temp_path " + testCase.folder + ";");
-        const ProgramResult result = Clean(true);
+        const testsupport::ProgramResult result = Clean(true);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find("Refusing to clean the nginx temporary folder '" + testCase.folder),
                   std::string::npos)
@@ -122,7 +122,7 @@ TEST_F(NginxTempFolderCleanTest, NothingToCleanIsNoFailure) {
         SCOPED_TRACE(testCase.httpLines);
         fs::remove(m_nginx.Conf());
         if (!testCase.httpLines.empty()) m_nginx.WriteConf(testCase.httpLines);
-        const ProgramResult result = Clean();
+        const testsupport::ProgramResult result = Clean();
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
         if (!testCase.logPart.empty()) {

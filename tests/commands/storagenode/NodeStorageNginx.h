@@ -17,7 +17,6 @@ class NodeStorageNginx {
 public:
     explicit NodeStorageNginx(size_t nodes) {
         const std::string prefix = m_folder.Path();
-        std::filesystem::create_directories(prefix + "/logs");
         std::ofstream(prefix + "/htpasswd") << "quindle:{PLAIN}s3cret\n";
         std::string listens;
         for (size_t i = 0; i < nodes; ++i) {
@@ -25,26 +24,13 @@ public:
             std::filesystem::create_directories(Storage(i));
             listens += "listen 127.0.0.1:" + std::to_string(m_ports.back()) + "; ";
         }
-        std::ofstream(prefix + "/nginx.conf")
-            << "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
-            << "worker_processes 1; daemon off; master_process off;\n"
-            << "pid " << prefix << "/nginx.pid;\n"
-            << "error_log " << prefix << "/logs/error.log;\n"
-            << "events { worker_connections 256; }\n"
-            << "http {\n"
-            << "  access_log off; client_max_body_size 0;\n"
-            << "  client_body_temp_path " << prefix << "/body;\n"
-            << "  proxy_temp_path " << prefix << "/proxy; fastcgi_temp_path " << prefix << "/fastcgi;\n"
-            << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
-            << "  server { " << listens << "root " << prefix << "/nodes/$server_port;\n"
-            << "    location / { auth_basic \"node\"; auth_basic_user_file " << prefix << "/htpasswd;\n"
-            << "      dav_methods PUT DELETE MKCOL COPY MOVE; dav_ext_methods PROPFIND OPTIONS;\n"
-            << "      create_full_put_path on; } }\n"
-            << "}\n";
-        m_process = std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix, "-c", prefix + "/nginx.conf"},
-            prefix + "/logs/console.log");
-        for (int port : m_ports) nettest::WaitForPort(port);
+        m_process = nettest::StartNginx(
+            prefix, "",
+            "  server { " + listens + "root " + prefix + "/nodes/$server_port;\n" +
+                "    location / { auth_basic \"node\"; auth_basic_user_file " + prefix + "/htpasswd;\n" +
+                "      dav_methods PUT DELETE MKCOL COPY MOVE; dav_ext_methods PROPFIND OPTIONS;\n" +
+                "      create_full_put_path on; } }\n",
+            m_ports);
     }
 
     size_t Count() const { return m_ports.size(); }
@@ -52,11 +38,11 @@ public:
     std::string Host(size_t index) const { return "127.0.0.1:" + std::to_string(m_ports.at(index)); }
     // The folder node `index` serves at its root.
     std::string Storage(size_t index) const {
-        return m_folder.Path() + "/nodes/" + std::to_string(m_ports.at(index));
+        return m_folder.File("nodes/") + std::to_string(m_ports.at(index));
     }
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::vector<int> m_ports;
     std::unique_ptr<nettest::PeerProcess> m_process;
 };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/commands/storagenode/ProgramRunner.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 // A private installation of the program (its own program folder with its
 // own configuration files) and its own data folder (PROGRAMDATA). The
@@ -38,25 +38,26 @@ protected:
     std::string Branding() const { return m_install / "Backup.Branding.config"; }
     std::string DefaultLogs() const { return m_data / "UnknownCompany/UnknownProduct/logs"; }
 
-    ProgramResult Run(std::vector<std::string> arguments, const ProgramRunOptions& options = {}) {
+    testsupport::ProgramResult Run(std::vector<std::string> arguments,
+                                   const testsupport::ProgramRunOptions& options = {}) {
         arguments.insert(arguments.begin(), Binary());
-        ProgramRunOptions bounded = options;
+        testsupport::ProgramRunOptions bounded = options;
         // A hanging program fails its case instead of the whole run; a
         // seeding run on a loaded machine may take a good part of a minute.
         if (bounded.timeLimitSeconds == 0) bounded.timeLimitSeconds = 180;
-        return RunProgram(arguments, m_scratch.Path(), bounded);
+        return testsupport::RunProgram(arguments, bounded);
     }
 
     // As the unprivileged user "nobody" (setpriv), for permission cases.
-    ProgramResult RunAsNobody(std::vector<std::string> arguments) {
+    testsupport::ProgramResult RunAsNobody(std::vector<std::string> arguments) {
         m_install.OpenToEveryone();
         m_scratch.OpenToEveryone();
         const std::vector<std::string> prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                                  "--clear-groups", Binary()};
         arguments.insert(arguments.begin(), prefix.begin(), prefix.end());
-        ProgramRunOptions options;
+        testsupport::ProgramRunOptions options;
         options.timeLimitSeconds = 60;
-        return RunProgram(arguments, m_scratch.Path(), options);
+        return testsupport::RunProgram(arguments, options);
     }
 
     // Every file below a folder, read whole, for "is this text anywhere".
@@ -65,7 +66,7 @@ protected:
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_regular_file(error)) text += ReadTestFile(it->path().string());
+            if (it->is_regular_file(error)) text += testsupport::ReadTextFile(it->path().string());
         }
         return text;
     }
@@ -78,8 +79,8 @@ protected:
         return count;
     }
 
-    TestFolder m_install;
-    TestFolder m_data;
-    TestFolder m_storage;
-    TestFolder m_scratch;
+    testsupport::TempFolder m_install;
+    testsupport::TempFolder m_data;
+    testsupport::TempFolder m_storage;
+    testsupport::TempFolder m_scratch;
 };

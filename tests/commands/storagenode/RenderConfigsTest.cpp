@@ -12,6 +12,7 @@
 #include "core/config/BrandingConfig.h"
 #include "tests/commands/storagenode/NginxFixtures.h"
 #include "tests/commands/storagenode/PrivateInstallation.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ protected:
     std::string PrivateConfig() const { return m_install / "storage_node_config.ini"; }
     std::string Output(const std::string& name) const { return m_install / name; }
 
-    ProgramResult Render(std::vector<std::string> extra = {}) {
+    testsupport::ProgramResult Render(std::vector<std::string> extra = {}) {
         std::vector<std::string> line = {"storage.node.configs.render", "-destination-path", m_install.Path(),
                                          "-templates-path", Templates()};
         line.insert(line.end(), extra.begin(), extra.end());
@@ -90,10 +91,10 @@ protected:
 
     // nginx -t over the rendered configuration.
     std::string NginxCheck() {
-        const ProgramResult result = RunProgram(
-            {"/usr/sbin/nginx", "-t", "-q", "-p", m_install / "nginx/", "-e", m_install / "nginx-error.log", "-c",
-             Output("nginx/conf/nginx.conf")},
-            m_scratch.Path(), ProgramRunOptions{"", 30});
+        const testsupport::ProgramResult result =
+            testsupport::RunProgram({"/usr/sbin/nginx", "-t", "-q", "-p", m_install / "nginx/", "-e",
+                                     m_install / "nginx-error.log", "-c", Output("nginx/conf/nginx.conf")},
+                                    testsupport::ProgramRunOptions{"", 30});
         return result.exitCode == 0 ? std::string() : result.err;
     }
 
@@ -104,19 +105,19 @@ protected:
 };
 
 TEST_F(RenderConfigsTest, RendersSevenFilesThatNginxAccepts) {
-    const ProgramResult result = Render();
+    const testsupport::ProgramResult result = Render();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(NginxCheck(), "");
-    const std::string nginxConf = ReadTestFile(Output("nginx/conf/nginx.conf"));
+    const std::string nginxConf = testsupport::ReadTextFile(Output("nginx/conf/nginx.conf"));
     EXPECT_NE(nginxConf.find("  resolver 127.0.0.1 127.0.0.2;\n"), std::string::npos) << nginxConf;
     EXPECT_NE(nginxConf.find("listen 127.0.0.1:18098;\n    server_name 127.0.0.1;\n    root " + m_storage.Path() +
                              ";\n"),
               std::string::npos)
         << nginxConf;
-    EXPECT_EQ(ReadTestFile(Output("nginx/conf/storage.location")),
+    EXPECT_EQ(testsupport::ReadTextFile(Output("nginx/conf/storage.location")),
               "location ^~ /livebr/\n{\n    deny all;\n}\nlocation / { dav_methods PUT DELETE MKCOL; }\n");
-    EXPECT_EQ(ReadTestFile(Output("nginx/upstream.d/50_cloud_storage_node.conf")),
+    EXPECT_EQ(testsupport::ReadTextFile(Output("nginx/upstream.d/50_cloud_storage_node.conf")),
               "upstream management { server 127.0.0.1:443; }\n");
     // Files that carry a password are the owner's alone.
     for (const std::string& output : kOutputs) {
@@ -124,9 +125,9 @@ TEST_F(RenderConfigsTest, RendersSevenFilesThatNginxAccepts) {
         EXPECT_EQ(RenderedModeOf(Output(output)), secret ? 0600 : 0644) << output;
     }
     // A second run leaves the same files, replaced rather than appended to.
-    const std::string first = ReadTestFile(Output("update_storage_node.cmd"));
+    const std::string first = testsupport::ReadTextFile(Output("update_storage_node.cmd"));
     ASSERT_EQ(Render().exitCode, 0);
-    EXPECT_EQ(ReadTestFile(Output("update_storage_node.cmd")), first);
+    EXPECT_EQ(testsupport::ReadTextFile(Output("update_storage_node.cmd")), first);
     EXPECT_EQ(RenderedModeOf(Output("update_storage_node.cmd")), 0600);
     const std::string logs = AllFileText(m_data.Path());
     for (const char* secret : {"St-91ab", "Pp-44cd"}) EXPECT_EQ(logs.find(secret), std::string::npos);
@@ -135,7 +136,7 @@ TEST_F(RenderConfigsTest, RendersSevenFilesThatNginxAccepts) {
 TEST_F(RenderConfigsTest, AFailureLeavesEveryOutputAsItWas) {
     ASSERT_EQ(Render().exitCode, 0);
     std::vector<std::string> before;
-    for (const std::string& output : kOutputs) before.push_back(ReadTestFile(Output(output)));
+    for (const std::string& output : kOutputs) before.push_back(testsupport::ReadTextFile(Output(output)));
     struct Case {
         std::string name;
         std::function<void()> breakIt;
@@ -143,8 +144,8 @@ TEST_F(RenderConfigsTest, AFailureLeavesEveryOutputAsItWas) {
         std::string errPart;
     };
     const std::string nginxTemplate = Templates() + "/nginx.conf.in";
-    const std::string nginxText = ReadTestFile(nginxTemplate);
-    const std::string goodConfig = ReadTestFile(PrivateConfig());
+    const std::string nginxText = testsupport::ReadTextFile(nginxTemplate);
+    const std::string goodConfig = testsupport::ReadTextFile(PrivateConfig());
     const Case cases[] = {
         {"missing template", [&] { fs::remove(nginxTemplate); }, {},
          "Failed to read template file: " + nginxTemplate},
@@ -159,11 +160,11 @@ TEST_F(RenderConfigsTest, AFailureLeavesEveryOutputAsItWas) {
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         testCase.breakIt();
-        const ProgramResult result = Render(testCase.extra);
+        const testsupport::ProgramResult result = Render(testCase.extra);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find(testCase.errPart), std::string::npos) << result.err;
         for (size_t i = 0; i < kOutputs.size(); ++i) {
-            EXPECT_EQ(ReadTestFile(Output(kOutputs[i])), before[i]) << kOutputs[i];
+            EXPECT_EQ(testsupport::ReadTextFile(Output(kOutputs[i])), before[i]) << kOutputs[i];
         }
         WriteTestFile(nginxTemplate, nginxText);
         WriteTestFile(PrivateConfig(), goodConfig);
@@ -190,9 +191,9 @@ TEST_F(RenderConfigsTest, DefaultsFollowTheirAddresses) {
         WritePrivateConfig(testCase.values);
         WriteTestFile(Templates() + "/Wendrake.config.in",
                       "@@BIND_ADDRESS@@|@@BIND_HOST@@|@@BIND_PORT@@|@@DAZ_INT_HOST@@|@@DAZ_INT_PORT@@|");
-        const ProgramResult result = Render();
+        const testsupport::ProgramResult result = Render();
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(ReadTestFile(Output("Wendrake.config")), testCase.rendered);
+        EXPECT_EQ(testsupport::ReadTextFile(Output("Wendrake.config")), testCase.rendered);
     }
 }
 

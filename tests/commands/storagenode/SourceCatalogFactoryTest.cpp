@@ -9,6 +9,7 @@
 #include "storage/catalog/DataStream.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ protected:
         return 0;
     }
 
-    TestFolder m_node;
-    TestFolder m_pocket;
+    testsupport::TempFolder m_node;
+    testsupport::TempFolder m_pocket;
     StorageNodeEndpoint m_endpoint;
     RemoteCatalogsFactory m_remote{1};
 };
@@ -52,7 +53,8 @@ TEST_F(SourceCatalogFactoryTest, EveryRequestGetsItsOwnCatalog) {
 TEST_F(SourceCatalogFactoryTest, TheAccountCatalogKeepsABadCabinetInThePocket) {
     AccountSourceCatalogFactory factory(&m_remote, m_endpoint, "acme", m_pocket.Path());
     EXPECT_EQ(ReadFailure(factory.CreateCatalog("")), 519);
-    EXPECT_EQ(ReadTestFile(m_pocket / "00000001_01.qfs"), ReadTestFile(m_node / "acme_t/storage/cabs/00000001_01.qfs"));
+    EXPECT_EQ(testsupport::ReadTextFile(m_pocket / "00000001_01.qfs"),
+              testsupport::ReadTextFile(m_node / "acme_t/storage/cabs/00000001_01.qfs"));
 }
 
 }  // namespace

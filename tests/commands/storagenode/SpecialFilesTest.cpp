@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/commands/storagenode/PrivateInstallation.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ TEST_F(SpecialFilesTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         {"branding device", Branding(), true, 0, "it is not a regular file"},
         {"log file FIFO", logFile, false, 0, "\"" + SpecialFilesTodaysLogName() + "\": it is not a regular file"},
     };
-    const std::string config = ReadTestFile(Config());
+    const std::string config = testsupport::ReadTextFile(Config());
     for (const Case& c : cases) {
         fs::create_directories(fs::path(c.path).parent_path());
         fs::remove(c.path);
@@ -64,8 +65,9 @@ TEST_F(SpecialFilesTest, FifosAndDevicesAreRefusedWithoutWaiting) {
         } else {
             ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0) << c.path;
         }
-        const ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"},
-                                         ProgramRunOptions{"", 30});
+        const testsupport::ProgramResult result =
+            Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"},
+                testsupport::ProgramRunOptions{"", 30});
         EXPECT_NE(result.exitCode, -2) << c.name << ": the program hung";
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
         EXPECT_NE(result.err.find(c.text), std::string::npos) << c.name << ": " << result.err;
@@ -80,7 +82,8 @@ TEST_F(SpecialFilesTest, AnOversizedConfigurationFileIsRefused) {
         const std::string line = "; " + std::string(1022, 'x') + "\n";
         for (int i = 0; i < 9 * 1024; ++i) file << line;
     }
-    const ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    const testsupport::ProgramResult result =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("(it is larger than 8388608 bytes)"), std::string::npos) << result.err;
 }
@@ -89,7 +92,7 @@ TEST_F(SpecialFilesTest, AnOversizedConfigurationFileIsRefused) {
 // targets stay, and the rest of the account is still cleaned.
 TEST_F(SpecialFilesTest, DumpsCleanNeverFollowsLinksOutOfTheRoot) {
     constexpr int64_t kOld = 40 * 86400;
-    TestFolder outside;
+    testsupport::TempFolder outside;
     const std::string victim = outside / "keep/old.log";
     WriteSpecialFilesAged(victim, kOld);
     WriteSpecialFilesAged(outside / "dumps/old.dmp", kOld);
@@ -109,7 +112,7 @@ TEST_F(SpecialFilesTest, DumpsCleanNeverFollowsLinksOutOfTheRoot) {
     fs::create_symlink(outside / "dumps", m_storage / "carol_0123abcd-0123-4567-89ab-0123456789ab/dumps");
     // The cleaning runs as "nobody", who may delete everywhere here but
     // cannot list the one folder made unreadable.
-    for (const std::string& top : {m_storage.Path(), outside.Path()}) {
+    for (const fs::path& top : {m_storage.Path(), outside.Path()}) {
         fs::permissions(top, fs::perms::all);
         for (const auto& entry : fs::recursive_directory_iterator(top)) {
             if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry.path(), fs::perms::all);
@@ -117,7 +120,7 @@ TEST_F(SpecialFilesTest, DumpsCleanNeverFollowsLinksOutOfTheRoot) {
     }
     ASSERT_EQ(::chmod((dumps + "/m-unreadable").c_str(), 0), 0);
 
-    const ProgramResult result = RunAsNobody({"dumps.clean"});
+    const testsupport::ProgramResult result = RunAsNobody({"dumps.clean"});
     ::chmod((dumps + "/m-unreadable").c_str(), 0755);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fs::exists(victim));
@@ -133,21 +136,24 @@ TEST_F(SpecialFilesTest, DumpsCleanNeverFollowsLinksOutOfTheRoot) {
 // over what they hold.
 TEST_F(SpecialFilesTest, ChecksumOfAProcFileHashesItsContent) {
     const std::string emptyMd5 = "D41D8CD98F00B204E9800998ECF8427E";
-    const ProgramResult result = Run({"file.checksum", "-type", "MD5", "-path", "/proc/self/status"});
+    const testsupport::ProgramResult result =
+        Run({"file.checksum", "-type", "MD5", "-path", "/proc/self/status"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     ASSERT_FALSE(result.out.empty());
     EXPECT_NE(result.out.substr(0, 32), emptyMd5);
     // A stable one: /proc/version does not change while the test runs.
-    const ProgramResult version = Run({"file.checksum", "-type", "MD5", "-path", "/proc/version"});
-    const ProgramResult copy = [&] {
-        WriteTestFile(m_scratch / "version-copy", ReadTestFile("/proc/version"));
+    const testsupport::ProgramResult version =
+        Run({"file.checksum", "-type", "MD5", "-path", "/proc/version"});
+    const testsupport::ProgramResult copy = [&] {
+        WriteTestFile(m_scratch / "version-copy", testsupport::ReadTextFile("/proc/version"));
         return Run({"file.checksum", "-type", "MD5", "-path", m_scratch / "version-copy"});
     }();
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, copy.out);
-    const ProgramResult fifo = [&] {
+    const testsupport::ProgramResult fifo = [&] {
         ::mkfifo((m_scratch / "fifo").c_str(), 0600);
-        return Run({"file.checksum", "-type", "MD5", "-path", m_scratch / "fifo"}, ProgramRunOptions{"", 30});
+        return Run({"file.checksum", "-type", "MD5", "-path", m_scratch / "fifo"},
+                   testsupport::ProgramRunOptions{"", 30});
     }();
     EXPECT_EQ(fifo.exitCode, 1);
     EXPECT_NE(fifo.err.find("File open error"), std::string::npos) << fifo.err;

@@ -8,6 +8,7 @@
 
 #include "core/config/BrandingConfig.h"
 #include "tests/commands/storagenode/PrivateInstallation.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -41,12 +42,12 @@ TEST_F(StartUpSafetyTest, AnUnusableLogFolderDoesNotStopTheCommands) {
                  {"-version"},
                  {"config.parameter.get", "-section", "Database", "-key", "CacheSize", "config.parameter.set",
                   "-section", "Logging", "-key", "LogsLocation", "-value", repaired, "help"}}) {
-            const ProgramResult result = Run(arguments);
+            const testsupport::ProgramResult result = Run(arguments);
             EXPECT_EQ(result.exitCode, 0) << arguments[0] << ": " << result.err;
             EXPECT_EQ(CountOf(result.err, kStartUpSafetyFileLogOff), 1u) << arguments[0] << ": " << result.err;
             EXPECT_NE(result.err.find(kStartUpSafetyFileLogOff + c.shownFolder + "\""), std::string::npos) << result.err;
         }
-        const ProgramResult after = Run({"-version"});
+        const testsupport::ProgramResult after = Run({"-version"});
         EXPECT_EQ(after.exitCode, 0);
         EXPECT_EQ(after.err, "");
         EXPECT_TRUE(fs::exists(repaired + "/quindle"));
@@ -58,7 +59,8 @@ TEST_F(StartUpSafetyTest, ADataFolderThatCannotBeCreatedDoesNotStopTheCommands) 
     const std::string aFile = m_scratch / "programdata-file";
     WriteTestFile(aFile, "x");
     ::setenv("PROGRAMDATA", aFile.c_str(), 1);
-    ProgramResult result = Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
+    testsupport::ProgramResult result =
+        Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
     ::setenv("PROGRAMDATA", m_data.Path().c_str(), 1);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "130000");
@@ -108,7 +110,7 @@ TEST_F(SecretArgumentMaskingTest, SecretArgumentsAreMaskedInErrors) {
             WriteTestFile(SecureConfig(), damage.text);
         }
         for (const std::vector<std::string>& arguments : commands) {
-            const ProgramResult result = Run(arguments);
+            const testsupport::ProgramResult result = Run(arguments);
             EXPECT_EQ(result.exitCode, 1) << damage.name << " " << arguments[0];
             EXPECT_EQ((result.out + result.err).find(secret), std::string::npos)
                 << damage.name << " " << arguments[0] << ": " << result.err;
@@ -138,7 +140,8 @@ TEST_F(StartUpSafetyTest, AnUnreadableBrandingFileIsReported) {
     for (const Case& c : cases) {
         WriteTestFile(SecureConfig(), c.keyMaterial);
         WriteTestFile(Branding(), c.brandingBytes);
-        const ProgramResult result = Run({"branding-config.parameter.get", "-key", "ProductName"});
+        const testsupport::ProgramResult result =
+            Run({"branding-config.parameter.get", "-key", "ProductName"});
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
         const std::string warning = "Warning: The branding file \"" + Branding() + "\" could not be read: ";
         EXPECT_EQ(CountOf(result.err, warning), 1u) << c.name << ": " << result.err;
@@ -151,7 +154,7 @@ TEST_F(StartUpSafetyTest, AnUnreadableBrandingFileIsReported) {
     // no parameter's and the line is passed over, not the file refused.
     WriteTestFile(SecureConfig(), "[KeyMaterial]\nBrandingInitialKey=01\n");
     WriteTestFile(Branding(), branding);
-    const ProgramResult wrongKey = Run({"branding-config.parameter.get", "-key", "ProductName"});
+    const testsupport::ProgramResult wrongKey = Run({"branding-config.parameter.get", "-key", "ProductName"});
     EXPECT_EQ(wrongKey.exitCode, 0) << wrongKey.err;
     EXPECT_EQ(wrongKey.err, "");
 }
@@ -161,7 +164,7 @@ TEST_F(StartUpSafetyTest, BrandingNamesMustBePlainFolderNames) {
     for (const std::string& name : names) {
         WriteTestFile(Branding(), BrandingConfig::Scramble("p001=" + name + "\np002=Acme\n",
                                                            BrandingConfig::GetInitialKey()));
-        const ProgramResult result = Run({"storage.node.version.log"});
+        const testsupport::ProgramResult result = Run({"storage.node.version.log"});
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_NE(result.err.find("The branding product name \"" + name + "\" is not a single plain folder name."),
                   std::string::npos)
@@ -176,12 +179,12 @@ TEST_F(StartUpSafetyTest, BrandingNamesMustBePlainFolderNames) {
 }
 
 TEST_F(StartUpSafetyTest, OutputThatCannotBeWrittenFailsTheRun) {
-    ProgramRunOptions full;
+    testsupport::ProgramRunOptions full;
     full.stdoutPath = "/dev/full";
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"-version"}, {"config.parameter.get", "-section", "Database", "-key", "CacheSize"},
                                                {"help"}}) {
-        const ProgramResult result = Run(arguments, full);
+        const testsupport::ProgramResult result = Run(arguments, full);
         EXPECT_EQ(result.exitCode, 1) << arguments[0];
         EXPECT_NE(result.err.find("Error: Failed to write the output to standard output"), std::string::npos)
             << result.err;
@@ -212,14 +215,14 @@ TEST_F(StartUpSafetyTest, LogWritesNeverFollowAPlantedLink) {
         // Undated file names, so that the planted file link has the name used.
         WriteTestFile(Config(), "[General]\nRootStoragePath=/srv\n\n[Logging]\nLogsLocation=" + logs +
                                     "\nExternalLogRotation=1\nLoggingLevel=Debug\n");
-        const ProgramResult result =
+        const testsupport::ProgramResult result =
             Run({"config.parameter.get", "-section", "Database", "-key", "CacheSize"});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "130000");
         EXPECT_EQ(CountOf(result.err, kStartUpSafetyFileLogOff), 1u) << result.err;
         EXPECT_NE(result.err.find(kStartUpSafetyFileLogOff + logs + "/quindle\""), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
-        EXPECT_EQ(ReadTestFile(target), "kept\n");
+        EXPECT_EQ(testsupport::ReadTextFile(target), "kept\n");
         EXPECT_EQ(fs::directory_iterator(elsewhere)->path().filename(), "quindle.log");
         EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
     }

@@ -110,7 +110,7 @@ TEST_F(StorageNodeServiceTest, AddFindsOrCreatesTheStorage) {
         commands.insert(commands.end(), line.begin(), line.end());
         created += cases[index].created ? 1 : 0;
     }
-    const ProgramResult result = Run(LoggedIn(commands));
+    const testsupport::ProgramResult result = Run(LoggedIn(commands));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     const std::vector<FakeStorage> storages = m_server->Cloud().Storages(12);
@@ -132,9 +132,9 @@ TEST_F(StorageNodeServiceTest, AddFindsOrCreatesTheStorage) {
 }
 
 TEST_F(StorageNodeServiceTest, AddCreatesDefaultInThePartnersLocation) {
-    const ProgramResult result =
-        Run({"cloud", "-server", Servers(), "-partner", "Bare", "-user", "bare-op", "-password", "Pw-bare-5d1",
-             "cloud.storage.node.add", "-node-name=b1", "-node-family=http", "-node-user=u",
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", Servers(), "-partner", "Bare", "-user", "bare-op", "-password",
+             "Pw-bare-5d1", "cloud.storage.node.add", "-node-name=b1", "-node-family=http", "-node-user=u",
              "-node-password=p-2", "-node-host=h", "-node-path=", "-node-gateway-host="});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     m_secrets.push_back("Pw-bare-5d1");
@@ -154,10 +154,10 @@ TEST_F(StorageNodeServiceTest, AddSendsAScrambledPasswordPlain) {
     // What "scramble -data" prints, with the same default key material.
     const std::string value = ScrambleValue("Np-7f0e-plain");
     ASSERT_NE(value, "Np-7f0e-plain");
-    const ProgramResult result = Run(LoggedIn({"cloud.storage.node.add", "-node-name=s1", "-node-family=https",
-                                               "-node-user=u", "-node-password=" + value, "-node-host=h",
-                                               "-node-path=/p", "-node-gateway-host=g",
-                                               "-node-http-gateway-host=hg"}));
+    const testsupport::ProgramResult result =
+        Run(LoggedIn({"cloud.storage.node.add", "-node-name=s1", "-node-family=https", "-node-user=u",
+                      "-node-password=" + value, "-node-host=h", "-node-path=/p", "-node-gateway-host=g",
+                      "-node-http-gateway-host=hg"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<FakeStorageNode> nodes = NodesOf(1);
     ASSERT_EQ(nodes.size(), 1u);
@@ -186,7 +186,7 @@ TEST_F(StorageNodeServiceRefusalTest, AddRefusals) {
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.err);
-        const ProgramResult result = Run(LoggedIn(testCase.line));
+        const testsupport::ProgramResult result = Run(LoggedIn(testCase.line));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, testCase.err);
     }
@@ -200,7 +200,7 @@ TEST_F(StorageNodeServiceRefusalTest, AddRefusals) {
 
 TEST_F(StorageNodeServiceTest, AStorageCreatedForAFailedNodeIsLogged) {
     m_server->Rules().Add(ParseFakeRule("AddStorageNode=server-fault:3000:Node refused"));
-    const ProgramResult result = Run(LoggedIn(AddNodeLine("n9", {"-storage-name=Orphan"})));
+    const testsupport::ProgramResult result = Run(LoggedIn(AddNodeLine("n9", {"-storage-name=Orphan"})));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Node refused"), std::string::npos) << result.err;
     bool created = false;
@@ -214,7 +214,7 @@ TEST_F(StorageNodeServiceTest, AStorageCreatedForAFailedNodeIsLogged) {
 // --- cloud.storage.node.info.update
 
 TEST_F(StorageNodeServiceTest, UpdateSendsOnlyTheMembersGiven) {
-    const ProgramResult result =
+    const testsupport::ProgramResult result =
         Run(LoggedIn({"cloud.storage.node.info.update", "-node-name=sn-1", "-node-user=new-user",
                       "-node-path=", "-node-http-gateway-host=hgw.new"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -250,7 +250,7 @@ TEST_F(StorageNodeServiceRefusalTest, UpdateRefusals) {
         SCOPED_TRACE(testCase.err);
         std::vector<std::string> line = {"cloud.storage.node.info.update"};
         line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
-        const ProgramResult result = Run(LoggedIn(line));
+        const testsupport::ProgramResult result = Run(LoggedIn(line));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, testCase.err);
     }
@@ -266,8 +266,8 @@ TEST_F(StorageNodeServiceTest, UpdateWithAnEmptyStorageNameTakesTheFirstStorage)
     node.name = "in-main";
     node.host = "a";
     const int id = m_server->Cloud().AddStorageNode(node);
-    const ProgramResult result =
-        Run(LoggedIn({"cloud.storage.node.info.update", "-storage-name=", "-node-name=in-main", "-node-host=b"}));
+    const testsupport::ProgramResult result = Run(
+        LoggedIn({"cloud.storage.node.info.update", "-storage-name=", "-node-name=in-main", "-node-host=b"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(m_server->Cloud().StorageNode(id)->host, "b");
 }
@@ -292,7 +292,7 @@ TEST_F(StorageNodeServiceTest, StateRecordFollowsTheArguments) {
         line.insert(line.end(), {"cloud.storage.node.state.update", "-node-name=sn-1"});
         line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
     }
-    const ProgramResult result = Run(LoggedIn(line));
+    const testsupport::ProgramResult result = Run(LoggedIn(line));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     const std::vector<Json::Value> calls = JsonCalls("UpdateStorageNodeState");
@@ -310,7 +310,7 @@ TEST_F(StorageNodeServiceTest, StateMeasuresTheLocalStorage) {
     };
     struct statvfs before {};
     ASSERT_EQ(statvfs(m_storage.Path().c_str(), &before), 0);
-    const ProgramResult result =
+    const testsupport::ProgramResult result =
         Run(LoggedIn({"cloud.storage.node.state.update", "-node-name=sn-1",
                       "-path-to-local-storage=" + m_storage.Path(), "-node-privileged-storage=9"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -338,9 +338,9 @@ TEST_F(StorageNodeServiceTest, StateUpdateFailsOverToTheNextAddressKeepingItsPat
     m_server->Rules().Add(
         ParseFakeRule("UpdateStorageNodeState@" + firstPort + "*1=server-fault:6305:Database revision does not fit"));
     const std::string servers = "https://" + Node(0) + "/mgmt;https://" + Node(1) + "/mgmt/";
-    const ProgramResult result = Run({"cloud", "-server", servers, "-partner", kPartner, "-user", kUser, "-password",
-                                      kPassword, "cloud.storage.node.state.update", "-node-name=sn-1",
-                                      "-node-state=Online"});
+    const testsupport::ProgramResult result =
+        Run({"cloud", "-server", servers, "-partner", kPartner, "-user", kUser, "-password", kPassword,
+             "cloud.storage.node.state.update", "-node-name=sn-1", "-node-state=Online"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
     EXPECT_NE(Logs().find("Operation [UpdateStorageNodeState] failed for node https://" + Node(0) +
@@ -372,7 +372,7 @@ TEST_F(StorageNodeServiceRefusalTest, StateRefusals) {
         SCOPED_TRACE(testCase.errPart);
         std::vector<std::string> line = {"cloud.storage.node.state.update", "-node-name=sn-1"};
         line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
-        const ProgramResult result = Run(LoggedIn(line));
+        const testsupport::ProgramResult result = Run(LoggedIn(line));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find(testCase.errPart), std::string::npos) << result.err;
     }
@@ -400,7 +400,7 @@ TEST_F(StorageNodeServiceTest, EnvironmentReportCarriesIdVersionAndIntention) {
         line.push_back("cloud.storage.node.environment.report");
         line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
     }
-    const ProgramResult result = Run(LoggedIn(line));
+    const testsupport::ProgramResult result = Run(LoggedIn(line));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
     std::vector<Json::Value> reports;
@@ -441,7 +441,7 @@ TEST_F(StorageNodeServiceRefusalTest, EnvironmentReportRefusals) {
         SCOPED_TRACE(testCase.errPart);
         std::vector<std::string> line = {"cloud.storage.node.environment.report"};
         line.insert(line.end(), testCase.arguments.begin(), testCase.arguments.end());
-        const ProgramResult result = Run(LoggedIn(line));
+        const testsupport::ProgramResult result = Run(LoggedIn(line));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find(testCase.errPart), std::string::npos) << result.err;
     }

@@ -17,11 +17,12 @@
 #include "commands/storagenode/AccountHomeNode.h"
 #include "commands/storagenode/ValidateCabinetsCommand.h"
 #include "core/config/BrandingConfig.h"
-#include "core/util/FakeClock.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "storage/backupregister/SliceGzip.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -72,13 +73,13 @@ protected:
         Put(Account("storage/reg/" + name), std::string(gz.begin(), gz.end()));
     }
 
-    ProgramResult Validate(bool readOnly, bool cycle = false, std::vector<std::string> more = {},
-                           int timeLimitSeconds = 0) {
+    testsupport::ProgramResult Validate(bool readOnly, bool cycle = false, std::vector<std::string> more = {},
+                                        int timeLimitSeconds = 0) {
         std::vector<std::string> line = {"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
                                          "-run-in-cycle", cycle ? "1" : "0", "-read-only-mode",
                                          readOnly ? "1" : "0"};
         line.insert(line.end(), more.begin(), more.end());
-        ProgramRunOptions options;
+        testsupport::ProgramRunOptions options;
         options.timeLimitSeconds = timeLimitSeconds;
         return Run(line, options);
     }
@@ -111,7 +112,7 @@ TEST_F(ValidateCabinetsTest, MovesBadFilesKeepsTheCheckedListAndAsksForACommit) 
     Put(Storage() + "/readme.txt", "");
     Put(Storage() + "/a_b.txt", "");
 
-    const ProgramResult first = Validate(false);
+    const testsupport::ProgramResult first = Validate(false);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("Validation started for account: acme\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("Validation finished for account: acme Invalid cabinets count: 2 Invalid slices count: 1\n"),
@@ -127,16 +128,17 @@ TEST_F(ValidateCabinetsTest, MovesBadFilesKeepsTheCheckedListAndAsksForACommit) 
 
     // Bad files moved under the same relative path, everything else kept.
     EXPECT_FALSE(fs::exists(bad));
-    EXPECT_EQ(ReadTestFile(Pocket() + "/" + m_folder + "/" + kItemFolders + "/00001389_01.qfs"), BadCabinet("acme"));
+    EXPECT_EQ(testsupport::ReadTextFile(Pocket() + "/" + m_folder + "/" + kItemFolders + "/00001389_01.qfs"),
+              BadCabinet("acme"));
     EXPECT_TRUE(fs::exists(Pocket() + "/" + m_folder + "/x.qfs/0000138A_01.qfs"));
     EXPECT_TRUE(fs::exists(Account(std::string(kItemFolders) + "/corrupted_00001388_01.qfs")));
     EXPECT_TRUE(fs::exists(Account("notes.qfs.txt")));
     EXPECT_TRUE(fs::exists(good));
-    EXPECT_EQ(ReadTestFile(Account("checked_cabinets.txt")), good + "\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Account("checked_cabinets.txt")), good + "\n");
 
     // A listed cabinet is not read again, even when it has gone bad since.
     Put(good, BadCabinet("acme"));
-    const ProgramResult second = Validate(false, false, {"-validate-slices", "0"});
+    const testsupport::ProgramResult second = Validate(false, false, {"-validate-slices", "0"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_NE(second.out.find("Validation finished for account: acme Invalid cabinets count: 0\n"), std::string::npos)
         << second.out;
@@ -152,19 +154,20 @@ TEST_F(ValidateCabinetsTest, ReadOnlyModeCountsButChangesNothing) {
     Put(Account("checked_cabinets.txt"), "old line\n");
     PutBadSlice();
 
-    const ProgramResult result = Validate(true);
+    const testsupport::ProgramResult result = Validate(true);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("Invalid cabinets count: 1 Invalid slices count: 1\n"), std::string::npos) << result.out;
     EXPECT_TRUE(fs::exists(bad));
     EXPECT_FALSE(fs::exists(Pocket()));
-    EXPECT_EQ(ReadTestFile(Account("checked_cabinets.txt")), "old line\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Account("checked_cabinets.txt")), "old line\n");
     EXPECT_TRUE(AccountCommands().empty());
     EXPECT_TRUE(m_server->NodeHttp().Requests("homenode").empty());
 }
 
 TEST_F(ValidateCabinetsTest, SwitchedOffChecksLeaveTheAccountNameAlone) {
     Put(Account(std::string(kItemFolders) + "/00001389_01.qfs"), BadCabinet("acme"));
-    const ProgramResult result = Validate(false, false, {"-validate-cabinets", "0", "-validate-slices", "0"});
+    const testsupport::ProgramResult result =
+        Validate(false, false, {"-validate-cabinets", "0", "-validate-slices", "0"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Validation started for account: acme\nValidation finished for account: acme\n");
     EXPECT_FALSE(fs::exists(Account("checked_cabinets.txt")));
@@ -201,7 +204,7 @@ TEST_F(ValidateCabinetsTest, NoCommandWithoutASoundHomeNodeAnswer) {
         PutBadSlice();  // the last run moved it to the pocket
         m_server->NodeHttp().Clear();
         if (c.reply.scripted) m_server->NodeHttp().AddReply("homenode", c.reply);
-        const ProgramResult result = Validate(false);
+        const testsupport::ProgramResult result = Validate(false);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out.find("was sent"), std::string::npos) << result.out;
         EXPECT_NE(Logs().find(c.logged), std::string::npos) << c.logged;
@@ -215,11 +218,12 @@ TEST_F(ValidateCabinetsTest, NoCommandWithoutASoundHomeNodeAnswer) {
 // no slice is moved aside whose report could never be sent.
 TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
     m_server->HomeNodes().Set(m_token, Node(0));
-    std::string plain = StoredName(46) + "=" + ScrambleValue(ReadTestFile(m_credentials.caFile)) + "\n";
+    std::string plain =
+        StoredName(46) + "=" + ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\n";
     plain += "p0\xE9\x01=garbled\n" + StoredName(8) + "=" + Node(1) + "\n";
     WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     PutBadSlice();
-    const ProgramResult garbled = Validate(false);
+    const testsupport::ProgramResult garbled = Validate(false);
     ASSERT_EQ(garbled.exitCode, 0) << garbled.err;
     EXPECT_NE(garbled.out.find("Command force commit backup register was sent to account: acme\n"), std::string::npos)
         << garbled.out;
@@ -227,7 +231,7 @@ TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
     WriteBrandingFile({});
     PutBadSlice();
     const std::vector<std::string> slices = FilesUnder(Account("storage/reg"));
-    const ProgramResult noAddress = Validate(false);
+    const testsupport::ProgramResult noAddress = Validate(false);
     EXPECT_EQ(noAddress.exitCode, 1);
     EXPECT_EQ(noAddress.err, "Error: Command `cabinets.validate' failed: The branding file (" + Branding() +
                                  ") gives no management-service address (branding value p009)\n");
@@ -254,8 +258,9 @@ TEST(HomeNodeAddressTest, OnlyPlainHostAndPortPass) {
 // Storage folders that cannot be walked are errors; once mode does not
 // wait before saying so.
 TEST_F(ValidateCabinetsTest, UnusableStorageFailsAtOnce) {
-    const ProgramResult missing = Run({"cabinets.validate", "-storage", m_scratch / "absent", "-pocket", Pocket(),
-                                       "-run-in-cycle", "0", "-read-only-mode", "0"});
+    const testsupport::ProgramResult missing =
+        Run({"cabinets.validate", "-storage", m_scratch / "absent", "-pocket", Pocket(), "-run-in-cycle", "0",
+             "-read-only-mode", "0"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("absent"), std::string::npos) << missing.err;
 
@@ -264,8 +269,9 @@ TEST_F(ValidateCabinetsTest, UnusableStorageFailsAtOnce) {
     ::chmod(Storage().c_str(), 0311);  // no listing for anyone but the owner
     // A minute's pause before the error would outlast the run's time limit
     // (exit code -2).
-    const ProgramResult unreadable = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
-                                                  "-run-in-cycle", "0", "-read-only-mode", "0"});
+    const testsupport::ProgramResult unreadable =
+        RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(), "-run-in-cycle", "0",
+                     "-read-only-mode", "0"});
     EXPECT_EQ(unreadable.exitCode, 1) << unreadable.out << unreadable.err;
     EXPECT_NE(unreadable.out.find("Failed to make all cabinets check. Error: "), std::string::npos)
         << unreadable.out;
@@ -276,9 +282,9 @@ TEST_F(ValidateCabinetsTest, UncheckableSlicesFailTheAccount) {
     PutBadSlice();
     m_storage.OpenToEveryone();
     ::chmod(Account("storage/reg").c_str(), 0311);  // not listable for others
-    const ProgramResult result = RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
-                                              "-run-in-cycle", "0", "-read-only-mode", "1", "-validate-cabinets",
-                                              "0"});
+    const testsupport::ProgramResult result =
+        RunAsNobody({"cabinets.validate", "-storage", Storage(), "-pocket", Pocket(), "-run-in-cycle", "0",
+                     "-read-only-mode", "1", "-validate-cabinets", "0"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("Failed to process folder " + m_folder + ". Error: "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Invalid slices count"), std::string::npos) << result.out;
@@ -351,7 +357,7 @@ TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
     fs::create_symlink(outside + "/lone.qfs", linked);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
-    const ProgramResult first = Validate(false, false, {"-validate-slices", "0"}, 60);
+    const testsupport::ProgramResult first = Validate(false, false, {"-validate-slices", "0"}, 60);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     EXPECT_NE(first.out.find("Failed to process folder evil_t9. Error: The account folder leads out of the storage "
                              "folder\n"),
@@ -363,11 +369,11 @@ TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
     EXPECT_FALSE(fs::exists(outside + "/victim_t9/checked_cabinets.txt"));
     EXPECT_FALSE(fs::exists(Pocket() + "/evil_t9"));
     EXPECT_TRUE(fs::is_symlink(linked));
-    EXPECT_EQ(ReadTestFile(outside + "/lone.qfs"), BadCabinet("acme"));
+    EXPECT_EQ(testsupport::ReadTextFile(outside + "/lone.qfs"), BadCabinet("acme"));
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_NE(Logs().find("Cabinet " + linked + " skipped: not a regular file inside the storage folder"),
               std::string::npos);
-    EXPECT_EQ(ReadTestFile(Account("checked_cabinets.txt")), good + "\n");
+    EXPECT_EQ(testsupport::ReadTextFile(Account("checked_cabinets.txt")), good + "\n");
 
     // The checked list and the register folder as links out.
     fs::remove(Account("checked_cabinets.txt"));
@@ -375,15 +381,15 @@ TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
     fs::create_symlink(outside + "/list.txt", Account("checked_cabinets.txt"));
     fs::create_directories(Account("storage"));
     fs::create_directory_symlink(outside + "/reg", Account("storage/reg"));
-    const ProgramResult second = Validate(false, false, {}, 60);
+    const testsupport::ProgramResult second = Validate(false, false, {}, 60);
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     EXPECT_NE(second.out.find("Failed to process folder " + m_folder + ". Error: \"" + Account("checked_cabinets.txt") +
                               "\" leads out of the storage folder\n"),
               std::string::npos)
         << second.out;
-    EXPECT_EQ(ReadTestFile(outside + "/list.txt"), "kept\n");
+    EXPECT_EQ(testsupport::ReadTextFile(outside + "/list.txt"), "kept\n");
     fs::remove(Account("checked_cabinets.txt"));
-    const ProgramResult third = Validate(false, false, {"-validate-cabinets", "0"}, 60);
+    const testsupport::ProgramResult third = Validate(false, false, {"-validate-cabinets", "0"}, 60);
     EXPECT_NE(third.out.find("Failed to process folder " + m_folder +
                              ". Error: The slices of the account could not be validated\n"),
               std::string::npos)
@@ -448,7 +454,7 @@ TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
     const char* inherited = std::getenv("ASAN_OPTIONS");
     const std::string restore = inherited != nullptr ? inherited : "";
     ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-    const pid_t pid = SpawnProgram(line, outPath, m_scratch / "large.err");
+    const pid_t pid = testsupport::SpawnProgram(line, outPath, m_scratch / "large.err");
     if (inherited != nullptr) {
         ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
     } else {
@@ -466,8 +472,9 @@ TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
         ::wait4(pid, &status, 0, &usage);
         FAIL() << "hang guard: still running after 180 s";
     }
-    const std::string out = ReadTestFile(outPath);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << ReadTestFile(m_scratch / "large.err");
+    const std::string out = testsupport::ReadTextFile(outPath);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << out << testsupport::ReadTextFile(m_scratch / "large.err");
     EXPECT_NE(out.find("Validation finished for account: acme Invalid cabinets count: 0 Invalid slices count: 1\n"),
               std::string::npos)
         << out;

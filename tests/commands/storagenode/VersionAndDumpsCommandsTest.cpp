@@ -11,8 +11,8 @@
 #include "commands/storagenode/CleanOutdatedDumps.h"
 #include "core/config/BrandingConfig.h"
 #include "core/config/ProductVersion.h"
-#include "tests/commands/storagenode/ProgramRunner.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -45,14 +45,14 @@ protected:
                       BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     }
 
-    ProgramResult Run(std::vector<std::string> arguments) {
+    testsupport::ProgramResult Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), m_install / "quindle");
-        return RunProgram(arguments, m_scratch.Path());
+        return testsupport::RunProgram(arguments);
     }
 
-    TestFolder m_install;
-    TestFolder m_data;
-    TestFolder m_scratch;
+    testsupport::TempFolder m_install;
+    testsupport::TempFolder m_data;
+    testsupport::TempFolder m_scratch;
 };
 
 using VersionLogCommandTest = InstalledProgramTest;
@@ -63,12 +63,12 @@ TEST_F(VersionLogCommandTest, WritesBothFilesInTheBrandedLogsFolder) {
     const std::string logs = m_data / "Acme Corp/Vault/logs";
     const std::string version = GetProductVersion(true);
     for (int run = 1; run <= 2; ++run) {
-        const ProgramResult result = Run({"storage.node.version.log"});
+        const testsupport::ProgramResult result = Run({"storage.node.version.log"});
         ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(ReadTextFile(logs + "/cloud-sn.version.txt"), version);
+        EXPECT_EQ(testsupport::ReadTextFile(logs + "/cloud-sn.version.txt"), version);
     }
-    const std::string log = ReadTextFile(logs + "/cloud-sn.version.log");
+    const std::string log = testsupport::ReadTextFile(logs + "/cloud-sn.version.log");
     const std::regex line("\\[(\\d{4})-(\\d\\d)-(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)\\] ([^\r\n]*)\r\n");
     std::vector<std::string> versions;
     for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
@@ -88,17 +88,17 @@ TEST_F(VersionLogCommandTest, WritesBothFilesInTheBrandedLogsFolder) {
     EXPECT_TRUE(std::regex_match(log, std::regex("(\\[[-0-9: ]{19}\\] [^\r\n]*\r\n){2}"))) << log;
 
     // The banner carries the branded copyright line.
-    const ProgramResult banner = Run({});
+    const testsupport::ProgramResult banner = Run({});
     EXPECT_EQ(banner.exitCode, 0);
     EXPECT_NE(banner.out.find("\n(c) Acme Corp\n"), std::string::npos) << banner.out;
 }
 
 TEST_F(VersionLogCommandTest, WithoutBrandingTheDefaultFoldersAreUsed) {
-    const ProgramResult result = Run({"storage.node.version.log"});
+    const testsupport::ProgramResult result = Run({"storage.node.version.log"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(ReadTextFile(m_data / "UnknownCompany/UnknownProduct/logs/cloud-sn.version.txt"),
+    EXPECT_EQ(testsupport::ReadTextFile(m_data / "UnknownCompany/UnknownProduct/logs/cloud-sn.version.txt"),
               GetProductVersion(true));
-    const ProgramResult banner = Run({});
+    const testsupport::ProgramResult banner = Run({});
     EXPECT_EQ(banner.exitCode, 0);
     EXPECT_EQ(banner.out.rfind("Quindle, version " + GetProductVersion(true) + "\n\n", 0), 0u) << banner.out;
 }
@@ -106,7 +106,7 @@ TEST_F(VersionLogCommandTest, WithoutBrandingTheDefaultFoldersAreUsed) {
 TEST_F(VersionLogCommandTest, AFileThatCannotBeWrittenFailsTheCommand) {
     const std::string logs = m_data / "UnknownCompany/UnknownProduct/logs";
     fs::create_directories(logs + "/cloud-sn.version.log");  // a folder where the log file belongs
-    const ProgramResult result = Run({"storage.node.version.log"});
+    const testsupport::ProgramResult result = Run({"storage.node.version.log"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Failed to write \"" + logs + "/cloud-sn.version.log\""), std::string::npos)
         << result.err;
@@ -123,13 +123,13 @@ protected:
     std::string LogText() const {
         std::string text;
         for (const auto& entry : fs::recursive_directory_iterator(m_data.Path())) {
-            if (entry.is_regular_file()) text += ReadTextFile(entry.path().string());
+            if (entry.is_regular_file()) text += testsupport::ReadTextFile(entry.path().string());
         }
         return text;
     }
 
-    TestFolder m_root;
-    TestFolder m_outside;
+    testsupport::TempFolder m_root;
+    testsupport::TempFolder m_outside;
 };
 
 TEST_F(DumpsCleanCommandTest, RemovesOnlyOldDumpFilesOfAccountFolders) {
@@ -157,7 +157,7 @@ TEST_F(DumpsCleanCommandTest, RemovesOnlyOldDumpFilesOfAccountFolders) {
     // The removals are logged at level Debug, which config.ini's Logging section turns on.
     WriteRoot(m_root.Path(), "Debug");
 
-    const ProgramResult result = Run({"dumps.clean"});
+    const testsupport::ProgramResult result = Run({"dumps.clean"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(result.out, "");
     for (const std::string& path : removed) EXPECT_FALSE(fs::exists(path)) << path;
@@ -171,7 +171,7 @@ TEST_F(DumpsCleanCommandTest, RemovesOnlyOldDumpFilesOfAccountFolders) {
     // At the default level nothing of it reaches the log.
     WriteFileAged(alice + "/again.dmp", old);
     WriteRoot(m_root.Path());
-    fs::remove_all(m_data.Path() + "/UnknownCompany");
+    fs::remove_all(m_data.File("UnknownCompany"));
     ASSERT_EQ(Run({"dumps.clean"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(alice + "/again.dmp"));
     EXPECT_EQ(LogText().find("Out of date dump file"), std::string::npos);
@@ -192,14 +192,14 @@ TEST_F(DumpsCleanCommandTest, FailuresExitWithOne) {
     for (const Case& c : cases) {
         fs::remove(m_install / "config.ini");
         if (!c.config.empty()) WriteTestFile(m_install / "config.ini", c.config);
-        const ProgramResult result = Run(c.arguments);
+        const testsupport::ProgramResult result = Run(c.arguments);
         EXPECT_EQ(result.exitCode, 1) << c.text;
         EXPECT_NE(result.err.find(c.text), std::string::npos) << result.err;
     }
 }
 
 TEST(CleanOutdatedDumpFilesTest, AgeLimitIsInclusive) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const int64_t now = 1700000000;
     WriteFileAged(folder / "a/exact.dmp", 2592000, now);
     WriteFileAged(folder / "a/younger.dmp", 2591999, now);

@@ -11,6 +11,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/logging/AssertionHook.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -25,23 +26,14 @@ std::string EncodeBranding(const std::string& plain) {
     return out;
 }
 
-std::vector<std::string> g_assertions;
-void RecordAssertion(const char*, int, const char* expression) { g_assertions.push_back(expression); }
-
 class BrandingConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_assertions.clear();
-        SetAssertionCallback(&RecordAssertion);
-    }
-    void TearDown() override {
-        SetAssertionCallback(nullptr);
-        BrandingConfig::Forget(Path());
-    }
+    void TearDown() override { BrandingConfig::Forget(Path()); }
     std::string Path() const { return m_folder / "Backup.Branding.config"; }
     void WriteBranding(const std::string& plain) { WriteTestFile(Path(), EncodeBranding(plain)); }
 
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
+    testsupport::AssertionRecorder m_assertions;
 };
 
 TEST(BrandingNamesTest, TableIsIrregularAndComplete) {
@@ -69,7 +61,7 @@ TEST_F(BrandingConfigTest, ReadsLinesByExactName) {
     EXPECT_EQ(BrandingConfig::GetParameter(path, 28), "10.0.0.1 10.0.0.2");  // no final LF
     EXPECT_EQ(BrandingConfig::GetParameterOr(path, 3, "dflt"), "dflt");
     EXPECT_EQ(BrandingConfig::GetParameterOr(path, 8, "absent"), "absent");
-    EXPECT_TRUE(g_assertions.empty());
+    EXPECT_TRUE(m_assertions.Expressions().empty());
 }
 
 TEST_F(BrandingConfigTest, DefaultsAndExecutableNames) {
@@ -113,7 +105,7 @@ TEST_F(BrandingConfigTest, BadFilesByMode) {
         if (!c.content.empty()) {
             WriteBranding(c.content);
         }
-        g_assertions.clear();
+        m_assertions.Clear();
         try {
             BrandingConfig::Load(Path(), BrandingConfig::kLoadOrThrow);
             FAIL() << c.text;
@@ -121,7 +113,8 @@ TEST_F(BrandingConfigTest, BadFilesByMode) {
             EXPECT_EQ(failure.Code(), 101);
             EXPECT_EQ(std::string(failure.what()), c.text);
         }
-        EXPECT_EQ(g_assertions, std::vector<std::string>{"!\"Unable to load branding config\""});
+        EXPECT_EQ(m_assertions.Expressions(),
+                  std::vector<std::string>{"!\"Unable to load branding config\""});
         EXPECT_EQ(BrandingConfig::Forget(Path()), 0u);  // mode 1 forgets the path
     }
 
@@ -145,7 +138,7 @@ TEST_F(BrandingConfigTest, BadFilesByMode) {
 TEST_F(BrandingConfigTest, LookupOfUnloadedPathAsserts) {
     std::string value;
     EXPECT_FALSE(BrandingConfig::Lookup(m_folder / "never", 1, value));
-    EXPECT_EQ(g_assertions, std::vector<std::string>{"configIt != gs_fileConfig.end()"});
+    EXPECT_EQ(m_assertions.Expressions(), std::vector<std::string>{"configIt != gs_fileConfig.end()"});
 }
 
 // The assertion hook may log, and the logger finds its folder through the
@@ -195,7 +188,7 @@ TEST_F(BrandingConfigTest, ConcurrentLoadsSeeTheWholeFile) {
 namespace {
 
 TEST(BrandingIdentityTest, ParametersAreUnscrambledWhenScrambled) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string pem = "-----BEGIN CERTIFICATE-----";
     const std::string path = folder / "Backup.Branding.config";
     // Parameters 46 and 47 are stored under p800 and p801.

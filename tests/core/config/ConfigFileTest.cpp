@@ -9,6 +9,7 @@
 
 #include "core/util/Scrambler.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ protected:
 
     std::string ConfigPath() const { return m_folder / "config.ini"; }
 
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
 };
 
 TEST(ConfigKeysTest, NormalizeBooleanText) {
@@ -90,7 +91,7 @@ TEST_F(ConfigFileTest, SetValueCreatesAScrambledPrivateFile) {
     ASSERT_TRUE(ConfigFile::SetValue("General", "Password", "pw"));
     EXPECT_EQ(fs::status(ConfigPath()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    const std::string first = ReadTestFile(ConfigPath());
+    const std::string first = testsupport::ReadTextFile(ConfigPath());
     EXPECT_EQ(first.find("pw\n"), std::string::npos);
     IniFile ini(ConfigPath());
     ASSERT_TRUE(ini.Load());
@@ -100,7 +101,7 @@ TEST_F(ConfigFileTest, SetValueCreatesAScrambledPrivateFile) {
 
     // The same value again keeps the stored scrambled text.
     ASSERT_TRUE(ConfigFile::SetValue("General", "Password", "pw"));
-    EXPECT_EQ(ReadTestFile(ConfigPath()), first);
+    EXPECT_EQ(testsupport::ReadTextFile(ConfigPath()), first);
 }
 
 TEST_F(ConfigFileTest, SetValueRewritesPlainSecretsAndNormalisesBooleans) {
@@ -108,8 +109,8 @@ TEST_F(ConfigFileTest, SetValueRewritesPlainSecretsAndNormalisesBooleans) {
     ASSERT_TRUE(ConfigFile::SetValue("General", "Password", "pw"));
     ASSERT_TRUE(ConfigFile::SetValue("General", "UseProxy", "true"));
     ASSERT_TRUE(ConfigFile::SetValue("Database", "CacheSize", "12"));
-    EXPECT_EQ(ReadTestFile(ConfigPath()), ";note\n\n[General]\nPassword=" + ScrambleValue("pw") +
-                                              "\nUseProxy=1\n\n[Database]\nCacheSize=12\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(ConfigPath()), ";note\n\n[General]\nPassword=" + ScrambleValue("pw") +
+                                                           "\nUseProxy=1\n\n[Database]\nCacheSize=12\n\n");
 }
 
 TEST_F(ConfigFileTest, SetValueKeepsAFileItCouldNotRead) {
@@ -118,7 +119,7 @@ TEST_F(ConfigFileTest, SetValueKeepsAFileItCouldNotRead) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(ConfigFile::SetValue("General", "C", "3"));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ReadTestFile(ConfigPath()), broken);
+    EXPECT_EQ(testsupport::ReadTextFile(ConfigPath()), broken);
 }
 
 TEST_F(ConfigFileTest, SetValueFillsAFileWithoutSections) {
@@ -130,7 +131,7 @@ TEST_F(ConfigFileTest, SetValueFillsAFileWithoutSections) {
     for (const auto& [content, expected] : cases) {
         WriteTestFile(ConfigPath(), content);
         EXPECT_TRUE(ConfigFile::SetValue("General", "TempDir", "/t")) << content;
-        EXPECT_EQ(ReadTestFile(ConfigPath()), expected) << content;
+        EXPECT_EQ(testsupport::ReadTextFile(ConfigPath()), expected) << content;
     }
 }
 
@@ -139,7 +140,7 @@ TEST_F(ConfigFileTest, KeyMaterialIsNeverScrambled) {
     WriteTestFile(secure, "[KeyMaterial]\nScramblerMarker=41424344454647\n[EncryptionKeys]\nX=1\n");
     ASSERT_TRUE(ConfigFile::SetValue("KeyMaterial", "Password", "00ff", secure));
     ASSERT_TRUE(ConfigFile::SetValue("EncryptionKeys", "EncryptionKey", "k", secure));
-    const std::string text = ReadTestFile(secure);
+    const std::string text = testsupport::ReadTextFile(secure);
     EXPECT_NE(text.find("[KeyMaterial]\nScramblerMarker=41424344454647\nPassword=00ff\n"),
               std::string::npos)
         << text;
@@ -149,7 +150,7 @@ TEST_F(ConfigFileTest, KeyMaterialIsNeverScrambled) {
 TEST_F(ConfigFileTest, SetValueRefusesLineBreaks) {
     WriteTestFile(ConfigPath(), "[General]\nA=1\n");
     EXPECT_FALSE(ConfigFile::SetValue("General", "A", "2\nUseProxy=1"));
-    EXPECT_EQ(ReadTestFile(ConfigPath()), "[General]\nA=1\n");
+    EXPECT_EQ(testsupport::ReadTextFile(ConfigPath()), "[General]\nA=1\n");
 }
 
 }  // namespace

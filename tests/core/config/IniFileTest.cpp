@@ -10,6 +10,7 @@
 #include "core/logging/LogLevel.h"
 #include "core/logging/Logger.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(IniFileTest, KeyLinesParseAsDocumented) {
         {"key=v\xC3\xA4lue", "S", "key", "v\xC3\xA4lue"},
     };
     for (const LineCase& c : cases) {
-        TestFolder folder;
+        testsupport::TempFolder folder;
         WriteTestFile(folder / "t.ini", "[S]\n" + c.line + "\n");
         IniFile ini(folder / "t.ini");
         ASSERT_TRUE(ini.Load()) << c.line;
@@ -50,7 +51,7 @@ TEST(IniFileTest, HeaderLinesParseAsDocumented) {
         {"text ; note", {"Z"}},
     };
     for (const auto& [line, sections] : cases) {
-        TestFolder folder;
+        testsupport::TempFolder folder;
         WriteTestFile(folder / "t.ini", "[Z]\n" + line + "\n");
         IniFile ini(folder / "t.ini");
         ASSERT_TRUE(ini.Load()) << line;
@@ -62,29 +63,29 @@ TEST(IniFileTest, HeaderLinesParseAsDocumented) {
 }
 
 TEST(IniFileTest, CanonicalSaveMovesCommentsAndUsesLf) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder / "t.ini";
     WriteTestFile(path, "#c1\r\n\r\n[S]\r\nk = v\r\n#c2\r\ntext ; note\r\n[S]\r\nk=last\r\nj=2\r\n");
     IniFile ini(path);
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.GetValue("S", "k", ""), "last");  // no CR left in values
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadTestFile(path), ";c1\n\n[S]\n;c2\n; note\nk=last\nj=2\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(path), ";c1\n\n[S]\n;c2\n; note\nk=last\nj=2\n\n");
 }
 
 TEST(IniFileTest, KeysBeforeAnySectionGoToTheEmptySection) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder / "t.ini";
     WriteTestFile(path, ";only\nk=v\n");
     IniFile ini(path);
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.GetValue("", "k", ""), "v");
     ASSERT_TRUE(ini.Save());
-    EXPECT_EQ(ReadTestFile(path), ";only\n\n[]\nk=v\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(path), ";only\n\n[]\nk=v\n\n");
 }
 
 TEST(IniFileTest, LoadFailures) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     EXPECT_FALSE(IniFile(folder / "missing.ini").Load());
 
     WriteTestFile(folder / "nosection.ini", ";just a comment\n");
@@ -114,7 +115,7 @@ TEST(IniFileTest, LoadFailures) {
 }
 
 TEST(IniFileTest, ByteOrderMarkAtStartIsSkipped) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "bom.ini", "\xEF\xBB\xBF[S]\r\nk=v\r\n");
     IniFile ini(folder / "bom.ini");
     EXPECT_TRUE(ini.Load());
@@ -137,7 +138,7 @@ TEST(IniFileTest, SetValueCreateRules) {
 
 TEST(IniFileTest, SaveCreatesWithModeAndKeepsExistingMode) {
     namespace fs = std::filesystem;
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder / "new.ini";
     IniFile created(path);
     created.SetNewFileMode(0600);
@@ -145,7 +146,7 @@ TEST(IniFileTest, SaveCreatesWithModeAndKeepsExistingMode) {
     ASSERT_TRUE(created.Save());
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(ReadTestFile(path), "[S]\nk= padded \n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(path), "[S]\nk= padded \n\n");
 
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     IniFile again(path);
@@ -160,7 +161,7 @@ TEST(IniFileTest, SaveCreatesWithModeAndKeepsExistingMode) {
 }
 
 TEST(IniFileTest, LineBreaksAreRefusedAndTheFileIsKept) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder / "t.ini";
     WriteTestFile(path, "[S]\nk=v\n");
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
@@ -169,7 +170,7 @@ TEST(IniFileTest, LineBreaksAreRefusedAndTheFileIsKept) {
         ASSERT_TRUE(ini.Load());
         ini.SetValue("S", key, value, true);
         EXPECT_FALSE(ini.Save());
-        EXPECT_EQ(ReadTestFile(path), "[S]\nk=v\n");
+        EXPECT_EQ(testsupport::ReadTextFile(path), "[S]\nk=v\n");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                             std::filesystem::directory_iterator()),
@@ -177,7 +178,7 @@ TEST(IniFileTest, LineBreaksAreRefusedAndTheFileIsKept) {
 }
 
 TEST(IniFileTest, SaveIntoMissingFolderFailsCleanly) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     IniFile ini(folder / "no/such/t.ini");
     ini.SetValue("S", "k", "v", true);
     EXPECT_FALSE(ini.Save());

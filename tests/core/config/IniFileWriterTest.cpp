@@ -6,6 +6,7 @@
 
 #include "core/util/FileSystemHelper.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 TEST(IniFileWriterTest, Layouts) {
     IniFile plain;
@@ -45,9 +46,9 @@ TEST(IniFileWriterTest, AFailedStreamIsReported) {
     broken.setstate(std::ios::badbit);
     EXPECT_FALSE(file.WriteTo(broken));
 
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const auto stream = FileSystemHelper::OpenOutputFileStream(folder / "config.ini", std::ios::trunc);
     EXPECT_TRUE(file.WriteTo(*stream));
     stream->close();
-    EXPECT_EQ(ReadTestFile(folder / "config.ini"), "[S]\nk=v\n\n");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "config.ini"), "[S]\nk=v\n\n");
 }

@@ -8,6 +8,7 @@
 
 #include "base/Exception.h"
 #include "platform/ProgramFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,18 +16,8 @@ namespace {
 
 class KeyMaterialTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "keymaterial-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_path = m_folder + "/secure_config.ini";
-        SetKeyMaterialFile(m_path);
-    }
-    void TearDown() override {
-        SetKeyMaterialFile("");
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
+    void SetUp() override { SetKeyMaterialFile(m_path); }
+    void TearDown() override { SetKeyMaterialFile(""); }
     void Write(const std::string& content) {
         std::ofstream(m_path, std::ios::binary) << content;
         SetKeyMaterialFile(m_path);  // drop what was read
@@ -41,8 +32,8 @@ protected:
         return "no error";
     }
 
-    std::string m_folder;
-    std::string m_path;
+    testsupport::TempFolder m_folder;
+    const std::string m_path = m_folder.File("secure_config.ini");
 };
 
 }  // namespace

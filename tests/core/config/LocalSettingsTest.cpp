@@ -54,7 +54,7 @@ TEST_F(LocalSettingsTest, StorageFolders) {
     Set("BareMetalRestoreMode", "1");
     EXPECT_EQ(m_local.GetPathToLocalStorage(false), "/data/" + account);
 
-    TestFolder folder;
+    testsupport::TempFolder folder;
     Set("PathToLocalDatabaseStorage", folder / "db/deep");
     EXPECT_EQ(m_local.GetPathToLocalDatabaseStorage(true), folder / "db/deep");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "db/deep"));
@@ -63,7 +63,7 @@ TEST_F(LocalSettingsTest, StorageFolders) {
 // Without "PathToLocalStorage" the account's folder lies in the data
 // folder's "storage" folder, with nothing to set up first.
 TEST_F(LocalSettingsTest, DefaultLocalStorageIsInTheDataFolder) {
-    TestFolder data;
+    testsupport::TempFolder data;
     const char* previous = std::getenv("PROGRAMDATA");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
     setenv("PROGRAMDATA", data.Path().c_str(), 1);

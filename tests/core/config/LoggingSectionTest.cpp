@@ -30,7 +30,7 @@ protected:
         Logger::Configure(logger, name, target, path);
     }
 
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
 };
 
 TEST_F(LoggingSectionTest, ValuesComeFromTheLoggingSectionOnly) {

@@ -91,7 +91,7 @@ TEST(LoggingSettingsTest, KeysAreLookedUpWithProgramAndLoggerPrefixes) {
 }
 
 TEST(LoggingSettingsTest, LocationRotationAndFiltersReachTheFile) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     Logger logger;
     logger.SetClock([] { return platform::LocalDateTime{2019, 7, 15, 8, 0, 0, 0}; });
     logger.SetFileBaseName("Quindle");
@@ -107,7 +107,7 @@ TEST(LoggingSettingsTest, LocationRotationAndFiltersReachTheFile) {
 }
 
 TEST(LoggerConfigureTest, ConfigureAppliesTheTargetAndLogsTheStart) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     Logger logger;
     logger.SetClock([] { return platform::LocalDateTime{2019, 7, 15, 8, 0, 0, 0}; });
     logger.SetLogsLocation(folder.Path());
@@ -129,7 +129,7 @@ TEST(LoggerConfigureTest, ConfigureAppliesTheTargetAndLogsTheStart) {
 }
 
 TEST(LoggerConfigureTest, WithoutCreateFolderAndWithoutFileLoggingNothingIsWritten) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     Logger protocol;
     protocol.SetLogsLocation(folder.Path());
     LogTarget target(LogLevel::Warning);

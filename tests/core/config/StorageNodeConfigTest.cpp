@@ -29,7 +29,7 @@ protected:
         return "no error";
     }
 
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
 };
 
 TEST_F(StorageNodeConfigTest, PathsLieInTheProgramFolder) {

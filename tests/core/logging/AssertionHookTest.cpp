@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AssertionRecorder.h"
+
 namespace {
-
-std::vector<std::string> g_reported;
-
-void RecordAssertionHookAssertion(const char*, int, const char* expression) { g_reported.push_back(expression); }
 
 class AssertionHookTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_reported.clear();
-        SetAssertionCallback(&RecordAssertionHookAssertion);
-    }
-    void TearDown() override { SetAssertionCallback(nullptr); }
+    testsupport::AssertionRecorder m_recorder;
 };
 
 }  // namespace
@@ -27,9 +21,8 @@ TEST_F(AssertionHookTest, ReportsExpressionTextAndGoesOn) {
     EXPECT_FALSE(QUINDLE_ASSERT(value == 4));
     EXPECT_TRUE(QUINDLE_ASSERT(value == 3));
     QUINDLE_ASSERT(!"Unable to pretty print");
-    ASSERT_EQ(g_reported.size(), 2u);
-    EXPECT_EQ(g_reported[0], "value == 4");
-    EXPECT_EQ(g_reported[1], "!\"Unable to pretty print\"");
+    EXPECT_EQ(m_recorder.Expressions(),
+              (std::vector<std::string>{"value == 4", "!\"Unable to pretty print\""}));
 }
 
 TEST_F(AssertionHookTest, NestedScopesSuppressUntilBothEnd) {
@@ -44,8 +37,7 @@ TEST_F(AssertionHookTest, NestedScopesSuppressUntilBothEnd) {
     }
     EXPECT_EQ(AssertionSuppressionCounter(), 0);
     AssertionHook(nullptr, 0, "seen");
-    ASSERT_EQ(g_reported.size(), 1u);
-    EXPECT_EQ(g_reported[0], "seen");
+    EXPECT_EQ(m_recorder.Expressions(), std::vector<std::string>{"seen"});
 }
 
 TEST(AssertionHookWithoutCallbackTest, DoesNothing) {

@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/logging/AssertionHook.h"
 #include "core/logging/FileItemExceptions.h"
 #include "core/util/OtherExceptions.h"
 #include "tests/core/util/FileTestSupport.h"
-
-namespace {
-
-std::vector<std::string> g_assertions;
-
-void RecordFileItemAssertion(const char*, int, const char* expression) { g_assertions.push_back(expression); }
-
-}  // namespace
+#include "tests/support/AssertionRecorder.h"
 
 TEST(FileItemTest, ReadWriteSeekAndSize) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const PathSource path(folder / "item");
     {
         FileItem writer(path, FileItem::Mode::WriteData | FileItem::Mode::ReadFull);
@@ -49,7 +41,7 @@ TEST(FileItemTest, ReadWriteSeekAndSize) {
 }
 
 TEST(FileItemTest, WritingClearsReadOnlyFirst) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "ro", "x");
     ::chmod((folder / "ro").c_str(), 0444);
     FileItem item(PathSource(folder / "ro"), FileItem::Mode::WriteData);
@@ -60,7 +52,7 @@ TEST(FileItemTest, WritingClearsReadOnlyFirst) {
 }
 
 TEST(FileItemTest, OpenFailuresAreTyped) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     EXPECT_THROW(FileItem(PathSource(folder / "missing/deeper"), FileItem::Mode::ReadFull), PathNotFoundException);
     try {
         FileItem(PathSource(folder / "missing"), FileItem::Mode::ReadFull);
@@ -80,7 +72,7 @@ TEST(FileItemTest, OpenFailuresAreTyped) {
 }
 
 TEST(FileItemTest, AFailedOpenKeepsThePreviousState) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "a", "abc");
     FileItem item(PathSource(folder / "a"), FileItem::Mode::ReadFull);
     EXPECT_THROW(item.Open(PathSource(folder / "missing/x"), FileItem::Mode::ReadFull | FileItem::Mode::WriteData),
@@ -91,20 +83,18 @@ TEST(FileItemTest, AFailedOpenKeepsThePreviousState) {
 }
 
 TEST(FileItemTest, ReadingWithoutDataAccessIsRefused) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "f", "abc");
-    g_assertions.clear();
-    SetAssertionCallback(&RecordFileItemAssertion);
+    testsupport::AssertionRecorder assertions;
     FileItem item(PathSource(folder / "f"), FileItem::Mode::ReadAttributes);
     EXPECT_EQ(item.GetSize(), 3u);
     char buffer[4];
     EXPECT_THROW(item.Read(buffer, 4), AccessDeniedException);
-    SetAssertionCallback(nullptr);
-    EXPECT_EQ(g_assertions, (std::vector<std::string>{"m_mode[Mode::ReadFull]"}));
+    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"m_mode[Mode::ReadFull]"}));
 }
 
 TEST(FileItemTest, FoldersAndLinksOpenToo) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     FileItem dir(PathSource(folder.Path()), FileItem::Mode::ReadAttributes);
     EXPECT_TRUE(dir.IsOpened());
     EXPECT_TRUE(dir.GetStatus().isDirectory);

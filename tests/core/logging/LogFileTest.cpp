@@ -29,7 +29,7 @@ protected:
     std::string LogFolder() const { return folder / "Quindle"; }
     std::string File(const std::string& name) const { return LogFolder() + "/" + name; }
 
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     logtest::ManualClock clock;
     Logger logger;
 };
@@ -114,7 +114,7 @@ TEST_F(LogFileFixture, ExternalRotationWritesOneUndatedFile) {
 
 TEST_F(LogFileFixture, AnotherLogsLocationMakesTheLinkingLinesNameFullPaths) {
     logger.Log(LogLevel::Error, "here");
-    logtest::TemporaryFolder other;
+    testsupport::TempFolder other;
     logger.SetLogsLocation(other.Path());
     logger.Log(LogLevel::Error, "there");
     const std::string newPath = other / "Quindle/Quindle_2019_07_15.log";
@@ -148,7 +148,7 @@ TEST_F(LogFileFixture, PruningKeepsTheNewestFilesWithinTheTotalLimitAndOnlyOwnFi
 }
 
 TEST(LogFilePathTest, TheNewestFileWithoutTodaysDateGivesTodaysFirstName) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     Logger logger;
     logger.SetLogsLocation(folder.Path());
     auto File = [&](const std::string& name) { return folder / ("Quindle/" + name); };
@@ -168,7 +168,7 @@ TEST(LogFilePathTest, TheNewestFileWithoutTodaysDateGivesTodaysFirstName) {
 // A log folder that cannot be made or listed fails with the file-system
 // helper's error and operation code, like every other file operation.
 TEST(LogFilePathTest, FolderFailuresAreFileSystemErrors) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     std::ofstream(folder / "blocked") << "a file where a folder belongs";
     struct Case {
         std::string location;

@@ -10,30 +10,10 @@
 
 #include "core/logging/Logger.h"
 #include "platform/Clock.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TextFile.h"
 
 namespace logtest {
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quindle-logtest-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // A clock the test moves by hand.
 struct ManualClock {
@@ -43,16 +23,9 @@ struct ManualClock {
     }
 };
 
-inline std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 inline std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
-    std::istringstream text(ReadText(path));
+    std::istringstream text(testsupport::ReadTextFile(path));
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
 }

@@ -50,7 +50,7 @@ protected:
         return ring.str();
     }
 
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     logtest::ManualClock clock;
     Logger logger;
     std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
@@ -166,7 +166,7 @@ TEST(LogRecordTest, RecordsComposeAndCommitAtTheEndOfTheStatement) {
 }
 
 TEST(LogRecordTest, AFailingLoggerIsReportedOnStandardErrorAndTheCallerGoesOn) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     // The logs location lies below a regular file, so the folder cannot be made.
     std::ofstream(folder / "file") << "x";
     Logger logger;

@@ -11,7 +11,7 @@
 #include "core/logging/HttpHeaderValues.h"
 #include "core/logging/SmallUtilities.h"
 #include "core/logging/TextListJson.h"
-#include "tests/core/util/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +21,7 @@ TEST(HttpHeaderValuesTest, BasicAuthorization) {
 }
 
 TEST(HttpHeaderValuesTest, ApplicationNamesAndInfo) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(GetApplicationName(static_cast<int32_t>(ApplicationKind::Quindle)), "Quindle");
     for (int32_t kind = 1; kind <= 8; ++kind) {
         const std::string name = GetApplicationName(kind);
@@ -29,11 +29,11 @@ TEST(HttpHeaderValuesTest, ApplicationNamesAndInfo) {
         EXPECT_TRUE(std::isupper(static_cast<unsigned char>(name[0])));
         EXPECT_EQ(name.find_first_of(" /"), std::string::npos);
     }
-    EXPECT_TRUE(recorder.Reported().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_EQ(GetApplicationName(0), "Undefined");
     EXPECT_EQ(GetApplicationName(9), "Undefined");
-    EXPECT_EQ(recorder.Reported(),
-              (std::vector<std::string>{"!\"Undefined application name\"", "!\"Undefined application name\""}));
+    EXPECT_EQ(recorder.Expressions(), (std::vector<std::string>{"!\"Undefined application name\"",
+                                                                "!\"Undefined application name\""}));
     const std::string info = MakeApplicationInfo(2);
     EXPECT_EQ(info, "Quindle/" + GetProductVersion(false));
     EXPECT_EQ(info.find('('), std::string::npos);

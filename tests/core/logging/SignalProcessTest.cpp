@@ -121,7 +121,7 @@ TEST(SignalChild, DISABLED_Run) {
 }
 
 TEST(SignalProcessTest, AnInterruptIsLoggedAndEndsTheProcessByAbort) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     const pid_t child = StartChild("interrupt", folder.Path());
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitForFile(folder / "ready"));
@@ -133,7 +133,7 @@ TEST(SignalProcessTest, AnInterruptIsLoggedAndEndsTheProcessByAbort) {
 }
 
 TEST(SignalProcessTest, AnotherProcessIsSignalledThroughItsEndpoint) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     const pid_t child = StartChild("term", folder.Path());
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitForFile(folder / "ready"));
@@ -145,7 +145,7 @@ TEST(SignalProcessTest, AnotherProcessIsSignalledThroughItsEndpoint) {
 }
 
 TEST(SignalProcessTest, KillEndsAProcessAsKilledNotAsSucceeded) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     const pid_t child = StartChild("term", folder.Path());
     ASSERT_GT(child, 0);
     ASSERT_TRUE(WaitForFile(folder / "ready"));
@@ -156,7 +156,7 @@ TEST(SignalProcessTest, KillEndsAProcessAsKilledNotAsSucceeded) {
 }
 
 TEST(SignalProcessTest, StartUpGoesOnWhenTheEndpointCannotBeCreated) {
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     const pid_t child = StartChild("endpoint-taken", folder.Path());
     ASSERT_GT(child, 0);
     const int status = WaitForEnd(child);

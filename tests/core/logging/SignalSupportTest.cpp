@@ -12,7 +12,7 @@
 #include "core/logging/SignalSupport.h"
 #include "platform/MessageEndpoint.h"
 #include "tests/core/logging/LogTestSupport.h"
-#include "tests/core/util/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -180,11 +180,11 @@ TEST(SignalSupportTest, APeerOfAnotherUserIsRefused) {
 }
 
 TEST(SignalSupportTest, InvalidTargetsAndCallbacksAreRefused) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     EXPECT_FALSE(SignalSupport::SendSignal(0, Signal::TERM));
     EXPECT_FALSE(SignalSupport::SendSignal(-5, Signal::KILL));
     EXPECT_FALSE(SignalSupport::SetCustomHandler(Signal::USR1, nullptr));
-    EXPECT_EQ(assertions.Reported(), (std::vector<std::string>{"callback"}));
+    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"callback"}));
     // A process without an endpoint (or gone) cannot be signalled through it.
     EXPECT_FALSE(SignalSupport::SendSignalThroughPipe(999999999, Signal::TERM));
 }

@@ -95,6 +95,33 @@ inline std::string PrivateKeyPem(EVP_PKEY* key) {
     return std::string(data, static_cast<size_t>(length));
 }
 
+// A test CA and a server key and certificate that it signed (for 127.0.0.1
+// unless told otherwise).
+struct ServerPki {
+    std::string caPem;
+    // The server's private key, then its certificate.
+    std::string serverPem;
+};
+
+inline CertificateOrder LoopbackServerOrder() {
+    CertificateOrder order;
+    order.commonName = "127.0.0.1";
+    return order;
+}
+
+inline ServerPki NewServerPki(const std::string& caName = "Quindle Test CA",
+                              const CertificateOrder& serverOrder = LoopbackServerOrder()) {
+    KeyPointer caKey = NewKey();
+    CertificateOrder caOrder;
+    caOrder.commonName = caName;
+    caOrder.altNames = "";
+    caOrder.isAuthority = true;
+    X509Pointer ca = NewCertificate(caOrder, caKey.get());
+    KeyPointer serverKey = NewKey();
+    X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
+    return {CertificatePem(ca.get()), PrivateKeyPem(serverKey.get()) + CertificatePem(server.get())};
+}
+
 // "openssl s_server" on a loopback port with the given certificate and key.
 class LoopbackTlsServer {
 public:
@@ -117,7 +144,7 @@ public:
     int Port() const { return m_port; }
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     int m_port;
     std::shared_ptr<IProcess> m_process;
 };

@@ -16,8 +16,8 @@
 #include "core/logging/TlsTrust.h"
 #include "core/util/Scrambler.h"
 #include "tests/core/logging/TlsTestSupport.h"
-#include "tests/core/util/AssertionRecorder.h"
 #include "tests/model/LogCapture.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -37,15 +37,15 @@ struct Certificates {
 };
 
 TEST(TlsTrust, ParsePemCertificateTellsTheHookAboutBadText) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     Certificates certificates;
     EXPECT_EQ(ParsePemCertificate(""), nullptr);
-    EXPECT_TRUE(assertions.Reported().empty());
+    EXPECT_TRUE(assertions.Expressions().empty());
     X509Pointer parsed = ParsePemCertificate(CertificatePem(certificates.server.get()));
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(X509_cmp(parsed.get(), certificates.server.get()), 0);
     EXPECT_EQ(ParsePemCertificate("-----BEGIN CERTIFICATE-----\nnot base64\n"), nullptr);
-    EXPECT_EQ(assertions.Reported(), std::vector<std::string>{"cert != nullptr"});
+    EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"cert != nullptr"});
     EXPECT_EQ(ERR_peek_error(), 0u);  // no error left for the next caller
 }
 
@@ -57,11 +57,11 @@ TEST(TlsTrust, VerifiesChainAndHostAgainstTheTrustedPair) {
     {
         // The authority in the second place, garbage in the first: one
         // report, and the second still counts.
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         LogCapture capture;
         ContextPointer context = NewClientContext();
         TrustBrandingCertificates(context.get(), {"not a certificate", authorityPem});
-        EXPECT_EQ(assertions.Reported(), std::vector<std::string>{"cert != nullptr"});
+        EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"cert != nullptr"});
         EXPECT_TRUE(Handshake(context.get(), server.Port(), "localhost"));
         EXPECT_TRUE(Handshake(context.get(), server.Port(), "127.0.0.1"));
         EXPECT_FALSE(Handshake(context.get(), server.Port(), "other.example"));
@@ -78,10 +78,10 @@ TEST(TlsTrust, VerifiesChainAndHostAgainstTheTrustedPair) {
     }
     {
         // An empty pair adds nothing: the test authority is unknown.
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         ContextPointer context = NewClientContext();
         TrustBrandingCertificates(context.get(), {});
-        EXPECT_TRUE(assertions.Reported().empty());
+        EXPECT_TRUE(assertions.Expressions().empty());
         EXPECT_FALSE(Handshake(context.get(), server.Port(), "localhost"));
     }
 }

@@ -9,27 +9,14 @@
 #include "core/logging/OptionalValue.h"
 #include "core/logging/UnixTime.h"
 #include "core/logging/Variant.h"
-
-namespace {
-
-template <typename Action>
-std::string FailureText(Action action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no failure";
-}
-
-}  // namespace
+#include "tests/support/ErrorText.h"
 
 TEST(OptionalNonEmptyStringTest, EmptyAssignmentIsRefusedAndLeavesTarget) {
     OptionalNonEmptyString text("kept");
-    EXPECT_EQ(FailureText([&] { text = std::string(); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { text = std::string(); }),
               "Unable to assign an empty value to NonEmptyString");
     EXPECT_EQ(text.Get(), "kept");
-    EXPECT_EQ(FailureText([] { OptionalNonEmptyString().Get(); }),
+    EXPECT_EQ(testsupport::ErrorText([] { OptionalNonEmptyString().Get(); }),
               "Unable to use non-initialized NonEmptyString");
 }
 
@@ -56,7 +43,7 @@ TEST(OptionalValueTest, PrintingAbsentAndPresentTexts) {
     present << OptionalValue<OptionalNonEmptyString>(OptionalNonEmptyString("name"));
     EXPECT_EQ(present.str(), "name");
 
-    EXPECT_EQ(FailureText([] { GetText(OptionalValue<OptionalNonEmptyString>()); }),
+    EXPECT_EQ(testsupport::ErrorText([] { GetText(OptionalValue<OptionalNonEmptyString>()); }),
               "Unable to use non-initialized NonEmptyString");
 }
 
@@ -65,15 +52,16 @@ TEST(VariantTest, Conversions) {
     EXPECT_EQ(Variant(int64_t{-7}).ToString(), "-7");
     EXPECT_EQ(Variant("text").ToString(), "text");
     EXPECT_EQ(Variant(std::string("-9223372036854775808")).ToInt64(), std::numeric_limits<int64_t>::min());
-    EXPECT_EQ(FailureText([] { Variant("abc").ToInt64(); }), "invalid stoll argument");
+    EXPECT_EQ(testsupport::ErrorText([] { Variant("abc").ToInt64(); }), "invalid stoll argument");
     EXPECT_THROW(Variant("").ToInt64(), std::invalid_argument);
-    EXPECT_EQ(FailureText([] { Variant("99999999999999999999").ToInt64(); }), "stoll argument out of range");
+    EXPECT_EQ(testsupport::ErrorText([] { Variant("99999999999999999999").ToInt64(); }),
+              "stoll argument out of range");
     EXPECT_THROW(Variant("-99999999999999999999").ToInt64(), std::out_of_range);
 
     const Variant undefined;
-    EXPECT_EQ(FailureText([&] { undefined.ToInt64(); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { undefined.ToInt64(); }),
               "Unable to use Variant having undefined type");
-    EXPECT_EQ(FailureText([&] { undefined.ToString(); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { undefined.ToString(); }),
               "Unable to use Variant having undefined type");
     EXPECT_EQ(undefined.ToInt64OrDefault(5), 5);
     EXPECT_EQ(undefined.ToIntOrDefault(6), 6);

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/util/FakeClock.h"
 #include "core/util/IClock.h"
+#include "tests/support/FakeClock.h"
 
 using std::chrono::milliseconds;
 

@@ -8,6 +8,7 @@
 
 #include "core/util/BufferReadStream.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -146,19 +147,19 @@ TEST(CodecReadStreamTest, WorkBufferIsLeasedForTheStreamsLife) {
 }
 
 TEST(CodecReadStreamTest, TheGzipToolReadsOursAndWeReadItsOwn) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const SharedByteVector source = Text(200000);
     const SharedByteVector packed = Compress(source, CompressionKind::Gzip, 262144, 262144);
     WriteTestFile(folder / "ours.gz", std::string(packed->begin(), packed->end()));
     ASSERT_EQ(std::system(("gzip -dc " + (folder / "ours.gz") + " > " + (folder / "ours")).c_str()), 0);
-    EXPECT_EQ(ReadTestFile(folder / "ours"), std::string(source->begin(), source->end()));
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "ours"), std::string(source->begin(), source->end()));
 
     WriteTestFile(folder / "theirs", std::string(source->begin(), source->end()));
     for (const char* level : {"-1", "-9"}) {
         ASSERT_EQ(std::system(("gzip -c " + std::string(level) + " " + (folder / "theirs") + " > " +
                                (folder / "theirs.gz")).c_str()),
                   0);
-        const std::string theirs = ReadTestFile(folder / "theirs.gz");
+        const std::string theirs = testsupport::ReadTextFile(folder / "theirs.gz");
         auto theirsBytes = std::make_shared<ByteVector>(theirs.begin(), theirs.end());
         EXPECT_EQ(*Decompress(theirsBytes, CompressionKind::Gzip, 8192, 3000), *source) << level;
     }

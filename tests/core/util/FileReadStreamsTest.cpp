@@ -67,7 +67,7 @@ std::string ReadAll(ISkippableContentReadStream& stream) {
 }  // namespace
 
 TEST(FileReadStreamsTest, ReadsAFileWithItsSizeAndIdentity) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "f", "the file's contents");
     LocalFileReadStream stream(PathSource(folder / "f"), 3, 1);
     EXPECT_EQ(stream.GetSize(), 19u);
@@ -85,7 +85,7 @@ TEST(FileReadStreamsTest, ReadsAFileWithItsSizeAndIdentity) {
 }
 
 TEST(FileReadStreamsTest, RetriesOnlyForWantOfResources) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "f", "data");
     {
         DebugLog log;
@@ -114,7 +114,7 @@ TEST(FileReadStreamsTest, RetriesOnlyForWantOfResources) {
 }
 
 TEST(FileReadStreamsTest, SkipsStopAtTheEnd) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "f", std::string(110, 'x'));
     LocalFileReadStream stream(PathSource(folder / "f"), 3, 1);
     EXPECT_EQ(stream.Skip(100).Size, 100u);
@@ -125,7 +125,7 @@ TEST(FileReadStreamsTest, SkipsStopAtTheEnd) {
 }
 
 TEST(FileReadStreamsTest, OpenFailures) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     try {
         LocalFileReadStream stream(PathSource(folder / "missing"), 3, 1);
         FAIL();

@@ -9,7 +9,7 @@
 #include "tests/core/util/FileTestSupport.h"
 
 TEST(FileStreamsTest, NonAsciiNamesAndSharedOpens) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder / "Größe-日本.txt";
     std::ofstream writer;
     OpenOutputFileStream(writer, path, std::ios::binary | std::ios::trunc);
@@ -29,7 +29,7 @@ TEST(FileStreamsTest, NonAsciiNamesAndSharedOpens) {
 }
 
 TEST(FileStreamsTest, AMissingFileFailsTheStreamAndCreatesNothing) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     std::ifstream reader;
     OpenInputFileStream(reader, folder / "missing", std::ios::binary);
     EXPECT_TRUE(reader.fail());

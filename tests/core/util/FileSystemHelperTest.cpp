@@ -8,6 +8,7 @@
 
 #include "platform/Files.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 using namespace FileSystemHelper;
 
@@ -37,7 +38,7 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }  // namespace
 
 TEST(FileSystemHelperTest, KindTestsOnRealEntries) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "file", "x");
     std::filesystem::create_directory(folder / "dir");
     struct Case {
@@ -59,7 +60,7 @@ TEST(FileSystemHelperTest, KindTestsOnRealEntries) {
 }
 
 TEST(FileSystemHelperTest, CreatingFolders) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "file", "x");
     EXPECT_TRUE(CreateDirectoriesIfMissing(folder / "file"));  // exists: nothing created
     EXPECT_TRUE(IsRegularFile(folder / "file"));
@@ -77,7 +78,7 @@ TEST(FileSystemHelperTest, CreatingFolders) {
 }
 
 TEST(FileSystemHelperTest, RemovingEntriesAndTrees) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     EXPECT_FALSE(Remove(folder / "missing"));
     EXPECT_EQ(RemoveAll(folder / "missing"), 0u);
 
@@ -99,21 +100,21 @@ TEST(FileSystemHelperTest, RemovingEntriesAndTrees) {
 }
 
 TEST(FileSystemHelperTest, RenameRefusesAnExistingTargetAndNamesBothPaths) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "from", "new");
     WriteTestFile(folder / "to", "old");
     const FileSystemError error = CatchFileSystemError([&] { Rename(folder / "from", folder / "to"); });
     EXPECT_EQ(error.Code(), 11009);
     EXPECT_TRUE(EndsWith(error.what(), " (" + (folder / "from") + ", " + (folder / "to") + ")")) << error.what();
     EXPECT_EQ(std::string(error.what()).rfind("Failed to rename file system object: ", 0), 0u) << error.what();
-    EXPECT_EQ(ReadTestFile(folder / "to"), "old");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "to"), "old");
 
     RenameReplacing(folder / "from", folder / "to");
-    EXPECT_EQ(ReadTestFile(folder / "to"), "new");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "to"), "new");
     EXPECT_FALSE(Exists(folder / "from"));
 
     Rename(folder / "to", folder / "moved");
-    EXPECT_EQ(ReadTestFile(folder / "moved"), "new");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "moved"), "new");
     EXPECT_EQ(CatchFileSystemError([&] { Rename(folder / "gone", folder / "x"); }).Code(), 11009);
     EXPECT_EQ(CatchFileSystemError([&] { RenameReplacing(folder / "gone", folder / "x"); }).Code(), 11010);
 
@@ -125,19 +126,19 @@ TEST(FileSystemHelperTest, RenameRefusesAnExistingTargetAndNamesBothPaths) {
 }
 
 TEST(FileSystemHelperTest, CopyFileOverwritesOnlyWhenAsked) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "source", "source");
     WriteTestFile(folder / "target", "target");
     EXPECT_EQ(CatchFileSystemError([&] { CopyFile(folder / "source", folder / "target", false); }).Code(), 11011);
-    EXPECT_EQ(ReadTestFile(folder / "target"), "target");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "target"), "target");
     CopyFile(folder / "source", folder / "target", true);
-    EXPECT_EQ(ReadTestFile(folder / "target"), "source");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "target"), "source");
     CopyFile(folder / "source", folder / "fresh", false);
-    EXPECT_EQ(ReadTestFile(folder / "fresh"), "source");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "fresh"), "source");
 }
 
 TEST(FileSystemHelperTest, SizesAndListings) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "five", "12345");
     std::filesystem::create_directory(folder / "sub");
     EXPECT_EQ(GetFileSize(folder / "five"), 5u);
@@ -157,7 +158,7 @@ TEST(FileSystemHelperTest, SizesAndListings) {
 }
 
 TEST(FileSystemHelperTest, RecursiveListingIsBreadthFirstAndSkipsLinkedFolders) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     std::filesystem::create_directories(folder / "root/a/deep");
     WriteTestFile(folder / "root/top", "");
     WriteTestFile(folder / "root/a/mid", "");
@@ -181,7 +182,7 @@ TEST(FileSystemHelperTest, RecursiveListingIsBreadthFirstAndSkipsLinkedFolders) 
 }
 
 TEST(FileSystemHelperTest, SpaceInfo) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     SpaceInfo info;
     GetSpaceInfo(folder.Path(), info);
     EXPECT_GT(info.TotalBytes, 0u);
@@ -195,7 +196,7 @@ TEST(FileSystemHelperTest, SpaceInfo) {
 }
 
 TEST(FileSystemHelperTest, AccessDeniedIsItsOwnClassWithTheOperationCode) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     folder.OpenToEveryone();
     std::filesystem::create_directory(folder / "closed");
     WriteTestFile(folder / "closed/inside", "x");
@@ -217,7 +218,7 @@ TEST(FileSystemHelperTest, AccessDeniedIsItsOwnClassWithTheOperationCode) {
 }
 
 TEST(FileSystemHelperTest, RemoveAllClearsReadOnlyOnlyInMode1) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     folder.OpenToEveryone();
     const int result = RunUnprivileged([&] {
         for (int mode : {RemoveAllMode::Plain, RemoveAllMode::ClearReadOnly}) {
@@ -244,7 +245,7 @@ TEST(FileSystemHelperTest, RemoveAllClearsReadOnlyOnlyInMode1) {
 }
 
 TEST(FileSystemHelperTest, WholeFileReadAndWrite) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string bytes("a\0b\r\nc", 6);
     EXPECT_TRUE(WriteWholeFile(folder / "f", bytes));
     std::string read;
@@ -260,27 +261,27 @@ TEST(FileSystemHelperTest, WholeFileReadAndWrite) {
 }
 
 TEST(FileSystemHelperTest, ReplacingAFileKeepsItsModeAndGoesThroughLinks) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "secret", "old");
     ::chmod((folder / "secret").c_str(), 0600);
     EXPECT_TRUE(WriteWholeFile(folder / "secret", "new"));
-    EXPECT_EQ(ReadTestFile(folder / "secret"), "new");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "secret"), "new");
     EXPECT_EQ(ModeOf(folder / "secret"), 0600u);
 
     std::filesystem::create_symlink(folder / "secret", folder / "link");
     EXPECT_TRUE(WriteWholeFile(folder / "link", "through"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "link"));
-    EXPECT_EQ(ReadTestFile(folder / "secret"), "through");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "secret"), "through");
 
     WriteTestFile(folder / "replacement", "fresh");
     ReplaceFile(folder / "secret", folder / "replacement");
-    EXPECT_EQ(ReadTestFile(folder / "secret"), "fresh");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "secret"), "fresh");
     EXPECT_EQ(ModeOf(folder / "secret"), 0600u);
     EXPECT_FALSE(Exists(folder / "replacement"));
 }
 
 TEST(FileSystemHelperTest, AFailureAtAnyStepOfAWholeFileWriteKeepsTheOldFile) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     for (platform::FileStep failing : {platform::FileStep::Create, platform::FileStep::Write,
                                        platform::FileStep::Sync, platform::FileStep::Rename}) {
         WriteTestFile(folder / "data", "old contents");
@@ -290,13 +291,13 @@ TEST(FileSystemHelperTest, AFailureAtAnyStepOfAWholeFileWriteKeepsTheOldFile) {
         const bool written = WriteWholeFile(folder / "data", "new contents");
         platform::SetFileFaultInjector(nullptr);
         EXPECT_FALSE(written) << static_cast<int>(failing);
-        EXPECT_EQ(ReadTestFile(folder / "data"), "old contents") << static_cast<int>(failing);
+        EXPECT_EQ(testsupport::ReadTextFile(folder / "data"), "old contents") << static_cast<int>(failing);
         EXPECT_EQ(ListDirectory(folder.Path()).size(), 1u) << "temporary file left behind";
     }
 }
 
 TEST(FileSystemHelperTest, AReadOnlyFolderRefusesTheWriteAndKeepsTheOldFile) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     folder.OpenToEveryone();
     const int result = RunUnprivileged([&] {
         const std::string sub = folder / "sub";
@@ -306,13 +307,13 @@ TEST(FileSystemHelperTest, AReadOnlyFolderRefusesTheWriteAndKeepsTheOldFile) {
         if (WriteWholeFile(sub + "/data", "new")) {
             return 1;
         }
-        return ReadTestFile(sub + "/data") == "old" ? 0 : 2;
+        return testsupport::ReadTextFile(sub + "/data") == "old" ? 0 : 2;
     });
     EXPECT_EQ(result, 0);
 }
 
 TEST(FileSystemHelperTest, ReadOnlyAttribute) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "f", "x");
     ChangeReadOnlyAttribute(folder / "f", false);
     EXPECT_EQ(ModeOf(folder / "f") & 0222, 0u);

@@ -6,7 +6,7 @@
 
 #include "core/util/Haval.h"
 #include "core/util/TextUtilities.h"
-#include "tests/core/util/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -143,16 +143,16 @@ TEST(HashersTest, HashDataResetsBetweenDigests) {
 }
 
 TEST(HashersTest, NamesAndUnknownKinds) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         std::string name;
         int32_t type;
     };
     const Case cases[] = {{"Haval5x256", 0}, {"haval5x256", 0}, {"HAVAL3X128", 1}, {"sha2", 2}, {"Md5", 3}};
     for (const Case& c : cases) EXPECT_EQ(HasherTypeFromName(c.name), c.type) << c.name;
-    EXPECT_TRUE(recorder.Reported().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_EQ(HasherTypeFromName("SHA256"), -1);
-    EXPECT_EQ(recorder.Reported(), std::vector<std::string>{"!\"Undefined hasher type.\""});
+    EXPECT_EQ(recorder.Expressions(), std::vector<std::string>{"!\"Undefined hasher type.\""});
     EXPECT_EQ(CreateHasher(-1), nullptr);
     EXPECT_EQ(CreateHasher(4), nullptr);
     EXPECT_EQ(HexEncode(std::string("\x01\xAB", 2)), "01AB");

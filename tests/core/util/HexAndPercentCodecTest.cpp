@@ -5,26 +5,27 @@
 #include "core/util/DataSizeUnits.h"
 #include "core/util/HexUtil.h"
 #include "core/util/PercentCodec.h"
-#include "tests/core/util/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 using Reports = std::vector<std::string>;
 
 TEST(DataSizeUnitsTest, StepsAndSuffixes) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(GetLargestDataSizeUnit(), 9);
     EXPECT_EQ(GetNextDataSizeUnit(8), 9);
     EXPECT_EQ(GetNextDataSizeUnit(9), 9);
     EXPECT_EQ(GetDataSizeUnitSuffix(1, false), "B");
     EXPECT_EQ(GetDataSizeUnitSuffix(9, false), "Y");
     EXPECT_EQ(GetDataSizeUnitSuffix(3, true), "");
-    EXPECT_TRUE(recorder.Reported().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_EQ(GetDataSizeUnitSuffix(10, false), "");
     EXPECT_EQ(GetDataSizeUnitSuffix(0, false), "");
-    EXPECT_EQ(recorder.Reported(), (Reports{"!\"Unknown data size unit\"", "!\"Unknown data size unit\""}));
+    EXPECT_EQ(recorder.Expressions(),
+              (Reports{"!\"Unknown data size unit\"", "!\"Unknown data size unit\""}));
 }
 
 TEST(HexUtilTest, ToUnsignedWithAssertions) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         std::string text;
         bool allowPrefix;
@@ -44,27 +45,27 @@ TEST(HexUtilTest, ToUnsignedWithAssertions) {
     for (const Case& c : cases) {
         recorder.Clear();
         EXPECT_EQ(HexUtil::ToUInt32(c.text, c.allowPrefix), c.expected) << c.text;
-        EXPECT_EQ(recorder.Reported(), c.reports) << c.text;
+        EXPECT_EQ(recorder.Expressions(), c.reports) << c.text;
     }
     recorder.Clear();
     EXPECT_EQ(HexUtil::ToUInt64("0XFFFFFFFFFFFFFFFF", true), 0xFFFFFFFFFFFFFFFFull);
     EXPECT_EQ(HexUtil::ToUInt64("123456789ab", false), 0x123456789abull);
-    EXPECT_TRUE(recorder.Reported().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 TEST(HexUtilTest, ToHexString) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(HexUtil::ToHexString(uint32_t{255}, true, false, 8), "0x000000ff");
     EXPECT_EQ(HexUtil::ToHexString(uint32_t{255}, true, true, 2), "0XFF");
     EXPECT_EQ(HexUtil::ToHexString(uint64_t{0xABCDEF0123456789ull}, false, true, 16), "ABCDEF0123456789");
     EXPECT_EQ(HexUtil::ToHexString(uint32_t{0}, false, true, 1), "0");
-    EXPECT_TRUE(recorder.Reported().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_EQ(HexUtil::ToHexString(uint32_t{291}, false, true, 2), "123");
-    EXPECT_EQ(recorder.Reported(), (Reports{"result.size() <= width"}));
+    EXPECT_EQ(recorder.Expressions(), (Reports{"result.size() <= width"}));
 }
 
 TEST(HexUtilTest, BinaryAndHexTexts) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(HexUtil::BinaryToHex(std::string("\x00\xAB", 2)), "00AB");
     EXPECT_EQ(HexUtil::BinaryToHex(std::string()), "");
     EXPECT_EQ(HexUtil::HexToBinary("0aFF"), std::string("\x0A\xFF", 2));
@@ -72,7 +73,7 @@ TEST(HexUtilTest, BinaryAndHexTexts) {
     EXPECT_EQ(HexUtil::HexToBinary(""), "");
     // A non-digit counts as -1: "zz" gives 16 * -1 - 1.
     EXPECT_EQ(HexUtil::HexToBinary("zz"), std::string("\xEF", 1));
-    EXPECT_TRUE(recorder.Reported().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_TRUE(HexUtil::IsHexString(""));
     EXPECT_FALSE(HexUtil::IsHexString("0x1"));
     EXPECT_TRUE(HexUtil::HasHexPrefix("0X"));
@@ -81,13 +82,13 @@ TEST(HexUtilTest, BinaryAndHexTexts) {
 }
 
 TEST(HexUtilTest, SmallBufferIsNeverOverrun) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     unsigned char buffer[3] = {0, 0, 0x55};
     HexUtil::HexToBinaryBuffer("0102030405", buffer, 2);
     EXPECT_EQ(buffer[0], 0x01);
     EXPECT_EQ(buffer[1], 0x02);
     EXPECT_EQ(buffer[2], 0x55);
-    EXPECT_EQ(recorder.Reported(),
+    EXPECT_EQ(recorder.Expressions(),
               (Reports{"size >= HexSizeToBinarySize(hex.size())", "!\"Buffer overrun detected\"",
                        "!\"Buffer overrun detected\"", "!\"Buffer overrun detected\""}));
 }

@@ -4,22 +4,15 @@
 
 #include <ctime>
 
-#include "core/logging/AssertionHook.h"
-
-namespace {
-int g_assertions = 0;
-void Count(const char*, int, const char*) { ++g_assertions; }
-}  // namespace
+#include "tests/support/AssertionRecorder.h"
 
 TEST(HttpBasicsTest, MethodNames) {
-    SetAssertionCallback(&Count);
-    g_assertions = 0;
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(HttpMethodName(HttpPropfind), "PROPFIND");
     EXPECT_EQ(HttpMethodName(HttpGet), "GET");
     EXPECT_EQ(HttpMethodName(HttpMove), "MOVE");
     EXPECT_EQ(HttpMethodName(10), "");
-    EXPECT_EQ(g_assertions, 1);
-    SetAssertionCallback(nullptr);
+    EXPECT_EQ(assertions.Expressions().size(), 1u);
 }
 
 TEST(HttpBasicsTest, StatusClasses) {

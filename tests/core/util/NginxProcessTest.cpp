@@ -75,7 +75,7 @@ protected:
         return code;
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     ProcessManager m_manager;
 };
 

@@ -12,6 +12,7 @@
 #include "core/util/PosixProcess.h"
 #include "core/util/PosixProcessManager.h"
 #include "tests/core/util/ProcessTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(ProcessStart, TalksThroughInputOutputAndErrorPipes) {
 }
 
 TEST(ProcessStart, RedirectsIntoFiles) {
-    TemporaryFolder folder;
+    testsupport::TempFolder folder;
     const std::string created = folder.File("new.log");
     const std::string existing = folder.File("old.log");
     const std::string input = folder.File("input.txt");
@@ -191,15 +192,15 @@ TEST(ProcessStart, RedirectsIntoFiles) {
     child->WaitForExit();
     EXPECT_EQ(child->GetExitCode(), 0);
 
-    EXPECT_EQ(ReadWholeFile(created), "from file\ndone\n");
-    EXPECT_EQ(ReadWholeFile(existing), "older content\nproblem\n");  // appended
+    EXPECT_EQ(testsupport::ReadTextFile(created), "from file\ndone\n");
+    EXPECT_EQ(testsupport::ReadTextFile(existing), "older content\nproblem\n");  // appended
     EXPECT_EQ(ReadAll(child->GetOutputStream()), "from file\ndone\n");
     // The parent reads what the child wrote, not what the file held before.
     EXPECT_EQ(ReadAll(child->GetErrorStream()), "problem\n");
 }
 
 TEST(ProcessStart, StartsInTheWorkingDirectory) {
-    TemporaryFolder folder;
+    testsupport::TempFolder folder;
     ProcessStartInfo request = Request({"pwd"}, ProcessStreamFlag::Output);
     request.SetWorkingDirectory(folder.Path());
     ProcessManager manager;
@@ -210,7 +211,7 @@ TEST(ProcessStart, StartsInTheWorkingDirectory) {
 }
 
 TEST(ProcessStart, FailuresNameTheirCause) {
-    TemporaryFolder folder;
+    testsupport::TempFolder folder;
     ProcessManager manager;
     struct Case {
         ProcessStartInfo request;

@@ -11,8 +11,8 @@
 #include "core/util/LocalProcessStateCenter.h"
 #include "core/util/PosixProcessManager.h"
 #include "platform/ProcessControl.h"
-#include "tests/core/util/AssertionRecorder.h"
 #include "tests/model/LogCapture.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -166,13 +166,13 @@ TEST(ProcessStateCenter, UnregisteredProcessIsNoLongerReported) {
 }
 
 TEST(ProcessStateCenter, MisuseOnlyTripsTheAssertionHook) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     NotificationLog log;
     RecordingWaiter waiter(log, "waiter");
     LocalProcessStateCenterPosix center;
     center.UnregisterWaiter(&waiter);
     center.UnregisterProcess(12345);
-    EXPECT_EQ(assertions.Reported(),
+    EXPECT_EQ(assertions.Expressions(),
               (std::vector<std::string>{"unregisteredSomeone", "it != m_callbacks.end()"}));
 }
 

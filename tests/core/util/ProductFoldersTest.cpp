@@ -8,7 +8,7 @@
 #include "core/util/ProductFolders.h"
 #include "platform/ProgramFolder.h"
 #include "tests/core/logging/LogTestSupport.h"
-#include "tests/core/util/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ protected:
         Set("TMPDIR", std::nullopt);
     }
 
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
 
 private:
     std::map<std::string, std::optional<std::string>> m_saved;
@@ -90,9 +90,9 @@ TEST_F(EnvironmentFixture, DataAndLogsFoldersFollowTheCommonApplicationDataFolde
 }
 
 TEST(ProductFoldersTest, AnUnknownSpecialFolderKindIsAnAssertion) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(GetSpecialFolder(2), "");
-    EXPECT_EQ(assertions.Reported(),
+    EXPECT_EQ(assertions.Expressions(),
               (std::vector<std::string>{"!\"Unknown special directory location\""}));
 }
 

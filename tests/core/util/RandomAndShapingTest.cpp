@@ -6,7 +6,7 @@
 
 #include "core/util/CharacterShaping.h"
 #include "core/util/RandomSources.h"
-#include "tests/core/util/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -126,13 +126,13 @@ TEST(CharacterShapingTest, ParseCharacterSet) {
 }
 
 TEST(CharacterShapingTest, OutOfRangeIndexesReportAssertions) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     CharacterRange range('a', 'c');
     EXPECT_EQ(range.At(3), 'd');
-    EXPECT_EQ(recorder.Reported(), std::vector<std::string>{"m_from + i <= m_to"});
+    EXPECT_EQ(recorder.Expressions(), std::vector<std::string>{"m_from + i <= m_to"});
     recorder.Clear();
     EXPECT_EQ(ParseCharacterSet("a-c")->At(3), '\0');
-    EXPECT_EQ(recorder.Reported(), std::vector<std::string>{"false"});
+    EXPECT_EQ(recorder.Expressions(), std::vector<std::string>{"false"});
 }
 
 TEST(CharacterShapingTest, DrawsPositionThenIndexFromOneSequence) {
@@ -148,9 +148,9 @@ TEST(CharacterShapingTest, DrawsPositionThenIndexFromOneSequence) {
 TEST(CharacterShapingTest, IndexAtTheClassSizeTakesTheLastCharacter) {
     std::vector<std::pair<int32_t, int32_t>> calls;
     ShapingRecipe recipe("a-c:1", std::make_unique<ScriptedSource>(std::vector<int32_t>{1, 3}, &calls));
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(recipe.Apply("XY"), "XcY");
-    EXPECT_TRUE(recorder.Reported().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 TEST(CharacterShapingTest, HashShapingIsDeterministic) {

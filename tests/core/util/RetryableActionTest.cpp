@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/logging/LogLevel.h"
-#include "core/util/FakeClock.h"
 #include "core/util/RetryableAction.h"
 #include "tests/core/logging/LogTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

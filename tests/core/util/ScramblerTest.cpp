@@ -10,6 +10,7 @@
 #include "base/Exception.h"
 #include "core/config/KeyMaterial.h"
 #include "core/util/TextUtilities.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,23 +20,14 @@ namespace {
 // test program.
 class ScramblerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "scrambler-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        SetKeyMaterialFile(m_folder + "/secure_config.ini");
-    }
-    void TearDown() override {
-        SetKeyMaterialFile("");
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
+    void SetUp() override { SetKeyMaterialFile(m_folder.File("secure_config.ini")); }
+    void TearDown() override { SetKeyMaterialFile(""); }
     void WriteKeyMaterial(const std::string& lines) {
-        std::ofstream(m_folder + "/secure_config.ini") << "[KeyMaterial]\n" << lines;
-        SetKeyMaterialFile(m_folder + "/secure_config.ini");
+        std::ofstream(m_folder.File("secure_config.ini")) << "[KeyMaterial]\n" << lines;
+        SetKeyMaterialFile(m_folder.File("secure_config.ini"));
     }
 
-    std::string m_folder;
+    testsupport::TempFolder m_folder;
 };
 
 // Scrambled values written by earlier runs must stay readable: these are

@@ -9,7 +9,7 @@
 #include "tests/core/util/FileTestSupport.h"
 
 TEST(TemporaryFilesTest, UniqueEmptyFilesAreCreated) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string first = GenerateTemporaryFileName(folder.Path(), "config.ini");
     const std::string second = GenerateTemporaryFileName(folder.Path(), "config.ini");
     EXPECT_NE(first, second);
@@ -24,7 +24,7 @@ TEST(TemporaryFilesTest, UniqueEmptyFilesAreCreated) {
 }
 
 TEST(TemporaryFilesTest, ScopedFileIsRemovedUnlessMovedAway) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     std::string path;
     {
         ScopedTemporaryFile file(folder.Path(), "abc");
@@ -65,13 +65,13 @@ TEST(PathSourceTest, KindsByPrefix) {
 }
 
 TEST(PathSourceTest, ExtendedPathAndVolumeRoot) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const PathSource source(folder / "not-yet/file");
     EXPECT_EQ(source.GetExtendedPath(), folder / "not-yet/file");
     EXPECT_STREQ(source.GetExtendedPathData(), (folder / "not-yet/file").c_str());
     const std::string root = source.GetVolumeRoot();
     ASSERT_FALSE(root.empty());
-    EXPECT_EQ((folder.Path() + "/").rfind(root == "/" ? "/" : root + "/", 0), 0u) << root;
+    EXPECT_EQ((folder.File("")).rfind(root == "/" ? "/" : root + "/", 0), 0u) << root;
     EXPECT_EQ(PathSource("/").GetVolumeRoot(), "/");
     const PathSource empty("");
     EXPECT_EQ(empty.GetExtendedPath(), "");

@@ -97,7 +97,7 @@ TEST(Win32HelpersTest, FileTimes) {
 }
 
 TEST(Win32HelpersTest, FolderListing) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     EXPECT_TRUE(Win32Helpers::ListDirectory(folder.Path()).empty());
     WriteTestFile(folder / "f", "abc");
     std::filesystem::create_directory(folder / "d");
@@ -117,7 +117,7 @@ TEST(Win32HelpersTest, FolderListing) {
 }
 
 TEST(Win32HelpersTest, AttributesAndReads) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     int32_t error = 0;
     EXPECT_TRUE(Win32Helpers::ClearFileAttributes(folder / "missing", Win32Helpers::FileAttributes::ReadOnlyBit, error));
     WriteTestFile(folder / "f", "x");

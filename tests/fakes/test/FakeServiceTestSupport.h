@@ -20,21 +20,12 @@
 // written into a temporary folder.
 struct FakeServiceTestCredentials {
     FakeServiceTestCredentials() {
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Test CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
-        std::ofstream(caFile) << CertificatePem(ca.get());
-        std::ofstream(keyFile) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        const ServerPki pki = NewServerPki();
+        std::ofstream(caFile) << pki.caPem;
+        std::ofstream(keyFile) << pki.serverPem;
     }
 
-    TemporaryFolder folder;
+    testsupport::TempFolder folder;
     std::string caFile = folder.File("ca.pem");
     std::string keyFile = folder.File("server.pem");
 };
@@ -71,7 +62,7 @@ inline int FakeServiceTestErrorCode(const struct soap* context) {
 // Checks every request of a fake's log with xmllint; returns the requests
 // as logged, headers and body. The log is complete once the fake has stopped.
 inline std::vector<std::string> FakeServiceTestCheckLoggedRequests(const std::string& logFile,
-                                                                   const TemporaryFolder& folder) {
+                                                                   const testsupport::TempFolder& folder) {
     std::ifstream log(logFile);
     std::string line;
     std::vector<std::string> requests;

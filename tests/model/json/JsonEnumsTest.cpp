@@ -6,7 +6,7 @@
 
 #include "base/Exception.h"
 #include "model/json/JsonEnums.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ Json::Value ParseEnumsJson(const std::string& text) {
 }
 
 TEST(JsonEnumsTest, TablesLookUpBothWays) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     const EnumNameMap& names = CabinetFlagTestNames();
     EXPECT_EQ(names.ToString(0), "Defragmented");
     EXPECT_EQ(names.FromString("Count"), 7);
-    EXPECT_EQ(assertions.Seen().size(), 0u);
+    EXPECT_EQ(assertions.Expressions().size(), 0u);
     EXPECT_EQ(names.ToString(8), "Undefined");
     EXPECT_EQ(names.FromString("defragmented"), -1);
-    EXPECT_EQ(assertions.Seen(), (std::vector<std::string>{"false", "false"}));
+    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"false", "false"}));
 
     // A value with two names reads from both and writes the first one.
     EnumNameMap slices(-1);
@@ -73,7 +73,7 @@ TEST(JsonEnumsTest, FlagSetsHoldExactlyTheNamedBits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         CabinetFlagsForTest flags;
         flags.Set(CabinetFlagForTest::Sealed);
         std::string failure;
@@ -84,7 +84,7 @@ TEST(JsonEnumsTest, FlagSetsHoldExactlyTheNamedBits) {
         }
         EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(flags.ToRaw(), c.bits);
-        EXPECT_EQ(assertions.Seen(), c.assertions);
+        EXPECT_EQ(assertions.Expressions(), c.assertions);
     }
 }
 
@@ -101,7 +101,7 @@ TEST(JsonEnumsTest, FlagSetsWriteInBitOrderAndEmptyAsNull) {
 }
 
 TEST(JsonEnumsTest, EnumMembersReadByName) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     CabinetFlagForTest value = CabinetFlagForTest::Sealed;
     JsonSerialization::ReadEnumMemberIfNotNull(ParseEnumsJson(R"({"T": null})"), "T", CabinetFlagTestNames(), value);
     EXPECT_EQ(value, CabinetFlagForTest::Sealed);
@@ -109,7 +109,7 @@ TEST(JsonEnumsTest, EnumMembersReadByName) {
     EXPECT_EQ(value, CabinetFlagForTest::Present);
     JsonSerialization::ReadEnumMember(ParseEnumsJson(R"({"T": null})"), "T", CabinetFlagTestNames(), value);
     EXPECT_EQ(static_cast<int32_t>(value), -1);
-    EXPECT_EQ(assertions.Seen(), std::vector<std::string>{"false"});
+    EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"false"});
     EXPECT_THROW(
         JsonSerialization::ReadEnumMember(ParseEnumsJson(R"({"T": 3})"), "T", CabinetFlagTestNames(), value),
         SpecificException<105>);

@@ -6,7 +6,8 @@
 
 #include "base/Exception.h"
 #include "model/json/JsonMembers.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ Json::Value ParseMembersJson(const std::string& text) {
     Json::Value json;
     Json::Reader().parse(text, json);
     return json;
-}
-
-std::string JsonMembersFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const SpecificException<105>& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
 }
 
 TEST(JsonMembersTest, ReadersNameTheKeyOfAWrongShape) {
@@ -60,7 +52,7 @@ TEST(JsonMembersTest, ReadersNameTheKeyOfAWrongShape) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         const Json::Value json = ParseMembersJson(c.json);
-        EXPECT_EQ(JsonMembersFailure([&] { c.read(json); }), c.failure);
+        EXPECT_EQ(testsupport::ErrorText<SpecificException<105>>([&] { c.read(json); }), c.failure);
     }
     EXPECT_NO_THROW(JsonSerialization::RequireArray(Json::Value()));
 }
@@ -112,12 +104,12 @@ TEST(JsonMembersTest, SetMembersRoundTrip) {
 }
 
 TEST(JsonMembersTest, UnknownNamesAndNumbersAssertAndFallBack) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(PartnerStateNames().ToString(9), "Undefined");
     EXPECT_EQ(PartnerLevelNames().FromString("Emperor"), 0);
-    EXPECT_EQ(assertions.Seen(), (std::vector<std::string>{"false", "false"}));
+    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"false", "false"}));
     EXPECT_EQ(PartnerStateNames().FromString("WaitingForProduction"), 6);
-    EXPECT_EQ(assertions.Seen().size(), 2u);
+    EXPECT_EQ(assertions.Expressions().size(), 2u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "base/Exception.h"
 #include "model/json/JsonMembers.h"
 #include "model/json/JsonValues.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -123,17 +123,17 @@ TEST(JsonValuesTest, Base64FollowsTheStandardVectors) {
 }
 
 TEST(JsonValuesTest, OptionalMembersFollowTheKey) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     OptionalValue<int32_t> number;
     JsonSerialization::ReadOptionalIntMember(ParseValuesJson("{}"), "N", number);
     EXPECT_FALSE(number.IsPresent());
-    EXPECT_TRUE(assertions.Seen().empty());
+    EXPECT_TRUE(assertions.Expressions().empty());
 
     number = 5;
     JsonSerialization::ReadOptionalIntMember(ParseValuesJson("{}"), "N", number);
     EXPECT_FALSE(number.IsPresent());
     EXPECT_EQ(number.Value(), 0);
-    EXPECT_EQ(assertions.Seen(), std::vector<std::string>{"!native.IsSpecified()"});
+    EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"!native.IsSpecified()"});
 
     JsonSerialization::ReadOptionalIntMember(ParseValuesJson(R"({"N": null})"), "N", number);
     EXPECT_EQ(number, OptionalValue<int32_t>(0));

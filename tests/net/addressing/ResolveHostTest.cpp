@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "net/addressing/ResolveHost.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/util/FakeClock.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableAction.h"
 #include "core/util/RetryableActionException.h"
@@ -16,6 +15,8 @@
 #include "net/http/HttpStatusErrors.h"
 #include "net/http/TextRequests.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(CurlHttpClientTest, GzipBodiesArriveDecodedAndEqualToWhatTheCurlToolGets)
     const std::string command = "curl -s --compressed --cacert " + s_pki->File("ca.pem") + " -o " +
                                 out + " " + Https("/files/hello.txt");
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadWholeFile(out), sink.body);
+    EXPECT_EQ(testsupport::ReadTextFile(out), sink.body);
 }
 
 TEST_F(CurlHttpClientTest, RangesAreCheckedAgainstTheReply) {

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/util/FakeClock.h"
 #include "core/util/RetryableAction.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/http/CurlHttpClient.h"
 #include "net/http/TextRequests.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

@@ -7,27 +7,18 @@
 #include "net/http/CurlInitializer.h"
 #include "net/http/HttpHeadersPatcher.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
-template <typename Call>
-std::string FailureText(Call call) {
-    try {
-        call();
-    } catch (const Exception& e) {
-        return std::to_string(e.Code()) + " " + e.what();
-    }
-    return "no failure";
-}
-
 TEST(CurlInitializerTest, TheLibraryIsInitialisedOncePerProcess) {
     if (!CurlInitializer::IsInitialized()) {
-        EXPECT_EQ(FailureText([] { CurlEasyHandle handle; }),
+        EXPECT_EQ(testsupport::ErrorCodeText<Exception>([] { CurlEasyHandle handle; }),
                   "101 Failed to use curl. Curl was not initialized.");
     }
     nettest::EnsureCurl();
     EXPECT_TRUE(CurlInitializer::IsInitialized());
-    EXPECT_EQ(FailureText([] { CurlInitializer second; }),
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([] { CurlInitializer second; }),
               "101 Failed to initialize curl because it was already initialized before.");
     // The failed second one left the library usable.
     CurlEasyHandle handle;
@@ -42,9 +33,9 @@ TEST(HttpHeadersPatcherTest, PredefinedHeadersAreAddedOnceWhateverTheirCase) {
     EXPECT_EQ(headers.at("x-application-info"),
               GetProgramBaseName() + "/" + GetProductVersion(false));
     EXPECT_EQ(headers.at("User-Agent"), "Quindle/" + GetProductVersion(false));
-    EXPECT_EQ(FailureText([&] { patcher.SetApplicationKind(2); }),
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([&] { patcher.SetApplicationKind(2); }),
               "105 [HttpHeadersPatcher] Header 'User-Agent' already existed");
-    EXPECT_EQ(FailureText([&] { patcher.AddHeader("user-agent", "other"); }),
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([&] { patcher.AddHeader("user-agent", "other"); }),
               "105 [HttpHeadersPatcher] Header 'user-agent' already existed");
     EXPECT_EQ(patcher.GetHeaders().at("User-Agent"), "Quindle/" + GetProductVersion(false));
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/management/ManagementNodeExceptions.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/net/management/ManagementNodeTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

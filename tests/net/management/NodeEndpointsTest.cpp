@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "core/util/RetryableAction.h"
 #include "tests/net/management/ManagementNodeTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

@@ -3,12 +3,14 @@
 #include <json/reader.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "base/Exception.h"
 #include "core/util/Uri.h"
 #include "model/StatisticsFields.h"
 #include "net/management/StatisticsQuery.h"
 #include "tests/net/management/ManagementNodeTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -33,15 +35,8 @@ std::vector<std::string> PythonQueryPairs(const std::string& query, const std::s
         "for n, v in urllib.parse.parse_qsl(open(sys.argv[1]).read(), keep_blank_values=True, "
         "strict_parsing=True): print(repr(n) + \"=\" + repr(v))' " + file;
     std::vector<std::string> lines;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return lines;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string line = buffer;
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        lines.push_back(line);
-    }
-    ::pclose(pipe);
+    std::istringstream output(testsupport::ShellOutput(command));
+    for (std::string line; std::getline(output, line);) lines.push_back(line);
     return lines;
 }
 
@@ -82,7 +77,7 @@ TEST_F(NodeStatisticsTest, StatisticsGoAsSignedQueryParametersThatPythonReadsBac
     check.GetQueryParameter("signature", signature);
     EXPECT_EQ(QueryValue(query, "signature"), signature);
 
-    logtest::TemporaryFolder folder;
+    testsupport::TempFolder folder;
     std::vector<std::string> expected;
     for (const auto& pair : nodetest::QueryPairs(query)) {
         expected.push_back(PythonRepr(pair.first) + "=" + PythonRepr(pair.second));

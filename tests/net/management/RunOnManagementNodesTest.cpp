@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "core/util/RetryableActionException.h"
 #include "net/management/ManagementNodeExceptions.h"
 #include "net/management/RunOnManagementNodes.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/net/management/ManagementNodeTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "HelpersTestSupport.h"
 #include "base/Exception.h"
 #include "core/logging/AssertionHook.h"
-#include "persistency/schema/AccountProfileDataJson.h"
 #include "model/json/JsonValues.h"
+#include "persistency/schema/AccountProfileDataJson.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(AccountProfileDataJsonTest, EveryMemberRoundTrips) {
 }
 
 TEST(AccountProfileDataJsonTest, NamesReadThroughTheirTables) {
-    helperstest::AssertionLog assertions;
+    testsupport::AssertionRecorder assertions;
     struct Case {
         const char* json;
         std::function<bool(const AccountProfileData&)> check;
@@ -150,7 +151,7 @@ TEST(AccountProfileDataJsonTest, NamesReadThroughTheirTables) {
         AccountProfileData data;
         ASSERT_NO_THROW(ReadAccountProfileDataFromJson(helperstest::ParseJson(c.json), data)) << c.json;
         EXPECT_TRUE(c.check(data)) << c.json;
-        EXPECT_EQ(assertions.Texts(), c.assertions) << c.json;
+        EXPECT_EQ(assertions.Expressions(), c.assertions) << c.json;
     }
 }
 
@@ -180,14 +181,14 @@ TEST(AccountProfileDataJsonTest, FailuresNameEveryKeyOnTheWay) {
 }
 
 TEST(AccountProfileDataJsonTest, ANullValueResetsOptionalMembersOnly) {
-    helperstest::AssertionLog assertions;
+    testsupport::AssertionRecorder assertions;
     AccountProfileData data = FullProfile();
     ReadAccountProfileDataFromJson(Json::Value(), data);
     EXPECT_EQ(data.TemporaryFolderPath, FullProfile().TemporaryFolderPath);
     EXPECT_FALSE(data.Language.IsPresent());
     EXPECT_FALSE(data.HighFrequentBackupSchedule.IsPresent());
-    EXPECT_EQ(assertions.Texts().size(), 8u);
-    EXPECT_EQ(assertions.Texts().front(), "!native.IsSpecified()");
+    EXPECT_EQ(assertions.Expressions().size(), 8u);
+    EXPECT_EQ(assertions.Expressions().front(), "!native.IsSpecified()");
 }
 
 TEST(AccountProfileDataJsonTest, SpansAreWrittenAsWholeSeconds) {

@@ -8,9 +8,11 @@
 #include "HelpersTestSupport.h"
 #include "db/ConditionNode.h"
 #include "db/QueryDescription.h"
-#include "persistency/schema/EntityColumnVisitor.h"
 #include "model/RecordBasics.h"
+#include "persistency/schema/EntityColumnVisitor.h"
 #include "persistency/schema/ParameterBinder.h"
+#include "tests/db/TargetTest.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -95,13 +97,11 @@ TEST(EntityColumnVisitorCollectTest, PrefixesJoinWithADotAndMayShareOneList) {
     EXPECT_EQ(first.GetMode(), EntityColumnVisitor::Mode::Collect);
 }
 
-class EntityColumnVisitorTest : public ::testing::TestWithParam<Backend> {
+class EntityColumnVisitorTest : public dbtest::TargetTest {
 protected:
     void SetUp() override {
-        if (GetParam() == Backend::MySql && helperstest::MySqlTestUri().empty()) {
-            GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set: run ./test.sh, or scripts/test-peers start DIR and "
-                            "source DIR/environment";
-        }
+        TargetTest::SetUp();
+        if (IsSkipped()) return;
         m_database = std::make_unique<helperstest::ScratchDatabase>(GetParam());
         m_connection = m_database->Connect();
         helperstest::RunSql(
@@ -213,7 +213,7 @@ TEST_P(EntityColumnVisitorTest, UpdateBindsTheSetListBeforeTheConditionParameter
 }
 
 TEST_P(EntityColumnVisitorTest, RequiredColumnsThatAreNullReadAsZeroAndEmpty) {
-    helperstest::AssertionLog assertions;
+    testsupport::AssertionRecorder assertions;
     auto rows = db::PrepareSqlText(*m_connection, "SELECT NULL, NULL, NULL")->Execute();
     ASSERT_TRUE(rows->Next());
     int32_t small = 7;
@@ -228,10 +228,11 @@ TEST_P(EntityColumnVisitorTest, RequiredColumnsThatAreNullReadAsZeroAndEmpty) {
     EXPECT_EQ(big, 0);
     EXPECT_EQ(text, "");
     // Texts read NULL as empty without a report; integers report it.
-    EXPECT_EQ(assertions.Texts(), (std::vector<std::string>{"optional.IsSpecified()", "optional.IsSpecified()"}));
+    EXPECT_EQ(assertions.Expressions(),
+              (std::vector<std::string>{"optional.IsSpecified()", "optional.IsSpecified()"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, EntityColumnVisitorTest, ::testing::Values(Backend::SqliteFile, Backend::MySql),
-                         [](const auto& info) { return helperstest::BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, EntityColumnVisitorTest,
+                         ::testing::Values(Backend::SqliteFile, Backend::MySql), dbtest::PrintTarget);
 
 }  // namespace

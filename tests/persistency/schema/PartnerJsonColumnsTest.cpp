@@ -9,17 +9,18 @@
 #include "base/Exception.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/PartnerJsonColumns.h"
+#include "tests/db/TargetTest.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
 using helperstest::Backend;
 
-class PartnerJsonColumnsTest : public ::testing::TestWithParam<Backend> {
+class PartnerJsonColumnsTest : public dbtest::TargetTest {
 protected:
     void SetUp() override {
-        if (GetParam() == Backend::MySql && helperstest::MySqlTestUri().empty()) {
-            GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set";
-        }
+        TargetTest::SetUp();
+        if (IsSkipped()) return;
         m_database = std::make_unique<helperstest::ScratchDatabase>(GetParam());
         m_connection = m_database->Connect();
         helperstest::RunSql(*m_connection, m_database->IsMySql()
@@ -124,8 +125,8 @@ TEST_P(PartnerJsonColumnsTest, EveryMemberRoundTrips) {
     EXPECT_EQ(helperstest::ParseJson(texts[1])["PartnerProperties"], helperstest::ParseJson(R"([["a",""],["b","2"]])"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PartnerJsonColumnsTest, ::testing::Values(Backend::SqliteFile, Backend::MySql),
-                         [](const auto& info) { return helperstest::BackendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, PartnerJsonColumnsTest,
+                         ::testing::Values(Backend::SqliteFile, Backend::MySql), dbtest::PrintTarget);
 
 // A JSON column of MariaDB refuses such text itself; SQLite stores it.
 TEST(PartnerJsonSqliteTest, AColumnThatIsNoJsonIsCorrupt) {
@@ -208,11 +209,11 @@ TEST(FeatureMapJsonTest, FirstEntryWinsAndTheMapIsNotCleared) {
 }
 
 TEST(FeatureMapJsonTest, AnUnknownNameIsReportedAndReadAsTheUndefinedFeature) {
-    helperstest::AssertionLog assertions;
+    testsupport::AssertionRecorder assertions;
     FeatureMap features;
     FeatureMapFromJson(helperstest::ParseJson(R"([["NoSuchFeature","1"]])"), features);
     EXPECT_EQ(features, (FeatureMap{{ProductFeature::Undefined, "1"}}));
-    EXPECT_EQ(assertions.Texts().size(), 1u);
+    EXPECT_EQ(assertions.Expressions().size(), 1u);
 }
 
 }  // namespace

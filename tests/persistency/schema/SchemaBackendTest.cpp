@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SchemaTestDatabase.h"
+#include "tests/db/TargetTest.h"
 #include "db/ConnectionParameters.h"
 #include "db/DbExceptions.h"
 #include "db/SqliteForeignKeys.h"
@@ -18,17 +19,9 @@ namespace {
 
 // The management schema on each back-end: created on a fresh database by
 // the cases about creating it, built once for the suite for the others.
-class SchemaBackendTest : public ::testing::TestWithParam<Target> {
+class SchemaBackendTest : public dbtest::TargetTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == Target::MySql && MySqlTestUri().empty()) {
-            GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set: run ./test.sh, or scripts/test-peers start DIR "
-                            "and source DIR/environment, to run the MySQL tests";
-        }
-    }
     static void TearDownTestSuite() { s_built.clear(); }
-
-    bool IsMySql() const { return GetParam() == Target::MySql; }
 
     // A database of the case's own, with nothing in it.
     void UseFreshDatabase() {
@@ -285,7 +278,7 @@ TEST_P(SchemaBackendTest, MutableReferencesAreCheckedAtCommitOnSqlite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SchemaBackendTest, ::testing::Values(Target::SqliteFile, Target::MySql),
-                         [](const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); });
+                         dbtest::PrintTarget);
 
 }  // namespace
 }  // namespace schematest

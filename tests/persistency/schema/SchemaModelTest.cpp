@@ -4,18 +4,14 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "core/logging/AssertionHook.h"
 #include "persistency/schema/FieldType.h"
 #include "persistency/schema/IndexName.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/schema/TableDeclaration.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
-
-std::vector<std::string> g_assertions;
-
-void RecordAssertion(const char*, int, const char* expression) { g_assertions.emplace_back(expression); }
 
 TEST(FieldTypeTest, NamesEveryTypeAndAssertsOnOthers) {
     const std::vector<std::pair<int, std::string>> names = {
@@ -25,12 +21,10 @@ TEST(FieldTypeTest, NamesEveryTypeAndAssertsOnOthers) {
     for (const auto& [value, name] : names) {
         EXPECT_EQ(FieldTypeToString(static_cast<FieldType>(value)), name);
     }
-    g_assertions.clear();
-    SetAssertionCallback(RecordAssertion);
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(FieldTypeToString(static_cast<FieldType>(0)), "Undefined");
     EXPECT_EQ(FieldTypeToString(static_cast<FieldType>(14)), "Undefined");
-    SetAssertionCallback(nullptr);
-    EXPECT_EQ(g_assertions.size(), 2u);
+    EXPECT_EQ(assertions.Expressions().size(), 2u);
 }
 
 TEST(SchemaModelTest, DefaultsAreEmptyMutableAndNotNull) {

@@ -26,7 +26,6 @@ private:
     dbtest::TestDatabase m_database;
 };
 
-using dbtest::MySqlTestUri;
 using dbtest::RunSql;
 
 // The first column of the first row as an integer (0 when there is none).

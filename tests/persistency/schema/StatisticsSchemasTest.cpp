@@ -11,6 +11,7 @@
 #include "persistency/schema/MySqlSchema.h"
 #include "persistency/schema/SqliteSchema.h"
 #include "persistency/schema/StatisticsDatabaseSchemas.h"
+#include "tests/db/TargetTest.h"
 
 namespace schematest {
 namespace {
@@ -40,15 +41,8 @@ const std::vector<StatisticsDatabase>& StatisticsDatabases() {
     return databases;
 }
 
-class StatisticsSchemasTest : public ::testing::TestWithParam<Target> {
+class StatisticsSchemasTest : public dbtest::TargetTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == Target::MySql && MySqlTestUri().empty()) {
-            GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set";
-        }
-    }
-    bool IsMySql() const { return GetParam() == Target::MySql; }
-
     void Apply(const SchemaDefinition& schema, SchemaTestDatabase& database, db::Connection& connection) {
         if (IsMySql()) {
             OpenMySqlDatabaseWithSchema(db::ConnectionParameters::FromUri(database.Uri()), schema);
@@ -185,8 +179,8 @@ TEST_P(StatisticsSchemasTest, TablesRefuseWhatTheirDeclarationsForbid) {
     EXPECT_EQ(QueryInt(*connection, "SELECT Value FROM AggregateValue WHERE Timestamp = 10"), -9000000000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StatisticsSchemasTest, ::testing::Values(Target::SqliteFile, Target::MySql),
-                         [](const ::testing::TestParamInfo<Target>& info) { return TargetName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, StatisticsSchemasTest,
+                         ::testing::Values(Target::SqliteFile, Target::MySql), dbtest::PrintTarget);
 
 }  // namespace
 }  // namespace schematest

@@ -9,22 +9,13 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/AccountLabelPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-
-template <typename Call>
-std::string AccountLabelFailure(Call&& call) {
-    try {
-        call();
-    } catch (const db::EntityNotFoundException& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 class AccountLabelSqlTest : public SqlPersistencyTest {
 protected:
@@ -73,7 +64,8 @@ TEST_P(AccountLabelSqlTest, LabelsAndLinksRoundTripInLinkOrder) {
     EXPECT_TRUE(Drain(m_labels->EnumerateLabelAccounts(eu + 100)).empty());
 
     m_labels->RemoveLabelFromAccount(vipId, 500);
-    EXPECT_THAT(AccountLabelFailure([&] { m_labels->RemoveLabelFromAccount(vipId, 500); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { m_labels->RemoveLabelFromAccount(vipId, 500); }),
                 StartsWith("Entity to delete was not found. Query: "));
     m_labels->RemoveAccountLabels(500);
     m_labels->RemoveAccountLabels(500);
@@ -95,10 +87,11 @@ TEST_P(AccountLabelSqlTest, MissesAndMigratedRows) {
     EXPECT_EQ(m_labels->GetLabelByName("it's \"quoted\"").Id, 40);
     EXPECT_EQ(m_labels->GetLabelToAccount(12).AccountId, 9);
 
-    EXPECT_EQ(AccountLabelFailure([&] { m_labels->GetLabelByName("it's"); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->GetLabelByName("it's"); }),
               "Label 'it's' is not found in the database");
-    EXPECT_EQ(AccountLabelFailure([&] { m_labels->GetLabel(41); }), "Label with id= 41 is not found in the database");
-    EXPECT_EQ(AccountLabelFailure([&] { m_labels->GetLabelToAccount(13); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->GetLabel(41); }),
+              "Label with id= 41 is not found in the database");
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_labels->GetLabelToAccount(13); }),
               "LabelToAccount with id= 13 is not found in the database");
     AccountLabelInfo label;
     auto labels = m_labels->EnumerateLabels();

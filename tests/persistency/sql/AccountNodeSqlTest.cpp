@@ -13,6 +13,7 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/AccountNodePersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
@@ -28,16 +29,6 @@ AccountNodeInfo Node(int32_t account, int32_t storageNode, const std::string& gu
     node.StorageNodeGuid = guid;
     node.NodeRole = role;
     return node;
-}
-
-template <typename Call>
-std::string AccountNodeFailure(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 class AccountNodeSqlTest : public SqlPersistencyTest {
@@ -128,14 +119,14 @@ TEST_P(AccountNodeSqlTest, FailuresNameTheNodeOrTheStatement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_THROW(c.call(), db::EntityNotFoundException);
-        EXPECT_THAT(AccountNodeFailure(c.call), StartsWith(c.prefix));
+        EXPECT_THAT(testsupport::ErrorText(c.call), StartsWith(c.prefix));
     }
-    EXPECT_EQ(AccountNodeFailure([&] { m_nodes->GetAccountNodeInfoByGuid("nope"); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { m_nodes->GetAccountNodeInfoByGuid("nope"); }),
               "Account node 'nope' not found in the database");
     EXPECT_THROW(m_nodes->AddAccountNode(Node(3, 6, "guid-a")), db::UniqueKeyConstraintException);
     EXPECT_THROW(m_nodes->UpdateAccountNode(moved), db::TriggerException);
     m_nodes->RemoveAccountNode(id);
-    EXPECT_THAT(AccountNodeFailure([&] { m_nodes->RemoveAccountNode(id); }),
+    EXPECT_THAT(testsupport::ErrorText([&] { m_nodes->RemoveAccountNode(id); }),
                 StartsWith("Entity to delete was not found. Query: "));
 }
 

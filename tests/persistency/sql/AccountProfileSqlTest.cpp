@@ -9,21 +9,12 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/AccountProfilePersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::StartsWith;
-
-template <typename Call>
-std::string AccountProfileFailure(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 class AccountProfileSqlTest : public SqlPersistencyTest {
 protected:
@@ -96,9 +87,9 @@ TEST_P(AccountProfileSqlTest, ProfilesRoundTripAndMergeOnModify) {
 TEST_P(AccountProfileSqlTest, FailuresComeFromTheLookupOrTheTable) {
     if (!m_connection) GTEST_SKIP();
     const int32_t id = m_profiles->AddAccountProfile(Profile("daily"));
-    EXPECT_EQ(AccountProfileFailure([&] { m_profiles->GetAccountProfile(12345); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { m_profiles->GetAccountProfile(12345); }),
               "Account Profile #12345 not found in the database");
-    EXPECT_EQ(AccountProfileFailure([&] { m_profiles->ModifyAccountProfile(AccountProfileInfo()); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { m_profiles->ModifyAccountProfile(AccountProfileInfo()); }),
               "Account Profile #0 not found in the database");
     EXPECT_THROW(m_profiles->AddAccountProfile(Profile("daily")), db::UniqueKeyConstraintException);
     AccountProfileInfo orphan = Profile("orphan");
@@ -120,7 +111,7 @@ TEST_P(AccountProfileSqlTest, FailuresComeFromTheLookupOrTheTable) {
     }
 
     m_profiles->RemoveAccountProfile(id);
-    EXPECT_THAT(AccountProfileFailure([&] { m_profiles->RemoveAccountProfile(id); }),
+    EXPECT_THAT(testsupport::ErrorText([&] { m_profiles->RemoveAccountProfile(id); }),
                 StartsWith("Entity to delete was not found. Query: "));
 }
 

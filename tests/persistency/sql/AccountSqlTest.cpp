@@ -9,6 +9,7 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/AccountPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
@@ -85,16 +86,6 @@ protected:
     std::unique_ptr<AccountPersistencySql> m_accounts;
 };
 
-template <typename Call>
-std::string AccountFailure(Call&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
-
 TEST_P(AccountSqlTest, LookupsFindActiveAccountsAndMaskTheToken) {
     if (!m_connection) GTEST_SKIP();
     const int32_t anne = Add(Account(1, "anne", "pw1", "tok-a"));
@@ -117,7 +108,7 @@ TEST_P(AccountSqlTest, LookupsFindActiveAccountsAndMaskTheToken) {
 
     // An empty password is a lookup by name: two active namesakes are an error.
     EXPECT_THROW(m_accounts->GetAccountInfo("anne", "", nullptr), db::MultipleEntitiesFoundException);
-    EXPECT_EQ(AccountFailure([&] { m_accounts->GetAccountInfo("anne", "", nullptr); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { m_accounts->GetAccountInfo("anne", "", nullptr); }),
               "More than one account named 'anne' found in the database");
     EXPECT_EQ(m_accounts->GetAccountInfo("anne", "pw1", nullptr).Id.Value(), anne);
 
@@ -143,7 +134,7 @@ TEST_P(AccountSqlTest, LookupsFindActiveAccountsAndMaskTheToken) {
     for (const Miss& miss : misses) {
         SCOPED_TRACE(miss.what);
         EXPECT_THROW(miss.call(), db::EntityNotFoundException);
-        EXPECT_EQ(AccountFailure(miss.call), miss.message);
+        EXPECT_EQ(testsupport::ErrorText(miss.call), miss.message);
     }
     AccountPlacement untouched;
     untouched.CabinetAccountNodeId = 99;
@@ -223,9 +214,9 @@ TEST_P(AccountSqlTest, WritesKeepTheRemovalStateAndTheStoredMembers) {
     *m_now = 7000;
     m_accounts->RemoveAccount(id);
     EXPECT_EQ(QueryInt("SELECT RemovalTime FROM Account WHERE Id = " + std::to_string(id)), 7000);
-    EXPECT_THAT(AccountFailure([&] { m_accounts->RemoveAccount(id); }),
+    EXPECT_THAT(testsupport::ErrorText([&] { m_accounts->RemoveAccount(id); }),
                 StartsWith("Entity to update was not found. Query: "));
-    EXPECT_EQ(AccountFailure([&] { m_accounts->ModifyAccount(changes); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { m_accounts->ModifyAccount(changes); }),
               "Account #" + std::to_string(id) + " not found in the database.");
     changes.Name = OptionalNonEmptyString("gone");
     m_accounts->ModifyRemovedAccount(changes);

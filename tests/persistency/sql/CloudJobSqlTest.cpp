@@ -11,6 +11,7 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/CloudJobPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
@@ -18,16 +19,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-template <typename E>
-std::string CloudJobFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 JobInfo MakeFullJob() {
     JobInfo job;
@@ -114,10 +105,10 @@ TEST_P(CloudJobSqlTest, ModifyMergesTheSetMembers) {
     EXPECT_EQ(read, expected);
 
     JobInfo unset;  // looks up job 0
-    EXPECT_EQ(CloudJobFailure<db::EntityNotFoundException>([&] { jobs.ModifyJob(unset); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { jobs.ModifyJob(unset); }),
               "Job with id #0 is not found in the database.");
     change.Id = 77;
-    EXPECT_EQ(CloudJobFailure<db::EntityNotFoundException>([&] { jobs.ModifyJob(change); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { jobs.ModifyJob(change); }),
               "Job with id #77 is not found in the database.");
 }
 
@@ -169,14 +160,14 @@ TEST_P(CloudJobSqlTest, TreesComeLevelByLevelAndLoopsAreReported) {
     JobInfo job;
     ASSERT_TRUE(loop->Next(job));
     EXPECT_EQ(job.Id.Value(), 11);
-    EXPECT_EQ(CloudJobFailure<Exception>([&] { loop->Next(job); }),
+    EXPECT_EQ(testsupport::ErrorText<Exception>([&] { loop->Next(job); }),
               "Job #10 is met twice in the job tree below job #10: its parent links form a loop");
 
     EXPECT_THAT(JobIds(*jobs.EnumerateJobsByIds({6, 3})), ElementsAre(3, 6));
     EXPECT_TRUE(JobIds(*jobs.EnumerateJobsByIds({})).empty());
     auto byIds = jobs.EnumerateJobsByIds({1, 99});
     ASSERT_TRUE(byIds->Next(job));
-    EXPECT_EQ(CloudJobFailure<db::EntityNotFoundException>([&] { byIds->Next(job); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { byIds->Next(job); }),
               "Job #99 not found in the database");
 }
 
@@ -198,7 +189,7 @@ TEST_P(CloudJobSqlTest, RemovalIsWholeOrNothing) {
     RunSqlText("DROP TRIGGER KeepJob");
     jobs.RemoveJob(5);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Job"), 0);
-    EXPECT_THAT(CloudJobFailure<db::EntityNotFoundException>([&] { jobs.RemoveJob(5); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { jobs.RemoveJob(5); }),
                 StartsWith("Entity to update was not found. Query: UPDATE Job"));
 }
 
@@ -210,11 +201,12 @@ TEST_P(CloudJobSqlTest, BulkInsertKeepsIdsAndNeedsAFullCollection) {
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Job"), 100);
     EXPECT_EQ(QueryInt("SELECT MAX(Id) FROM Job"), 200);
     batch.pop_back();
-    EXPECT_THAT(CloudJobFailure<Exception>([&] { jobs.BulkInsert(batch); }), StartsWith("[CloudJobPersistencySql] "));
+    EXPECT_THAT(testsupport::ErrorText<Exception>([&] { jobs.BulkInsert(batch); }),
+                StartsWith("[CloudJobPersistencySql] "));
     // The forwarder hands the calls on to the object it owns.
     CloudJobPersistencyForwarder forwarder(std::make_unique<CloudJobPersistencySql>(*m_connection));
     EXPECT_EQ(JobIds(*forwarder.EnumerateJobsByIds({4, 2})), (std::vector<int32_t>{2, 4}));
-    EXPECT_THAT(CloudJobFailure<db::EntityNotFoundException>([&] { forwarder.RemoveJob(3); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { forwarder.RemoveJob(3); }),
                 HasSubstr("Entity to update was not found"));
 }
 

@@ -10,22 +10,13 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/CustomColumnPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-
-template <typename E>
-std::string CustomColumnFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 CustomColumnInfo MakeSqlColumn(int32_t partnerId, const std::string& name, int32_t valueType = 1) {
     CustomColumnInfo column;
@@ -75,8 +66,9 @@ TEST_P(CustomColumnSqlTest, ColumnsAreKeptPerPartnerAndMergedOnModify) {
     expected.Id = firstId;
     EXPECT_EQ(columns.GetCustomColumnInfoById(firstId), expected);
     rename.Id = 42;
-    EXPECT_EQ(CustomColumnFailure<db::EntityNotFoundException>([&] { columns.ModifyCustomColumn(rename); }),
-              "Custom column #42 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { columns.ModifyCustomColumn(rename); }),
+        "Custom column #42 not found in the database");
 }
 
 TEST_P(CustomColumnSqlTest, ValuesAreGroupedPerAccountAndUpdatedInPlace) {
@@ -133,7 +125,7 @@ TEST_P(CustomColumnSqlTest, RemovalTakesValuesAndColumnTogether) {
 
     columns.RemoveCustomColumn(id);
     EXPECT_EQ(ValueRows(), 0);
-    EXPECT_THAT(CustomColumnFailure<db::EntityNotFoundException>([&] { columns.RemoveCustomColumn(id); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { columns.RemoveCustomColumn(id); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM CustomColumn"));
 }
 

@@ -8,19 +8,10 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/DownloadLinkPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
-
-template <typename E>
-std::string DownloadLinkFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "";
-}
 
 class DownloadLinkSqlTest : public SqlPersistencyTest {
 protected:
@@ -43,7 +34,7 @@ TEST_P(DownloadLinkSqlTest, VerbsAreAddedAloneAndUpdatedOnlyWhereSet) {
     expected.Id = id;
     expected.Value = std::string("abc");
     EXPECT_EQ(links.GetDownloadLinkByVerb("abc"), expected);
-    EXPECT_EQ(DownloadLinkFailure<db::EntityNotFoundException>([&] { links.GetDownloadLinkByVerb("ab"); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { links.GetDownloadLinkByVerb("ab"); }),
               "DownloadLinkInfo with Verb 'ab' not found in the database");
     EXPECT_THROW(links.AddDownloadLinkVerb("abc"), db::UniqueKeyConstraintException);
 
@@ -58,7 +49,7 @@ TEST_P(DownloadLinkSqlTest, VerbsAreAddedAloneAndUpdatedOnlyWhereSet) {
     EXPECT_EQ(links.GetDownloadLinkById(id), expected);
 
     change.Id = 42;
-    EXPECT_EQ(DownloadLinkFailure<db::EntityNotFoundException>([&] { links.UpdateDownloadLink(change); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { links.UpdateDownloadLink(change); }),
               "DownloadLinkInfo with id '42' not found in the database");
     // A link naming a missing account is refused by its own statement.
     change.Id = id;
@@ -72,7 +63,7 @@ TEST_P(DownloadLinkSqlTest, UnusedLinkIsTheOldestHandedOutOverFifteenMinutesAgo)
     const int64_t now = 1700000000;
     AddLinkAt(links, "fresh", now - 60);
     AddLinkAt(links, "edge", now - 900);
-    EXPECT_EQ(DownloadLinkFailure<db::EntityNotFoundException>(
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
                   [&] { links.GetUnusedDownloadLink(UnixTime::FromSeconds(now)); }),
               "Unused DownloadLinkInfo at time '2023-11-14 22:13:20' not found in the database");
     const int32_t older = AddLinkAt(links, "older", now - 901);

@@ -10,21 +10,12 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/LocationPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::StartsWith;
-
-template <typename E>
-std::string LocationFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "";
-}
 
 class LocationSqlTest : public SqlPersistencyTest {
 protected:
@@ -53,18 +44,19 @@ TEST_P(LocationSqlTest, LocationsAreFoundByIdAndNameAndKeepOnlyTheDefinedFlag) {
     berlin.Name = OptionalNonEmptyString("Bern");
     locations.ModifyLocation(berlin);
     EXPECT_EQ(locations.GetLocationInfoByName("Bern").Id.Value(), id);
-    EXPECT_EQ(LocationFailure<db::EntityNotFoundException>([&] { locations.GetLocationInfoByName("Berlin"); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { locations.GetLocationInfoByName("Berlin"); }),
               "LocationInfo node (location name:  Berlin) not found in the database");
-    EXPECT_EQ(LocationFailure<db::EntityNotFoundException>([&] { locations.GetLocationInfo(42); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { locations.GetLocationInfo(42); }),
               "LocationInfo node #42 not found in the database");
     LocationInfo unset;
     unset.Name = OptionalNonEmptyString("x");
-    EXPECT_THAT(LocationFailure<db::EntityNotFoundException>([&] { locations.ModifyLocation(unset); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { locations.ModifyLocation(unset); }),
                 StartsWith("Entity to update was not found. Query: UPDATE LocationInfo"));
     EXPECT_THROW(locations.AddLocation(kept), db::UniqueKeyConstraintException);
 
     locations.RemoveLocation(500);
-    EXPECT_THAT(LocationFailure<db::EntityNotFoundException>([&] { locations.RemoveLocation(500); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { locations.RemoveLocation(500); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM LocationInfo"));
     int rows = 0;
     auto all = locations.EnumerateLocations();

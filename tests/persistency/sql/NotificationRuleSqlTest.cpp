@@ -9,6 +9,7 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/NotificationRulePersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
@@ -16,16 +17,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
-
-template <typename E>
-std::string RuleFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 NotificationRule MakeSqlRule(int32_t partnerId, const std::string& name) {
     NotificationRule rule;
@@ -88,7 +79,7 @@ TEST_P(NotificationRuleSqlTest, RulesKeepEveryColumnAndReadEnabled) {
                                 "import json,sys\nprint(json.loads(open(sys.argv[1]).read())[0])\n"),
               "ops@example.com\n");
 
-    EXPECT_EQ(RuleFailure<db::EntityNotFoundException>([&] { rules.GetNotificationRule(42); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.GetNotificationRule(42); }),
               "NotificationRule #42 not found in the database.");
     EXPECT_THAT(RuleIds(*rules.EnumerateNotificationRules(1)), UnorderedElementsAre(rule.Id));
     EXPECT_TRUE(RuleIds(*rules.EnumerateNotificationRules(3)).empty());
@@ -117,11 +108,12 @@ TEST_P(NotificationRuleSqlTest, ModifyKeepsAbsentRevisionAndFlagsAndThePartner) 
     EXPECT_EQ(rules.GetNotificationRule(rule.Id).Revision.Value(), 4);
 
     change.PartnerId = 2;
-    EXPECT_THAT(RuleFailure<db::TriggerException>([&] { rules.ModifyNotificationRule(change); }),
+    EXPECT_THAT(testsupport::ErrorText<db::TriggerException>([&] { rules.ModifyNotificationRule(change); }),
                 HasSubstr("NotificationRule.PartnerId can not be changed."));
     change.Id = 4242;
-    EXPECT_EQ(RuleFailure<db::EntityNotFoundException>([&] { rules.ModifyNotificationRule(change); }),
-              "NotificationRule #4242 not found in the database.");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.ModifyNotificationRule(change); }),
+        "NotificationRule #4242 not found in the database.");
 }
 
 TEST_P(NotificationRuleSqlTest, SwitchingOffIsOneRowPerPairAndNeverSilentlyLost) {
@@ -141,7 +133,8 @@ TEST_P(NotificationRuleSqlTest, SwitchingOffIsOneRowPerPairAndNeverSilentlyLost)
     rules.EnableNotificationRule(7, 3, true);
     rules.EnableNotificationRule(7, 3, true);
     EXPECT_FALSE(rules.IsNotificationRuleInactive(7, 3));
-    EXPECT_EQ(RuleFailure<db::EntityNotFoundException>([&] { rules.GetInactiveNotificationRuleById(99); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { rules.GetInactiveNotificationRuleById(99); }),
               "NotificationInactiveRule #99 not found in the database.");
 
     // A missing partner or rule is refused on both back-ends, not skipped.
@@ -156,8 +149,9 @@ TEST_P(NotificationRuleSqlTest, RemovalTakesTheInactiveRowsAlong) {
     for (int32_t partner : {2, 3, 4}) rules.EnableNotificationRule(id, partner, false);
     rules.RemoveNotificationRule(id);
     EXPECT_EQ(InactiveRows(), 0);
-    EXPECT_THAT(RuleFailure<db::EntityNotFoundException>([&] { rules.RemoveNotificationRule(id); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationRule"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { rules.RemoveNotificationRule(id); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationRule"));
 }
 
 QUINDLE_SQL_BACKENDS(NotificationRuleSqlTest);

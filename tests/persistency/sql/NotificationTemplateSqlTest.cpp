@@ -10,22 +10,13 @@
 #include "db/Transaction.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/NotificationTemplatePersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
-
-template <typename E>
-std::string TemplateFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 NotificationTemplate MakeSqlTemplate(int32_t id, int32_t family, int32_t partnerId, const std::string& body) {
     NotificationTemplate record;
@@ -65,8 +56,9 @@ TEST_P(NotificationTemplateSqlTest, FamiliesStartAtTheirOwnId) {
     EXPECT_EQ(templates.GetNotificationTemplate(member).TemplateId, 5);
     templates.InsertWithId(MakeSqlTemplate(300, 0, 3, "Kept"));
     EXPECT_EQ(templates.GetNotificationTemplate(300), MakeSqlTemplate(300, 0, 3, "Kept"));
-    EXPECT_EQ(TemplateFailure<db::EntityNotFoundException>([&] { templates.GetNotificationTemplate(42); }),
-              "NotificationTemplate with id= 42 is not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { templates.GetNotificationTemplate(42); }),
+        "NotificationTemplate with id= 42 is not found in the database");
 
     NotificationTemplate found = MakeSqlTemplate(1, 1, 1, "untouched");
     EXPECT_FALSE(templates.GetPartnerNotificationTemplate(first, 3, found));
@@ -90,7 +82,7 @@ TEST_P(NotificationTemplateSqlTest, ModifyRewordsOwnRowOrAddsThePartnersRow) {
     ASSERT_TRUE(templates.GetPartnerNotificationTemplate(10, 2, own));
     EXPECT_EQ(own.Body.Get(), "Partner two");
 
-    EXPECT_EQ(TemplateFailure<db::TriggerException>(
+    EXPECT_EQ(testsupport::ErrorText<db::TriggerException>(
                   [&] { templates.ModifyNotificationTemplate(MakeSqlTemplate(10, 11, 1, "Moved")); }),
               "Notification template modification error: modification of templateId prohibited.");
     EXPECT_THROW(templates.ModifyNotificationTemplate(MakeSqlTemplate(99, 10, 1, "x")), db::EntityNotFoundException);
@@ -101,7 +93,8 @@ TEST_P(NotificationTemplateSqlTest, ModifyRewordsOwnRowOrAddsThePartnersRow) {
 
     templates.RemoveNotificationTemplate(10);
     EXPECT_TRUE(templates.GetPartnerNotificationTemplate(10, 2, own));
-    EXPECT_THAT(TemplateFailure<db::EntityNotFoundException>([&] { templates.RemoveNotificationTemplate(10); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { templates.RemoveNotificationTemplate(10); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationTemplate"));
 }
 

@@ -9,6 +9,7 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/NotificationTransportPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
@@ -17,16 +18,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
-
-template <typename E>
-std::string TransportFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 NotificationTransport MakeSqlTransport(int32_t partnerId, NotificationTransportType::Enum type,
                                        const std::string& parameters) {
@@ -70,8 +61,9 @@ TEST_P(NotificationTransportSqlTest, ParametersComeBackByteForByte) {
     empty.Id = 500;
     transports.InsertWithId(empty);
     EXPECT_EQ(transports.GetNotificationTransport(500), empty);
-    EXPECT_EQ(TransportFailure<db::EntityNotFoundException>([&] { transports.GetNotificationTransport(42); }),
-              "Notification transport #42 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { transports.GetNotificationTransport(42); }),
+        "Notification transport #42 not found in the database");
 }
 
 TEST_P(NotificationTransportSqlTest, ListingsAreInIdOrderPerPartner) {
@@ -114,18 +106,19 @@ TEST_P(NotificationTransportSqlTest, ChangesAreLimitedAndFailuresKeepTheSecret) 
         NotificationTransport changed = smtp;
         changed.Parameters = "s3cret-2";
         c.change(changed);
-        EXPECT_THAT(TransportFailure<db::TriggerException>([&] { transports.ModifyNotificationTransport(changed); }),
+        EXPECT_THAT(testsupport::ErrorText<db::TriggerException>(
+                        [&] { transports.ModifyNotificationTransport(changed); }),
                     HasSubstr(c.text));
         EXPECT_EQ(transports.GetNotificationTransport(smtp.Id), smtp);
     }
 
     NotificationTransport missing = smtp;
     missing.Id = 4242;
-    const std::string notFound =
-        TransportFailure<db::EntityNotFoundException>([&] { transports.ModifyNotificationTransport(missing); });
+    const std::string notFound = testsupport::ErrorText<db::EntityNotFoundException>(
+        [&] { transports.ModifyNotificationTransport(missing); });
     EXPECT_THAT(notFound, StartsWith("Entity to update was not found. Query: UPDATE NotificationTransport"));
     EXPECT_THAT(notFound, Not(HasSubstr("Password")));
-    const std::string tooLong = TransportFailure<db::DbException>([&] {
+    const std::string tooLong = testsupport::ErrorText<db::DbException>([&] {
         transports.AddNotificationTransport(
             MakeSqlTransport(1, NotificationTransportType::Smtp, "Password=" + std::string(1000, 'x')));
     });
@@ -136,7 +129,8 @@ TEST_P(NotificationTransportSqlTest, ChangesAreLimitedAndFailuresKeepTheSecret) 
     EXPECT_THROW(transports.AddNotificationTransport(
                      MakeSqlTransport(1, static_cast<NotificationTransportType::Enum>(7), "p")),
                  db::ForeignKeyConstraintException);
-    EXPECT_THAT(TransportFailure<db::EntityNotFoundException>([&] { transports.RemoveNotificationTransport(4242); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { transports.RemoveNotificationTransport(4242); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM NotificationTransport"));
     EXPECT_EQ(Rows(), 1);
     transports.RemoveNotificationTransport(smtp.Id);

@@ -9,22 +9,13 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/ProductPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-
-template <typename E>
-std::string ProductFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 ProductInfo MakeSqlProduct(int32_t partnerId, const std::string& name, FeatureMap features = {}) {
     ProductInfo product;
@@ -66,7 +57,7 @@ TEST_P(ProductSqlTest, ProductsKeepTheirFeaturesAndIds) {
     EXPECT_EQ(PeerClientRows("SELECT REPLACE(FeatureSet, CHAR(10), '|') FROM Product WHERE Id = 500"),
               "HistoryLimit=30|Proxy=1|\n");
 
-    EXPECT_EQ(ProductFailure<db::EntityNotFoundException>([&] { products.GetProduct(42); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { products.GetProduct(42); }),
               "Product #42 not found in the database");
 }
 
@@ -96,10 +87,10 @@ TEST_P(ProductSqlTest, ModifyAndRemoveNeedTheRowAndOverwriteEverything) {
     ProductInfo unset = product;
     unset.Id.Reset();
     for (const ProductInfo& bad : {missing, unset}) {
-        EXPECT_THAT(ProductFailure<db::EntityNotFoundException>([&] { products.ModifyProduct(bad); }),
+        EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { products.ModifyProduct(bad); }),
                     StartsWith("Entity to update was not found. Query: UPDATE Product"));
     }
-    EXPECT_THAT(ProductFailure<db::EntityNotFoundException>([&] { products.RemoveProduct(4242); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { products.RemoveProduct(4242); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM Product"));
     products.RemoveProduct(product.Id.Value());
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM Product"), 0);

@@ -8,21 +8,12 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/RestrainedInfoPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::StartsWith;
-
-template <typename E>
-std::string RestrainedFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "";
-}
 
 class RestrainedInfoSqlTest : public SqlPersistencyTest {
 protected:
@@ -52,11 +43,13 @@ TEST_P(RestrainedInfoSqlTest, UserFlagsAreStoredUnsetAsNullAndUpdatedOnlyWhereSe
     user.UserId = 8;
     EXPECT_THROW(restrained.AddUserRestrainedInfo(user), db::ForeignKeyConstraintException);
     change.UserId = 8;
-    EXPECT_EQ(RestrainedFailure<db::EntityNotFoundException>([&] { restrained.UpdateUserRestrainedInfo(change); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { restrained.UpdateUserRestrainedInfo(change); }),
               "Restrained info for User #8 not found in the database");
     restrained.RemoveUserRestrainedInfo(7);
-    EXPECT_THAT(RestrainedFailure<db::EntityNotFoundException>([&] { restrained.RemoveUserRestrainedInfo(7); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM RestrainedUserInfo"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { restrained.RemoveUserRestrainedInfo(7); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM RestrainedUserInfo"));
     UserRestrainedInfo row;
     EXPECT_FALSE(restrained.EnumerateUserRestrainedInfo()->Next(row));
 }
@@ -70,10 +63,12 @@ TEST_P(RestrainedInfoSqlTest, PartnerFlagsAreKeptOnePerPartnerBesideTheUsers) {
     restrained.AddPartnerRestrainedInfo(partner);
     EXPECT_EQ(restrained.GetPartnerRestrainedInfo(7), partner);
     EXPECT_THROW(restrained.AddPartnerRestrainedInfo(partner), db::UniqueKeyConstraintException);
-    EXPECT_EQ(RestrainedFailure<db::EntityNotFoundException>([&] { restrained.GetPartnerRestrainedInfo(9); }),
-              "Restrained info for Partner #9 not found in the database");
-    EXPECT_EQ(RestrainedFailure<db::EntityNotFoundException>([&] { restrained.GetUserRestrainedInfo(7); }),
-              "Restrained info for User #7 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { restrained.GetPartnerRestrainedInfo(9); }),
+        "Restrained info for Partner #9 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { restrained.GetUserRestrainedInfo(7); }),
+        "Restrained info for User #7 not found in the database");
 
     PartnerRestrainedInfo change;
     change.PartnerId = 7;

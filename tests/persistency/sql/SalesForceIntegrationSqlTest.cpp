@@ -14,33 +14,14 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/SalesForceIntegrationPersistencySql.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/ProgramRun.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-template <typename E>
-std::string SalesForceFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
-
-std::string RunSalesForceShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
 
 SalesForceInfo FullSalesForceRecord(int32_t partnerId) {
     SalesForceInfo info;
@@ -87,13 +68,15 @@ protected:
     // The query's tab-separated rows as the back-end's own client prints them.
     std::string PeerClientRows(const std::string& sql) {
         const std::string& uri = m_database->Uri();
-        if (!IsMySql()) return RunSalesForceShell("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+        if (!IsMySql())
+            return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql +
+                                            "\"");
         std::smatch parts;
         const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
         if (!std::regex_match(uri, parts, form)) return "unexpected uri";
-        return RunSalesForceShell("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
-                                  parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql +
-                                  "\"");
+        return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() +
+                                        " -u " + parts[1].str() + " -p" + parts[2].str() + " " +
+                                        parts[5].str() + " -e \"" + sql + "\"");
     }
 
     int64_t RowCount() { return QueryInt("SELECT COUNT(*) FROM SalesForceIntegration"); }
@@ -179,11 +162,11 @@ TEST_P(SalesForceIntegrationSqlTest, ModifyWithoutARowOrWithoutDataChangesNothin
     integrations.AddSalesForceIntegration(FullSalesForceRecord(12));
 
     SalesForceInfo unstored = FullSalesForceRecord(13);
-    EXPECT_THAT(SalesForceFailure<db::EntityNotFoundException>(
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
                     [&] { integrations.ModifySalesForceIntegration(unstored); }),
                 StartsWith("Entity to update was not found. Query: UPDATE SalesForceIntegration"));
     unstored.PartnerId.Reset();
-    EXPECT_THAT(SalesForceFailure<db::EntityNotFoundException>(
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
                     [&] { integrations.ModifySalesForceIntegration(unstored); }),
                 StartsWith("Entity to update was not found."));
 
@@ -217,10 +200,12 @@ TEST_P(SalesForceIntegrationSqlTest, DamagedStoredDataIsReportedNotGuessed) {
     SalesForceIntegrationPersistencySql integrations(*m_connection);
     SalesForceInfo read;
     Run("INSERT INTO SalesForceIntegration(PartnerId, LastIntegratedData) VALUES (12, '[1, 2]')");
-    EXPECT_THAT(SalesForceFailure<SpecificException<105>>([&] { integrations.GetSalesForceIntegration(12, read); }),
+    EXPECT_THAT(testsupport::ErrorText<SpecificException<105>>(
+                    [&] { integrations.GetSalesForceIntegration(12, read); }),
                 HasSubstr("was not parsed: json is not an object"));
     Run("UPDATE SalesForceIntegration SET LastIntegratedData = '{\"BackupGBQuantity\": \"many\"}'");
-    EXPECT_THAT(SalesForceFailure<SpecificException<105>>([&] { integrations.GetSalesForceIntegration(12, read); }),
+    EXPECT_THAT(testsupport::ErrorText<SpecificException<105>>(
+                    [&] { integrations.GetSalesForceIntegration(12, read); }),
                 StartsWith("JsonRpc: Key \"BackupGBQuantity\" was not parsed"));
     Run("UPDATE SalesForceIntegration SET LastIntegratedData = '{\"Other\": 1, \"BackupGBQuantity\": 5}'");
     ASSERT_TRUE(integrations.GetSalesForceIntegration(12, read));
@@ -232,7 +217,8 @@ TEST_P(SalesForceIntegrationSqlTest, DamagedStoredDataIsReportedNotGuessed) {
     // MariaDB's JSON column refuses text that is no JSON; a SQLite file may hold it.
     if (IsMySql()) return;
     Run("UPDATE SalesForceIntegration SET LastIntegratedData = 'not json'");
-    EXPECT_EQ(SalesForceFailure<db::CorruptDatabaseException>([&] { integrations.GetSalesForceIntegration(12, read); }),
+    EXPECT_EQ(testsupport::ErrorText<db::CorruptDatabaseException>(
+                  [&] { integrations.GetSalesForceIntegration(12, read); }),
               "Value 'not json' isn't Json value");
 }
 

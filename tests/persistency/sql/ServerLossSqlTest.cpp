@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "SqlPersistencyFixture.h"
-#include "core/util/FakeClock.h"
 #include "db/DbExceptions.h"
-#include "persistency/schema/NotificationDatabaseSchema.h"
 #include "db/Retry.h"
 #include "db/Transaction.h"
+#include "persistency/schema/NotificationDatabaseSchema.h"
 #include "persistency/sql/NotificationQueuePersistencySql.h"
 #include "persistency/sql/NotificationRuleStatePersistencySql.h"
+#include "tests/support/FakeClock.h"
 
 namespace sqltest {
 namespace {
@@ -93,7 +93,7 @@ TEST_P(ServerLossSqlTest, StatementOverThePacketLimitFailsAtOnce) {
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM NotificationQueue"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ServerLossSqlTest, ::testing::Values(Target::MySql), PrintSqlTarget);
+INSTANTIATE_TEST_SUITE_P(Backends, ServerLossSqlTest, ::testing::Values(Target::MySql), dbtest::PrintTarget);
 
 }  // namespace
 }  // namespace sqltest

@@ -16,35 +16,14 @@
 #include "persistency/sql/MultiPurposeTokenPersistencySql.h"
 #include "persistency/sql/NotificationAmazonSesEmailPersistencySql.h"
 #include "persistency/sql/PartnerSidePersistencySql.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/ProgramRun.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Runs the call and returns the text of the exception of type E it throws
-// ("" when it throws nothing).
-template <typename E>
-std::string SideTableFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "";
-}
-
-std::string RunSideTablesShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
 
 class SideTablesSqlTest : public SqlPersistencyTest {
 protected:
@@ -68,13 +47,15 @@ protected:
     // The query's tab-separated rows as the back-end's own client prints them.
     std::string PeerClientRows(const std::string& sql) {
         const std::string& uri = m_database->Uri();
-        if (!IsMySql()) return RunSideTablesShell("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+        if (!IsMySql())
+            return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql +
+                                            "\"");
         std::smatch parts;
         const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
         if (!std::regex_match(uri, parts, form)) return "unexpected uri";
-        return RunSideTablesShell("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
-                                  parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql +
-                                  "\"");
+        return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() +
+                                        " -u " + parts[1].str() + " -p" + parts[2].str() + " " +
+                                        parts[5].str() + " -e \"" + sql + "\"");
     }
 };
 
@@ -97,8 +78,9 @@ TEST_P(SideTablesSqlTest, TokensAreKeyedByTextAndTypeAndNeverShownInFailures) {
     EXPECT_EQ(tokens.GetMultiPurposeToken(passphrase.Token), passphrase);
 
     const MultiPurposeToken otherType{"secret-pass", MultipurposeTokenType::SoftwareServiceAgreement};
-    EXPECT_EQ(SideTableFailure<db::EntityNotFoundException>([&] { tokens.GetMultiPurposeToken(otherType); }),
-              "Token (***, SoftwareServiceAgreement) is not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { tokens.GetMultiPurposeToken(otherType); }),
+        "Token (***, SoftwareServiceAgreement) is not found in the database");
     const MultiPurposeTokenInfo agreement{otherType, UnixTime::FromSeconds(5), "{\"a\":1}"};
     tokens.AddMultiPurposeToken(agreement);
     EXPECT_THROW(tokens.AddMultiPurposeToken(passphrase), db::UniqueKeyConstraintException);
@@ -111,7 +93,8 @@ TEST_P(SideTablesSqlTest, TokensAreKeyedByTextAndTypeAndNeverShownInFailures) {
     listed.reset();
 
     tokens.RemoveMultiPurposeToken(passphrase.Token);
-    EXPECT_THAT(SideTableFailure<db::EntityNotFoundException>([&] { tokens.RemoveMultiPurposeToken(passphrase.Token); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                    [&] { tokens.RemoveMultiPurposeToken(passphrase.Token); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM MultiPurposeToken WHERE"));
     EXPECT_FALSE(tokens.EnumerateMultiPurposeTokens(MultipurposeTokenType::ReinstallationPassphrase)->Next(row));
     EXPECT_EQ(Rows("MultiPurposeToken"), 1);
@@ -143,9 +126,10 @@ TEST_P(SideTablesSqlTest, SenderTraitsMergeSetMembersAndListAnEndpointInIdOrder)
     EXPECT_EQ(changed.ModificationTime.Value(), UnixTime::FromSeconds(100));
 
     change.EmailAddress = std::string("missing@example.org");
-    EXPECT_EQ(SideTableFailure<db::EntityNotFoundException>([&] { traits.ModifyEmailTraits(change); }),
-              "NotificationAmazonSesEmailTraits with email 'missing@example.org' is not found in the database");
-    EXPECT_EQ(SideTableFailure<db::EntityNotFoundException>([&] { traits.GetEmailTraitsById(7777); }),
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.ModifyEmailTraits(change); }),
+        "NotificationAmazonSesEmailTraits with email 'missing@example.org' is not found in the database");
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.GetEmailTraitsById(7777); }),
               "NotificationAmazonSesEmailTraits with id= 7777 is not found in the database");
 
     std::vector<int32_t> ids;
@@ -156,8 +140,9 @@ TEST_P(SideTablesSqlTest, SenderTraitsMergeSetMembersAndListAnEndpointInIdOrder)
     EXPECT_EQ(ids, (std::vector<int32_t>{first, third}));
 
     traits.RemoveEmailTraits(second);
-    EXPECT_THAT(SideTableFailure<db::EntityNotFoundException>([&] { traits.RemoveEmailTraits(second); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM AmazonSesVerification"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { traits.RemoveEmailTraits(second); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM AmazonSesVerification"));
     // An unset member binds NULL into a column that takes none.
     NotificationAmazonSesEmailTraits partial;
     partial.EmailAddress = std::string("d@example.org");
@@ -176,9 +161,11 @@ TEST_P(SideTablesSqlTest, AccountKeyedRowsAreAddedOnceAndNeedTheirAccount) {
     AutoDeploymentHistoryPersistencySql history(*m_connection);
     EncryptionKeyFingerprintPersistencySql fingerprints(*m_connection);
 
-    EXPECT_EQ(SideTableFailure<db::EntityNotFoundException>([&] { history.GetAutoDeploymentHistory(17); }),
-              "AutoDeploymentHistoryInfo for AccountId #17 not found in the database");
-    EXPECT_EQ(SideTableFailure<db::EntityNotFoundException>([&] { fingerprints.GetEncryptionKeyFingerprint(17); }),
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { history.GetAutoDeploymentHistory(17); }),
+        "AutoDeploymentHistoryInfo for AccountId #17 not found in the database");
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { fingerprints.GetEncryptionKeyFingerprint(17); }),
               "EncryptionKeyFingerprintInfo with AccountId #17 not found in the database");
 
     history.AddAutoDeploymentHistory({17, ""});
@@ -198,7 +185,7 @@ TEST_P(SideTablesSqlTest, EulaIsReplacedWholeAndMayNameNoUser) {
     AddPartner(42);
     AddUser(5, 42);
     EulaPersistencySql eulas(*m_connection);
-    EXPECT_EQ(SideTableFailure<db::EntityNotFoundException>([&] { eulas.GetEulaInfo(42); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { eulas.GetEulaInfo(42); }),
               "EulaInfo with PartnerId #42 not found in the database");
 
     EulaInfo accepted;
@@ -235,7 +222,7 @@ TEST_P(SideTablesSqlTest, EulaIsReplacedWholeAndMayNameNoUser) {
 TEST_P(SideTablesSqlTest, InvitationLinkIsAddedOncePerPartner) {
     AddPartner(9);
     InvitationLinkPersistencySql links(*m_connection);
-    EXPECT_EQ(SideTableFailure<db::EntityNotFoundException>([&] { links.GetInvitationLink(9); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { links.GetInvitationLink(9); }),
               "InvitationLink (PartnerId: 9) not found in the database.");
     links.AddInvitationLink(9, "");
     EXPECT_EQ(links.GetInvitationLink(9), "");

@@ -6,6 +6,7 @@
 #include "db/SqliteForeignKeys.h"
 #include "persistency/schema/MySqlSchema.h"
 #include "persistency/schema/SqliteSchema.h"
+#include "tests/support/ProgramRun.h"
 
 namespace sqltest {
 
@@ -20,10 +21,8 @@ void ApplyTestSchema(const SchemaDefinition& schema, db::Connection& connection,
 }
 
 void SqlPersistencyTest::SetUp() {
-    if (IsMySql() && dbtest::MySqlTestUri().empty()) {
-        GTEST_SKIP() << "QUINDLE_TEST_MYSQL_URI is not set: run ./test.sh, or scripts/test-peers start DIR "
-                        "and source DIR/environment, to run the MySQL tests";
-    }
+    TargetTest::SetUp();
+    if (IsSkipped()) return;
     std::unique_ptr<dbtest::ReusedDatabase>& database = s_databases[GetParam()];
     if (!database) {
         database = std::make_unique<dbtest::ReusedDatabase>(
@@ -64,27 +63,16 @@ void SqlPersistencyTest::AddUserRow(int32_t id, int32_t partnerId) {
                "', 'x', 1, 'h')");
 }
 
-namespace {
-std::string RunPeerClient(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
-}  // namespace
-
 std::string SqlPersistencyTest::PeerClientRows(const std::string& sql) const {
     const std::string& uri = m_database->Uri();
-    if (!IsMySql()) return RunPeerClient("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
+    if (!IsMySql())
+        return testsupport::ShellOutput("sqlite3 -separator '\t' '" + uri.substr(9) + "' \"" + sql + "\"");
     std::smatch parts;
     const std::regex form("mysql://([^:]+):([^@]+)@([^:]+):([0-9]+)/(.+)");
     if (!std::regex_match(uri, parts, form)) return "unexpected uri";
-    return RunPeerClient("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " + parts[1].str() +
-                         " -p" + parts[2].str() + " " + parts[5].str() + " -e \"" + sql + "\"");
+    return testsupport::ShellOutput("mariadb -N -B -h " + parts[3].str() + " -P " + parts[4].str() + " -u " +
+                                    parts[1].str() + " -p" + parts[2].str() + " " + parts[5].str() +
+                                    " -e \"" + sql + "\"");
 }
 
 std::string SqlPersistencyTest::RunPythonOverRows(const std::string& rows, const std::string& script) {
@@ -97,9 +85,7 @@ std::string SqlPersistencyTest::RunPythonOverRows(const std::string& rows, const
         fputs(text.c_str(), out);
         fclose(out);
     }
-    return RunPeerClient("python3 '" + scriptFile + "' '" + rowsFile + "' 2>&1");
+    return testsupport::ShellOutput("python3 '" + scriptFile + "' '" + rowsFile + "' 2>&1");
 }
-
-std::string PrintSqlTarget(const ::testing::TestParamInfo<Target>& info) { return dbtest::TargetName(info.param); }
 
 }  // namespace sqltest

@@ -9,6 +9,7 @@
 #include "db/Connection.h"
 #include "persistency/schema/SchemaDefinition.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/db/TargetTest.h"
 
 namespace sqltest {
 
@@ -17,14 +18,13 @@ using Target = dbtest::Target;
 // Runs each case on a SQLite file and on the MariaDB test server, with the
 // schema the test names. The suite creates the schema once per back-end;
 // each case starts on it as created, with no rows of another case.
-class SqlPersistencyTest : public ::testing::TestWithParam<Target> {
+class SqlPersistencyTest : public dbtest::TargetTest {
 protected:
     void SetUp() override;
     void TearDown() override;
     static void TearDownTestSuite();
 
     virtual SchemaDefinition Schema() const = 0;
-    bool IsMySql() const { return GetParam() == Target::MySql; }
     // The first column of the first row as an integer (-1 when there is none).
     int64_t QueryInt(const std::string& sql);
     // The query's tab-separated rows as the back-end's own client (the
@@ -47,15 +47,13 @@ private:
     static std::map<Target, std::unique_ptr<dbtest::ReusedDatabase>> s_databases;
 };
 
-std::string PrintSqlTarget(const ::testing::TestParamInfo<Target>& info);
-
 // Creates a schema as the suites' databases are built: tables, indexes and,
 // on SQLite, enforced foreign keys.
 void ApplyTestSchema(const SchemaDefinition& schema, db::Connection& connection, bool mySql);
 
-#define QUINDLE_SQL_BACKENDS(Suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                    \
+#define QUINDLE_SQL_BACKENDS(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                            \
                              ::testing::Values(::sqltest::Target::SqliteFile, ::sqltest::Target::MySql), \
-                             ::sqltest::PrintSqlTarget)
+                             ::dbtest::PrintTarget)
 
 }  // namespace sqltest

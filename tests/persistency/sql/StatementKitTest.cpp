@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "FakeSqlConnection.h"
-#include "core/util/FakeClock.h"
 #include "db/DbExceptions.h"
 #include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/sql/RetriedStatements.h"
 #include "persistency/sql/SqlConditions.h"
 #include "tests/model/LogCapture.h"
+#include "tests/support/FakeClock.h"
 
 namespace sqltest {
 namespace {

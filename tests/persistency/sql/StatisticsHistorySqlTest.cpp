@@ -9,11 +9,12 @@
 #include "SqlPersistencyFixture.h"
 #include "db/ConnectionParameters.h"
 #include "db/DbExceptions.h"
-#include "persistency/schema/PersistencyExceptions.h"
 #include "db/QueryDescription.h"
 #include "model/StatisticsFields.h"
+#include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/StatisticsDatabaseSchemas.h"
 #include "persistency/sql/StatisticsHistoryPersistencySql.h"
+#include "tests/support/ProgramRun.h"
 
 namespace sqltest {
 namespace {
@@ -146,14 +147,7 @@ protected:
             if (path.rfind("sqlite://", 0) == 0) path = path.substr(9);
             command = "sqlite3 -readonly '" + path + "' \"" + sql + "\"";
         }
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe != nullptr) {
-            char buffer[256];
-            size_t read = 0;
-            while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-            pclose(pipe);
-        }
+        std::string output = testsupport::ShellOutput(command);
         unsetenv("MYSQL_PWD");
         while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
         return output;

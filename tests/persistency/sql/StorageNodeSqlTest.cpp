@@ -18,6 +18,8 @@
 #include "persistency/sql/StorageNodePersistencyEncodingDecorator.h"
 #include "persistency/sql/StorageNodePersistencySql.h"
 #include "tests/model/LogCapture.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/ProgramRun.h"
 
 namespace sqltest {
 namespace {
@@ -29,27 +31,6 @@ std::string StorageNodeTestKeyText() {
     std::string text;
     for (int i = 0; i < 256; ++i) text += static_cast<char>('a' + i % 26);
     return text;
-}
-
-std::string RunStorageNodeShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
-
-template <typename E>
-std::string StorageNodeFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "";
 }
 
 StorageNodeInfo MakeTestNode(int32_t storage, const std::string& name) {
@@ -131,19 +112,22 @@ TEST_P(StorageNodeSqlTest, NodesRoundTripAndAreFoundByIdNameStorageAndLocation) 
     EXPECT_EQ(Ids(m_nodes->EnumerateAllStorageNodes()).size(), 3u);
     EXPECT_THROW(m_nodes->AddStorageNode(MakeTestNode(8, "n9")), db::UniqueKeyConstraintException);
 
-    EXPECT_EQ(StorageNodeFailure<db::EntityNotFoundException>([&] { m_nodes->GetStorageNodeInfo(42); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->GetStorageNodeInfo(42); }),
               "Storage Node #42 not found in the database.");
-    EXPECT_EQ(StorageNodeFailure<db::EntityNotFoundException>([&] { m_nodes->GetStorageNodeInfoByName(7, "n4"); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>(
+                  [&] { m_nodes->GetStorageNodeInfoByName(7, "n4"); }),
               "Storage node n4 for storage 7 not found in the database.");
     StorageNodeInfo missing;
     missing.Id = 42;
     missing.CommonInfo.Host = OptionalNonEmptyString("h");
-    EXPECT_EQ(StorageNodeFailure<db::EntityNotFoundException>([&] { m_nodes->UpdateStorageNode(missing); }),
-              "Storage Node #42 not found in the database.");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->UpdateStorageNode(missing); }),
+        "Storage Node #42 not found in the database.");
 
     m_nodes->RemoveStorageNode(other);
-    EXPECT_THAT(StorageNodeFailure<db::EntityNotFoundException>([&] { m_nodes->RemoveStorageNode(other); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM StorageNode"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { m_nodes->RemoveStorageNode(other); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM StorageNode"));
 }
 
 TEST_P(StorageNodeSqlTest, UpdateWritesOnlyTheSetMembers) {
@@ -206,10 +190,11 @@ TEST_P(StorageNodeSqlTest, AccountCountersChangeInTheDatabaseAndStopAtZero) {
     }
 
     const int32_t id = m_nodes->AddStorageNode(MakeTestNode(1, "errors"));
-    EXPECT_EQ(StorageNodeFailure<SpecificException<105>>(
-                  [&] { m_nodes->ModifyNodeAccounts(id, NodeAccountModification::Increment, NodeAccountScope::None); }),
+    EXPECT_EQ(testsupport::ErrorText<SpecificException<105>>([&] {
+                  m_nodes->ModifyNodeAccounts(id, NodeAccountModification::Increment, NodeAccountScope::None);
+              }),
               "Node account modification scope not specified.");
-    EXPECT_EQ(StorageNodeFailure<SpecificException<105>>([&] {
+    EXPECT_EQ(testsupport::ErrorText<SpecificException<105>>([&] {
                   m_nodes->ModifyNodeAccounts(id, static_cast<NodeAccountModification::Enum>(2),
                                               NodeAccountScope::Both);
               }),
@@ -257,10 +242,11 @@ TEST_P(StorageNodeSqlTest, DecoratorStoresPasswordsEncodedUnderTheKeyMaterial) {
     const auto folder = m_folder.Path();
     std::ofstream(folder / "cipher.bin", std::ios::binary) << HexUtil::HexToBinary(stored);
     std::ofstream(folder / "key.txt", std::ios::binary) << StorageNodeTestKeyText();
-    const std::string key =
-        RunStorageNodeShell("openssl dgst -sha256 -r '" + (folder / "key.txt").string() + "' | cut -c1-64");
-    const std::string plain = RunStorageNodeShell("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) +
-                                                  " -in '" + (folder / "cipher.bin").string() + "'");
+    const std::string key = testsupport::ShellOutput("openssl dgst -sha256 -r '" +
+                                                     (folder / "key.txt").string() + "' | cut -c1-64");
+    const std::string plain =
+        testsupport::ShellOutput("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) + " -in '" +
+                                 (folder / "cipher.bin").string() + "'");
     EXPECT_EQ(plain.substr(0, plain.find('\0')), "pw-enc");
 
     EXPECT_EQ(GetText(nodes.GetStorageNodeInfo(id).CommonInfo.Password), "pw-enc");

@@ -9,21 +9,12 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/StoragePersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::StartsWith;
-
-template <typename E>
-std::string StorageFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "";
-}
 
 StorageInfo MakeTestStorage(int32_t partner, const std::string& name) {
     StorageInfo storage;
@@ -60,9 +51,10 @@ TEST_P(StorageSqlTest, StoragesAreFoundByIdAndByNameWithinTheirPartner) {
 
     EXPECT_EQ(storages.GetStorageInfoByName(8, "s3").Id.Value(), otherId);
     EXPECT_EQ(storages.GetStorageInfoByName(7, "s3").Id.Value(), threeId);
-    EXPECT_EQ(StorageFailure<db::EntityNotFoundException>([&] { storages.GetStorageInfoByName(8, "s9"); }),
-              "Storage s9 for partner 8 not found in the database.");
-    EXPECT_EQ(StorageFailure<db::EntityNotFoundException>([&] { storages.GetStorageInfo(42); }),
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.GetStorageInfoByName(8, "s9"); }),
+        "Storage s9 for partner 8 not found in the database.");
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.GetStorageInfo(42); }),
               "Storage #42 not found in the database.");
     EXPECT_THROW(storages.AddStorage(MakeTestStorage(7, "s9")), db::UniqueKeyConstraintException);
 
@@ -71,7 +63,7 @@ TEST_P(StorageSqlTest, StoragesAreFoundByIdAndByNameWithinTheirPartner) {
     EXPECT_EQ(Ids(storages.EnumerateAllStorages()).size(), 3u);
 
     storages.RemoveStorage(otherId);
-    EXPECT_THAT(StorageFailure<db::EntityNotFoundException>([&] { storages.RemoveStorage(otherId); }),
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.RemoveStorage(otherId); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM StorageNodeGroup"));
 }
 
@@ -90,8 +82,9 @@ TEST_P(StorageSqlTest, ModifyWritesTheSpecifiedMembersOnly) {
     storage.NodeEmptierTrigger = std::string("");
     EXPECT_EQ(storages.GetStorageInfo(id), storage);
 
-    EXPECT_EQ(StorageFailure<db::EntityNotFoundException>([&] { storages.ModifyStorage(42, changes); }),
-              "Storage #42 not found in the database.");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { storages.ModifyStorage(42, changes); }),
+        "Storage #42 not found in the database.");
     StorageInfo unnamed = MakeTestStorage(7, "x");
     unnamed.Name.Reset();
     EXPECT_THROW(storages.AddStorage(unnamed), db::ConstraintException);

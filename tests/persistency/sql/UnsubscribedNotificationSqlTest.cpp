@@ -9,22 +9,13 @@
 #include "db/DbExceptions.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/UnsubscribedNotificationPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
-
-template <typename E>
-std::string UnsubscribedFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 class UnsubscribedNotificationSqlTest : public SqlPersistencyTest {
 protected:
@@ -52,7 +43,7 @@ TEST_P(UnsubscribedNotificationSqlTest, AddressesAreKeptPerRuleAndRemovedOnceOnl
 
     store.RemoveUnsubscription("ann@example.com", 4);
     EXPECT_THAT(Addresses(store, 7), UnorderedElementsAre("ann@example.com"));
-    EXPECT_THAT(UnsubscribedFailure<db::EntityNotFoundException>(
+    EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
                     [&] { store.RemoveUnsubscription("ann@example.com", 4); }),
                 StartsWith("Entity to delete was not found. Query: DELETE FROM UnsubscribedNotification"));
 
@@ -60,7 +51,8 @@ TEST_P(UnsubscribedNotificationSqlTest, AddressesAreKeptPerRuleAndRemovedOnceOnl
     store.RemoveEmailUnsubscription("ann@example.com");
     EXPECT_EQ(Rows(), 1);
     for (const char* address : {"ann@example.com", "never@example.com"}) {
-        EXPECT_THAT(UnsubscribedFailure<db::EntityNotFoundException>([&] { store.RemoveEmailUnsubscription(address); }),
+        EXPECT_THAT(testsupport::ErrorText<db::EntityNotFoundException>(
+                        [&] { store.RemoveEmailUnsubscription(address); }),
                     StartsWith("Entity to delete was not found. Query: "));
     }
 }
@@ -95,8 +87,9 @@ TEST_P(UnsubscribedNotificationSqlTest, OverLongAddressIsRefusedNotCut) {
     accented += "@example.com";
     store.Unsubscribe(longest, 1);
     store.Unsubscribe(accented, 2);
-    EXPECT_EQ(UnsubscribedFailure<db::CheckConstraintException>([&] { store.Unsubscribe("b" + longest, 1); }),
-              "UnsubscribedNotification.EmailAddress is longer than 255");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::CheckConstraintException>([&] { store.Unsubscribe("b" + longest, 1); }),
+        "UnsubscribedNotification.EmailAddress is longer than 255");
     EXPECT_THAT(Addresses(store, 1), UnorderedElementsAre(longest));
     EXPECT_THAT(Addresses(store, 2), UnorderedElementsAre(accented));
     EXPECT_EQ(PeerClientRows("SELECT RuleId, length(EmailAddress) FROM UnsubscribedNotification WHERE RuleId = 1"),

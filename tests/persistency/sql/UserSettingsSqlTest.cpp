@@ -13,22 +13,13 @@
 #include "db/Transaction.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/UserSettingsPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-
-template <typename E>
-std::string UserSettingsFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 UserSettingsInfo MakeSqlView(OptionalValue<int32_t> userId, const std::string& name, UserViewType::Enum type) {
     UserSettingsInfo view;
@@ -91,7 +82,7 @@ TEST_P(UserSettingsSqlTest, ViewsKeepTheirSettingsAndAreListedByKind) {
     EXPECT_THAT(UserSettingsIds<UserSettingsInfo>(*views.EnumeratePredefinedUserSettings(), ViewIdOf),
                 ElementsAre(50, 60));
     EXPECT_EQ(UserSettingsIds<UserSettingsInfo>(*views.EnumerateAllUserSettings(), ViewIdOf).size(), 4U);
-    EXPECT_EQ(UserSettingsFailure<db::EntityNotFoundException>([&] { views.GetUserSettingsById(42); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { views.GetUserSettingsById(42); }),
               "User settings #42 not found in the database");
     EXPECT_THROW(views.AddUserSettings(MakeSqlView(7, "Mine", UserViewType::Custom)),
                  db::UniqueKeyConstraintException);
@@ -140,7 +131,7 @@ TEST_P(UserSettingsSqlTest, ModifyMergesOnlyTheSpecifiedMembers) {
     expected.View.Value().RecordCount = 99;
     EXPECT_EQ(views.GetUserSettingsById(id), expected);
     rename.Id = 4242;
-    EXPECT_EQ(UserSettingsFailure<db::EntityNotFoundException>([&] { views.ModifyUserSettings(rename); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { views.ModifyUserSettings(rename); }),
               "User settings #4242 not found in the database");
 }
 
@@ -163,11 +154,13 @@ TEST_P(UserSettingsSqlTest, CurrentViewIsOneEntryPerUserAndGoesWithItsView) {
 
     views.RemoveUserSettings(second);
     EXPECT_TRUE(UserSettingsIds(*views.EnumerateCurrentUserSettingsBySetId(second), user).empty());
-    EXPECT_THAT(UserSettingsFailure<db::EntityNotFoundException>([&] { views.RemoveUserSettings(second); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM UserView"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { views.RemoveUserSettings(second); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM UserView"));
     views.RemoveCurrentUserSettings(9);
-    EXPECT_THAT(UserSettingsFailure<db::EntityNotFoundException>([&] { views.RemoveCurrentUserSettings(9); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM CurrentUserView"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { views.RemoveCurrentUserSettings(9); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM CurrentUserView"));
 }
 
 // A failing view delete must not leave the view's current entries removed.

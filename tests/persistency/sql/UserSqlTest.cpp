@@ -14,6 +14,7 @@
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/schema/UserRecordMatcher.h"
 #include "persistency/sql/UserPersistencySql.h"
+#include "tests/support/ProgramRun.h"
 
 namespace sqltest {
 namespace {
@@ -24,17 +25,6 @@ using ::testing::StartsWith;
 const char kUserKeyText[] = "user-key text";
 // 44 bytes of salt of this test's own, so the digest can be checked by openssl.
 const char kUserTestSalt[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGH";
-
-std::string RunUserShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[256];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
 
 class UserSqlTest : public SqlPersistencyTest {
 protected:
@@ -91,15 +81,17 @@ TEST_P(UserSqlTest, StoredPasswordFormsAreWhatOpensslComputes) {
     std::ofstream(folder / "cipher.bin", std::ios::binary) << HexUtil::HexToBinary(stored);
     std::ofstream(folder / "key.txt", std::ios::binary) << kUserKeyText;
     std::ofstream(folder / "salted.txt", std::ios::binary) << "pw-alice" << kUserTestSalt;
-    const std::string key = RunUserShell("openssl dgst -sha256 -r '" + (folder / "key.txt").string() + "' | cut -c1-64");
-    const std::string plain = RunUserShell("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) + " -in '" +
-                                           (folder / "cipher.bin").string() + "'");
+    const std::string key = testsupport::ShellOutput("openssl dgst -sha256 -r '" +
+                                                     (folder / "key.txt").string() + "' | cut -c1-64");
+    const std::string plain =
+        testsupport::ShellOutput("openssl enc -d -aes-256-ecb -nopad -K " + key.substr(0, 64) + " -in '" +
+                                 (folder / "cipher.bin").string() + "'");
     EXPECT_EQ(plain.substr(0, plain.find('\0')), "pw-alice");
     for (char letter : plain.substr(plain.find('\0') + 1)) {
         EXPECT_TRUE(letter >= 'A' && letter <= 'z') << static_cast<int>(letter);
     }
-    EXPECT_EQ(digest, RunUserShell("openssl dgst -sha256 -binary '" + (folder / "salted.txt").string() +
-                                   "' | openssl base64 -A"));
+    EXPECT_EQ(digest, testsupport::ShellOutput("openssl dgst -sha256 -binary '" +
+                                               (folder / "salted.txt").string() + "' | openssl base64 -A"));
 
     UserInfo withPassword;
     ASSERT_TRUE(m_users->EnumerateUsersWithPassword(1)->Next(withPassword));

@@ -11,22 +11,13 @@
 #include "db/Transaction.h"
 #include "persistency/schema/ManagementDatabaseSchema.h"
 #include "persistency/sql/ViewDeliveryPersistencySql.h"
+#include "tests/support/ErrorText.h"
 
 namespace sqltest {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-
-template <typename E>
-std::string ViewDeliveryFailure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const E& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
-}
 
 class ViewDeliverySqlTest : public SqlPersistencyTest {
 protected:
@@ -89,7 +80,7 @@ TEST_P(ViewDeliverySqlTest, DeliveriesComeBackWithTheirRecipients) {
     // The table needs a shift; an unset one binds NULL and is refused.
     alone.SendingTimeShift = OptionalValue<Fraction>::Absent(Fraction(0, 1));
     EXPECT_THROW(deliveries.AddViewDelivery(alone), db::ConstraintException);
-    EXPECT_EQ(ViewDeliveryFailure<db::EntityNotFoundException>([&] { deliveries.GetViewDelivery(42); }),
+    EXPECT_EQ(testsupport::ErrorText<db::EntityNotFoundException>([&] { deliveries.GetViewDelivery(42); }),
               "View delivery #42 not found in the database");
 }
 
@@ -117,8 +108,9 @@ TEST_P(ViewDeliverySqlTest, ModifyWritesSpecifiedMembersAndOnlyChangedRecipients
     deliveries.ModifyViewDelivery(change);
     EXPECT_FALSE(deliveries.GetViewDelivery(id).Recipients.IsPresent());
     change.Id = 4242;
-    EXPECT_EQ(ViewDeliveryFailure<db::EntityNotFoundException>([&] { deliveries.ModifyViewDelivery(change); }),
-              "View delivery #4242 not found in the database");
+    EXPECT_EQ(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { deliveries.ModifyViewDelivery(change); }),
+        "View delivery #4242 not found in the database");
 }
 
 TEST_P(ViewDeliverySqlTest, EnumerationsSelectOwnerViewOrActive) {
@@ -163,8 +155,9 @@ TEST_P(ViewDeliverySqlTest, FailedRecipientLeavesNoDelivery) {
     const int32_t id = deliveries.AddViewDelivery(MakeDelivery(7, 20, true, {3, 5, 8}));
     deliveries.RemoveViewDelivery(id);
     EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM ViewDeliveryRecipient"), 0);
-    EXPECT_THAT(ViewDeliveryFailure<db::EntityNotFoundException>([&] { deliveries.RemoveViewDelivery(id); }),
-                StartsWith("Entity to delete was not found. Query: DELETE FROM ViewDelivery"));
+    EXPECT_THAT(
+        testsupport::ErrorText<db::EntityNotFoundException>([&] { deliveries.RemoveViewDelivery(id); }),
+        StartsWith("Entity to delete was not found. Query: DELETE FROM ViewDelivery"));
 }
 
 QUINDLE_SQL_BACKENDS(ViewDeliverySqlTest);

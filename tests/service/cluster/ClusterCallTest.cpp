@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/logging/LogLevel.h"
-#include "core/util/FakeClock.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/service/cluster/ClusterTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ using Strings = std::vector<std::string>;
 
 TEST_F(ClusterCallTest, EmptyNodeListFailsWithoutTryingAnything) {
     Use({});
-    const auto failure = ClusterFailure([&] { m_session->EnumerateStorages(1); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { m_session->EnumerateStorages(1); });
     EXPECT_EQ(failure, std::make_pair(1704, std::string("Management service unavailable. Error: ")));
     EXPECT_TRUE(m_script.sessionsMade.empty());
     EXPECT_TRUE(Warnings().empty());
@@ -69,7 +70,7 @@ TEST_F(ClusterCallTest, LostFirstNodeMovesOnAndTheNextCallStaysOnTheNodeThatAnsw
 TEST_F(ClusterCallTest, EveryNodeLostGivesUnavailableWithTheLastText) {
     Use({"a:1", "b:2", "c:3"});
     for (const char* host : {"a:1", "b:2", "c:3"}) m_script.outcomes[host] = {"lost"};
-    const auto failure = ClusterFailure([&] { m_session->EnumerateStorages(1); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { m_session->EnumerateStorages(1); });
     EXPECT_EQ(failure, std::make_pair(1704, std::string("Management service unavailable. Error: c:3 says lost")));
     EXPECT_EQ(m_script.attempts, (Strings{"a:1:EnumerateStorages", "b:2:EnumerateStorages", "c:3:EnumerateStorages"}));
     EXPECT_EQ(Warnings().size(), 3u);
@@ -88,7 +89,7 @@ TEST_F(ClusterCallTest, OnlyLostConnectionsAndRevisionMismatchSwitchNode) {
         Use({"a:1", "b:2"});
         m_script.outcomes["a:1"] = {c.outcome};
         const size_t warningsBefore = Warnings().size();
-        const auto failure = ClusterFailure([&] { m_session->GetStorageInfo(3); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { m_session->GetStorageInfo(3); });
         EXPECT_EQ(Warnings().size() - warningsBefore, 1u) << c.outcome;
         if (c.switches) {
             EXPECT_EQ(failure.first, 0) << c.outcome;
@@ -114,7 +115,8 @@ TEST_F(ClusterCallTest, KeptNodeIsTriedFirstAndAgainWithANewSessionInItsListPlac
 TEST_F(ClusterCallTest, AddingCallIsNotSentToAnotherNodeAfterALostConnection) {
     Use({"a:1", "b:2"});
     m_script.outcomes["a:1"] = {"lost"};
-    const auto failure = ClusterFailure([&] { m_session->AddStorage(StorageInfo()); });
+    const auto failure =
+        testsupport::ErrorCodeAndText<Exception>([&] { m_session->AddStorage(StorageInfo()); });
     EXPECT_EQ(failure, std::make_pair(206, std::string("a:1 says lost")));
     EXPECT_EQ(m_script.attempts, (Strings{"a:1:AddStorage"}));
     EXPECT_EQ(Warnings().size(), 1u);
@@ -155,7 +157,8 @@ TEST_F(ClusterCallTest, NodesAreRefreshedOnlyAfterMoreThan14400Seconds) {
     m_clock.Advance(1000);
     m_provider->refreshFails = true;
     const size_t attempts = m_script.attempts.size();
-    EXPECT_EQ(ClusterFailure([&] { m_session->EnumerateStorages(1); }).second, "refresh failed");
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { m_session->EnumerateStorages(1); }).second,
+              "refresh failed");
     EXPECT_EQ(m_script.attempts.size(), attempts);
     m_provider->refreshFails = false;
     EnumerateStorages();

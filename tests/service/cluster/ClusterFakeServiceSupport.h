@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fakes/test/FakeServiceTestSupport.h"
+#include "tests/support/TextFile.h"
 
 // Several fake management services on loopback TLS, each its own process
 // state (cloud, rules, request log), all trusting one test CA.
@@ -54,10 +55,7 @@ public:
     }
 
     BrandingIdentityPair Identity() const {
-        std::ifstream ca(m_credentials.caFile);
-        std::ostringstream text;
-        text << ca.rdbuf();
-        return BrandingIdentityPair{text.str(), ""};
+        return BrandingIdentityPair{testsupport::ReadTextFile(m_credentials.caFile), ""};
     }
 
     // A loopback port where nothing listens (a stopped service's).

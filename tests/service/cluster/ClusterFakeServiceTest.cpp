@@ -4,12 +4,13 @@
 #include <chrono>
 
 #include "core/logging/LogLevel.h"
-#include "core/util/FakeClock.h"
 #include "service/cluster/ManagementNodeList.h"
 #include "service/cluster/ManagementSessionFactory.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/service/cluster/ClusterFakeServiceSupport.h"
 #include "tests/service/cluster/ClusterTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(ClusterFakeServiceTest, AChangingCallMovesOnOnlyWhenItWasNeverSent) {
     // of it and no other node gets the call.
     m_services.AddRule(second, "AddStorage*1=slow:30000");
     storage.Name = OptionalNonEmptyString("Third");
-    EXPECT_EQ(ClusterFailure([&] { session->AddStorage(storage); }).first, 206);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { session->AddStorage(storage); }).first, 206);
     EXPECT_EQ(m_services.Operations(first), (Strings{"Login"}));
     EXPECT_EQ(m_services.Operations(second), (Strings{"Login", "AddStorage", "AddStorage"}));
     EXPECT_EQ(m_services.Operations(third), Strings{});
@@ -160,7 +161,10 @@ TEST_F(ClusterFakeServiceTest, TheFailOverEndsWhenItsTimeBudgetIsSpent) {
     session->SetFailOverBudget(std::chrono::milliseconds(3000));
     std::string authId;
     UserInfo user;
-    EXPECT_EQ(ClusterFailure([&] { session->Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->Login("Acme", "admin", "secret", authId, user);
+              }).first,
+              1704);
     EXPECT_EQ(m_provider->failed, (Strings{dead}));
     EXPECT_EQ(m_services.Operations(healthy), Strings{});
     const auto texts = m_log.Texts();
@@ -174,7 +178,8 @@ TEST_F(ClusterFakeServiceTest, EveryNodeDeadGivesServiceUnavailable) {
     auto session = NewSession({m_services.DeadAddress(), m_services.DeadAddress()}, 0);
     std::string authId;
     UserInfo user;
-    const auto failure = ClusterFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { session->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_EQ(failure.first, 1704);
     EXPECT_EQ(failure.second.rfind("Management service unavailable. Error: ", 0), 0u) << failure.second;
     EXPECT_GT(failure.second.size(), std::string("Management service unavailable. Error: ").size());
@@ -205,7 +210,6 @@ TEST_F(ClusterFakeServiceTest, SessionWithAVisaSendsItOnEveryNodeAndNeverLogsIn)
     EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
     EXPECT_EQ(m_services.Operations(first), (Strings{"Login", "EnumerateStorages"}));
 }
-
 
 TEST_F(ClusterFakeServiceTest, NodeListMeasuresTheServicesAndPutsTheDeadOneLast) {
     const size_t first = m_services.Start();

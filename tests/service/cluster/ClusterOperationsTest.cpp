@@ -3,10 +3,11 @@
 #include <functional>
 
 #include "core/logging/LogLevel.h"
-#include "core/util/FakeClock.h"
 #include "service/cluster/ManagementSessionFactory.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/service/cluster/ClusterTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(ClusterOperationsTest, RefusedOperationsNameThemselvesWithoutTakingANode) {
     RecordingNodeProvider provider({});
     ClusterAwareSoapManagementServiceSession session(&provider, "Quindle", [] {}, 1, nullptr, SessionOptions(), 5);
     for (const RefusedOperation& c : cases) {
-        const auto failure = ClusterFailure([&] { c.call(session); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { c.call(session); });
         EXPECT_EQ(failure, std::make_pair(1200, c.message));
     }
     EXPECT_EQ(provider.enumerations, 0);
@@ -45,7 +46,7 @@ TEST(ClusterOperationsTest, NodeRefusalIsLoggedAndPassedOnWithoutSwitching) {
     RecordingNodeProvider provider({"a:1", "b:2"});
     ClusterAwareSoapManagementServiceSession session(&provider, "Quindle", [] {}, 1, nullptr, SessionOptions(), 5);
     UseScriptedNodes(session, script);
-    const auto failure = ClusterFailure([&] { session.EnumerateAccounts(1); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session.EnumerateAccounts(1); });
     EXPECT_EQ(failure, std::make_pair(1200, std::string("SoapManagementServiceSession::EnumerateAccounts")));
     std::vector<std::string> warnings;
     for (const auto& record : log.Records()) {
@@ -99,13 +100,19 @@ TEST(ClusterOperationsTest, FailedLoginKeepsTheCredentialsAndAVisaSessionKeepsIt
     UserInfo user;
 
     ClusterAwareSoapManagementServiceSession plain(&provider, "Quindle", [] {}, 1, nullptr, SessionOptions(), 5);
-    EXPECT_EQ(ClusterFailure([&] { plain.Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  plain.Login("Acme", "admin", "secret", authId, user);
+              }).first,
+              1704);
     // A per-node session made now holds the credentials: it logs in by itself.
     auto perNode = plain.CreateSession(node);
     EXPECT_TRUE(perNode->GetCurrentVisa().empty());
 
     ClusterAwareSoapManagementServiceSession withVisa(&provider, std::string("12-3-2-0-stored"), "Quindle", [] {},
                                                       1, nullptr, SessionOptions(), 5);
-    EXPECT_EQ(ClusterFailure([&] { withVisa.Login("Acme", "admin", "secret", authId, user); }).first, 1704);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  withVisa.Login("Acme", "admin", "secret", authId, user);
+              }).first,
+              1704);
     EXPECT_EQ(withVisa.CreateSession(node)->GetCurrentVisa(), "12-3-2-0-stored");
 }

@@ -10,6 +10,7 @@
 #include "core/util/RetryableActionException.h"
 #include "service/cluster/ClusterAwareSoapManagementServiceSession.h"
 #include "service/soap/SoapManagementServiceSession.h"
+#include "tests/support/ErrorText.h"
 
 // A node provider over a fixed list that records what the session asks.
 class RecordingNodeProvider : public IManagementNodeProvider {
@@ -140,15 +141,4 @@ inline void UseScriptedNodes(ClusterAwareSoapManagementServiceSession& session, 
         script.sessionsMade.push_back(host);
         return std::unique_ptr<ISoapManagementServiceSession>(new ScriptedNodeSession(script, host));
     });
-}
-
-// The code and text of what an action throws; code 0 when nothing.
-template <typename Action>
-std::pair<int32_t, std::string> ClusterFailure(Action action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return {failure.Code(), failure.what()};
-    }
-    return {0, ""};
 }

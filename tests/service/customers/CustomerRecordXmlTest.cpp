@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/service/customers/CustomerTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST(CustomerRecordXmlTest, MalformedReplies) {
     };
     for (const Case& c : cases) {
         const TiXmlDocument document = ParsedReply(c.reply);
-        const auto failure = CustomerFailure([&] {
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] {
             if (c.search) {
                 ReadCustomerSearchResponse(document);
             } else {

@@ -7,6 +7,8 @@
 
 #include "base/Exception.h"
 #include "service/customers/CustomerRecords.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 // The requests the two customer-record commands send.
 inline Tessarine::CustomerSearchRequest CustomerCommandSearch() {
@@ -46,19 +48,5 @@ inline Tessarine::CreateCustomerRequest CustomerCommandCreate() {
 }
 
 inline std::string CustomerTestData(const std::string& name) {
-    std::ifstream file(std::string(QUINDLE_SOURCE_DIR) + "/tests/data/customers/" + name);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The code and text of the exception an action throws; code 0 when none.
-template <typename Action>
-std::pair<int32_t, std::string> CustomerFailure(Action action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return {failure.Code(), failure.what()};
-    }
-    return {0, ""};
+    return testsupport::ReadTextFile(std::string(QUINDLE_SOURCE_DIR) + "/tests/data/customers/" + name);
 }

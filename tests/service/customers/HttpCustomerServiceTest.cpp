@@ -7,6 +7,7 @@
 
 #include "tests/net/NetTestSupport.h"
 #include "tests/service/customers/CustomerTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ protected:
             url = "https://127.0.0.1:" + std::to_string(port) + "/xmlrpc.ashx";
         }
 
-        TemporaryFolder folder;
+        testsupport::TempFolder folder;
         std::string password = "pa55:w\xc3\xb6rd";
         BrandingIdentityPair trusted;
         std::unique_ptr<nettest::PeerProcess> process;
@@ -94,7 +95,7 @@ protected:
     }
 
     static Peer* s_peer;
-    const TemporaryFolder& m_folder;
+    const testsupport::TempFolder& m_folder;
     const std::string& m_password;
     const BrandingIdentityPair& m_trusted;
     const std::string& m_url;
@@ -154,7 +155,7 @@ TEST_F(HttpCustomerServiceTest, UnsuccessfulAndMalformedReplies) {
     };
     for (const Case& c : cases) {
         QueueReply(c.status, c.reason, c.body);
-        const auto failure = CustomerFailure([&] {
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] {
             if (c.search) {
                 EXPECT_EQ(service->SearchCustomers(CustomerCommandSearch()).code, 5);
             } else {
@@ -168,7 +169,8 @@ TEST_F(HttpCustomerServiceTest, UnsuccessfulAndMalformedReplies) {
 
 TEST_F(HttpCustomerServiceTest, RefusedCredentialsStayOutOfTheError) {
     auto service = Service("wrong-" + m_password);
-    const auto [code, text] = CustomerFailure([&] { service->SearchCustomers(CustomerCommandSearch()); });
+    const auto [code, text] =
+        testsupport::ErrorCodeAndText<Exception>([&] { service->SearchCustomers(CustomerCommandSearch()); });
     EXPECT_EQ(code, 8000);
     EXPECT_EQ(text, "Unauthorized");
     EXPECT_EQ(Bodies()[0].toStyledString().find(m_password), std::string::npos) << "the log holds no credentials";
@@ -176,7 +178,8 @@ TEST_F(HttpCustomerServiceTest, RefusedCredentialsStayOutOfTheError) {
 
 TEST_F(HttpCustomerServiceTest, UntrustedServiceGetsNothing) {
     TessarineClient service(m_url, "clerk", m_password);
-    const auto [code, text] = CustomerFailure([&] { service.CreateCustomer(CustomerCommandCreate()); });
+    const auto [code, text] =
+        testsupport::ErrorCodeAndText<Exception>([&] { service.CreateCustomer(CustomerCommandCreate()); });
     EXPECT_NE(code, 0);
     EXPECT_NE(code, 8000);
     EXPECT_EQ(text.find(m_password), std::string::npos) << text;

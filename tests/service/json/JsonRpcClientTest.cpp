@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/logging/Logger.h"
-#include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
 #include "service/json/JsonRpcClient.h"
 #include "service/json/JsonRpcException.h"
 #include "tests/model/LogCapture.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

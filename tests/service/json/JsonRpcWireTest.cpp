@@ -12,7 +12,8 @@
 #include "model/json/JsonValues.h"
 #include "service/json/JsonRpcException.h"
 #include "service/json/JsonRpcWire.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -41,15 +42,7 @@ TEST(JsonRpcWireTest, IndependentReadersAgreeOnTheBody) {
     const std::string body = JsonSerialization::WriteCompactText(BuildJsonRpcRequest("a-b", "Echo", params));
     const std::string path = testing::TempDir() + "/json_rpc_wire_body.json";
     std::ofstream(path, std::ios::binary) << body;
-    const auto run = [](const std::string& command) {
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return output;
-        char buffer[512];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) != 0;) output.append(buffer, n);
-        pclose(pipe);
-        return output;
-    };
+    const auto run = testsupport::ShellOutput;
     if (std::system("command -v jq >/dev/null 2>&1") == 0) {
         EXPECT_EQ(run("jq -c -S -a . " + path), body);
     }
@@ -122,13 +115,13 @@ TEST(JsonRpcWireTest, RepliesTurnIntoResultsOrTheirFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         const ReplyOutcome outcome = ParseOutcome(c.status, c.body);
         EXPECT_EQ(outcome.type, c.expected.type);
         EXPECT_EQ(outcome.code, c.expected.code);
         EXPECT_EQ(outcome.text, c.expected.text);
         EXPECT_EQ(outcome.extra, c.expected.extra);
-        EXPECT_EQ(assertions.Seen(), c.assertions);
+        EXPECT_EQ(assertions.Expressions(), c.assertions);
     }
 }
 

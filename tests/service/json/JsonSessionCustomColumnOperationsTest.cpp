@@ -5,6 +5,7 @@
 #include "core/util/RetryableActionException.h"
 #include "tests/service/json/OperationRowsFixture.h"
 #include "tests/service/json/rows/CustomColumnOperationRows.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -54,11 +55,14 @@ TEST_F(CustomColumnOperationsTest, AccountValuesOfTheWrongShapeFailWhole) {
     for (const auto& [result, text] : cases) {
         SCOPED_TRACE(result);
         Answer(result);
-        EXPECT_EQ(Failure([&] { m_session.GetAccountCustomColumnValues(7); }), std::make_pair(105, text));
+        EXPECT_EQ(
+            testsupport::ErrorCodeAndText<Exception>([&] { m_session.GetAccountCustomColumnValues(7); }),
+            std::make_pair(105, text));
     }
     Answer("{}");
-    EXPECT_EQ(Failure([&] { m_session.AddCustomColumn(CustomColumnInfo()); }),
-              std::make_pair(211, std::string("Protocol error: Malformed result")));
+    EXPECT_EQ(
+        testsupport::ErrorCodeAndText<Exception>([&] { m_session.AddCustomColumn(CustomColumnInfo()); }),
+        std::make_pair(211, std::string("Protocol error: Malformed result")));
 }
 
 // A request whose connection timed out may have reached the server: a

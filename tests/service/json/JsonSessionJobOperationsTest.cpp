@@ -4,6 +4,7 @@
 
 #include "tests/service/json/OperationRowsFixture.h"
 #include "tests/service/json/rows/JobOperationRows.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -17,8 +18,14 @@ TEST_F(JobOperationsTest, RequestsCarryTheirParamsAndRepliesAreRead) {
 TEST_F(JobOperationsTest, BadArgumentsAndRepliesFail) {
     // An action the name table does not hold would go out as "Undefined":
     // it is refused before anything is sent.
-    EXPECT_EQ(Failure([&] { m_session.ControlJob(5, static_cast<JobControlAction::Enum>(99)); }).first, 105);
-    EXPECT_EQ(Failure([&] { m_session.ControlJob(5, static_cast<JobControlAction::Enum>(-1)); }).first, 105);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  m_session.ControlJob(5, static_cast<JobControlAction::Enum>(99));
+              }).first,
+              105);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  m_session.ControlJob(5, static_cast<JobControlAction::Enum>(-1));
+              }).first,
+              105);
     EXPECT_TRUE(m_shared->bodies.empty());
 
     struct Case {
@@ -40,7 +47,8 @@ TEST_F(JobOperationsTest, BadArgumentsAndRepliesFail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Answer(c.result);
-        EXPECT_EQ(Failure([&] { c.run(m_session); }), std::make_pair(c.code, std::string(c.text)));
+        EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { c.run(m_session); }),
+                  std::make_pair(c.code, std::string(c.text)));
     }
 }
 

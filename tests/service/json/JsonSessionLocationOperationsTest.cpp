@@ -4,6 +4,7 @@
 
 #include "tests/service/json/OperationRowsFixture.h"
 #include "tests/service/json/rows/LocationOperationRows.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST_F(LocationOperationsTest, RepliesOfTheWrongShapeFailNamingTheirKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Answer(c.result);
-        EXPECT_EQ(Failure([&] { c.run(m_session); }), std::make_pair(c.code, std::string(c.text)));
+        EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { c.run(m_session); }),
+                  std::make_pair(c.code, std::string(c.text)));
     }
 }
 

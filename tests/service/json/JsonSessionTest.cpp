@@ -8,7 +8,6 @@
 
 #include "base/Exception.h"
 #include "core/config/NotImplementedException.h"
-#include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
 #include "model/json/JsonValues.h"
@@ -16,6 +15,7 @@
 #include "service/json/JsonManagementSessionFactory.h"
 #include "tests/model/LogCapture.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

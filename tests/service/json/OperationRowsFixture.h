@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "core/util/IForwardIterator.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "tests/service/json/OperationRow.h"
 #include "tests/service/json/ScriptedHttpRequest.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 // The session over a scripted request object: each row's call is answered
 // with the row's canned "result" object, and the request it sent is kept.
@@ -52,16 +53,6 @@ protected:
             row.run(m_session);
             EXPECT_EQ(LastSent(), std::make_pair(std::string(row.method), row.ExpectedParams()));
         }
-    }
-
-    // The failure's code and text of a call that must fail.
-    std::pair<int32_t, std::string> Failure(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const Exception& failure) {
-            return {failure.Code(), failure.what()};
-        }
-        return {0, "no failure"};
     }
 
     std::shared_ptr<ScriptedHttpRequest::Shared> m_shared = std::make_shared<ScriptedHttpRequest::Shared>();

@@ -8,6 +8,7 @@
 #include "service/soap/SoapErrors.h"
 #include "soapReportingServiceProxy.h"
 #include "tests/service/reporting/ReportingSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(ReportingSessionUrlTest, OneHostOfTheListWithItsNameKept) {
                                             SessionOptions());
         EXPECT_EQ(session.ServiceUrl(), c.url) << c.hostList;
     }
-    const auto [code, text] = ReportingFailure([] {
+    const auto [code, text] = testsupport::ErrorCodeAndText<Exception>([] {
         SoapReportingServiceSession session("", BrandingIdentityPair(), Fraction(10, 1), true, SessionOptions());
     });
     EXPECT_EQ(code, 105);
@@ -66,7 +67,7 @@ TEST_F(ReportingSessionCallTest, WithoutProxyEveryCallFailsBeforeSending) {
         [&] { session->EnumerateAccountSessionErrors("backup-01", m_token, 7); },
     };
     for (const auto& call : calls) {
-        EXPECT_EQ(ReportingFailure(call),
+        EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>(call),
                   std::make_pair(106, std::string("SoapReportingServiceSession::GetReportingService: "
                                                   "Session is not connected.")));
     }
@@ -88,7 +89,7 @@ TEST_F(ReportingSessionCallTest, OperationsNotOfferedNameThemselves) {
     };
     for (const auto& [call, text] : cases) {
         EXPECT_THROW(call(), NotImplementedException) << text;
-        EXPECT_EQ(ReportingFailure(call), std::make_pair(1200, text));
+        EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>(call), std::make_pair(1200, text));
     }
 }
 
@@ -133,7 +134,7 @@ TEST_F(ReportingSessionCallTest, RefusalsFailTheCall) {
         {[&] { session->EnumerateAccountAudit("nobody", m_token); }, 3001, "Account not found or token wrong."},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ReportingFailure(c.call), std::make_pair(c.code, c.text));
+        EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>(c.call), std::make_pair(c.code, c.text));
     }
     EXPECT_TRUE(m_server->Cloud().AccountCommands().empty());
     EXPECT_EQ(Requests().size(), cases.size()) << "one request a call: refusals are not retried";
@@ -147,7 +148,7 @@ TEST_F(ReportingSessionCallTest, CallsAfterFaultsUseNoFreedReply) {
     AddRule("SendAccountCommand*2=server-fault:7:Service busy");
     AddRule("EnumerateAccountSessions*1=client-fault:Bad request");
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(ReportingFailure([&] {
+        EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
                       session->SendAccountCommand("backup-01", m_token, "force commit backup register", "");
                   }),
                   std::make_pair(7, std::string("Service busy")));
@@ -155,10 +156,16 @@ TEST_F(ReportingSessionCallTest, CallsAfterFaultsUseNoFreedReply) {
         EXPECT_EQ(session->GetReportingService().soap->fault, nullptr);
         EXPECT_EQ(session->GetReportingService().soap->header, nullptr);
     }
-    EXPECT_EQ(ReportingFailure([&] { session->EnumerateAccountSessions("backup-01", m_token); }).first, 101);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->EnumerateAccountSessions("backup-01", m_token);
+              }).first,
+              101);
     // A failure before any reply is read writes into the context's fault.
     AddRule("EnumerateAccountAudit*1=drop");
-    EXPECT_EQ(ReportingFailure([&] { session->EnumerateAccountAudit("backup-01", m_token); }).first, 206);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->EnumerateAccountAudit("backup-01", m_token);
+              }).first,
+              206);
     session->SendAccountCommand("backup-01", m_token, "force commit backup register", "p");
     EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountSessions("backup-01", m_token)).size(), 2u);
     EXPECT_EQ(m_server->Cloud().AccountCommands().size(), 1u);
@@ -196,7 +203,10 @@ TEST_F(ReportingSessionCallTest, LostAndSilentConnectionsFailAfterOneRequest) {
     // the silent server is silent for longer than that: a client that
     // waited for the reply would get it, not fail.
     AddRule("EnumerateAccountAudit*1=slow:10000");
-    EXPECT_EQ(ReportingFailure([&] { session->EnumerateAccountAudit("backup-01", m_token); }).first, 206);
+    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
+                  session->EnumerateAccountAudit("backup-01", m_token);
+              }).first,
+              206);
     AddRule("SendAccountCommand*1=drop");
     EXPECT_THROW(session->SendAccountCommand("backup-01", m_token, "force commit backup register", ""),
                  NoConnectionException);
@@ -208,7 +218,7 @@ TEST_F(ReportingSessionCallTest, ServerCertificateIsVerified) {
     SoapReportingServiceSession session(HostList(), BrandingIdentityPair(), Fraction(10, 1), true, SessionOptions());
     session.SetTransferTimeouts(5, 5);
     session.CreateProxy();
-    const auto [code, text] = ReportingFailure(
+    const auto [code, text] = testsupport::ErrorCodeAndText<Exception>(
         [&] { session.SendAccountCommand("backup-01", m_token, "force commit backup register", ""); });
     EXPECT_EQ(code, 101) << text;
     EXPECT_TRUE(m_server->Cloud().AccountCommands().empty());

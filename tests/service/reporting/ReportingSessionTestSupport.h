@@ -11,6 +11,8 @@
 
 #include "service/reporting/SoapReportingServiceSession.h"
 #include "tests/fakes/test/FakeServiceTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 // The fake service on one TLS port with one account ("backup-01", whose
 // token the fake chose), and sessions that trust the fake's test CA through the
@@ -24,10 +26,7 @@ protected:
         options.keyFile = m_credentials.keyFile;
         options.requestLogFile = m_credentials.folder.File("requests.jsonl");
         m_server = std::make_unique<FakeServer>(options);
-        std::ifstream ca(m_credentials.caFile);
-        std::ostringstream text;
-        text << ca.rdbuf();
-        m_identity.first = text.str();
+        m_identity.first = testsupport::ReadTextFile(m_credentials.caFile);
         FakeAccount account;
         account.name = "backup-01";
         account.partnerId = 12;
@@ -60,17 +59,6 @@ protected:
     BrandingIdentityPair m_identity;
     std::string m_token;
 };
-
-// The code and text of the exception an action throws; code 0 when none.
-template <typename Action>
-std::pair<int32_t, std::string> ReportingFailure(Action action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return {failure.Code(), failure.what()};
-    }
-    return {0, ""};
-}
 
 template <typename Record>
 std::vector<Record> ReportingReadAll(IForwardIterator<Record>& iterator) {

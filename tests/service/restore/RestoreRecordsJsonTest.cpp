@@ -7,7 +7,7 @@
 #include "base/Exception.h"
 #include "model/json/JsonEnums.h"
 #include "service/restore/RestoreRecordsJson.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 using namespace RestoreManager;
 
@@ -97,11 +97,11 @@ TEST(RestoreRecordsJsonTest, NamesReadThroughTheirTables) {
         {R"({"Type": null})", -1, {}},
     };
     for (const Case& c : nodeTypes) {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         Node node;
         NodeJson::Read(ParseRecordJson(c.json), node);
         EXPECT_EQ(node.Type, c.expected) << c.json;
-        EXPECT_EQ(assertions.Seen(), c.assertions) << c.json;
+        EXPECT_EQ(assertions.Expressions(), c.assertions) << c.json;
     }
     const std::vector<Case> plugins = {
         {R"({"PluginId": "MySql"})", 15, {}},
@@ -110,11 +110,11 @@ TEST(RestoreRecordsJsonTest, NamesReadThroughTheirTables) {
         {R"({"PluginId": null})", 0, {"false"}},
     };
     for (const Case& c : plugins) {
-        AssertionRecorder assertions;
+        testsupport::AssertionRecorder assertions;
         Session session;
         SessionJson::Read(ParseRecordJson(c.json), session);
         EXPECT_EQ(static_cast<int32_t>(session.PluginId), c.expected) << c.json;
-        EXPECT_EQ(assertions.Seen(), c.assertions) << c.json;
+        EXPECT_EQ(assertions.Expressions(), c.assertions) << c.json;
     }
     EXPECT_EQ(NodeTypeNames().FromString("VssFileGroupSeparator"), 59);
     EXPECT_EQ(NodeTypeNames().ToString(131), "LostAndFound");

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "service/restore/RestoreSyncClient.h"
+#include "tests/support/FakeClock.h"
 
 using namespace RestoreManager;
 using Security::AuthenticationHelper::FraudVisaException;

@@ -4,17 +4,17 @@
 #include "model/json/JsonMembers.h"
 #include "service/serialization/AuditJson.h"
 #include "service/serialization/ErrorCodeNames.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 TEST(AuditFormsTest, TablesHoldTheirRows) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Row {
         const EnumNameMap& names;
         int32_t value;
@@ -39,18 +39,18 @@ TEST(AuditFormsTest, TablesHoldTheirRows) {
         EXPECT_EQ(row.names.ToString(row.value), row.name);
         EXPECT_EQ(row.names.FromString(row.name), row.value);
     }
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     // The enumerations of the model number the same rows.
     EXPECT_EQ(AuditActionEntityJsonNames().FromString("ViewDelivery"), AuditActionEntity::ViewDelivery);
     EXPECT_EQ(AuditActionOperationJsonNames().FromString("PasswordChange"), AuditActionOperation::PasswordChange);
 }
 
 TEST(AuditFormsTest, DefaultActionWrittenAndReadBack) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     EXPECT_EQ(Written(AuditActionInfo(), AuditActionInfoJson::Write),
               R"({"Details":"","Entity":"Undefined","EntityPartnerId":0,"ErrorCode":"Success","Operation":"Undefined",)"
               R"("PartnerId":0,"Result":"Undefined","Timestamp":0,"UserId":0})");
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 
     AuditActionInfo action{UnixTime::FromSeconds(1700000000),
                            3,
@@ -83,7 +83,7 @@ TEST(AuditFormsTest, DefaultActionWrittenAndReadBack) {
 }
 
 TEST(AuditFormsTest, NamesAndConversions) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         int32_t entity;
@@ -98,8 +98,10 @@ TEST(AuditFormsTest, NamesAndConversions) {
     };
     for (const Case& c : cases) {
         AuditActionInfo action;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { AuditActionInfoJson::Read(Parse(c.text), action); }).size(),
-                  c.assertions)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(recorder, [&] { AuditActionInfoJson::Read(Parse(c.text), action); })
+                .size(),
+            c.assertions)
             << c.text;
         EXPECT_EQ(action.Entity, c.entity) << c.text;
         EXPECT_EQ(action.ErrorCode, c.errorCode) << c.text;
@@ -110,10 +112,13 @@ TEST(AuditFormsTest, NamesAndConversions) {
 
     AuditActionInfo unknown;
     unknown.ErrorCode = 124;
-    EXPECT_EQ(AssertionsOf(recorder, [&] {
-                  EXPECT_NE(Written(unknown, AuditActionInfoJson::Write).find(R"("ErrorCode":"Undefined")"),
-                            std::string::npos);
-              }),
+    EXPECT_EQ(testsupport::AssertionsOf(
+                  recorder,
+                  [&] {
+                      EXPECT_NE(
+                          Written(unknown, AuditActionInfoJson::Write).find(R"("ErrorCode":"Undefined")"),
+                          std::string::npos);
+                  }),
               std::vector<std::string>{"false"});
 }
 
@@ -131,13 +136,17 @@ TEST(AuditFormsTest, FailuresNameTheirKeys) {
     };
     for (const Case& c : cases) {
         AuditActionInfo action;
-        EXPECT_EQ(ReadFailure([&] { AuditActionInfoJson::Read(Parse(c.text), action); }).rfind(c.prefix, 0), 0u)
+        EXPECT_EQ(testsupport::ErrorText([&] {
+                      AuditActionInfoJson::Read(Parse(c.text), action);
+                  }).rfind(c.prefix, 0),
+                  0u)
             << c.text;
     }
     // A time before 1970 has no unsigned form: refused, not sent as a huge count.
     AuditActionInfo early;
     early.Timestamp = UnixTime::FromSeconds(-1);
-    EXPECT_EQ(ReadFailure([&] { Written(early, AuditActionInfoJson::Write); }).find("JsonRpc: "), 0u);
+    EXPECT_EQ(testsupport::ErrorText([&] { Written(early, AuditActionInfoJson::Write); }).find("JsonRpc: "),
+              0u);
 }
 
 TEST(AuditFormsTest, DetailedActionsAndTypeItems) {
@@ -148,15 +157,17 @@ TEST(AuditFormsTest, DetailedActionsAndTypeItems) {
     EXPECT_EQ(detailed.ResultName, "Succeeded");
     DetailedAuditActionInfoJson::Read(Parse(R"({"AuditActionInfo":{"UserId":8},"UserName":"u"})"), detailed);
     EXPECT_EQ(detailed.Info.UserId, 8);
-    EXPECT_EQ(ReadFailure([&] { DetailedAuditActionInfoJson::Read(Parse(R"({"AuditActionInfo":[]})"), detailed); }),
+    EXPECT_EQ(testsupport::ErrorText(
+                  [&] { DetailedAuditActionInfoJson::Read(Parse(R"({"AuditActionInfo":[]})"), detailed); }),
               R"(JsonRpc: Key "AuditActionInfo" was not parsed: JsonRpc: Key "Timestamp" was not parsed: )"
               R"(json is not an object)");
 
     AuditActionResultTypeInfo result;
     AuditActionResultTypeInfoJson::Read(Parse(R"({"Id":"Restricted","Name":"Restricted"})"), result);
     EXPECT_EQ(result.Id, 2);
-    EXPECT_EQ(ReadFailure([&] { AuditActionResultTypeInfoJson::Read(Parse(R"({"Id":2})"), result); })
-                  .rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  AuditActionResultTypeInfoJson::Read(Parse(R"({"Id":2})"), result);
+              }).rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
               0u);
     std::vector<AuditActionEntityTypeInfo> entities;
     JsonSerialization::ReadListWith(Parse(R"([{"Id":2,"Name":"a"},{"Name":"b"}])"), entities,
@@ -168,7 +179,7 @@ TEST(AuditFormsTest, DetailedActionsAndTypeItems) {
 }
 
 TEST(ErrorCodeNamesTest, LookupsInBothDirections) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         int32_t code;
         const char* name;
@@ -188,18 +199,24 @@ TEST(ErrorCodeNamesTest, LookupsInBothDirections) {
         EXPECT_EQ(ErrorCodeNames().ToString(c.code), c.name);
         EXPECT_EQ(ErrorCodeNames().FromString(c.name), c.code);
     }
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
     for (const char* unknown : {"success", "", "MySQL_Generic", "Count"}) {
-        EXPECT_EQ(AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().FromString(unknown), -1); }).size(), 1u)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().FromString(unknown), -1); })
+                .size(),
+            1u)
             << unknown;
     }
-    EXPECT_EQ(AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().ToString(124), "Undefined"); }).size(), 1u);
+    EXPECT_EQ(
+        testsupport::AssertionsOf(recorder, [&] { EXPECT_EQ(ErrorCodeNames().ToString(124), "Undefined"); })
+            .size(),
+        1u);
 }
 
 // Every code that has a message text of its own, and every code the
 // program's own exceptions carry, has a name.
 TEST(ErrorCodeNamesTest, AgreesWithTheMessageTexts) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (int32_t code = -1; code <= 15000; ++code) {
         if (ErrorCodeText(code) == "Error #" + std::to_string(code)) continue;
         EXPECT_NE(ErrorCodeNames().ToString(code), "Undefined") << code;
@@ -208,7 +225,7 @@ TEST(ErrorCodeNamesTest, AgreesWithTheMessageTexts) {
         EXPECT_NE(ErrorCodeNames().ToString(code), "Undefined") << code;
     }
     for (int32_t code = 11000; code <= 11018; ++code) EXPECT_NE(ErrorCodeNames().ToString(code), "Undefined") << code;
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 }  // namespace

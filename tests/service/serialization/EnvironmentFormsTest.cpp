@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "service/serialization/EnvironmentJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 
 TEST(EnvironmentFormsTest, EmptyFormLeavesTheDefaults) {
     EffectiveEnvironmentInfo environment;
@@ -48,7 +48,7 @@ TEST(EnvironmentFormsTest, FullFormReadsEveryMember) {
 }
 
 TEST(EnvironmentFormsTest, NamesFeaturesAndBillingTypes) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         uint32_t features;
@@ -63,7 +63,8 @@ TEST(EnvironmentFormsTest, NamesFeaturesAndBillingTypes) {
     };
     for (const Case& c : cases) {
         EffectiveEnvironmentInfo environment;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment); })
+        EXPECT_EQ(testsupport::AssertionsOf(
+                      recorder, [&] { EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment); })
                       .size(),
                   c.assertions)
             << c.text;
@@ -75,15 +76,18 @@ TEST(EnvironmentFormsTest, NamesFeaturesAndBillingTypes) {
     EXPECT_EQ(ActionPermissionTargetNames().ToString(19), "AutoDeploymentPartnerSettings");
     EXPECT_EQ(ActionPermissionTargetNames().FromString("AutoDeploymentPartnerSettings"), 19);
     EXPECT_EQ(ActionPermissionTargetNames().FromString("Count"), 25);
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 
     ActionPermission permission{5, 5};
-    EXPECT_EQ(AssertionsOf(recorder, [&] { ActionPermissionJson::Read(Parse("{}"), permission); }).size(), 1u);
+    EXPECT_EQ(
+        testsupport::AssertionsOf(recorder, [&] { ActionPermissionJson::Read(Parse("{}"), permission); })
+            .size(),
+        1u);
     EXPECT_EQ(permission, (ActionPermission{0, 0}));
 }
 
 TEST(EnvironmentFormsTest, FailuresNameTheEnclosingKey) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         const char* prefix;
@@ -102,8 +106,9 @@ TEST(EnvironmentFormsTest, FailuresNameTheEnclosingKey) {
     };
     for (const Case& c : cases) {
         EffectiveEnvironmentInfo environment;
-        EXPECT_EQ(ReadFailure([&] { EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment); })
-                      .rfind(c.prefix, 0),
+        EXPECT_EQ(testsupport::ErrorText([&] {
+                      EffectiveEnvironmentInfoJson::Read(Parse(c.text), environment);
+                  }).rfind(c.prefix, 0),
                   0u)
             << c.text;
     }
@@ -115,8 +120,9 @@ TEST(EnvironmentFormsTest, ServerVersion) {
     EXPECT_EQ(version, "");
     ServerInfoJson::Read(Parse(R"({"Version":"17.5.0"})"), version);
     EXPECT_EQ(version, "17.5.0");
-    EXPECT_EQ(ReadFailure([&] { ServerInfoJson::Read(Parse(R"({"Version":17})"), version); })
-                  .rfind(R"(JsonRpc: Key "Version" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  ServerInfoJson::Read(Parse(R"({"Version":17})"), version);
+              }).rfind(R"(JsonRpc: Key "Version" was not parsed: )", 0),
               0u);
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/Exception.h"
 #include "model/json/JsonValues.h"
+#include "tests/support/ErrorText.h"
 
 namespace formtest {
 
@@ -25,17 +26,6 @@ std::string Written(const Record& record, Writer write) {
     std::string text = JsonSerialization::WriteCompactText(json);
     text.pop_back();
     return text;
-}
-
-// The text of the failure a read raises, or "no failure".
-template <typename Read>
-std::string ReadFailure(Read read) {
-    try {
-        read();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no failure";
 }
 
 }  // namespace formtest

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "service/serialization/JobJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 TEST(JobFormsTest, NamesAgreeWithTheModelsTexts) {
@@ -20,7 +20,7 @@ TEST(JobFormsTest, NamesAgreeWithTheModelsTexts) {
 }
 
 TEST(JobFormsTest, InfoReadsWhatIsThere) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     JobInfo job;
     JobInfoJson::Read(Parse(R"({"Id":7,"State":"WaitingForReview"})"), job);
     JobInfo expected;
@@ -50,7 +50,7 @@ TEST(JobFormsTest, InfoReadsWhatIsThere) {
 }
 
 TEST(JobFormsTest, NamesCountAndUnknowns) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         int32_t state;
@@ -64,7 +64,8 @@ TEST(JobFormsTest, NamesCountAndUnknowns) {
     };
     for (const Case& c : cases) {
         JobInfo job;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { JobInfoJson::Read(Parse(c.text), job); }).size(), c.assertions);
+        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { JobInfoJson::Read(Parse(c.text), job); }).size(),
+                  c.assertions);
         EXPECT_EQ(job.State.Value(), c.state) << c.text;
         EXPECT_EQ(job.Specification.Type.Value(), c.type) << c.text;
     }
@@ -72,14 +73,17 @@ TEST(JobFormsTest, NamesCountAndUnknowns) {
 
 TEST(JobFormsTest, FailuresNameEveryKey) {
     JobInfo job;
-    EXPECT_EQ(ReadFailure([&] { JobInfoJson::Read(Parse(R"({"Specification":{"StartAtTime":"1"}})"), job); })
-                  .rfind(R"(JsonRpc: Key "Specification" was not parsed: JsonRpc: Key "StartAtTime" was not parsed: )",
-                         0),
-              0u);
-    EXPECT_EQ(ReadFailure([&] { JobInfoJson::Read(Parse(R"({"TimesInfo":[1]})"), job); }),
+    EXPECT_EQ(
+        testsupport::ErrorText(
+            [&] { JobInfoJson::Read(Parse(R"({"Specification":{"StartAtTime":"1"}})"), job); })
+            .rfind(
+                R"(JsonRpc: Key "Specification" was not parsed: JsonRpc: Key "StartAtTime" was not parsed: )",
+                0),
+        0u);
+    EXPECT_EQ(testsupport::ErrorText([&] { JobInfoJson::Read(Parse(R"({"TimesInfo":[1]})"), job); }),
               R"(JsonRpc: Key "TimesInfo" was not parsed: JsonRpc: Key "CreationTime" was not parsed: )"
               R"(json is not an object)");
-    EXPECT_EQ(ReadFailure([&] { JobInfoJson::Read(Parse("[]"), job); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { JobInfoJson::Read(Parse("[]"), job); }),
               R"(JsonRpc: Key "Id" was not parsed: json is not an object)");
 }
 

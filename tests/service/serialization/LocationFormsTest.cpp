@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "service/serialization/LocationJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 TEST(LocationFormsTest, CustomColumns) {
@@ -24,15 +24,16 @@ TEST(LocationFormsTest, CustomColumns) {
     CustomColumnInfoJson::Read(Parse(text), back);
     EXPECT_EQ(back, column);
 
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     CustomColumnInfo unknown;
-    EXPECT_EQ(AssertionsOf(recorder, [&] { CustomColumnInfoJson::Read(Parse(R"({"ValueType":"Blob"})"), unknown); }),
+    EXPECT_EQ(testsupport::AssertionsOf(
+                  recorder, [&] { CustomColumnInfoJson::Read(Parse(R"({"ValueType":"Blob"})"), unknown); }),
               std::vector<std::string>{"false"});
     EXPECT_EQ(unknown.ValueType.Value(), 0);
 }
 
 TEST(LocationFormsTest, LocationsAndTheirFlags) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         bool flagsPresent;
@@ -47,8 +48,10 @@ TEST(LocationFormsTest, LocationsAndTheirFlags) {
     };
     for (const Case& c : cases) {
         LocationInfo location;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { LocationInfoJson::Read(Parse(c.text), location); }).size(),
-                  c.assertions)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(recorder, [&] { LocationInfoJson::Read(Parse(c.text), location); })
+                .size(),
+            c.assertions)
             << c.text;
         EXPECT_EQ(location.Id.Value(), 3);
         EXPECT_FALSE(location.Name.IsPresent());
@@ -56,8 +59,9 @@ TEST(LocationFormsTest, LocationsAndTheirFlags) {
         EXPECT_EQ(location.Flags.Value().Test(LocationFlags::StrictLocationPolicy), c.strict) << c.text;
     }
     LocationInfo location;
-    EXPECT_EQ(ReadFailure([&] { LocationInfoJson::Read(Parse(R"({"Flags":["Count"]})"), location); }),
-              R"(JsonRpc: Key "Flags" was not parsed: invalid bitset<N> position)");
+    EXPECT_EQ(
+        testsupport::ErrorText([&] { LocationInfoJson::Read(Parse(R"({"Flags":["Count"]})"), location); }),
+        R"(JsonRpc: Key "Flags" was not parsed: invalid bitset<N> position)");
 
     LocationInfo strict;
     strict.Name = OptionalNonEmptyString("Zurich");
@@ -79,8 +83,9 @@ TEST(LocationFormsTest, RegionsKeepAnEmptyName) {
     RegionInfo back;
     RegionInfoJson::Read(Parse(R"({"Name":""})"), back);
     EXPECT_EQ(back, region);
-    EXPECT_EQ(ReadFailure([&] { RegionInfoJson::Read(Parse(R"({"Id":"1"})"), back); })
-                  .rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  RegionInfoJson::Read(Parse(R"({"Id":"1"})"), back);
+              }).rfind(R"(JsonRpc: Key "Id" was not parsed: )", 0),
               0u);
 }
 

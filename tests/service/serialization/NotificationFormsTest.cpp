@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "service/serialization/NotificationJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 const char kDefaultRuleText[] =
@@ -54,10 +54,11 @@ TEST(NotificationFormsTest, FullRuleRoundTrips) {
 }
 
 TEST(NotificationFormsTest, AbsentRevisionAndFlagsReset) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     NotificationRule rule;
-    EXPECT_EQ(AssertionsOf(recorder, [&] { NotificationRuleJson::Read(Parse(R"({"Id":5})"), rule); }),
-              (std::vector<std::string>{"!native.IsSpecified()", "!native.IsSpecified()"}));
+    EXPECT_EQ(
+        testsupport::AssertionsOf(recorder, [&] { NotificationRuleJson::Read(Parse(R"({"Id":5})"), rule); }),
+        (std::vector<std::string>{"!native.IsSpecified()", "!native.IsSpecified()"}));
     EXPECT_EQ(rule.Id, 5);
     EXPECT_TRUE(rule.Enabled);
     EXPECT_FALSE(rule.Revision.IsPresent());
@@ -65,7 +66,7 @@ TEST(NotificationFormsTest, AbsentRevisionAndFlagsReset) {
 }
 
 TEST(NotificationFormsTest, FlagsAndPredicates) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         uint32_t flags;
@@ -82,19 +83,24 @@ TEST(NotificationFormsTest, FlagsAndPredicates) {
     for (const Case& c : cases) {
         // A default rule: its position 0 does not survive a present "Flags".
         NotificationRule rule;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { NotificationRuleJson::Read(Parse(c.text), rule); }).size(),
-                  c.assertions)
+        EXPECT_EQ(
+            testsupport::AssertionsOf(recorder, [&] { NotificationRuleJson::Read(Parse(c.text), rule); })
+                .size(),
+            c.assertions)
             << c.text;
         EXPECT_EQ(rule.Flags.Value().ToRaw(), c.flags) << c.text;
         EXPECT_EQ(rule.Predicate, c.predicate) << c.text;
     }
     NotificationRule rule;
-    EXPECT_EQ(ReadFailure([&] { NotificationRuleJson::Read(Parse(R"({"Flags":["Count"]})"), rule); }),
-              R"(JsonRpc: Key "Flags" was not parsed: invalid bitset<N> position)");
-    EXPECT_EQ(ReadFailure([&] { NotificationRuleJson::Read(Parse(R"({"Enabled":"yes"})"), rule); }),
-              R"(JsonRpc: Key "Enabled" was not parsed: JsonRpc: Bool value is expected)");
-    EXPECT_EQ(ReadFailure([&] { NotificationRuleJson::Read(Parse(R"({"Flags":"EventBased"})"), rule); }),
-              R"(JsonRpc: Key "Flags" was not parsed: JsonRpc: Array value is expected.)");
+    EXPECT_EQ(
+        testsupport::ErrorText([&] { NotificationRuleJson::Read(Parse(R"({"Flags":["Count"]})"), rule); }),
+        R"(JsonRpc: Key "Flags" was not parsed: invalid bitset<N> position)");
+    EXPECT_EQ(
+        testsupport::ErrorText([&] { NotificationRuleJson::Read(Parse(R"({"Enabled":"yes"})"), rule); }),
+        R"(JsonRpc: Key "Enabled" was not parsed: JsonRpc: Bool value is expected)");
+    EXPECT_EQ(
+        testsupport::ErrorText([&] { NotificationRuleJson::Read(Parse(R"({"Flags":"EventBased"})"), rule); }),
+        R"(JsonRpc: Key "Flags" was not parsed: JsonRpc: Array value is expected.)");
 }
 
 TEST(NotificationFormsTest, TemplatesTransportsAndInactiveRules) {

@@ -2,11 +2,11 @@
 
 #include "service/serialization/PackageAndInstallationJson.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 TEST(PackageAndInstallationFormsTest, UpdatePackageVersionsReplaceTheRecord) {
@@ -25,10 +25,11 @@ TEST(PackageAndInstallationFormsTest, UpdatePackageVersionsReplaceTheRecord) {
         EXPECT_EQ(version, c.expected) << c.text;
     }
     Version version;
-    EXPECT_EQ(ReadFailure([&] { UpdatePackageVersionJson::Read(Parse(R"({"Major":"7"})"), version); })
-                  .rfind(R"(JsonRpc: Key "Major" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  UpdatePackageVersionJson::Read(Parse(R"({"Major":"7"})"), version);
+              }).rfind(R"(JsonRpc: Key "Major" was not parsed: )", 0),
               0u);
-    EXPECT_EQ(ReadFailure([&] { UpdatePackageVersionJson::Read(Parse("[1]"), version); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { UpdatePackageVersionJson::Read(Parse("[1]"), version); }),
               R"(JsonRpc: Key "Platform" was not parsed: json is not an object)");
 }
 
@@ -53,8 +54,9 @@ TEST(PackageAndInstallationFormsTest, RemoteInstallationLocations) {
     RemoteInstallationLocationInfoJson::Read(Parse(R"({"PuppetLocation":"C:\\x","LastScanTimestamp":5000000000})"),
                                              info);
     EXPECT_EQ(info, (RemoteInstallationLocationInfo{1, 2, 3, "C:\\x", 5000000000}));
-    EXPECT_EQ(ReadFailure([&] { RemoteInstallationLocationInfoJson::Read(Parse(R"({"PuppetLocation":5})"), info); })
-                  .rfind(R"(JsonRpc: Key "PuppetLocation" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  RemoteInstallationLocationInfoJson::Read(Parse(R"({"PuppetLocation":5})"), info);
+              }).rfind(R"(JsonRpc: Key "PuppetLocation" was not parsed: )", 0),
               0u);
 }
 

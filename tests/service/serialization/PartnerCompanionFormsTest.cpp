@@ -3,13 +3,13 @@
 #include "service/serialization/ContactJson.h"
 #include "service/serialization/PartnerListingJson.h"
 #include "service/serialization/PartnerSettingsJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 TEST(PartnerListingFormsTest, TreesReadToAnyDepth) {
@@ -27,7 +27,8 @@ TEST(PartnerListingFormsTest, TreesReadToAnyDepth) {
     PartnerTreeNodeJson::Read(Parse(R"({"ActualChildCount":12,"Children":[]})"), counted);
     EXPECT_TRUE(counted.Children.empty());
     PartnerTreeNode broken;
-    EXPECT_EQ(ReadFailure([&] { PartnerTreeNodeJson::Read(Parse(R"({"Children":[{"Info":[]}]})"), broken); }),
+    EXPECT_EQ(testsupport::ErrorText(
+                  [&] { PartnerTreeNodeJson::Read(Parse(R"({"Children":[{"Info":[]}]})"), broken); }),
               R"(JsonRpc: Key "Children" was not parsed: JsonRpc: Key "Info" was not parsed: )"
               R"(JsonRpc: Key "Id" was not parsed: json is not an object)");
 }
@@ -50,8 +51,9 @@ TEST(PartnerListingFormsTest, HistoryStatesTransitionsAndLogins) {
     EXPECT_FALSE(entry.Timestamp.IsPresent());
     PartnerInfoHistoryEntryJson::Read(Parse(R"([{"Id":3},{"Timestamp":99}])"), entry);
     EXPECT_EQ(entry.Timestamp.Value(), UnixTime::FromSeconds(99));
-    EXPECT_EQ(ReadFailure([&] { PartnerInfoHistoryEntryJson::Read(Parse(R"([{"Id":3}])"), entry); }),
-              "JsonRpc: Wrong array size");
+    EXPECT_EQ(
+        testsupport::ErrorText([&] { PartnerInfoHistoryEntryJson::Read(Parse(R"([{"Id":3}])"), entry); }),
+        "JsonRpc: Wrong array size");
 
     PartnerStateChangeRecord change;
     PartnerStateChangeRecordJson::Read(
@@ -85,8 +87,9 @@ TEST(ContactFormsTest, PersonsAndNotes) {
     ContactPersonInfoJson::Read(Parse(text), back);
     EXPECT_EQ(back, person);
     EXPECT_EQ(Written(ContactPersonInfo(), ContactPersonInfoJson::Write), "null");
-    EXPECT_NE(ReadFailure([&] { ContactPersonInfoJson::Read(Parse(R"({"Types":["Count"]})"), back); })
-                  .find(R"(JsonRpc: Key "Types" was not parsed: )"),
+    EXPECT_NE(testsupport::ErrorText([&] {
+                  ContactPersonInfoJson::Read(Parse(R"({"Types":["Count"]})"), back);
+              }).find(R"(JsonRpc: Key "Types" was not parsed: )"),
               std::string::npos);
 
     Json::Value types;
@@ -114,7 +117,8 @@ TEST(ContactFormsTest, PersonsAndNotes) {
     LastContactNotesJson::Read(Parse(R"([[4,{"Details":"first"}],[4,{"Details":"second"}]])"), last);
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[4].Details.Value(), "first");
-    EXPECT_EQ(ReadFailure([&] { LastContactNotesJson::Read(Parse(R"([[4]])"), last); }), "JsonRpc: Wrong array size");
+    EXPECT_EQ(testsupport::ErrorText([&] { LastContactNotesJson::Read(Parse(R"([[4]])"), last); }),
+              "JsonRpc: Wrong array size");
 }
 
 TEST(PartnerSettingsFormsTest, ArchivesPricesAndUrls) {
@@ -127,8 +131,9 @@ TEST(PartnerSettingsFormsTest, ArchivesPricesAndUrls) {
     ArchiveInfoJson::Read(Parse(text), back);
     EXPECT_EQ(back, archive);
     EXPECT_EQ(Written(ArchiveInfo(), ArchiveInfoJson::Write), R"({"Content":"","Type":"Undefined"})");
-    EXPECT_EQ(ReadFailure([&] { ArchiveInfoJson::Read(Parse(R"({"Content":"not base64"})"), back); })
-                  .rfind(R"(JsonRpc: Key "Content" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  ArchiveInfoJson::Read(Parse(R"({"Content":"not base64"})"), back);
+              }).rfind(R"(JsonRpc: Key "Content" was not parsed: )", 0),
               0u);
 
     EndCustomerPriceInfo price;

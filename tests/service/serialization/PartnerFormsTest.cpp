@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "service/serialization/PartnerJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 TEST(PartnerFormsTest, AnEmptyPartnerWritesOnlyItsAlwaysPresentKeys) {
@@ -51,7 +51,7 @@ TEST(PartnerFormsTest, AFullPartnerRoundTrips) {
 }
 
 TEST(PartnerFormsTest, ReadingEnumerationsFlagsAndNames) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     struct Case {
         const char* json;
         std::function<bool(const PartnerInfo&)> check;
@@ -102,12 +102,15 @@ TEST(PartnerFormsTest, FailuresNameEveryKeyOnTheWay) {
     };
     for (const Case& c : cases) {
         PartnerInfo partner;
-        EXPECT_EQ(ReadFailure([&] { PartnerInfoJson::Read(Parse(c.json), partner); }).rfind(c.text, 0), 0u)
+        EXPECT_EQ(
+            testsupport::ErrorText([&] { PartnerInfoJson::Read(Parse(c.json), partner); }).rfind(c.text, 0),
+            0u)
             << c.json;
     }
     PartnerInfo nested;
-    EXPECT_EQ(ReadFailure([&] { PartnerInfoJson::ReadMember(Parse(R"({"result":{"Id":"x"}})"), "result", nested); })
-                  .rfind(R"(JsonRpc: Key "result" was not parsed: JsonRpc: Key "Id" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  PartnerInfoJson::ReadMember(Parse(R"({"result":{"Id":"x"}})"), "result", nested);
+              }).rfind(R"(JsonRpc: Key "result" was not parsed: JsonRpc: Key "Id" was not parsed: )", 0),
               0u);
 }
 

@@ -2,11 +2,11 @@
 
 #include "service/serialization/PartnerStatisticsJson.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 
 TEST(PartnerStatisticsFormsTest, ColumnNames) {
     EXPECT_EQ(PartnerStatisticsFieldNames().ToString(11), "Addess");
@@ -46,7 +46,9 @@ TEST(PartnerStatisticsFormsTest, DetalizationsAndSkuCounts) {
     };
     for (const Case& c : failures) {
         DeviceDetalizationInfo device;
-        EXPECT_EQ(ReadFailure([&] { DeviceDetalizationJson::Read(Parse(c.json), device); }), c.text) << c.json;
+        EXPECT_EQ(testsupport::ErrorText([&] { DeviceDetalizationJson::Read(Parse(c.json), device); }),
+                  c.text)
+            << c.json;
     }
 }
 

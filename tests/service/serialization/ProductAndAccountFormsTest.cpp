@@ -3,13 +3,13 @@
 #include "persistency/schema/PartnerJsonColumns.h"
 #include "service/serialization/AccountJson.h"
 #include "service/serialization/ProductJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 // Identifiers the model's catalogue does not name.
@@ -58,7 +58,7 @@ TEST(ProductFormsTest, ProductsRoundTripWithTheirFeatureMaps) {
 }
 
 TEST(ProductFormsTest, FeatureMapReading) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     ProductInfo product;
     ProductInfoJson::Read(Parse(R"({"Features":[["DemoDays","30"],["DemoDays","60"],["Nope","1"],["Nada","2"],)"
                                 R"(["Count","x"],["Demo",true]]})"),
@@ -68,7 +68,7 @@ TEST(ProductFormsTest, FeatureMapReading) {
     EXPECT_EQ(product.Features[ProductFeature::Undefined], "1");
     EXPECT_EQ(product.Features[static_cast<ProductFeature::Enum>(111)], "x");
     EXPECT_EQ(product.Features[kDemo], "true");
-    EXPECT_EQ(assertions.Seen(), (std::vector<std::string>{"false", "false"}));
+    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"false", "false"}));
 
     struct Case {
         const char* json;
@@ -82,11 +82,13 @@ TEST(ProductFormsTest, FeatureMapReading) {
     };
     for (const Case& c : failures) {
         ProductInfo target;
-        EXPECT_EQ(ReadFailure([&] { ProductInfoJson::Read(Parse(c.json), target); }), c.text) << c.json;
+        EXPECT_EQ(testsupport::ErrorText([&] { ProductInfoJson::Read(Parse(c.json), target); }), c.text)
+            << c.json;
     }
     ProductInfo numeric;
-    EXPECT_NE(ReadFailure([&] { ProductInfoJson::Read(Parse(R"({"Features":[["DemoDays",30]]})"), numeric); })
-                  .find(R"(JsonRpc: Key "Features" was not parsed: )"),
+    EXPECT_NE(testsupport::ErrorText([&] {
+                  ProductInfoJson::Read(Parse(R"({"Features":[["DemoDays",30]]})"), numeric);
+              }).find(R"(JsonRpc: Key "Features" was not parsed: )"),
               std::string::npos);
 }
 
@@ -104,7 +106,7 @@ TEST(ProductFormsTest, FeatureDescriptors) {
         {R"({"DefaultValue":-3000000000,"Group":"Nope"})", Variant(int64_t{-3000000000}),
          static_cast<FeatureGroup::Enum>(-1)},
     };
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     for (const Case& c : cases) {
         FeatureInfo info;
         FeatureInfoJson::Read(Parse(c.json), info);
@@ -153,7 +155,7 @@ TEST(AccountFormsTest, AccountsRoundTripAndWriteOnlyWhatIsPresent) {
 }
 
 TEST(AccountFormsTest, FlagsTypesAndTimesWhenRead) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     AccountInfo account;
     AccountInfoJson::Read(Parse(R"({"Flags":["AutoDeployed","Trial","Trial"],"Type":"Halvorn"})"), account);
     EXPECT_EQ(account.Flags.Value(), AccountFlagSet().Set(AccountFlags::Trial).Set(AccountFlags::AutoDeployed));
@@ -178,7 +180,10 @@ TEST(AccountFormsTest, FlagsTypesAndTimesWhenRead) {
     };
     for (const Case& c : failures) {
         AccountInfo target;
-        EXPECT_EQ(ReadFailure([&] { AccountInfoJson::Read(Parse(c.json), target); }).rfind(c.text, 0), 0u) << c.json;
+        EXPECT_EQ(
+            testsupport::ErrorText([&] { AccountInfoJson::Read(Parse(c.json), target); }).rfind(c.text, 0),
+            0u)
+            << c.json;
     }
     AccountInfo withFeatures;
     withFeatures.Features = std::string("x");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <iostream>
 
 #include "service/serialization/AuditJson.h"
 #include "service/serialization/JobJson.h"
@@ -14,21 +15,16 @@
 #include "service/serialization/UserJson.h"
 #include "service/serialization/ViewDeliveryJson.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 using formtest::Written;
 
 std::string RunForOutput(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "cannot run: " + command;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    const int status = pclose(pipe);
-    if (status != 0) output += "exit status " + std::to_string(status);
-    return output;
+    const testsupport::ProgramResult result = testsupport::RunShell(command);
+    std::cerr << result.err;
+    return result.exitCode == 0 ? result.out : result.out + "exit status " + std::to_string(result.exitCode);
 }
 
 // Texts with escapes, non-ASCII text and the extremes of the number kinds.

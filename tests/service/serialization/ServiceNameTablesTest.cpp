@@ -15,7 +15,7 @@
 #include "service/serialization/LocationJson.h"
 #include "service/serialization/NotificationJson.h"
 #include "service/serialization/UserJson.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(ServiceNameTablesTest, TablesMatchTheReviewedRows) {
     };
     const auto tables = ReadNameTables();
     ASSERT_EQ(tables.size(), maps.size());
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (const auto& [table, rows] : tables) {
         ASSERT_EQ(maps.count(table), 1u) << table;
         const EnumNameMap& names = *maps.at(table);
@@ -89,7 +89,7 @@ TEST(ServiceNameTablesTest, TablesMatchTheReviewedRows) {
             EXPECT_EQ(names.FromString(row.name), row.value) << table << " " << row.name;
         }
         for (const auto& [value, name] : firstNames) EXPECT_EQ(names.ToString(value), name) << table << " " << value;
-        EXPECT_TRUE(recorder.Seen().empty()) << table;
+        EXPECT_TRUE(recorder.Expressions().empty()) << table;
         for (int32_t value = firstNames.begin()->first; value < firstNames.rbegin()->first; ++value) {
             if (firstNames.count(value) == 0) {
                 EXPECT_EQ(names.ToString(value), "Undefined") << table << " " << value;
@@ -97,7 +97,7 @@ TEST(ServiceNameTablesTest, TablesMatchTheReviewedRows) {
         }
         recorder.Clear();
         EXPECT_EQ(names.ToString(firstNames.rbegin()->first + 1), "Undefined") << table;
-        EXPECT_EQ(recorder.Seen().size(), 1u) << table;
+        EXPECT_EQ(recorder.Expressions().size(), 1u) << table;
         recorder.Clear();
     }
 }
@@ -105,7 +105,7 @@ TEST(ServiceNameTablesTest, TablesMatchTheReviewedRows) {
 // Where the model has its own texts, the JSON names agree with them, save
 // the one the service spells differently.
 TEST(ServiceNameTablesTest, JsonNamesAgreeWithTheModelsTexts) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (int32_t state = 1; state <= 7; ++state) {
         EXPECT_EQ(DoubleCheckAuthenticationStateFromString(DoubleCheckAuthenticationStateNames().ToString(state)),
                   state);
@@ -122,7 +122,7 @@ TEST(ServiceNameTablesTest, JsonNamesAgreeWithTheModelsTexts) {
     }
     EXPECT_EQ(RuleFlagsNames().ToString(RuleFlags::SelectedForRegistration), RuleFlags::SelectedForRegistrationName);
     EXPECT_EQ(RuleFlagsNames().ToString(RuleFlags::EventBased), RuleFlags::EventBasedName);
-    EXPECT_TRUE(recorder.Seen().empty());
+    EXPECT_TRUE(recorder.Expressions().empty());
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include "service/serialization/AggregateJson.h"
 #include "service/serialization/StatisticsJson.h"
 #include "service/serialization/StatisticsReportJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 // The first field number without a descriptor.
@@ -58,9 +58,11 @@ TEST(StatisticsFormsTest, ReadingReplacesCellsAndChecksFieldsFirst) {
     array.append("x");
     StatisticsValues kept;
     kept.At(0) = Variant(int64_t{7});
-    EXPECT_EQ(ReadFailure([&] { StatisticsValuesJson::Read(array, kept); }), "Field is out of bounds");
+    EXPECT_EQ(testsupport::ErrorText([&] { StatisticsValuesJson::Read(array, kept); }),
+              "Field is out of bounds");
     EXPECT_EQ(kept.Get(0), Variant(int64_t{7}));
-    EXPECT_EQ(ReadFailure([&] { StatisticsValuesJson::Read(Parse("{}"), kept); }), "JsonRpc: Array value is expected.");
+    EXPECT_EQ(testsupport::ErrorText([&] { StatisticsValuesJson::Read(Parse("{}"), kept); }),
+              "JsonRpc: Array value is expected.");
 }
 
 TEST(StatisticsFormsTest, EntriesColumnsAndAccountStatistics) {
@@ -123,10 +125,12 @@ TEST(StatisticsFormsTest, ReportsAndPairs) {
     EXPECT_EQ(pair.Partner.Id.Value(), 4);
     EXPECT_EQ(pair.Report.Format, 3);
     EXPECT_EQ(pair.Report.Content, "<b>");
-    EXPECT_EQ(ReadFailure([&] { PartnerAccountStatisticsReportPairJson::Read(Parse(R"([{},{},{}])"), pair); }),
+    EXPECT_EQ(testsupport::ErrorText(
+                  [&] { PartnerAccountStatisticsReportPairJson::Read(Parse(R"([{},{},{}])"), pair); }),
               "JsonRpc: Wrong array size");
-    EXPECT_EQ(ReadFailure([&] { PartnerAccountStatisticsReportPairJson::Read(Parse("{}"), pair); }),
-              "JsonRpc: Array value is expected.");
+    EXPECT_EQ(
+        testsupport::ErrorText([&] { PartnerAccountStatisticsReportPairJson::Read(Parse("{}"), pair); }),
+        "JsonRpc: Array value is expected.");
     EXPECT_EQ(AccountStatisticsReportSizeFormatNames().ToString(2), "InBytes");
 }
 
@@ -150,7 +154,8 @@ TEST(AggregateFormsTest, DescriptorsHistoriesAndIndicators) {
     EXPECT_EQ(point.DataPoint, 0);
     EXPECT_FALSE(series->Next(point));
     EXPECT_FALSE(history->EnumerateSeries(8)->Next(point));
-    EXPECT_EQ(ReadFailure([&] { AggregatedStatisticsHistoryJson::Read(Parse(R"({"registry":[[7]]})"), history); }),
+    EXPECT_EQ(testsupport::ErrorText(
+                  [&] { AggregatedStatisticsHistoryJson::Read(Parse(R"({"registry":[[7]]})"), history); }),
               "JsonRpc: Wrong array size");
     AggregatedStatisticsHistoryJson::Read(Parse("null"), history);
     EXPECT_TRUE(history->GetCollectionIndex().empty());

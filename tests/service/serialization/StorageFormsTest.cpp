@@ -8,7 +8,7 @@
 #include "model/json/JsonValues.h"
 #include "service/serialization/StorageJson.h"
 #include "service/serialization/StorageNodeJson.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(StorageFormsTest, UnsafeDefaultsAreNotTaken) {
     AccountNodeInfoJson::Read(ParseFormJson(R"({"NodeRole":"Cabs"})"), node);
     EXPECT_EQ(node.NodeRole, StorageNodeRole::Cabs);
 
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     const std::pair<const char*, int32_t> endpoints[] = {
         {R"({})", 1},
         {R"({"SslVerifyOption":"Undefined"})", 1},

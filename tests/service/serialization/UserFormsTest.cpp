@@ -2,13 +2,13 @@
 
 #include "model/json/JsonMembers.h"
 #include "service/serialization/UserJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 const char kFlagAssertion[] = "!\"Can't set Undefined(-1) to bitset\"";
@@ -48,11 +48,11 @@ TEST(UserFormsTest, FullUserRoundTrips) {
 }
 
 TEST(UserFormsTest, NameKeepsWhenAbsentOptionalMembersReset) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     UserInfo user;
     user.Name = OptionalNonEmptyString("kept");
     user.EmailAddress = std::string("gone@x");
-    EXPECT_EQ(AssertionsOf(recorder, [&] { UserInfoJson::Read(Parse("{}"), user); }),
+    EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { UserInfoJson::Read(Parse("{}"), user); }),
               std::vector<std::string>{"!native.IsSpecified()"});
     EXPECT_EQ(user.Name.Value().Get(), "kept");
     EXPECT_FALSE(user.EmailAddress.IsPresent());
@@ -66,7 +66,7 @@ TEST(UserFormsTest, NameKeepsWhenAbsentOptionalMembersReset) {
 }
 
 TEST(UserFormsTest, FlagsAndStatusNames) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         uint32_t bits;
@@ -81,7 +81,9 @@ TEST(UserFormsTest, FlagsAndStatusNames) {
     };
     for (const Case& c : cases) {
         UserInfo user;
-        EXPECT_EQ(AssertionsOf(recorder, [&] { UserInfoJson::Read(Parse(c.text), user); }), c.assertions) << c.text;
+        EXPECT_EQ(testsupport::AssertionsOf(recorder, [&] { UserInfoJson::Read(Parse(c.text), user); }),
+                  c.assertions)
+            << c.text;
         ASSERT_TRUE(user.Flags.IsPresent()) << c.text;
         EXPECT_EQ(user.Flags.Value().ToRaw(), c.bits) << c.text;
     }
@@ -90,13 +92,13 @@ TEST(UserFormsTest, FlagsAndStatusNames) {
     EXPECT_EQ(Written(empty, UserInfoJson::Write), R"({"Flags":null,"Name":null,"Password":null})");
 
     UserInfo user;
-    EXPECT_EQ(ReadFailure([&] { UserInfoJson::Read(Parse(R"({"Flags":["Count"]})"), user); }),
+    EXPECT_EQ(testsupport::ErrorText([&] { UserInfoJson::Read(Parse(R"({"Flags":["Count"]})"), user); }),
               R"(JsonRpc: Key "Flags" was not parsed: invalid bitset<N> position)");
 
     UserInfoJson::Read(Parse(R"({"DoubleCheckStatus":"Disabled"})"), user);
     EXPECT_EQ(user.DoubleCheckStatus.Value(), DoubleCheckState::Disabled);
-    EXPECT_EQ(AssertionsOf(recorder,
-                           [&] { UserInfoJson::Read(Parse(R"({"DoubleCheckStatus":"Customer"})"), user); }),
+    EXPECT_EQ(testsupport::AssertionsOf(
+                  recorder, [&] { UserInfoJson::Read(Parse(R"({"DoubleCheckStatus":"Customer"})"), user); }),
               std::vector<std::string>{"false"});
     ASSERT_TRUE(user.DoubleCheckStatus.IsPresent());
     EXPECT_EQ(user.DoubleCheckStatus.Value(), DoubleCheckState::Undefined);
@@ -108,7 +110,7 @@ TEST(UserFormsTest, AuthenticationReplies) {
     EXPECT_TRUE(status.WasPushSent);
     EXPECT_EQ(status.Status, DoubleCheckAuthenticationState::Pending);
     EXPECT_FALSE(status.DenyReason.IsPresent());
-    EXPECT_EQ(ReadFailure([&] {
+    EXPECT_EQ(testsupport::ErrorText([&] {
                   DoubleCheckAuthenticationStatusJson::Read(Parse(R"({"WasPushSent":null})"), status);
               }),
               R"(JsonRpc: Key "WasPushSent" was not parsed: JsonRpc: Bool value is expected)");
@@ -127,7 +129,7 @@ TEST(UserFormsTest, AuthenticationReplies) {
     earlier.Name = OptionalNonEmptyString("old");
     reused.LoggedInUser = earlier;
     {
-        AssertionRecorder recorder;
+        testsupport::AssertionRecorder recorder;
         AuthenticateResultJson::Read(Parse(R"({"Result":"Authenticated","Task":{},"LoggedInUserInfo":{"Id":3}})"),
                                      reused);
     }
@@ -137,7 +139,7 @@ TEST(UserFormsTest, AuthenticationReplies) {
     EXPECT_FALSE(reused.LoggedInUser.Value().Name.IsPresent());
 
     AuthenticateResult broken;
-    EXPECT_EQ(ReadFailure([&] {
+    EXPECT_EQ(testsupport::ErrorText([&] {
                   AuthenticateResultJson::Read(Parse(R"({"LoggedInUserInfo":{"Flags":"x"}})"), broken);
               }),
               R"(JsonRpc: Key "LoggedInUserInfo" was not parsed: JsonRpc: Key "Flags" was not parsed: )"
@@ -174,10 +176,11 @@ TEST(DoubleCheckRegistrationFormsTest, CodeAndStatus) {
     EXPECT_TRUE(code.IsReady);
     EXPECT_EQ(code.RegistrationCode, OptionalValue<std::string>(std::string()));
     EXPECT_EQ(code.RegistrationQrCode.Value(), "x");
-    EXPECT_EQ(ReadFailure([&] { DoubleCheckRegistrationCodeJson::Read(Parse(R"({"IsReady":null})"), code); }),
+    EXPECT_EQ(testsupport::ErrorText(
+                  [&] { DoubleCheckRegistrationCodeJson::Read(Parse(R"({"IsReady":null})"), code); }),
               R"(JsonRpc: Key "IsReady" was not parsed: JsonRpc: Bool value is expected)");
 
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     struct Case {
         const char* text;
         DoubleCheckState::Enum state;
@@ -193,14 +196,14 @@ TEST(DoubleCheckRegistrationFormsTest, CodeAndStatus) {
         DoubleCheckRegistrationStatus status;
         status.State = DoubleCheckState::Enabled;
         const auto read = [&] { DoubleCheckRegistrationStatusJson::Read(Parse(c.text), status); };
-        EXPECT_EQ(AssertionsOf(recorder, read).size(), c.assertions)
-            << c.text;
+        EXPECT_EQ(testsupport::AssertionsOf(recorder, read).size(), c.assertions) << c.text;
         EXPECT_EQ(status.State, c.state) << c.text;
         EXPECT_FALSE(status.DeviceInfo.IsPresent());
     }
     DoubleCheckRegistrationStatus status;
-    EXPECT_EQ(ReadFailure([&] { DoubleCheckRegistrationStatusJson::Read(Parse(R"({"UserId":"12"})"), status); })
-                  .rfind(R"(JsonRpc: Key "UserId" was not parsed: )", 0),
+    EXPECT_EQ(testsupport::ErrorText([&] {
+                  DoubleCheckRegistrationStatusJson::Read(Parse(R"({"UserId":"12"})"), status);
+              }).rfind(R"(JsonRpc: Key "UserId" was not parsed: )", 0),
               0u);
 }
 

@@ -7,7 +7,7 @@
 #include "base/Exception.h"
 #include "model/json/JsonValues.h"
 #include "service/serialization/UserJson.h"
-#include "tests/model/AssertionRecorder.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(UserFormsTest, UserInfoReadsAndWritesItsKeys) {
 }
 
 TEST(UserFormsTest, DoubleCheckStatusReadsByName) {
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     DoubleCheckAuthenticationStatus status;
     DoubleCheckAuthenticationStatusJson::Read(ParseUserJson(R"({"Status":"Denied","DenyReason":"no"})"), status);
     EXPECT_TRUE(status.WasPushSent);
@@ -59,7 +59,7 @@ TEST(UserFormsTest, DoubleCheckStatusReadsByName) {
     DoubleCheckAuthenticationStatusJson::Read(ParseUserJson(R"({"Status":"denied","WasPushSent":false})"), status);
     EXPECT_EQ(status.Status, DoubleCheckAuthenticationState::Undefined);
     EXPECT_FALSE(status.WasPushSent);
-    EXPECT_EQ(assertions.Seen(), (std::vector<std::string>{"false", "!native.IsSpecified()"}));
+    EXPECT_EQ(assertions.Expressions(), (std::vector<std::string>{"false", "!native.IsSpecified()"}));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "service/serialization/ViewDeliveryJson.h"
-#include "tests/model/AssertionRecorder.h"
 #include "tests/service/serialization/FormTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using formtest::Parse;
-using formtest::ReadFailure;
 using formtest::Written;
 
 TEST(ViewDeliveryFormsTest, DefaultWritesOnlyTheSchedule) {
@@ -54,7 +54,7 @@ TEST(ViewDeliveryFormsTest, RecipientsAndSchedule) {
         {R"({"Recipients":null})", true, {}},
         {"{}", false, {}},
     };
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     for (const Case& c : cases) {
         ViewDeliveryInfo delivery;
         delivery.Recipients = std::set<int32_t>{99};
@@ -79,12 +79,13 @@ TEST(ViewDeliveryFormsTest, RecipientsAndSchedule) {
 }
 
 TEST(ViewDeliveryFormsTest, AbsentKeysResetWithAnAssertion) {
-    AssertionRecorder recorder;
+    testsupport::AssertionRecorder recorder;
     ViewDeliveryInfo delivery;
     delivery.Active = true;
     delivery.SendingTimeShift = Fraction(5, 1);
-    EXPECT_EQ(AssertionsOf(recorder, [&] { ViewDeliveryInfoJson::Read(Parse("null"), delivery); }),
-              (std::vector<std::string>{"!native.IsSpecified()", "!native.IsSpecified()"}));
+    EXPECT_EQ(
+        testsupport::AssertionsOf(recorder, [&] { ViewDeliveryInfoJson::Read(Parse("null"), delivery); }),
+        (std::vector<std::string>{"!native.IsSpecified()", "!native.IsSpecified()"}));
     EXPECT_FALSE(delivery.Active.IsPresent());
     EXPECT_FALSE(delivery.SendingTimeShift.IsPresent());
     EXPECT_EQ(delivery.SendingTimeShift.Value(), Fraction(0, 1));
@@ -110,17 +111,22 @@ TEST(ViewDeliveryFormsTest, ConversionsAndFailures) {
     };
     for (const Case& c : cases) {
         ViewDeliveryInfo read;
-        EXPECT_EQ(ReadFailure([&] { ViewDeliveryInfoJson::Read(Parse(c.text), read); }).rfind(c.prefix, 0), 0u)
+        EXPECT_EQ(testsupport::ErrorText([&] {
+                      ViewDeliveryInfoJson::Read(Parse(c.text), read);
+                  }).rfind(c.prefix, 0),
+                  0u)
             << c.text;
     }
 
     // Values the wire forms cannot carry are refused, never cut or wrapped.
     ViewDeliveryInfo wide;
     wide.SendingTimeShift = Fraction(int64_t{1} << 40, 1);
-    EXPECT_EQ(ReadFailure([&] { Written(wide, ViewDeliveryInfoJson::Write); }).find("JsonRpc: "), 0u);
+    EXPECT_EQ(testsupport::ErrorText([&] { Written(wide, ViewDeliveryInfoJson::Write); }).find("JsonRpc: "),
+              0u);
     ViewDeliveryInfo early;
     early.CreationTime = UnixTime::FromSeconds(-1);
-    EXPECT_EQ(ReadFailure([&] { Written(early, ViewDeliveryInfoJson::Write); }).find("JsonRpc: "), 0u);
+    EXPECT_EQ(testsupport::ErrorText([&] { Written(early, ViewDeliveryInfoJson::Write); }).find("JsonRpc: "),
+              0u);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
-#include "service/session/ManagementSessionOpener.h"
 #include "core/config/PublishedIdentity.h"
-#include "core/util/FakeClock.h"
 #include "net/http/CurlInitializer.h"
+#include "service/session/ManagementSessionOpener.h"
 #include "tests/service/cluster/ClusterFakeServiceSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -35,16 +36,6 @@ protected:
             record.visa = visa;
         }
         SetManagementLoginRecord(record);
-    }
-
-    template <typename Action>
-    static std::pair<int32_t, std::string> Failure(Action action) {
-        try {
-            action();
-        } catch (const Exception& failure) {
-            return {failure.Code(), failure.what()};
-        }
-        return {0, ""};
     }
 
     ScopedFakeClock m_clock;
@@ -88,7 +79,8 @@ TEST_F(ManagementSessionOpenerTest, LogInAwaitingApprovalIsCancelledAndFails) {
     const size_t service = m_services.Start();
     m_services.AddRule(service, "Authenticate=stage2");
     SetRecord(m_services.Address(service), nullptr);
-    const auto failure = Failure([] { OpenManagementSession(ManagementProtocol::Soap); });
+    const auto failure =
+        testsupport::ErrorCodeAndText<Exception>([] { OpenManagementSession(ManagementProtocol::Soap); });
     EXPECT_EQ(failure.first, 101);
     EXPECT_NE(failure.second.find("awaits a double-check approval"), std::string::npos) << failure.second;
     EXPECT_EQ(m_services.Operations(service), (Strings{"Authenticate", "CancelAuthentication"}));
@@ -110,8 +102,8 @@ TEST_F(ManagementSessionOpenerTest, BadRecordOrProtocolFailsClearly) {
     };
     for (const Case& c : cases) {
         SetRecord(c.server, nullptr);
-        const auto failure =
-            Failure([&] { OpenManagementSession(static_cast<ManagementProtocol::Enum>(c.protocol)); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(
+            [&] { OpenManagementSession(static_cast<ManagementProtocol::Enum>(c.protocol)); });
         EXPECT_EQ(failure.first, c.code) << c.text;
         EXPECT_NE(failure.second.find(c.text), std::string::npos) << failure.second;
     }

@@ -1,50 +1,21 @@
 #include "tests/storage/backupregister/BackupRegisterTestSupport.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
-#include <mutex>
 #include <stdexcept>
 
-#include <sys/wait.h>
-
-#include "core/logging/AssertionHook.h"
+#include "tests/support/ProgramRun.h"
 
 namespace backupregister_test {
 
 namespace {
-
-std::mutex& RecordedLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::vector<std::string>& Recorded() {
-    static std::vector<std::string> recorded;
-    return recorded;
-}
-void RecordAssertion(const char*, int, const char* expression) {
-    std::lock_guard<std::mutex> guard(RecordedLock());
-    Recorded().push_back(expression ? expression : "");
-}
 
 void PutLittle(ByteVector& bytes, size_t at, uint64_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
 }
 
 }  // namespace
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brtest-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 ByteVector MakeTableBytes(uint16_t recordSize, uint32_t recordsCount, uint16_t headerSize, uint8_t seed) {
     ByteVector bytes(headerSize + uint64_t(recordsCount) * recordSize);
@@ -92,30 +63,10 @@ ByteVector ReadBytes(const std::string& path) {
 }
 
 std::string RunShell(const std::string& command, int* exitCode) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("popen failed");
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    const int status = pclose(pipe);
-    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
-}
-
-AssertionRecorder::AssertionRecorder() {
-    {
-        std::lock_guard<std::mutex> guard(RecordedLock());
-        Recorded().clear();
-    }
-    SetAssertionCallback(&RecordAssertion);
-}
-
-AssertionRecorder::~AssertionRecorder() { SetAssertionCallback(nullptr); }
-
-std::vector<std::string> AssertionRecorder::Expressions() const {
-    std::lock_guard<std::mutex> guard(RecordedLock());
-    return Recorded();
+    const testsupport::ProgramResult result = testsupport::RunProgram({"/bin/sh", "-c", command});
+    std::cerr << result.err;
+    if (exitCode) *exitCode = result.exitCode;
+    return result.out;
 }
 
 }  // namespace backupregister_test

@@ -5,22 +5,9 @@
 #include <vector>
 
 #include "core/util/ContentStreams.h"
+#include "tests/support/TempFolder.h"
 
 namespace backupregister_test {
-
-// A fresh folder under the temporary folder, removed with its content.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // An xBase table file: a header of headerSize bytes, then records whose
 // first byte is a blank and whose other bytes follow a pattern of the
@@ -35,15 +22,5 @@ ByteVector ReadBytes(const std::string& path);
 
 // Runs a shell command; returns its standard output, exitCode gets the status.
 std::string RunShell(const std::string& command, int* exitCode);
-
-// Collects the expressions that reach the assertion hook while it lives.
-class AssertionRecorder {
-public:
-    AssertionRecorder();
-    ~AssertionRecorder();
-    AssertionRecorder(const AssertionRecorder&) = delete;
-    AssertionRecorder& operator=(const AssertionRecorder&) = delete;
-    std::vector<std::string> Expressions() const;
-};
 
 }  // namespace backupregister_test

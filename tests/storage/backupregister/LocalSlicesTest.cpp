@@ -84,7 +84,7 @@ private:
 }  // namespace
 
 TEST(LocalSlices, NamesAgreeWithTheIndependentOracle) {
-    ScratchFolder folder;
+    testsupport::TempFolder folder;
     struct Case {
         const char* component;
         ByteVector bytes;
@@ -107,7 +107,7 @@ TEST(LocalSlices, NamesAgreeWithTheIndependentOracle) {
 }
 
 TEST(LocalSlices, DeletionMarksKeepTheNameButDamageIsCollected) {
-    ScratchFolder folder;
+    testsupport::TempFolder folder;
     ByteVector bytes = MakeTableBytes(256, 9000, 33);  // base 8192
     const std::string path = folder.File("AB.d");
     WriteBytes(path, bytes);
@@ -128,7 +128,7 @@ TEST(LocalSlices, DeletionMarksKeepTheNameButDamageIsCollected) {
 }
 
 TEST(LocalSlices, InvalidHeaderIsCollectedOrRefusedByName) {
-    ScratchFolder folder;
+    testsupport::TempFolder folder;
     const std::string table = folder.File("AB.d");
     ByteVector bytes = MakeTableBytes(100, 3);
     bytes.push_back(0x1A);  // an end-of-file byte our engine never writes
@@ -159,7 +159,7 @@ TEST(LocalSlices, InvalidHeaderIsCollectedOrRefusedByName) {
 }
 
 TEST(LocalSlices, ContentIsWhatTheNameWasComputedOverAndNextPastTheEndThrows) {
-    ScratchFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder.File("AB.d");
     const ByteVector bytes = MakeTableBytes(100, 5);
     WriteBytes(path, bytes);
@@ -189,7 +189,7 @@ TEST(SynchronizeSlices, KeepsMatchingNamesAndPlacesTheRest) {
 }
 
 TEST(LocalSliceTargets, DeltaWritesKeptLocalBytesAndFallsBackWhenTheOldFileIsDamaged) {
-    ScratchFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder.File("AB.d");
     ByteVector bytes = MakeTableBytes(100, 5);
     bytes[65 + 100 * 2] = '*';  // a deleted record stays deleted in what is kept

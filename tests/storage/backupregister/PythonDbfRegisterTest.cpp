@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ByteVector PythonDbfTable(const ScratchFolder& scratch) {
+ByteVector PythonDbfTable(const testsupport::TempFolder& scratch) {
     const std::string script =
         "import dbf,sys\n"
         "t=dbf.Table(sys.argv[1], 'ID N(6,0); NAME C(22)', dbf_type='db3')\n"

@@ -50,7 +50,7 @@ inline std::set<std::string> FilesIn(const std::string& folder) {
 // A register of a data file with memo, a plain table and a header-only
 // table; the remote side is a local folder unless a source is given.
 struct RegisterFixture {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     std::string local = scratch.File("local");
     std::string remote = scratch.File("remote");
     std::shared_ptr<ICatalogSource> remoteSource;

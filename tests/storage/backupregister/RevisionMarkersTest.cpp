@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct MarkerFolder {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     std::shared_ptr<SynchronizationLegacy::ICatalog> catalog =
         std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(scratch.Path());
 

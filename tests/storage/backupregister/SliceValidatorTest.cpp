@@ -23,7 +23,7 @@ std::set<std::string> FilesOf(const std::string& folder) {
 }
 
 struct ValidationFixture {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     SliceValidator::Roots roots{scratch.File("storage"), scratch.File("pocket")};
     std::string reg = roots.storageRoot + "/acct/storage/reg";
     std::string pocket = roots.pocketRoot + "/acct/storage/reg";
@@ -94,7 +94,7 @@ TEST(SliceValidator, KeepInPlaceCountsWithoutMoving) {
 }
 
 TEST(SliceValidator, AccountsWithoutRegisterOrWithUnsafeOrUnlistableFolders) {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     const SliceValidator::Roots roots{scratch.File("storage"), scratch.File("pocket")};
     int64_t count = 5;
     SliceValidator::ValidateAccountSlices(roots, "fresh", false, count);

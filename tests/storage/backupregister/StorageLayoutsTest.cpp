@@ -15,6 +15,7 @@
 #include "storage/factories/LocalCatalogsFactory.h"
 #include "storage/factories/RemoteCatalogsFactory.h"
 #include "tests/storage/backupregister/BackupRegisterTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
 
 using namespace backupregister_test;
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ void TouchPath(ICatalog& catalog, const std::string& name) {
 }  // namespace
 
 TEST(StorageLayouts, AccountLayoutPositionsEachCatalogAndResolvesEveryCall) {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     RemoteCatalogsFactory factory(0);
     auto home = std::make_shared<FixedResolver>(scratch.Path(), "home-");
     auto cabinets = std::make_shared<FixedResolver>(scratch.Path(), "cabs-");
@@ -86,14 +87,14 @@ TEST(StorageLayouts, AccountLayoutPositionsEachCatalogAndResolvesEveryCall) {
     EXPECT_TRUE(fs::exists(scratch.Path() + "/storage/Win/cabs/w"));
 
     AccountStorageLayout withoutResolvers(factory, nullptr, nullptr, nullptr);
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     EXPECT_THROW(withoutResolvers.GetStatusCatalog(), Exception);
     EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"endpointResolver"});
     EXPECT_THROW(withoutResolvers.GetCabinetsCatalog(), Exception);
 }
 
 TEST(StorageLayouts, CommonLayoutFoldersAndTheOnesItDoesNotHave) {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     LocalCatalogsFactory factory(LocalCatalogsFactory::FileSystem, 0);
     CommonStorageLayout layout(factory, scratch.Path());
     EXPECT_EQ(layout.GetPackagesCatalog(), nullptr);
@@ -125,7 +126,7 @@ TEST(StorageLayouts, NullLayoutGivesNewEmptyCatalogs) {
 }
 
 TEST(ListCacheCatalogs, RecordingWritesOneLinePerListedFile) {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     fs::create_directories(scratch.File("reg/sub"));
     WriteBytes(scratch.File("reg/a"), ByteVector(3, 1));
     WriteBytes(scratch.File("reg/b"), ByteVector(5, 1));
@@ -166,7 +167,7 @@ TEST(ListCacheCatalogs, RefusedOperationsNameThemselves) {
 }
 
 TEST(ListCacheCatalogs, CheatingServesCachedNamesAndRemovesOnlyOnce) {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     WriteBytes(scratch.File("a"), ByteVector(3, 1));
     WriteBytes(scratch.File("b"), ByteVector(3, 1));
     auto behind = std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(scratch.Path());
@@ -192,7 +193,7 @@ TEST(ListCacheCatalogs, CheatingServesCachedNamesAndRemovesOnlyOnce) {
 }
 
 TEST(ListCacheCatalogs, ConstructionAndDestructionTouchNothing) {
-    ScratchFolder scratch;
+    testsupport::TempFolder scratch;
     auto behind = std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(scratch.Path());
     auto cache = std::make_shared<ListCacheCatalogBase::Cache>(scratch.File("cache"));
     std::weak_ptr<SynchronizationLegacy::ICatalog> weakBehind = behind;

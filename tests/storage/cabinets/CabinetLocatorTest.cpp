@@ -15,6 +15,7 @@
 #include "storage/catalog/LocalFileDataStream.h"
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ protected:
         return cabinets;
     }
 
-    TestFolder root;
+    testsupport::TempFolder root;
     std::shared_ptr<FaultyLocalCatalog> catalog = std::make_shared<FaultyLocalCatalog>(root.Path());
     CabinetLocator locator{catalog};
 };
@@ -139,7 +140,7 @@ TEST_F(CabinetLocatorTest, UnreachableCatalogIsEmptyOnlyForReachableScope) {
     EXPECT_THROW(Enumerate(locator, SearchScope::AllLocations), NoConnectionException);
     catalog->unreachable = false;
     EXPECT_EQ(Enumerate(locator).size(), 1u);
-    TestFolder empty;
+    testsupport::TempFolder empty;
     CabinetLocator nothing(std::make_shared<FaultyLocalCatalog>(empty / "absent"));
     EXPECT_TRUE(Enumerate(nothing).empty());
 }
@@ -152,7 +153,7 @@ TEST_F(CabinetLocatorTest, MarkingWritesOnceAndRoundTrips) {
     EXPECT_TRUE(locator.IsCabinetMarked(cabinet, CabinetMark::Missing));
     EXPECT_FALSE(locator.IsCabinetMarked(cabinet, CabinetMark::Extra));
     const std::string list = root / (GetCabinetItemFolder(cabinet) + "/missing.txt");
-    const std::string text = ReadTestFile(list);
+    const std::string text = testsupport::ReadTextFile(list);
     EXPECT_EQ(text.rfind("00001388_01.qfs 1234 ", 0), 0u) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
     EXPECT_FALSE(std::filesystem::exists(list + ".tmp"));
@@ -166,7 +167,7 @@ TEST_F(CabinetLocatorTest, MarkingWritesOnceAndRoundTrips) {
     EXPECT_FALSE(reader.IsCabinetMarked(LocatorCabinet(0x138b), CabinetMark::Missing));
     reader.MarkCabinets({LocatorCabinet(0x138b), LocatorCabinet(0x1389)}, CabinetMark::Missing);
     // The list is rewritten whole, in name order, in the three-field form.
-    const std::string after = ReadTestFile(list);
+    const std::string after = testsupport::ReadTextFile(list);
     EXPECT_EQ(after.rfind(text, 0), 0u);
     const std::string rest = after.substr(text.size());
     EXPECT_EQ(rest.rfind("00001389_01.qfs 0 0\n0000138b_01.qfs 0 ", 0), 0u) << rest;
@@ -178,17 +179,17 @@ TEST_F(CabinetLocatorTest, FailedListWriteKeepsTheOldList) {
     const CabinetInfo first = LocatorCabinet(5000);
     ASSERT_TRUE(locator.MarkCabinet(first, CabinetMark::Extra));
     const std::string list = root / (GetCabinetItemFolder(first) + "/extra.txt");
-    const std::string before = ReadTestFile(list);
+    const std::string before = testsupport::ReadTextFile(list);
     catalog->failWriters = true;
     EXPECT_THROW(locator.MarkCabinet(LocatorCabinet(5001), CabinetMark::Extra), Exception);
-    EXPECT_EQ(ReadTestFile(list), before);
+    EXPECT_EQ(testsupport::ReadTextFile(list), before);
     catalog->failWriters = false;
 
     // A rewrite cut off after the old list was removed leaves the complete new one aside.
     std::filesystem::rename(list, list + ".new");
     CabinetLocator next(catalog);
     EXPECT_TRUE(next.IsCabinetMarked(first, CabinetMark::Extra));
-    EXPECT_EQ(ReadTestFile(list), before);
+    EXPECT_EQ(testsupport::ReadTextFile(list), before);
     EXPECT_FALSE(std::filesystem::exists(list + ".new"));
 }
 
@@ -199,7 +200,7 @@ TEST_F(CabinetLocatorTest, APartlyWrittenListIsNeverRead) {
     const std::string list = root / (GetCabinetItemFolder(first) + "/missing.txt");
     catalog->cutWritesAfter = 15;  // "00001388_01.qfs" of "00001388_01.qfs 0 <time>\n"
     EXPECT_ANY_THROW(locator.MarkCabinet(first, CabinetMark::Missing));
-    ASSERT_EQ(ReadTestFile(list + ".tmp"), "00001388_01.qfs");
+    ASSERT_EQ(testsupport::ReadTextFile(list + ".tmp"), "00001388_01.qfs");
     EXPECT_FALSE(std::filesystem::exists(list));
     catalog->cutWritesAfter = 0;
     CabinetLocator next(catalog);
@@ -218,7 +219,7 @@ TEST_F(CabinetLocatorTest, CorruptedCabinetIsRenamedAsideAndListed) {
     const std::string folder = root / GetCabinetItemFolder(cabinet);
     EXPECT_FALSE(std::filesystem::exists(folder + "/00001388_01.qfs"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/corrupted_00001388_01.qfs"));
-    EXPECT_EQ(ReadTestFile(folder + "/corrupted.txt").rfind("00001388_01.qfs 0 ", 0), 0u);
+    EXPECT_EQ(testsupport::ReadTextFile(folder + "/corrupted.txt").rfind("00001388_01.qfs 0 ", 0), 0u);
     EXPECT_TRUE(Enumerate(locator).empty());
     // A cabinet that is not there still gets listed; the failed rename is only logged.
     EXPECT_TRUE(locator.MarkCabinet(LocatorCabinet(5001), CabinetMark::Corrupted));
@@ -231,7 +232,7 @@ TEST_F(CabinetLocatorTest, LegacyMarkerFoldersBecomeListLines) {
     const CabinetInfo cabinet = LocatorCabinet(5000);
     EXPECT_TRUE(locator.IsCabinetMarked(cabinet, CabinetMark::Cleaned));
     const std::string folder = root / GetCabinetItemFolder(cabinet);
-    EXPECT_EQ(ReadTestFile(folder + "/cleaned.txt"), "00001388_01.qfs 0 0\n");
+    EXPECT_EQ(testsupport::ReadTextFile(folder + "/cleaned.txt"), "00001388_01.qfs 0 0\n");
     EXPECT_FALSE(std::filesystem::exists(root / "cleaned_00001388_01.qfs"));
     // Extra and to-be-cleaned lists convert nothing and write nothing.
     EXPECT_FALSE(locator.IsCabinetMarked(cabinet, CabinetMark::Extra));

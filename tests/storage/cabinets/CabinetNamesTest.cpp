@@ -102,7 +102,7 @@ TEST(CabinetNames, ItemFolderNameTest) {
 }
 
 TEST(CabinetNames, CabinetFileTestExcludesFoldersMarkedAndForeignFiles) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     std::filesystem::create_directory(folder / "00001388_01.qfs");
     for (const char* name : {"00001389_01.qfs", "corrupted_00001388_01.qfs", "notes.qfs.txt", "00001388_01.qfs.tmp"}) {
         WriteTestFile(folder / name, "x");

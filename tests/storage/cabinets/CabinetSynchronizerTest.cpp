@@ -18,6 +18,7 @@
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ protected:
     }
     DataStreamPtr Body(const std::string& bytes) { return MakeMemoryReadStream(keep.emplace_back(bytes)); }
 
-    TestFolder root;
+    testsupport::TempFolder root;
     std::promise<void> open;
     std::shared_future<void> gate = open.get_future().share();
     std::shared_ptr<TargetSource> source;
@@ -179,7 +180,7 @@ TEST_F(CabinetSynchronizerTest, UploadsValidatesAndReportsEachCabinet) {
     EXPECT_EQ(listener->refused, std::vector<int32_t>{7});
     EXPECT_EQ(counter.total, int64_t(6 * cabinetBytes.size()));
     for (int32_t id = 1; id <= 6; ++id) {
-        EXPECT_EQ(ReadTestFile(root / GetCabinetPath(SyncCabinet(id))), cabinetBytes) << id;
+        EXPECT_EQ(testsupport::ReadTextFile(root / GetCabinetPath(SyncCabinet(id))), cabinetBytes) << id;
     }
     for (const auto& name : listener->threads) EXPECT_TRUE(name == "up Thread #0" || name == "up Thread #1") << name;
 }

@@ -9,6 +9,7 @@
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
     const std::string good = CabinetFixtureWriter().Block("payload").Bytes();
     const std::string foreign = CabinetFixtureWriter("QCAB\nUserName=other\n").Block("payload").Bytes();
     std::shared_ptr<FixedFilesCatalog> inner = std::make_shared<FixedFilesCatalog>();
-    TestFolder pocket;
+    testsupport::TempFolder pocket;
 };
 
 TEST_F(CabinetValidatingCatalogTest, SoundCabinetsAndOtherFilesPassWhole) {
@@ -68,7 +69,7 @@ TEST_F(CabinetValidatingCatalogTest, ForeignCabinetByPocketAndFlag) {
 
     CabinetValidatingCatalog pocketed(inner, "acme", pocket.Path(), true);
     EXPECT_EQ(Refusal(pocketed, path), refusal);
-    EXPECT_EQ(ReadTestFile(pocket / path), foreign);
+    EXPECT_EQ(testsupport::ReadTextFile(pocket / path), foreign);
 
     CabinetValidatingCatalog lenient(inner, "acme", "", true);
     EXPECT_EQ(ReadWhole(lenient.CreateFileReader(SharedPath(path))), foreign);
@@ -82,7 +83,7 @@ TEST_F(CabinetValidatingCatalogTest, ForeignCabinetByPocketAndFlag) {
 }
 
 TEST_F(CabinetValidatingCatalogTest, PocketCopyNeverLeavesThePocket) {
-    TestFolder outside;
+    testsupport::TempFolder outside;
     CabinetValidatingCatalog pocketed(inner, "acme", pocket / "p", false);
     const std::string escaping = "a/../../" + std::filesystem::path(outside.Path()).filename().string() +
                                  "/00001389_01.qfs";

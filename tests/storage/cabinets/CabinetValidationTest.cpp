@@ -8,6 +8,7 @@
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(CabinetValidation, ComputedMinusOneAgainstStoredZero) {
 }
 
 TEST(CabinetValidation, ReportModesAndFiles) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string bad = CabinetFixtureWriter().RawBlock("abc", 1, 3, 0x1A50).Bytes();
     WriteTestFile(folder / "bad.qfs", bad);
     WriteTestFile(folder / "good.qfs", CabinetFixtureWriter().Block("abc").Bytes());
@@ -101,7 +102,7 @@ TEST(CabinetValidation, ReportModesAndFiles) {
 
 // Our CRC of the fixture's blocks agrees with Python's zlib.crc32.
 TEST(CabinetValidation, FixtureCrcsAgreeWithPythonZlib) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string data = "The quick brown fox jumps over the lazy dog" + std::string(3000, '\x7f');
     const std::string bytes = CabinetFixtureWriter().Block(data).Bytes();
     WriteTestFile(folder / "c.qfs", bytes);
@@ -109,13 +110,9 @@ TEST(CabinetValidation, FixtureCrcsAgreeWithPythonZlib) {
                                 "h=b[1024:1109]; n=struct.unpack('<I',h[81:85])[0]; "
                                 "print(zlib.crc32(b[1109:1109+n]) == struct.unpack('<I',h[43:47])[0])\" " +
                                 (folder / "c.qfs");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    const int status = ::pclose(pipe);
-    if (status != 0 || !read) GTEST_SKIP() << "python3 not available";
-    EXPECT_STREQ(line, "True\n");
+    const testsupport::ProgramResult result = testsupport::RunShell(command);
+    if (result.exitCode != 0 || result.out.empty()) GTEST_SKIP() << "python3 not available";
+    EXPECT_EQ(result.out, "True\n");
     EXPECT_TRUE(ValidateCabinetFile("acme", folder / "c.qfs", CabinetReportMode::Throw));
 }
 

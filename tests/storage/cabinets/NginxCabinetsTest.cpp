@@ -13,6 +13,7 @@
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ TEST(NginxCabinets, SynchronizerUploadsIntoWebDav) {
     EXPECT_EQ(listener->committed, 12);
     const std::string onDisk = webdavtest::SharedNginx::Root() + folder;
     for (int32_t id = 1; id <= 12; ++id) {
-        EXPECT_EQ(webdavtest::ReadLocal(onDisk + "/" + GetCabinetPath(NginxCabinet(id * 700))), NginxCabinetBytes());
+        EXPECT_EQ(testsupport::ReadTextFile(onDisk + "/" + GetCabinetPath(NginxCabinet(id * 700))),
+                  NginxCabinetBytes());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "storage/catalog/MemoryDataStreams.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 TEST(BackgroundFileCommitsTest, EveryFileArrivesAndAFailureIsReportedOnceWithoutStoppingTheOthers) {
     for (const size_t workers : {1, 3}) {
         SCOPED_TRACE(workers);
-        TestFolder folder;
+        testsupport::TempFolder folder;
         WriteTestFile(folder / "f3", "old");
         BackgroundFileCommits commits(workers);
         for (int i = 0; i < 8; ++i) {
@@ -45,12 +46,14 @@ TEST(BackgroundFileCommitsTest, EveryFileArrivesAndAFailureIsReportedOnceWithout
         EXPECT_NE(failures[0].text.find("Unable to create file \"shown/f5\""), std::string::npos) << failures[0].text;
         EXPECT_TRUE(commits.Finish().empty());
         EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f6", "f7"}));
-        for (int i : {0, 3, 7}) EXPECT_EQ(ReadTestFile(folder / ("f" + std::to_string(i))), "contents " + std::to_string(i));
+        for (int i : {0, 3, 7})
+            EXPECT_EQ(testsupport::ReadTextFile(folder / ("f" + std::to_string(i))),
+                      "contents " + std::to_string(i));
     }
 }
 
 TEST(BackgroundFileCommitsTest, FilesHandedOverAreCommittedBeforeTheCommitsEnd) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     {
         BackgroundFileCommits commits(2);
         for (const std::string name : {"a", "b", "c"}) {
@@ -64,7 +67,7 @@ TEST(BackgroundFileCommitsTest, FilesHandedOverAreCommittedBeforeTheCommitsEnd) 
 // A crash-proof writer that handed its file over may end before the flush
 // runs; the file still arrives, and not before its data was flushed.
 TEST(BackgroundFileCommitsTest, AWriterEndingBeforeItsCommitRunsLeavesTheFileToIt) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const auto commits = std::make_shared<BackgroundFileCommits>(1);
     SynchronizationLegacy::CrashProofLocalFileSystem catalog(folder.Path(), commits);
     std::promise<void> writerGone;
@@ -90,7 +93,7 @@ TEST(BackgroundFileCommitsTest, AWriterEndingBeforeItsCommitRunsLeavesTheFileToI
     EXPECT_TRUE(commits->Finish().empty());
     platform::SetFileFaultInjector(nullptr);
     EXPECT_EQ(steps, (std::vector<std::string>{"sync after the writer ended", "rename held.bin"}));
-    const std::string contents = ReadTestFile(folder / "held.bin");
+    const std::string contents = testsupport::ReadTextFile(folder / "held.bin");
     EXPECT_EQ(std::vector<uint8_t>(contents.begin(), contents.end()), Pattern(300000));
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"held.bin"});
 }

@@ -14,7 +14,7 @@ namespace catalogtest {
 // A catalog under test with what keeps it alive; `inner` is the storage
 // catalog for preparing fixtures when `catalog` is a wrapper.
 struct BehaviourCatalog {
-    std::shared_ptr<TestFolder> folder;
+    std::shared_ptr<testsupport::TempFolder> folder;
     std::shared_ptr<ICatalog> inner;
     std::shared_ptr<ICatalog> catalog;
 };
@@ -27,7 +27,7 @@ struct BehaviourSubject {
 
 inline BehaviourCatalog LocalSubject(int32_t useSystemLister) {
     BehaviourCatalog subject;
-    subject.folder = std::make_shared<TestFolder>();
+    subject.folder = std::make_shared<testsupport::TempFolder>();
     subject.inner = std::make_shared<CrashProofLocalFileSystem>(SharedPath(subject.folder->Path()), useSystemLister, 0);
     subject.catalog = subject.inner;
     return subject;

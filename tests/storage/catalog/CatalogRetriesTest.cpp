@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "core/util/FakeClock.h"
 #include "core/util/SynchronizationException.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/MemoryCatalog.h"
 #include "storage/catalog/RemoveFolderRecursively.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 

@@ -13,9 +13,10 @@
 #include "storage/catalog/InterruptibleCatalog.h"
 #include "storage/catalog/MemoryCatalog.h"
 #include "storage/catalog/ReadOnlyCatalog.h"
-#include "tests/core/util/AssertionRecorder.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -45,11 +46,12 @@ TEST(CatalogMethodTest, NamesOfBothGenerations) {
     EXPECT_EQ(SynchronizationLegacy::GetMethodName(SynchronizationLegacy::CatalogMethod::List), "List");
     EXPECT_EQ(SynchronizationLegacy::GetMethodName(SynchronizationLegacy::CatalogMethod::OnNewDataRequested),
               "OnNewDataRequested");
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     EXPECT_EQ(GetMethodName(static_cast<CatalogMethod>(29)), "Undefined method");
     EXPECT_EQ(SynchronizationLegacy::GetMethodName(static_cast<SynchronizationLegacy::CatalogMethod>(31)),
               "Undefined method");
-    EXPECT_EQ(assertions.Reported(), (std::vector<std::string>{"!\"Undefined method\"", "!\"Undefined method\""}));
+    EXPECT_EQ(assertions.Expressions(),
+              (std::vector<std::string>{"!\"Undefined method\"", "!\"Undefined method\""}));
 }
 
 TEST(MethodwiseCatalogDecoratorTest, RefusalFailureAndSuccessAreToldOnce) {
@@ -205,7 +207,7 @@ TEST(InterruptibleCatalogTest, AnIdleAbortPassesOnAndLeavesNothingAborted) {
 }
 
 TEST(InterruptibleCatalogTest, AnAbortFromAnotherThreadEndsTheTransferAndTheTargetStaysOld) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     WriteTestFile(folder / "target", "old");
     auto registry = std::make_shared<AbortRegistry>();
     auto local = std::make_shared<CrashProofLocalFileSystem>(SharedPath(folder.Path()));
@@ -232,7 +234,7 @@ TEST(InterruptibleCatalogTest, AnAbortFromAnotherThreadEndsTheTransferAndTheTarg
     registry->AbortAll();
     ASSERT_TRUE(worker.try_join_for(boost::chrono::seconds(60)));
     EXPECT_EQ(outcome, "229 Transfer was aborted.");
-    EXPECT_EQ(ReadTestFile(folder / "target"), "old");
+    EXPECT_EQ(testsupport::ReadTextFile(folder / "target"), "old");
 }
 
 TEST(InterruptibleCatalogTest, ALostConnectionOfAnAbortedCallIsTheAbort) {

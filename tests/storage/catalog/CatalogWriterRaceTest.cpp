@@ -19,6 +19,7 @@
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
 #include "tests/storage/catalog/LegacyCatalogBehaviourTable.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ private:
 };
 
 TEST(CatalogWriterRaceTest, TwoProcessesWritingOneTargetLeaveTheLastWholeFile) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string root = folder.Path();
     const std::vector<uint8_t> first = Pattern(300000);
     const std::vector<uint8_t> second(200000, 'B');
@@ -143,7 +144,7 @@ TEST(CatalogWriterRaceTest, TwoProcessesWritingOneTargetLeaveTheLastWholeFile) {
             EXPECT_EQ(one.Exit(), 0);
             EXPECT_EQ(two.Exit(), 0);
             const std::vector<uint8_t>& winner = firstClosesLast ? first : second;
-            EXPECT_TRUE(ReadTestFile(c.target) == std::string(winner.begin(), winner.end()));
+            EXPECT_TRUE(testsupport::ReadTextFile(c.target) == std::string(winner.begin(), winner.end()));
             for (const auto& entry : fs::directory_iterator(fs::path(c.target).parent_path())) {
                 EXPECT_NE(entry.path().filename().string().rfind(c.temporaryPrefix, 0), 0u) << entry.path();
             }
@@ -154,7 +155,7 @@ TEST(CatalogWriterRaceTest, TwoProcessesWritingOneTargetLeaveTheLastWholeFile) {
 // Two writers of one target in one process (threads take turns the same
 // way): the interleaved halves never mix, the last to close wins.
 TEST(CatalogWriterRaceTest, TwoWritersInOneProcessKeepTheirDataApart) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     MemoryCatalog memory(false, 4096);
     SynchronizationLegacy::MemoryCatalog legacyMemory("race", false, 4096);
     CrashProofLocalFileSystem local{SharedPath(folder.Path())};

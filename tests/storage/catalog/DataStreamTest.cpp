@@ -11,9 +11,10 @@
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "storage/catalog/NullCatalog.h"
 #include "storage/catalog/StreamPumps.h"
-#include "tests/core/util/AssertionRecorder.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
+#include "tests/support/AssertionRecorder.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using Pieces = std::vector<uint64_t>;
 
 class LocalFileDataStreamTest : public ::testing::Test {
 protected:
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::string m_path = m_folder / "data.bin";
 };
 
@@ -91,7 +92,7 @@ TEST_F(LocalFileDataStreamTest, WritesUntilTheCountOrTheEndOfData) {
     RecordingCallback again(Bytes("12"));
     EXPECT_EQ(writer.Transfer(again, OptionalByteCount()), 2);
     writer.Close();
-    EXPECT_EQ(ReadTestFile(m_path), "abcdefghij12Z");
+    EXPECT_EQ(testsupport::ReadTextFile(m_path), "abcdefghij12Z");
 }
 
 TEST_F(LocalFileDataStreamTest, RollbackRepeatsTheSameBytesAndSkipCrossesLargeSteps) {
@@ -232,7 +233,7 @@ TEST(NullDataStreamTest, DeliversZerosAndStopsWhenTheCallbackStops) {
 // Copies between memory and local streams, driven by either side, with and
 // without a count, all end with the source's bytes.
 TEST(StreamCopyMatrixTest, EveryKindAndDriver) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::vector<uint8_t> data = Pattern(600000);
     WriteTestFile(folder / "source", std::string(data.begin(), data.end()));
     int copies = 0;
@@ -256,7 +257,8 @@ TEST(StreamCopyMatrixTest, EveryKindAndDriver) {
                     }
                     source->Close();
                     target->Close();
-                    const std::string copied = localTarget ? ReadTestFile(folder / name) : std::string(memory.begin(), memory.end());
+                    const std::string copied = localTarget ? testsupport::ReadTextFile(folder / name)
+                                                           : std::string(memory.begin(), memory.end());
                     EXPECT_EQ(copied, std::string(data.begin(), data.end()))
                         << "local source " << localSource << ", local target " << localTarget << ", push " << push
                         << ", counted " << counted;
@@ -273,7 +275,7 @@ TEST(DownloadStreamToMemoryTest, GrowsWithTheBytesReceived) {
     const std::vector<uint8_t> empty;
     EXPECT_TRUE(DownloadStreamToMemory(std::make_shared<VectorReadStream>("s", empty), 0, "d", 0)->empty());
     // An announced size far above what arrives allocates only what arrives.
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     const auto shortCopy = DownloadStreamToMemory(std::make_shared<VectorReadStream>("s", data),
                                                   int64_t{1} << 40, "d", 0);
     EXPECT_EQ(*shortCopy, data);

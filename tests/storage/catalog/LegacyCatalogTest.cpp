@@ -19,10 +19,10 @@
 #include "storage/catalog/ReadOnlyCatalog.h"
 #include "storage/catalog/ScopedCatalogDescent.h"
 #include "tests/core/logging/LogTestSupport.h"
-#include "tests/core/util/AssertionRecorder.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
 #include "tests/storage/catalog/LegacyCatalogBehaviourTable.h"
+#include "tests/support/AssertionRecorder.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct LegacySubject {
 };
 
 std::pair<std::shared_ptr<void>, std::pair<LegacyCatalogPtr, LegacyCatalogPtr>> LegacyLocal() {
-    auto folder = std::make_shared<TestFolder>();
+    auto folder = std::make_shared<testsupport::TempFolder>();
     LegacyCatalogPtr catalog = std::make_shared<SynchronizationLegacy::CrashProofLocalFileSystem>(folder->Path());
     return {folder, {catalog, catalog}};
 }
@@ -149,11 +149,11 @@ TEST(LegacyMemoryCatalogTest, NamedTreesAndNavigation) {
 }
 
 TEST(LegacyLocalCatalogTest, StaysBelowItsRoot) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     SynchronizationLegacy::CrashProofLocalFileSystem catalog(folder.Path());
-    AssertionRecorder assertions;
+    testsupport::AssertionRecorder assertions;
     catalog.Ascend();
-    EXPECT_EQ(assertions.Reported(), std::vector<std::string>{"!\"Ascending from root level!\""});
+    EXPECT_EQ(assertions.Expressions(), std::vector<std::string>{"!\"Ascending from root level!\""});
     EXPECT_EQ(catalog.CurrentFolder().String(), folder.Path());
     for (const std::string name : {"..", "a/b", "a\\b", "", "."}) {
         EXPECT_THROW(catalog.Descend(name, false), GeneralSynchronizationException) << name;
@@ -167,7 +167,7 @@ TEST(LegacyLocalCatalogTest, StaysBelowItsRoot) {
 }
 
 TEST(LegacyLocalCatalogTest, AFailedTransferLeavesNoTemporaryFile) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     SynchronizationLegacy::CrashProofLocalFileSystem catalog(folder.Path());
     LegacyWrite(catalog, "f", Bytes("old"));
     class Failing : public VectorReadStream {
@@ -192,7 +192,7 @@ TEST(LegacyLocalCatalogTest, AFailedTransferLeavesNoTemporaryFile) {
 TEST(LegacyLocalCatalogTest, CloseFlushesTheDataOnceBeforeTheRename) {
     for (const bool inBackground : {false, true}) {
         SCOPED_TRACE(inBackground ? "background commits" : "commit in Close");
-        TestFolder folder;
+        testsupport::TempFolder folder;
         const auto commits = inBackground ? std::make_shared<BackgroundFileCommits>(1) : nullptr;
         SynchronizationLegacy::CrashProofLocalFileSystem catalog(folder.Path(), commits);
         LegacyWrite(catalog, "f", Bytes("old"));

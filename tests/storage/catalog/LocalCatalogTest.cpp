@@ -10,6 +10,8 @@
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ namespace fs = std::filesystem;
 
 class LocalCatalogTest : public ::testing::Test {
 protected:
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
     CrashProofLocalFileSystem m_catalog{SharedPath(m_folder.Path())};
 
     std::string Full(const std::string& relative) const { return m_folder / relative; }
@@ -34,16 +36,6 @@ std::vector<std::string> TemporariesOf(const std::string& folder, const std::str
     return names;
 }
 
-template <typename Failure, typename Call>
-std::string FailureText(const Call& call) {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return std::to_string(failure.Code()) + " " + failure.what();
-    }
-    return "no failure";
-}
-
 TEST_F(LocalCatalogTest, ListingAMissingFolderCreatesItUnlessAskedNotTo) {
     CrashProofLocalFileSystem keepsMissing(SharedPath(m_folder.Path()), 0, 1);
     EXPECT_TRUE(keepsMissing.List("missing").empty());
@@ -54,14 +46,15 @@ TEST_F(LocalCatalogTest, ListingAMissingFolderCreatesItUnlessAskedNotTo) {
 
 TEST_F(LocalCatalogTest, MissingEntriesAndExistingTargets) {
     m_catalog.RemoveFile("nothing");  // a missing file is no error
-    EXPECT_EQ(FailureText<ResourceNotFoundException>([&] { m_catalog.RemoveFolder("gone"); }),
+    EXPECT_EQ(testsupport::ErrorCodeText<ResourceNotFoundException>([&] { m_catalog.RemoveFolder("gone"); }),
               "221 Directory \"" + Full("gone") + "\" does not exist.");
     WriteTestFile(Full("one"), "1");
     WriteTestFile(Full("two"), "2");
-    EXPECT_EQ(FailureText<TargetResourceAlreadyExistsException>([&] { m_catalog.RenameFile("one", "two"); }),
+    EXPECT_EQ(testsupport::ErrorCodeText<TargetResourceAlreadyExistsException>(
+                  [&] { m_catalog.RenameFile("one", "two"); }),
               "226 File \"" + Full("two") + "\" already exists.");
-    EXPECT_EQ(ReadTestFile(Full("one")), "1");
-    EXPECT_EQ(ReadTestFile(Full("two")), "2");
+    EXPECT_EQ(testsupport::ReadTextFile(Full("one")), "1");
+    EXPECT_EQ(testsupport::ReadTextFile(Full("two")), "2");
 }
 
 TEST_F(LocalCatalogTest, RenameFolderWithOverwriteReplacesTheTarget) {
@@ -76,8 +69,9 @@ TEST_F(LocalCatalogTest, RenameFolderWithOverwriteReplacesTheTarget) {
 }
 
 TEST_F(LocalCatalogTest, MarkerBelowMissingFoldersFailsWithTheStreamReason) {
-    EXPECT_EQ(FailureText<GeneralSynchronizationException>([&] { m_catalog.CreateMarker("x/y/m"); }),
-              "222 Unable to create marker \"" + Full("x/y/m") + "\". Reason: Write stream in bad state.");
+    EXPECT_EQ(
+        testsupport::ErrorCodeText<GeneralSynchronizationException>([&] { m_catalog.CreateMarker("x/y/m"); }),
+        "222 Unable to create marker \"" + Full("x/y/m") + "\". Reason: Write stream in bad state.");
 }
 
 TEST_F(LocalCatalogTest, PathsOutsideTheRootAreRefused) {
@@ -90,8 +84,9 @@ TEST_F(LocalCatalogTest, PathsOutsideTheRootAreRefused) {
         EXPECT_THROW(inner.RenameFile("x", path), SynchronizationException) << path;
         EXPECT_THROW(inner.FileExists(path), GeneralSynchronizationException) << path;
     }
-    EXPECT_EQ(ReadTestFile(Full("secret")), "s");
-    const std::string text = FailureText<GeneralSynchronizationException>([&] { inner.RemoveFile("../secret"); });
+    EXPECT_EQ(testsupport::ReadTextFile(Full("secret")), "s");
+    const std::string text =
+        testsupport::ErrorCodeText<GeneralSynchronizationException>([&] { inner.RemoveFile("../secret"); });
     EXPECT_EQ(text.rfind("225 Unable to remove file \"" + (m_folder / "inner") + "/../secret\". Reason: ", 0), 0u)
         << text;
 }
@@ -125,7 +120,7 @@ TEST_F(LocalCatalogTest, ClosingTwiceRenamesOnceAndOccupiedSizeFollowsTheTarget)
     EXPECT_EQ(writer->GetOccupiedSize(), 5u);
     WriteTestFile(Full("f"), "later");
     writer->Close();
-    EXPECT_EQ(ReadTestFile(Full("f")), "later");
+    EXPECT_EQ(testsupport::ReadTextFile(Full("f")), "later");
 }
 
 // Each step of a durable write fails in turn: the target holds the old
@@ -138,7 +133,7 @@ TEST_F(LocalCatalogTest, AFailureAtEveryStepKeepsTheOldOrTheNewFile) {
         });
         EXPECT_THROW(WriteFile(m_catalog, "target", Pattern(300000)), SynchronizationException);
         platform::SetFileFaultInjector(nullptr);
-        EXPECT_EQ(ReadTestFile(Full("target")), "old contents") << static_cast<int>(step);
+        EXPECT_EQ(testsupport::ReadTextFile(Full("target")), "old contents") << static_cast<int>(step);
         EXPECT_EQ(Names(m_catalog.List("")), std::vector<std::string>{"target"});
     }
     // The new file takes the old one's place with its mode.
@@ -164,7 +159,7 @@ TEST_F(LocalCatalogTest, ReadOnlyFolderFailsTheWriteForAnUnprivilegedUser) {
         return 1;
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadTestFile(Full("locked/f")), "old");
+    EXPECT_EQ(testsupport::ReadTextFile(Full("locked/f")), "old");
     EXPECT_EQ(Names(m_catalog.List("locked")), std::vector<std::string>{"f"});
 }
 
@@ -190,7 +185,7 @@ TEST_F(LocalCatalogTest, AnUnreadableSourceFailsTheCopyAndKeepsTheTarget) {
         return 1;
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadTestFile(Full("target")), "old");
+    EXPECT_EQ(testsupport::ReadTextFile(Full("target")), "old");
     EXPECT_EQ(TemporariesOf(m_folder.Path(), "~"), std::vector<std::string>{});
 }
 

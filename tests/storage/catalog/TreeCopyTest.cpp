@@ -13,19 +13,16 @@
 #include "storage/catalog/RemoveFolderRecursively.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 using namespace catalogtest;
 
 std::string TreeCopyCommandOutput(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return "popen failed";
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return status == 0 ? output : "exit " + std::to_string(status) + ": " + output;
+    const testsupport::ProgramResult result = testsupport::RunShell(command);
+    return result.exitCode == 0 ? result.out
+                                : "exit " + std::to_string(result.exitCode) + ": " + result.out + result.err;
 }
 
 // Sizes around the piece boundary, an empty file and a nested folder.
@@ -69,7 +66,7 @@ std::string Checksums(const std::string& root) {
 }
 
 TEST(TreeCopyTest, LocalToLocalAndThroughMemory) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string source = folder / "source";
     MakeSourceTree(source);
     CrashProofLocalFileSystem sourceCatalog(SharedPath(source), 1, 1);

@@ -15,6 +15,8 @@
 #include "storage/factories/RemoteCatalogsFactory.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/TextFile.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -28,15 +30,6 @@ StorageNodeEndpoint Endpoint(const std::string& family, const std::string& host,
     endpoint.Address = NetworkAddress(host, port);
     endpoint.Path = path;
     return endpoint;
-}
-
-std::string Failure(const std::function<void()>& step) {
-    try {
-        step();
-        return "ok";
-    } catch (const Exception& failure) {
-        return std::to_string(failure.Code()) + " " + failure.what();
-    }
 }
 
 TEST(CatalogFactoriesTest, BaseUrlsPerHost) {
@@ -56,7 +49,7 @@ TEST(CatalogFactoriesTest, BaseUrlsPerHost) {
 
 TEST(CatalogFactoriesTest, FamiliesGiveTheirCatalogs) {
     RemoteCatalogsFactory factory(0);
-    TestFolder folder;
+    testsupport::TempFolder folder;
     struct Case {
         std::string family;
         std::string host;
@@ -74,14 +67,16 @@ TEST(CatalogFactoriesTest, FamiliesGiveTheirCatalogs) {
     };
     for (const Case& c : cases) {
         std::string kind;
-        const std::string outcome = Failure([&] {
-            const CatalogPtr catalog = factory.CreateCatalog(Endpoint(c.family, c.host, "80", "x"));
-            ASSERT_TRUE(catalog);
-            kind = dynamic_cast<InterruptibleCatalog*>(catalog.get())   ? "interruptible"
-                   : dynamic_cast<NetworkShareCatalog*>(catalog.get())  ? "share"
-                   : dynamic_cast<CrashProofLocalFileSystem*>(catalog.get()) ? "local"
-                                                                        : "other";
-        });
+        const std::string outcome = testsupport::ErrorCodeText<Exception>(
+            [&] {
+                const CatalogPtr catalog = factory.CreateCatalog(Endpoint(c.family, c.host, "80", "x"));
+                ASSERT_TRUE(catalog);
+                kind = dynamic_cast<InterruptibleCatalog*>(catalog.get())        ? "interruptible"
+                       : dynamic_cast<NetworkShareCatalog*>(catalog.get())       ? "share"
+                       : dynamic_cast<CrashProofLocalFileSystem*>(catalog.get()) ? "local"
+                                                                                 : "other";
+            },
+            "ok");
         EXPECT_EQ(outcome == "ok" ? kind : outcome, c.expected) << c.family << " " << c.host;
     }
 }
@@ -95,12 +90,13 @@ TEST(CatalogFactoriesTest, WebDavEndpointsReachTheServerAndReadOnlyRefusesChange
     StorageNodeEndpoint endpoint = Endpoint("WEBDAV", "localhost", std::to_string(nginx.http), folder);
     const CatalogPtr catalog = writable.CreateCatalog(endpoint);
     WriteFile(*catalog, "a/f.bin", Bytes("via factory"));
-    EXPECT_EQ(webdavtest::ReadLocal(SharedNginx::Root() + folder + "/a/f.bin"), "via factory");
+    EXPECT_EQ(testsupport::ReadTextFile(SharedNginx::Root() + folder + "/a/f.bin"), "via factory");
 
     RemoteCatalogsFactory readOnly(1);
     const CatalogPtr reader = readOnly.CreateCatalog(endpoint);
     EXPECT_EQ(Names(reader->List("a")), std::vector<std::string>{"f.bin"});
-    EXPECT_EQ(Failure([&] { reader->CreateFolder("b"); }), "215 CreateFolder method failed: mode is read-only.");
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([&] { reader->CreateFolder("b"); }, "ok"),
+              "215 CreateFolder method failed: mode is read-only.");
     EXPECT_THROW(reader->CreateFolder("b"), SynchronizationException);
     EXPECT_FALSE(std::filesystem::exists(SharedNginx::Root() + folder + "/b"));
 
@@ -120,14 +116,17 @@ TEST(CatalogFactoriesTest, NavigableCatalogsStartAtTheEndpointsPath) {
         Endpoint("webdav", "localhost", std::to_string(SharedNginx::Peer().http), folder + "/p"));
     dav->Descend("q", false);
     EXPECT_EQ(Names(dav->List()), std::vector<std::string>{"r.txt"});
-    EXPECT_EQ(Failure([&] { dav->CreateFolder("x"); }), "215 CreateFolder method failed: mode is read-only.");
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([&] { dav->CreateFolder("x"); }, "ok"),
+              "215 CreateFolder method failed: mode is read-only.");
 
-    TestFolder local;
+    testsupport::TempFolder local;
     const auto fs = RemoteCatalogsFactory(0).CreateLegacyCatalog(Endpoint("FS", local.Path(), "", "a/b"));
     fs->CreateMarker("m");
-    EXPECT_TRUE(std::filesystem::exists(local.Path() + "/a/b/m"));
-    EXPECT_EQ(Failure([&] { RemoteCatalogsFactory(0).CreateLegacyCatalog(Endpoint("AZURE", "h", "", "")); }),
-              "105 Unsupported remote catalog family AZURE");
+    EXPECT_TRUE(std::filesystem::exists(local.File("a/b/m")));
+    EXPECT_EQ(
+        testsupport::ErrorCodeText<Exception>(
+            [&] { RemoteCatalogsFactory(0).CreateLegacyCatalog(Endpoint("AZURE", "h", "", "")); }, "ok"),
+        "105 Unsupported remote catalog family AZURE");
 }
 
 TEST(CatalogFactoriesTest, SecureEndpointsVerifyChainHostAndPin) {
@@ -140,11 +139,13 @@ TEST(CatalogFactoriesTest, SecureEndpointsVerifyChainHostAndPin) {
         if (trustCa) factory.SetApplicationIdentity(pki.CaPem(), "");
         StorageNodeEndpoint endpoint = Endpoint("WEBDAVS", "localhost", std::to_string(port), folder);
         endpoint.CertificatePin = pin;
-        return Failure([&] {
-            if (Names(factory.CreateCatalog(endpoint)->List("")) != std::vector<std::string>{"s.txt"}) {
-                throw Exception("wrong listing", 1);
-            }
-        });
+        return testsupport::ErrorCodeText<Exception>(
+            [&] {
+                if (Names(factory.CreateCatalog(endpoint)->List("")) != std::vector<std::string>{"s.txt"}) {
+                    throw Exception("wrong listing", 1);
+                }
+            },
+            "ok");
     };
     nettest::NginxPeer& nginx = SharedNginx::Peer();
     EXPECT_EQ(list(nginx.https, true, ""), "ok");
@@ -191,11 +192,12 @@ TEST(CatalogFactoriesTest, LocalFamilies) {
     // One process-wide tree: another factory sees the same root.
     EXPECT_TRUE(LocalCatalogsFactory(LocalCatalogsFactory::Memory, 0).CreateCatalog("factory-root-a")->FileExists("x"));
 
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const CatalogPtr readOnly = LocalCatalogsFactory(LocalCatalogsFactory::LocalFileSystem, 1).CreateCatalog(folder.Path());
-    EXPECT_EQ(Failure([&] { readOnly->CreateFolder("b"); }), "215 CreateFolder method failed: mode is read-only.");
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([&] { readOnly->CreateFolder("b"); }, "ok"),
+              "215 CreateFolder method failed: mode is read-only.");
     EXPECT_TRUE(readOnly->List("missing").empty());
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/missing"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
     EXPECT_TRUE(LocalCatalogsFactory(LocalCatalogsFactory::Null, 0).CreateCatalog("")->List("").empty());
     EXPECT_TRUE(LocalCatalogsFactory(LocalCatalogsFactory::FileSystem, 0).CreateLegacyCatalog(folder.Path()));
 }
@@ -205,9 +207,9 @@ TEST(CatalogFactoriesTest, ShareConnectionsAreSharedPerShareAndUser) {
     NetworkShareCatalog::SetConnector([&](const std::string& share, const std::string& user, const std::string&) {
         connects.push_back(share + " as " + user);
     });
-    TestFolder share;
-    std::filesystem::create_directories(share.Path() + "/one");
-    std::filesystem::create_directories(share.Path() + "/two");
+    testsupport::TempFolder share;
+    std::filesystem::create_directories(share.File("one"));
+    std::filesystem::create_directories(share.File("two"));
     const size_t before = NetworkShareConnectionRegistry::Size();
     {
         NetworkShareCatalog one(SharedPath(share.Path()) / "one", "u", "p", 0);
@@ -225,13 +227,13 @@ TEST(CatalogFactoriesTest, ShareConnectionsAreSharedPerShareAndUser) {
         EXPECT_EQ(NetworkShareConnectionRegistry::Size(), before + 2);
     }
     EXPECT_EQ(NetworkShareConnectionRegistry::Size(), before);
-    EXPECT_TRUE(std::filesystem::is_directory(share.Path() + "/one/a"));
-    EXPECT_EQ(Failure([] { NetworkShareCatalog("//server", "", "", 0); }),
+    EXPECT_TRUE(std::filesystem::is_directory(share.File("one/a")));
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([] { NetworkShareCatalog("//server", "", "", 0); }, "ok"),
               "105 \"//server\" is not a valid network share path.");
     NetworkShareCatalog::SetConnector(nullptr);
     // Without the stub: credentials cannot be applied to a mounted folder.
     NetworkShareCatalog refused(SharedPath(share.Path()) / "one", "someone", "secret", 0);
-    const std::string text = Failure([&] { refused.List(""); });
+    const std::string text = testsupport::ErrorCodeText<Exception>([&] { refused.List(""); }, "ok");
     EXPECT_NE(text.find("Failed to connect to share"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
 }
@@ -241,7 +243,7 @@ TEST(CatalogFactoriesTest, RemotePickerRefusesPrivateAddresses) {
     const auto picker = CreateAddressPicker(false, 1, ProxySettings());
     ASSERT_NE(dynamic_cast<RemoteAddressPicker*>(picker.get()), nullptr);
     for (const char* list : {"10.1.2.3:443;192.168.0.9:443", "172.16.0.1,172.31.255.255", "10.0.0.1"}) {
-        EXPECT_EQ(Failure([&] { picker->Pick(list); }),
+        EXPECT_EQ(testsupport::ErrorCodeText<Exception>([&] { picker->Pick(list); }, "ok"),
                   "105 Unable to pick remote address: no addresses found")
             << list;
     }

@@ -15,20 +15,12 @@
 #include "storage/factories/RemoteCatalogsFactory.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/LegacyCatalogBehaviourTable.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
 using namespace catalogtest;
 using ShareCatalog = SynchronizationLegacy::NetworkShareCatalog;
-
-std::string ShareFailure(const std::function<void()>& step) {
-    try {
-        step();
-        return "ok";
-    } catch (const Exception& failure) {
-        return std::to_string(failure.Code()) + " " + failure.what();
-    }
-}
 
 // Records every connect ("share user password"); refuses while `refuse` is set.
 class ShareConnectRecorder {
@@ -47,22 +39,28 @@ public:
 };
 
 // "//tmp/x": the form of a share path, which here is a mounted folder.
-std::string ShareRoot(const TestFolder& folder) { return "/" + folder.Path(); }
+std::string ShareRoot(const testsupport::TempFolder& folder) {
+    return "/" + folder.Path();
+}
 
 TEST(LegacyNetworkShareCatalogTest, BehavesAsEveryNavigableCatalogThroughTheFactory) {
     ShareConnectRecorder recorder;
     StorageNodeEndpoint endpoint;
     endpoint.Family = "FS";
     for (const int32_t readOnly : {0, 1}) {
-        RunLegacyBehaviourTable(readOnly ? "ReadOnlyShare" : "Share", [&] {
-            auto folder = std::make_shared<TestFolder>();
-            endpoint.Address = NetworkAddress(ShareRoot(*folder), "");
-            const SynchronizationLegacy::CatalogPtr writable = RemoteCatalogsFactory(0).CreateLegacyCatalog(endpoint);
-            EXPECT_NE(dynamic_cast<ShareCatalog*>(writable.get()), nullptr);
-            const SynchronizationLegacy::CatalogPtr tested =
-                readOnly ? RemoteCatalogsFactory(1).CreateLegacyCatalog(endpoint) : writable;
-            return std::make_pair(std::shared_ptr<void>(folder), std::make_pair(writable, tested));
-        }, readOnly == 1);
+        RunLegacyBehaviourTable(
+            readOnly ? "ReadOnlyShare" : "Share",
+            [&] {
+                auto folder = std::make_shared<testsupport::TempFolder>();
+                endpoint.Address = NetworkAddress(ShareRoot(*folder), "");
+                const SynchronizationLegacy::CatalogPtr writable =
+                    RemoteCatalogsFactory(0).CreateLegacyCatalog(endpoint);
+                EXPECT_NE(dynamic_cast<ShareCatalog*>(writable.get()), nullptr);
+                const SynchronizationLegacy::CatalogPtr tested =
+                    readOnly ? RemoteCatalogsFactory(1).CreateLegacyCatalog(endpoint) : writable;
+                return std::make_pair(std::shared_ptr<void>(folder), std::make_pair(writable, tested));
+            },
+            readOnly == 1);
     }
     EXPECT_FALSE(recorder.connects.empty());
     EXPECT_EQ(ShareCatalog::RegisteredShares(), 0u);
@@ -70,8 +68,8 @@ TEST(LegacyNetworkShareCatalogTest, BehavesAsEveryNavigableCatalogThroughTheFact
 
 TEST(LegacyNetworkShareCatalogTest, OneConnectionPerShareTheLastCredentialsWin) {
     ShareConnectRecorder recorder;
-    TestFolder share;
-    std::filesystem::create_directories(share.Path() + "/one");
+    testsupport::TempFolder share;
+    std::filesystem::create_directories(share.File("one"));
     const std::string root = ShareRoot(share);
     std::string shouted = root;
     std::transform(shouted.begin(), shouted.end(), shouted.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -105,14 +103,14 @@ TEST(LegacyNetworkShareCatalogTest, OneConnectionPerShareTheLastCredentialsWin) 
 
 TEST(LegacyNetworkShareCatalogTest, FailuresAreToldAndNothingLeavesTheFolderAskedFor) {
     ShareConnectRecorder recorder;
-    TestFolder share;
+    testsupport::TempFolder share;
     ShareCatalog catalog(ShareRoot(share), "", "");
 
     // A refused connection is told; the next operation tries again.
     recorder.refuse = true;
-    EXPECT_EQ(ShareFailure([&] { catalog.CreateFolder("a"); }),
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([&] { catalog.CreateFolder("a"); }, "ok"),
               "101 Failed to connect to share '" + share.Path() + "': refused");
-    EXPECT_FALSE(std::filesystem::exists(share.Path() + "/a"));
+    EXPECT_FALSE(std::filesystem::exists(share.File("a")));
     recorder.refuse = false;
     catalog.CreateFolder("a");
     EXPECT_EQ(recorder.connects.size(), 1u);
@@ -121,23 +119,25 @@ TEST(LegacyNetworkShareCatalogTest, FailuresAreToldAndNothingLeavesTheFolderAske
     // otherwise land in the folder above.
     catalog.Descend("a", false);
     for (const std::string name : {"..", ".", "", "b/c", "../x"}) {
-        EXPECT_NE(ShareFailure([&] { catalog.Descend(name, true); }), "ok") << name;
-        EXPECT_NE(ShareFailure([&] { catalog.CreateMarker(name); }), "ok") << name;
+        EXPECT_NE(testsupport::ErrorCodeText<Exception>([&] { catalog.Descend(name, true); }, "ok"), "ok")
+            << name;
+        EXPECT_NE(testsupport::ErrorCodeText<Exception>([&] { catalog.CreateMarker(name); }, "ok"), "ok")
+            << name;
     }
     catalog.CreateMarker("m");
-    EXPECT_TRUE(std::filesystem::exists(share.Path() + "/a/m"));
+    EXPECT_TRUE(std::filesystem::exists(share.File("a/m")));
     catalog.Ascend();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(share.Path()), std::filesystem::directory_iterator()),
               1);
 
-    EXPECT_EQ(ShareFailure([] { ShareCatalog("//server", "", ""); }),
+    EXPECT_EQ(testsupport::ErrorCodeText<Exception>([] { ShareCatalog("//server", "", ""); }, "ok"),
               "105 \"//server\" is not a valid network share path.");
     // Without the stub: credentials cannot be applied to a mounted folder,
     // and the password is never told.
     ::NetworkShareCatalog::SetConnector(nullptr);
-    TestFolder other;
+    testsupport::TempFolder other;
     ShareCatalog refused(ShareRoot(other), "someone", "secret");
-    const std::string text = ShareFailure([&] { refused.List(); });
+    const std::string text = testsupport::ErrorCodeText<Exception>([&] { refused.List(); }, "ok");
     EXPECT_NE(text.find("Failed to connect to share"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
 }

@@ -9,7 +9,7 @@
 
 #include "base/Exception.h"
 #include "core/config/PublishedIdentity.h"
-#include "core/util/FakeClock.h"
+#include "tests/support/FakeClock.h"
 #include "net/http/CurlInitializer.h"
 #include "persistency/codebase/BackupRegisterConsistencyException.h"
 #include "service/restore/RestoreServiceConnection.h"
@@ -29,20 +29,11 @@ class LiveRegisterTest : public testing::Test {
 protected:
     LiveRegisterTest() {
         static CurlInitializer curl;
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Test CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
+        const ServerPki pki = NewServerPki();
         BrandingIdentityPair trusted;
-        trusted.first = CertificatePem(ca.get());
+        trusted.first = pki.caPem;
         PublishBrandingIdentityPair(trusted);
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
         FakeServerOptions options;
         options.plainPorts = 1;
         options.tlsPorts = 1;
@@ -88,7 +79,7 @@ protected:
         return ids;
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<FakeServer> m_server;
 };
 

@@ -11,6 +11,7 @@
 #include "storage/sync/CatalogSynchronizer.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::map<std::string, std::string> Tree(const std::string& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string relative = fs::relative(entry.path(), root).string();
         tree[entry.is_directory() ? relative + "/" : relative] =
-            entry.is_directory() ? "" : webdavtest::ReadLocal(entry.path().string());
+            entry.is_directory() ? "" : testsupport::ReadTextFile(entry.path().string());
     }
     return tree;
 }
@@ -65,7 +66,7 @@ void MakeSourceTree(const std::string& root, int files) {
 
 TEST(CatalogSynchronizerTest, LocalToLocalWithRulesAtOneAndFourThreads) {
     for (uint64_t threads : {1u, 4u}) {
-        TestFolder source, destination;
+        testsupport::TempFolder source, destination;
         MakeSourceTree(source.Path(), 40);
         Put(destination / "stale.txt", "gone soon");
         Put(destination / "keep.me", "kept by rule");
@@ -99,7 +100,7 @@ TEST(CatalogSynchronizerTest, NginxToLocalMatchesTheServerTree) {
     Put(served + "/odd name+plus.txt", "odd");
     const std::string base = webdavtest::HttpBase(folder);
     for (uint64_t threads : {1u, 4u}) {
-        TestFolder destination;
+        testsupport::TempFolder destination;
         auto synchronizer = CreateCatalogSynchronizer(WebDavFactory(base), LocalFactory(destination.Path()));
         synchronizer->Run(threads);
         EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
@@ -108,7 +109,7 @@ TEST(CatalogSynchronizerTest, NginxToLocalMatchesTheServerTree) {
         EXPECT_EQ(Tree(destination.Path()), expected) << threads;
     }
     // And back: local to nginx through the WebDAV writer.
-    TestFolder local;
+    testsupport::TempFolder local;
     MakeSourceTree(local.Path(), 10);
     const std::string upFolder = SharedNginx::FreshFolder("files");
     auto up = CreateCatalogSynchronizer(LocalFactory(local.Path()), WebDavFactory(webdavtest::HttpBase(upFolder)));
@@ -134,7 +135,7 @@ private:
 };
 
 TEST(CatalogSynchronizerTest, StopLeavesNoHalfFileAndASecondRunCompletes) {
-    TestFolder source, destination;
+    testsupport::TempFolder source, destination;
     MakeSourceTree(source.Path(), 50);
     std::shared_ptr<CatalogSynchronizer> synchronizer;
     int opened = 0;
@@ -163,7 +164,7 @@ TEST(CatalogSynchronizerTest, StopLeavesNoHalfFileAndASecondRunCompletes) {
 
 TEST(CatalogSynchronizerTest, RefusedFilesAreFailuresThatRulesMayPassOver) {
     for (bool ignore : {false, true}) {
-        TestFolder source, destination;
+        testsupport::TempFolder source, destination;
         MakeSourceTree(source.Path(), 10);
         auto refusing = std::make_shared<HookedCatalog>(source.Path(), [](const SharedPath& path) {
             if (path.Leaf() == "f3.bin") throw Exception("Invalid cabinet", 519);
@@ -186,7 +187,7 @@ TEST(CatalogSynchronizerTest, RefusedFilesAreFailuresThatRulesMayPassOver) {
 }
 
 TEST(CatalogSynchronizerTest, CatalogsOrFactoriesAsTheThreadCountNeeds) {
-    TestFolder a, b;
+    testsupport::TempFolder a, b;
     auto withCatalogs = CreateCatalogSynchronizer(std::make_shared<CrashProofLocalFileSystem>(SharedPath(a.Path())),
                                                   std::make_shared<CrashProofLocalFileSystem>(SharedPath(b.Path())));
     EXPECT_EQ(withCatalogs->Wait(), ICatalogSynchronizer::Status::NotStarted);
@@ -207,7 +208,7 @@ namespace {
 
 TEST(CatalogSynchronizerTest, TraversalNamesFromAServerNeverReachTheDisk) {
     webdavtest::ScriptedWebDavPeer peer;
-    TestFolder outer;
+    testsupport::TempFolder outer;
     const std::string destination = outer / "a/b";
     fs::create_directories(destination);
     auto synchronizer = CreateCatalogSynchronizer(WebDavFactory(peer.Url("/evil")), LocalFactory(destination));
@@ -226,7 +227,7 @@ namespace {
 
 TEST(CatalogSynchronizerTest, RefusedCredentialsEndTheRunInsteadOfRetryingForever) {
     const std::string folder = SharedNginx::FreshFolder("secure");
-    TestFolder destination;
+    testsupport::TempFolder destination;
     auto synchronizer =
         CreateCatalogSynchronizer(WebDavFactory(webdavtest::HttpBase(folder)), LocalFactory(destination.Path()));
     synchronizer->Start(1);
@@ -253,7 +254,7 @@ private:
 };
 
 TEST(CatalogSynchronizerTest, StopInsideAFileLeavesNothingUnderItsName) {
-    TestFolder source, destination;
+    testsupport::TempFolder source, destination;
     Put(source / "huge.bin", std::string(3 * 1024 * 1024, 'h'));
     Put(destination / "huge.bin", "old");
     std::shared_ptr<CatalogSynchronizer> synchronizer;

@@ -8,6 +8,7 @@
 #include "storage/webdav/LegacyWebDavCatalog.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void PutLegacy(const std::string& path, const std::string& content) {
 }
 
 TEST(LegacyCatalogSynchronizerTest, SeedingRulesAndCatalogsEndWhereTheyStarted) {
-    TestFolder source, destination;
+    testsupport::TempFolder source, destination;
     PutLegacy(source / "acc/a/f.txt", "f");
     PutLegacy(source / "acc/a/b/g.txt", "gg");
     PutLegacy(source / "acc/cleaned_1/x.txt", "not seeded");
@@ -45,8 +46,8 @@ TEST(LegacyCatalogSynchronizerTest, SeedingRulesAndCatalogsEndWhereTheyStarted) 
     synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
     synchronizer->Run(1);
     EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
-    EXPECT_EQ(webdavtest::ReadLocal(destination / "acc/a/b/g.txt"), "gg");
-    EXPECT_EQ(webdavtest::ReadLocal(destination / "acc/a/f.txt"), "f");
+    EXPECT_EQ(testsupport::ReadTextFile(destination / "acc/a/b/g.txt"), "gg");
+    EXPECT_EQ(testsupport::ReadTextFile(destination / "acc/a/f.txt"), "f");
     EXPECT_FALSE(fs::exists(destination / "acc/cleaned_1"));
     EXPECT_FALSE(fs::exists(destination / "acc/revision"));
     EXPECT_FALSE(fs::exists(destination / "acc/old.txt"));
@@ -59,7 +60,7 @@ TEST(LegacyCatalogSynchronizerTest, NginxToLocalWithWorkers) {
     const std::string folder = SharedNginx::FreshFolder("files");
     const std::string served = SharedNginx::Root() + folder;
     for (int i = 0; i < 20; ++i) PutLegacy(served + "/d" + std::to_string(i % 3) + "/f" + std::to_string(i), std::string(i * 11, 'x'));
-    TestFolder destination;
+    testsupport::TempFolder destination;
     const std::string base = webdavtest::HttpBase(folder);
     auto synchronizer = SynchronizationLegacy::CreateCatalogSynchronizer(
         std::make_shared<NavigableFactory>([base] {
@@ -72,7 +73,7 @@ TEST(LegacyCatalogSynchronizerTest, NginxToLocalWithWorkers) {
     EXPECT_EQ(synchronizer->Wait(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
     for (int i = 0; i < 20; ++i) {
         const std::string name = "/d" + std::to_string(i % 3) + "/f" + std::to_string(i);
-        EXPECT_EQ(webdavtest::ReadLocal(destination.Path() + name), std::string(i * 11, 'x')) << name;
+        EXPECT_EQ(testsupport::ReadTextFile(destination.Path() + name), std::string(i * 11, 'x')) << name;
     }
 }
 

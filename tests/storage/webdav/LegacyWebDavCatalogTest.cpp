@@ -7,6 +7,7 @@
 #include "storage/webdav/LegacyWebDavCatalog.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(LegacyWebDavCatalogTest, NavigatesCreatesWhereAskedAndRefusesEscapes) {
     const DataStreamPtr writer = dav.CreateFileWriter("f.txt");
     RecordingCallback supply(Bytes("navigable"));
     writer->Transfer(supply, OptionalByteCount(9));
-    EXPECT_EQ(ReadLocal(SharedNginx::Root() + folder + "/a/b/f.txt"), "navigable");
+    EXPECT_EQ(testsupport::ReadTextFile(SharedNginx::Root() + folder + "/a/b/f.txt"), "navigable");
     EXPECT_EQ(Names(dav.List()), std::vector<std::string>{"f.txt"});
     dav.Ascend();
     dav.Ascend();

@@ -11,6 +11,7 @@
 #include "storage/catalog/CatalogRetries.h"
 #include "tests/storage/catalog/CatalogBehaviourTable.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -39,14 +40,14 @@ public:
         ready = nettest::WaitForPort(port);
     }
 
-    std::string Root() const { return m_folder.Path() + "/www"; }
+    std::string Root() const { return m_folder.File("www"); }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
     const int port = FreeLoopbackPort();
     bool ready = false;
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<nettest::PeerProcess> m_process;
 };
 
@@ -114,7 +115,7 @@ TEST(LighttpdWebDavTest, PutIntoAMissingFolderCreatesItAndIsSentOnceMore) {
             << c.name << "\n" << log;
 
         const std::string local = SharedLighttpd().Root() + folder + "/" + c.path.String();
-        EXPECT_EQ(ReadLocal(local), std::string(data.begin(), data.end())) << c.name;
+        EXPECT_EQ(testsupport::ReadTextFile(local), std::string(data.begin(), data.end())) << c.name;
         EXPECT_FALSE(std::filesystem::exists(SharedLighttpd().Root() + temporary)) << c.name;
     }
 }

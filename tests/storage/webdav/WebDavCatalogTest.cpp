@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <set>
 
-#include "core/util/FakeClock.h"
 #include "core/util/SynchronizationException.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "tests/storage/catalog/CatalogBehaviourTable.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(WebDavCatalogTest, FilesLandOnTheServerWholeUnderTheirNames) {
               "PUT " + folder + "/a/_b.bin : 201\n"
               "MOVE " + folder + "/a/_b.bin -> " + folder + "/a/b.bin Overwrite=T : 204\n");
     const std::string local = SharedNginx::Root() + folder;
-    EXPECT_EQ(ReadLocal(local + "/a/b.bin"), std::string(data.begin(), data.end()));
+    EXPECT_EQ(testsupport::ReadTextFile(local + "/a/b.bin"), std::string(data.begin(), data.end()));
     EXPECT_FALSE(std::filesystem::exists(local + "/a/_b.bin"));
 
     // A marker is written directly under its name.
@@ -70,7 +71,7 @@ TEST(WebDavCatalogTest, FilesLandOnTheServerWholeUnderTheirNames) {
     // Names that URLs treat specially stay names.
     for (const std::string name : {"sp ace", "plus+sign", "query?mark", "hash#tag", "per%cent", "semi;colon"}) {
         WriteFile(*dav.catalog, SharedPath("odd") / name, Bytes(name));
-        EXPECT_EQ(ReadLocal(local + "/odd/" + name), name) << name;
+        EXPECT_EQ(testsupport::ReadTextFile(local + "/odd/" + name), name) << name;
     }
     std::set<std::string> listed, onDisk;
     for (const FileInfo& entry : dav.catalog->List("odd")) listed.insert(entry.Name);
@@ -185,7 +186,7 @@ TEST(WebDavCatalogTest, AnUploadThatCannotFinishLeavesTheOldFile) {
     EXPECT_THROW(dav.catalog->CreateFileReader("f.bin")->Transfer(failing, OptionalByteCount()),
                  TransferAbortedException);
 
-    EXPECT_EQ(ReadLocal(local + "/f.bin"), "original");
+    EXPECT_EQ(testsupport::ReadTextFile(local + "/f.bin"), "original");
     EXPECT_FALSE(std::filesystem::exists(local + "/_f.bin"));
 }
 
@@ -207,7 +208,8 @@ TEST(WebDavCatalogTest, MissingParentsAreCreatedWhereTheServerDoesNot) {
               "DELETE " + folder + "/x/y/_z.bin : 404\nDELETE " + folder + "/x/y/_z.bin : 404\nPUT " + folder + "/x/y/_z.bin Content-Length=5000 : 201\n"
               "MOVE " + folder + "/x/y/_z.bin -> " + folder + "/x/y/z.bin Overwrite=T : 204\n");
     const std::vector<uint8_t> expected = Pattern(5000);
-    EXPECT_EQ(ReadLocal(SharedNginx::Root() + folder + "/x/y/z.bin"), std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(testsupport::ReadTextFile(SharedNginx::Root() + folder + "/x/y/z.bin"),
+              std::string(expected.begin(), expected.end()));
     EXPECT_FALSE(std::filesystem::exists(SharedNginx::Root() + folder + "/x/y/_z.bin"));
 }
 
@@ -307,7 +309,7 @@ TEST(WebDavCatalogTest, ADeadAddressGivesWayToTheNextOne) {
     WriteWithRetries(*dav.catalog, "a/f.txt", Bytes("alive"));
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(Names(ListWithRetries(*dav.catalog, "a", 100)), std::vector<std::string>{"f.txt"});
-        EXPECT_EQ(ReadLocal(SharedNginx::Root() + folder + "/a/f.txt"), "alive");
+        EXPECT_EQ(testsupport::ReadTextFile(SharedNginx::Root() + folder + "/a/f.txt"), "alive");
     }
     // Only the dead address: the failure names it.
     WebDavSubject deadOnly = MakeWebDav({dead});

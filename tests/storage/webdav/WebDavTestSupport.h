@@ -63,13 +63,6 @@ inline WebDavSubject MakeWebDav(const std::vector<std::string>& bases, const std
     return subject;
 }
 
-inline std::string ReadLocal(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace webdavtest
 
 namespace webdavtest {
@@ -140,7 +133,7 @@ public:
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
 private:
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<nettest::PeerProcess> m_process;
     int m_port = 0;
 };

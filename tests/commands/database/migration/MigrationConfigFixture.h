@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/commands/database/migration/ScratchFolder.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace migrationtest {
 
@@ -18,7 +18,7 @@ protected:
 
     void WriteConfig(const std::string& iniText);
 
-    ScratchFolder m_folder;
+    testsupport::TempFolder m_folder{testsupport::TempFolder::Place::Memory};
 };
 
 }  // namespace migrationtest

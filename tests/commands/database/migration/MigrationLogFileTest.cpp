@@ -6,42 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "codebase/CodeBaseTableFactory.h"
-#include "persistency/codebase/AccountPersistencyCodeBase.h"
-#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
-using ::testing::MatchesRegex;
-using migrationtest::MigrationProcess;
 using migrationtest::MigrationProgramFolder;
-using migrationtest::RunShellCommand;
 using migrationtest::SplitLines;
+using ::testing::MatchesRegex;
 
 constexpr int32_t kLogFileAccounts = 10050;
 constexpr int kLogFileRunMs = 300000;
-
-void WriteLogFileAccounts(const std::string& folder) {
-    CodeBaseTableFactory tables(folder);
-    AccountPersistencyCodeBase accounts(tables, false);
-    for (int32_t id = 1; id <= kLogFileAccounts; ++id) {
-        AccountInfoWithPlacement row;
-        row.Account.Id = id;
-        row.Account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
-        row.Account.Password = NameText(OptionalNonEmptyString("pw"));
-        row.Account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
-        row.Account.PartnerId = 5;
-        row.Account.CreationTime = UnixTime::FromSeconds(id);
-        row.Account.ExpirationTime = UnixTime::FromSeconds(2000000000);
-        row.Account.RemovalTime = UnixTime();
-        accounts.StoreWithId(row);
-    }
-    accounts.Flush();
-    // The location tables too, empty: the runs that only create the targets
-    // migrate them.
-    LocationPersistencyCodeBase(tables).Open(nullptr);
-}
 
 // The log lines a run added, from its start line to its end line.
 std::vector<std::string> LogFileRunLines(const std::vector<std::string>& all, size_t from) {
@@ -79,17 +54,18 @@ protected:
 };
 
 TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndConsole) {
-    WriteLogFileAccounts(m_program.Path("db"));
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), kLogFileAccounts);
     // A first run creates the targets; then the management database gets an
     // account of its own in the last full batch before the 10,000th record.
     std::vector<std::string> command = m_program.Migration("golden");
     command.insert(command.end(), {"-only-one-table", "location"});
-    ASSERT_EQ(MigrationProcess(command).Wait(kLogFileRunMs), 0);
+    ASSERT_EQ(testsupport::ChildProgram(command).Wait(kLogFileRunMs), 0);
     const std::string management = m_program.Path("golden-management.db");
-    RunShellCommand("sqlite3 '" + management +
-                    "' \"INSERT INTO Account (Id, Name, Password, Token, Type, CreationTime, ExpirationTime, "
-                    "PartnerId, ProductId, LocationId, RemovalTime) VALUES (9950, 'x', 'x', 'x', 1, 0, 0, 0, 0, 0, "
-                    "0)\" 2>&1");
+    testsupport::ShellOutput(
+        "sqlite3 '" + management +
+        "' \"INSERT INTO Account (Id, Name, Password, Token, Type, CreationTime, ExpirationTime, "
+        "PartnerId, ProductId, LocationId, RemovalTime) VALUES (9950, 'x', 'x', 'x', 1, 0, 0, 0, 0, 0, "
+        "0)\" 2>&1");
 
     const std::string databases =
         "L Database \"audit\" \\(SQLite\\):|L   Path:     .*/golden-audit\\.db|"
@@ -113,7 +89,7 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
     command = m_program.Migration("golden");
     command.insert(command.end(), {"-only-one-table", "account"});
     size_t logged = m_program.LogLines().size();
-    MigrationProcess failing(command);
+    testsupport::ChildProgram failing(command);
     EXPECT_EQ(failing.Wait(kLogFileRunMs), 1) << failing.Output();
     const std::vector<std::string> failedLog = LogFileRunLines(m_program.LogLines(), logged);
     std::vector<std::string> expected = expectedStart;
@@ -152,13 +128,14 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
                 MatchesRegex("Error: Command `cloud\\.sql\\.migration' failed: \\[Account\\] The record .* cannot be "
                              "migrated: UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\) \\(a row with "
                              "the same key is already in the target\\)"));
-    EXPECT_EQ(RunShellCommand("sqlite3 '" + management + "' \"SELECT COUNT(*) FROM Account; SELECT COUNT(*) FROM "
-                                                         "MigrationCommittedStep WHERE StepKey = 'ACCOUNT'\" 2>&1"),
+    EXPECT_EQ(testsupport::ShellOutput("sqlite3 '" + management +
+                                       "' \"SELECT COUNT(*) FROM Account; SELECT COUNT(*) FROM "
+                                       "MigrationCommittedStep WHERE StepKey = 'ACCOUNT'\" 2>&1"),
               "1\n0\n");
 
-    RunShellCommand("sqlite3 '" + management + "' 'DELETE FROM Account' 2>&1");
+    testsupport::ShellOutput("sqlite3 '" + management + "' 'DELETE FROM Account' 2>&1");
     logged = m_program.LogLines().size();
-    MigrationProcess rerun(command);
+    testsupport::ChildProgram rerun(command);
     EXPECT_EQ(rerun.Wait(kLogFileRunMs), 0) << rerun.Output();
     const std::vector<std::string> rerunLog = LogFileRunLines(m_program.LogLines(), logged);
     expected = expectedStart;
@@ -175,13 +152,14 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
 
     // A run over a committed table says so in the log as well.
     logged = m_program.LogLines().size();
-    MigrationProcess skipped(command);
+    testsupport::ChildProgram skipped(command);
     EXPECT_EQ(skipped.Wait(kLogFileRunMs), 0) << skipped.Output();
     const std::vector<std::string> skippedLog = LogFileRunLines(m_program.LogLines(), logged);
     ASSERT_FALSE(skippedLog.empty());
     EXPECT_EQ(skippedLog.back(), "L Table \"ACCOUNT\" was committed by an earlier run; its migration is skipped");
-    EXPECT_EQ(RunShellCommand("sqlite3 '" + management + "' 'SELECT COUNT(*), MAX(Id) FROM Account' 2>&1"),
-              "10050|10050\n");
+    EXPECT_EQ(
+        testsupport::ShellOutput("sqlite3 '" + management + "' 'SELECT COUNT(*), MAX(Id) FROM Account' 2>&1"),
+        "10050|10050\n");
 }
 
 }  // namespace

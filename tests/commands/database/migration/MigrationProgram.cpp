@@ -1,22 +1,15 @@
 #include "tests/commands/database/migration/MigrationProgram.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
-extern char** environ;
+#include "codebase/CodeBaseTableFactory.h"
+#include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
 
 namespace migrationtest {
 
@@ -73,86 +66,6 @@ std::vector<std::string> MigrationProgramFolder::LogLines() const {
     return lines;
 }
 
-MigrationProcess::MigrationProcess(const std::vector<std::string>& command) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
-    std::vector<char*> argv;
-    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const int error = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    m_out = pipeEnds[0];
-    if (error != 0) {
-        m_pid = -1;
-        throw std::runtime_error("cannot start " + command[0]);
-    }
-}
-
-MigrationProcess::~MigrationProcess() {
-    Kill();
-    close(m_out);
-}
-
-bool MigrationProcess::WaitForText(const std::string& text, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (m_output.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
-    }
-    return true;
-}
-
-int MigrationProcess::Wait(int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    // Until the pipe closes, which the program's end does.
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) break;
-    }
-    int status = 0;
-    while (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= end) {
-            Kill();
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    m_pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void MigrationProcess::Kill() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-}
-
-void MigrationProcess::Pause() {
-    if (m_pid > 0) kill(m_pid, SIGSTOP);
-}
-
-void MigrationProcess::Resume() {
-    if (m_pid > 0) kill(m_pid, SIGCONT);
-}
-
-bool MigrationProcess::ReadSome(int timeoutMs) {
-    pollfd entry{m_out, POLLIN, 0};
-    if (poll(&entry, 1, timeoutMs) <= 0) return false;
-    char buffer[4096];
-    const ssize_t read = ::read(m_out, buffer, sizeof buffer);
-    if (read <= 0) return false;
-    m_output.append(buffer, static_cast<size_t>(read));
-    return true;
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream stream(text);
@@ -160,15 +73,25 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-std::string RunShellCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
+void WriteNumberedAccounts(const std::string& folder, int32_t count) {
+    CodeBaseTableFactory tables(folder);
+    AccountPersistencyCodeBase accounts(tables, false);
+    for (int32_t id = 1; id <= count; ++id) {
+        AccountInfoWithPlacement row;
+        row.Account.Id = id;
+        row.Account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
+        row.Account.Password = NameText(OptionalNonEmptyString("pw"));
+        row.Account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
+        row.Account.PartnerId = 5;
+        row.Account.CreationTime = UnixTime::FromSeconds(id);
+        row.Account.ExpirationTime = UnixTime::FromSeconds(2000000000);
+        row.Account.RemovalTime = UnixTime();
+        accounts.StoreWithId(row);
+    }
+    accounts.Flush();
+    // The location tables too, empty: the runs that only create the targets
+    // migrate them.
+    LocationPersistencyCodeBase(tables).Open(nullptr);
 }
 
 }  // namespace migrationtest

@@ -2,11 +2,13 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tests/commands/database/migration/ScratchFolder.h"
 #include "tests/db/DbTestSupport.h"
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TempFolder.h"
 
 namespace migrationtest {
 
@@ -30,42 +32,14 @@ public:
     std::vector<std::string> LogLines() const;
 
 private:
-    dbtest::TempFolder m_folder;
-    ScratchFolder m_data;
-};
-
-// The program started with its standard output and error on one pipe. Every
-// wait is bounded; the destructor kills a program that still runs.
-class MigrationProcess {
-public:
-    explicit MigrationProcess(const std::vector<std::string>& command);
-    ~MigrationProcess();
-    MigrationProcess(const MigrationProcess&) = delete;
-    MigrationProcess& operator=(const MigrationProcess&) = delete;
-
-    // Reads until the output holds `text` or the time is up; true when found.
-    bool WaitForText(const std::string& text, int timeoutMs);
-    // The exit code once the program ended by itself; -1 when it had to be
-    // killed at the end of the time or died of a signal.
-    int Wait(int timeoutMs);
-    void Kill();
-    // Holds the program where it is (SIGSTOP) and lets it go on (SIGCONT).
-    void Pause();
-    void Resume();
-
-    const std::string& Output() const { return m_output; }
-
-private:
-    bool ReadSome(int timeoutMs);
-
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_output;
+    testsupport::TempFolder m_folder;
+    testsupport::TempFolder m_data{testsupport::TempFolder::Place::Memory};
 };
 
 std::vector<std::string> SplitLines(const std::string& text);
 
-// The standard output of a shell command (bounded by the caller's timeout).
-std::string RunShellCommand(const std::string& command);
+// Accounts 1 to count (partner 5, created at second `id`) in the folder's
+// tables, and the location tables, empty.
+void WriteNumberedAccounts(const std::string& folder, int32_t count);
 
 }  // namespace migrationtest

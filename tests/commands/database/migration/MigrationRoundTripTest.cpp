@@ -19,7 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using migrationtest::MigrationProcess;
 using migrationtest::MigrationProgramFolder;
 using migrationtest::SplitLines;
 
@@ -78,7 +77,7 @@ std::vector<std::string> RoundTripPgdbfRows(const std::string& base) {
     std::vector<std::string> command = {"/usr/bin/pgdbf", "-s", "UTF-8"};
     if (fs::exists(base + ".fpt")) command.insert(command.end(), {"-m", base + ".fpt"});
     command.push_back(base + ".dbf");
-    MigrationProcess reader(command);
+    testsupport::ChildProgram reader(command);
     EXPECT_EQ(reader.Wait(60000), 0) << reader.Output();
     std::vector<std::string> definition;
     std::vector<std::string> rows;
@@ -98,13 +97,14 @@ std::vector<std::string> RoundTripPgdbfRows(const std::string& base) {
 // sorted: read from the file's header alone, so the text and binary fields
 // pgdbf shows empty are compared as well.
 std::vector<std::string> RoundTripRawRecords(const std::string& base) {
-    MigrationProcess reader({"/usr/bin/python3", "-c",
-                             "import struct,sys\n"
-                             "data=open(sys.argv[1],'rb').read()\n"
-                             "count,header,length=struct.unpack('<IHH',data[4:12])\n"
-                             "rows=[data[header+i*length:header+(i+1)*length].hex() for i in range(count)]\n"
-                             "print('\\n'.join(sorted(rows)))\n",
-                             base + ".dbf"});
+    testsupport::ChildProgram reader(
+        {"/usr/bin/python3", "-c",
+         "import struct,sys\n"
+         "data=open(sys.argv[1],'rb').read()\n"
+         "count,header,length=struct.unpack('<IHH',data[4:12])\n"
+         "rows=[data[header+i*length:header+(i+1)*length].hex() for i in range(count)]\n"
+         "print('\\n'.join(sorted(rows)))\n",
+         base + ".dbf"});
     EXPECT_EQ(reader.Wait(60000), 0) << reader.Output();
     return SplitLines(reader.Output());
 }
@@ -133,11 +133,12 @@ TEST(MigrationRoundTripTest, MigratedAndRolledBackTablesReadTheSameInPgdbf) {
             if (migration[i] == "-management-db-uri") migration[i + 1] = server.Uri();
         }
         migration.insert(migration.end(), {"-only-one-table", table.argument});
-        MigrationProcess migrate(migration);
+        testsupport::ChildProgram migrate(migration);
         ASSERT_EQ(migrate.Wait(kRoundTripRunMs), 0) << migrate.Output();
 
-        MigrationProcess rollback({program.Program(), "cloud.sql.rollback", "-codebase-db-path", back,
-                                   "-only-one-table", table.argument, "-server-uri", server.Uri()});
+        testsupport::ChildProgram rollback({program.Program(), "cloud.sql.rollback", "-codebase-db-path",
+                                            back, "-only-one-table", table.argument, "-server-uri",
+                                            server.Uri()});
         ASSERT_EQ(rollback.Wait(kRoundTripRunMs), 0) << rollback.Output();
         EXPECT_NE(rollback.Output().find(table.finished), std::string::npos) << rollback.Output();
 

@@ -5,23 +5,9 @@
 #include <fstream>
 
 #include "db/ConnectionParameters.h"
+#include "tests/support/ProgramRun.h"
 
 namespace migrationtest {
-
-namespace {
-
-std::string RunFixtureShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
-
-}  // namespace
 
 void MigrationRunTest::SetUp() {
     MigrationConfigTest::SetUp();
@@ -71,13 +57,15 @@ std::string MigrationRunTest::Migrate(const cloud::SqlMigrationArguments& argume
 }
 
 std::string MigrationRunTest::Sqlite(const std::string& database, const std::string& sql) const {
-    return RunFixtureShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
+    return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" +
+                                    sql + "\" 2>&1");
 }
 
 std::string MigrationRunTest::MariaDb(const std::string& uri, const std::string& sql) const {
     const db::DatabaseUri parts = db::DatabaseUri::Parse(uri);
-    return RunFixtureShell("MYSQL_PWD='" + parts.password + "' mariadb -N -B -h " + parts.host + " -P " + parts.port +
-                           " -u " + parts.user + " " + parts.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+    return testsupport::ShellOutput("MYSQL_PWD='" + parts.password + "' mariadb -N -B -h " + parts.host +
+                                    " -P " + parts.port + " -u " + parts.user + " " + parts.path.substr(1) +
+                                    " -e \"" + sql + "\" 2>&1");
 }
 
 }  // namespace migrationtest

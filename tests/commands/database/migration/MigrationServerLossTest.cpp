@@ -14,41 +14,17 @@
 
 #include "codebase/CodeBaseTableFactory.h"
 #include "db/ConnectionParameters.h"
-#include "persistency/codebase/AccountPersistencyCodeBase.h"
-#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
+using migrationtest::MigrationProgramFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using migrationtest::MigrationProcess;
-using migrationtest::MigrationProgramFolder;
-using migrationtest::RunShellCommand;
 
 constexpr int kServerLossRunMs = 300000;
-
-void WriteServerLossAccounts(const std::string& folder, int32_t count) {
-    CodeBaseTableFactory tables(folder);
-    AccountPersistencyCodeBase accounts(tables, false);
-    for (int32_t id = 1; id <= count; ++id) {
-        AccountInfoWithPlacement row;
-        row.Account.Id = id;
-        row.Account.Name = NameText(OptionalNonEmptyString("account" + std::to_string(id)));
-        row.Account.Password = NameText(OptionalNonEmptyString("pw"));
-        row.Account.Token = NameText(OptionalNonEmptyString("token" + std::to_string(id)));
-        row.Account.PartnerId = 5;
-        row.Account.CreationTime = UnixTime::FromSeconds(id);
-        row.Account.ExpirationTime = UnixTime::FromSeconds(2000000000);
-        row.Account.RemovalTime = UnixTime();
-        accounts.StoreWithId(row);
-    }
-    accounts.Flush();
-    // The location tables too, empty: the runs that only create the targets
-    // migrate them.
-    LocationPersistencyCodeBase(tables).Open(nullptr);
-}
 
 void WriteServerLossAudit(const std::string& folder, int32_t count) {
     CodeBaseTableFactory tables(folder);
@@ -85,7 +61,7 @@ protected:
     }
 
     std::string Client(const std::string& sql) const {
-        MigrationProcess client(ClientCommand(sql));
+        testsupport::ChildProgram client(ClientCommand(sql));
         client.Wait(60000);
         return client.Output();
     }
@@ -111,7 +87,7 @@ protected:
 // closed its sessions, so that the rows after it cannot all be written first.
 TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRerunCompletesTheTable) {
     constexpr int32_t kRows = 20000;
-    WriteServerLossAccounts(m_program.Path("db"), kRows);
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), kRows);
     WriteServerLossAudit(m_program.Path("db"), kRows);
     struct LossCase {
         const char* table;
@@ -132,7 +108,7 @@ TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRer
         SCOPED_TRACE(lossCase.table);
         const std::vector<std::string> command = Migration(lossCase.uriArgument, lossCase.table);
         {
-            MigrationProcess run(command);
+            testsupport::ChildProgram run(command);
             ASSERT_TRUE(run.WaitForText("10000 records were processed\n", kServerLossRunMs)) << run.Output();
             run.Pause();
             const std::string killed = Client(sessions);
@@ -158,7 +134,7 @@ TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRer
                          lossCase.stepKey + "'"),
                   "0\n");
 
-        MigrationProcess rerun(command);
+        testsupport::ChildProgram rerun(command);
         EXPECT_EQ(rerun.Wait(kServerLossRunMs), 0) << rerun.Output();
         EXPECT_THAT(rerun.Output(), HasSubstr(std::string(lossCase.topic) + " ("));
         EXPECT_EQ(Client(std::string("SELECT COUNT(*), COUNT(DISTINCT ") + lossCase.uniqueColumn + ") FROM " +
@@ -173,18 +149,20 @@ TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRer
 // timeout, and the run ends with the server's text and nothing committed.
 TEST_F(MigrationServerLossTest, ALockHeldByAnotherClientEndsTheRunWithAClearErrorAndNothingHalfCommitted) {
     constexpr int32_t kRows = 300;
-    WriteServerLossAccounts(m_program.Path("db"), kRows);
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), kRows);
     {
-        MigrationProcess schema(Migration("-management-db-uri", "location"));
+        testsupport::ChildProgram schema(Migration("-management-db-uri", "location"));
         ASSERT_EQ(schema.Wait(kServerLossRunMs), 0) << schema.Output();
     }
     {
-        MigrationProcess blocker(ClientCommand(
-            "START TRANSACTION; INSERT INTO Account (Id, Name, Password, Token, Type, CreationTime, ExpirationTime, "
-            "PartnerId, ProductId, LocationId, RemovalTime) VALUES (150, 'x', 'x', 'x', 1, 0, 0, 0, 0, 0, 0); "
-            "SELECT 'held'; SELECT SLEEP(120);"));
+        testsupport::ChildProgram blocker(
+            ClientCommand("START TRANSACTION; INSERT INTO Account (Id, Name, Password, Token, Type, "
+                          "CreationTime, ExpirationTime, "
+                          "PartnerId, ProductId, LocationId, RemovalTime) VALUES (150, 'x', 'x', 'x', 1, 0, "
+                          "0, 0, 0, 0, 0); "
+                          "SELECT 'held'; SELECT SLEEP(120);"));
         ASSERT_TRUE(blocker.WaitForText("held\n", 60000)) << blocker.Output();
-        MigrationProcess run(Migration("-management-db-uri", "account"));
+        testsupport::ChildProgram run(Migration("-management-db-uri", "account"));
         EXPECT_EQ(run.Wait(kServerLossRunMs), 1) << run.Output();
         EXPECT_THAT(run.Output(), HasSubstr("[Account] Warning! Warning: \"Lock wait timeout exceeded"));
         EXPECT_THAT(run.Output(), HasSubstr("Bulk inserting failed. Trying to insert by item...\n"));
@@ -195,7 +173,7 @@ TEST_F(MigrationServerLossTest, ALockHeldByAnotherClientEndsTheRunWithAClearErro
     EXPECT_EQ(Client("SELECT COUNT(*) FROM Account; SELECT COUNT(*) FROM MigrationCommittedStep WHERE StepKey = "
                      "'ACCOUNT'"),
               "0\n0\n");
-    MigrationProcess rerun(Migration("-management-db-uri", "account"));
+    testsupport::ChildProgram rerun(Migration("-management-db-uri", "account"));
     EXPECT_EQ(rerun.Wait(kServerLossRunMs), 0) << rerun.Output();
     EXPECT_EQ(Client("SELECT COUNT(*), MIN(Id), MAX(Id), SUM(Id = 150 AND Name = 'account150') FROM Account"),
               "300\t1\t300\t1\n");

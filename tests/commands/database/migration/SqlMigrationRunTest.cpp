@@ -31,22 +31,12 @@
 #include "persistency/codebase/ProductPersistencyCodeBase.h"
 #include "persistency/codebase/StoragePersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-
-std::string RunShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
 
 AccountInfoWithPlacement SourceAccount(int32_t id) {
     AccountInfoWithPlacement row;
@@ -118,7 +108,8 @@ protected:
     }
 
     std::string Sqlite(const std::string& database, const std::string& sql) {
-        return RunShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql + "\" 2>&1");
+        return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) +
+                                        "' \"" + sql + "\" 2>&1");
     }
 
     // Empty location tables: a step whose tables are missing fails.
@@ -553,8 +544,9 @@ TEST_F(SqlMigrationRunTest, AccountsReachMariaDbAndARerunSkipsThem) {
     EXPECT_THAT(console, Not(HasSubstr(uri.password)));
 
     const auto mariadb = [&uri](const std::string& sql) {
-        return RunShell("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " +
-                        uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+        return testsupport::ShellOutput("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host +
+                                        " -P " + uri.port + " -u " + uri.user + " " + uri.path.substr(1) +
+                                        " -e \"" + sql + "\" 2>&1");
     };
     EXPECT_EQ(mariadb("SELECT COUNT(*), MIN(Id), MAX(Id) FROM Account"), "205\t1\t205\n");
     EXPECT_EQ(mariadb("SELECT ExpirationTime FROM Account WHERE Id = 4"), "0\n");

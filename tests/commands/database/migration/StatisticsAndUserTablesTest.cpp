@@ -53,6 +53,7 @@
 #include "codebase/TableFileSwap.h"
 #include "tests/commands/database/migration/HistoryTestDays.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -62,17 +63,6 @@ using ::testing::Not;
 
 const std::string kLiveToken = "11111111-2222-3333-4444-555555555555";
 const std::string kRemovedToken = "aaaaaaaa-2222-3333-4444-555555555555";
-
-std::string RunStatisticsShell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    pclose(pipe);
-    return output;
-}
 
 // Source folders (main, statistics, aggregates), five SQLite targets read
 // back with the sqlite3 shell, and the secure configuration; the command
@@ -120,8 +110,8 @@ protected:
     }
 
     std::string Sqlite(const std::string& database, const std::string& sql) const {
-        return RunStatisticsShell("sqlite3 -batch -noheader -separator '|' '" + Target(database) + "' \"" + sql +
-                                  "\" 2>&1");
+        return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target(database) +
+                                        "' \"" + sql + "\" 2>&1");
     }
 
     std::unique_ptr<db::SQLiteInitializer> m_sqlite;
@@ -234,8 +224,9 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWrites
 
 std::string MariaDb(const std::string& serverUri, const std::string& sql) {
     const db::DatabaseUri uri = db::DatabaseUri::Parse(serverUri);
-    return RunStatisticsShell("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port +
-                              " -u " + uri.user + " " + uri.path.substr(1) + " -e \"" + sql + "\" 2>&1");
+    return testsupport::ShellOutput("MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " +
+                                    uri.port + " -u " + uri.user + " " + uri.path.substr(1) + " -e \"" + sql +
+                                    "\" 2>&1");
 }
 
 // The history moved in token and date parts, some overlapping, gives the
@@ -284,8 +275,8 @@ TEST_F(StatisticsAndUserTablesTest, HistoryInOverlappingPartsGivesTheRowsOfOneRu
         }
     };
     migrateParts("sqlite://" + Target("history-parts"));
-    EXPECT_EQ(RunStatisticsShell("sqlite3 -batch -noheader -separator '|' '" + Target("history-parts") + "' \"" +
-                                 rows + "\" 2>&1"),
+    EXPECT_EQ(testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + Target("history-parts") +
+                                       "' \"" + rows + "\" 2>&1"),
               expected);
 
     if (dbtest::MySqlTestUri().empty()) GTEST_SKIP() << "no MySQL test server";
@@ -308,9 +299,9 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryReachesMariaDbFromItsWorkerThre
     EXPECT_THAT(console, HasSubstr("[CommonStatisticsHistory] "));
     EXPECT_THAT(console, Not(HasSubstr("Error!")));
     const db::DatabaseUri uri = db::DatabaseUri::Parse(server.Uri());
-    const std::string rows = RunStatisticsShell(
-        "MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " + uri.user +
-        " " + uri.path.substr(1) +
+    const std::string rows = testsupport::ShellOutput(
+        "MYSQL_PWD='" + uri.password + "' mariadb -N -B -h " + uri.host + " -P " + uri.port + " -u " +
+        uri.user + " " + uri.path.substr(1) +
         " -e \"SELECT COUNT(*), COUNT(DISTINCT HistoricalDate), MIN(Timestamp), MAX(Timestamp) FROM "
         "CommonStatisticsHistory\" 2>&1");
     const std::string stamp = std::to_string(kJuly1 - 300 * 86400 + 60);

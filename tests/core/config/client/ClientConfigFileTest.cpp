@@ -13,6 +13,7 @@
 #include "core/config/ConfigFile.h"
 #include "core/util/Scrambler.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     std::string Branding() const { return m_folder / "Backup.Branding.config"; }
     ClientConfigFile File(bool rewrite = false) const { return ClientConfigFile(Config(), rewrite, Branding()); }
 
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
 };
 
 TEST_F(ClientConfigFileTest, ReadAllNamesValuesBySectionAndKey) {
@@ -70,7 +71,7 @@ TEST_F(ClientConfigFileTest, PlainSecretsAreRewrittenScrambledOnlyWhenAsked) {
     const std::string original = "[General]\nUser=plainuser\nTempDir=/tmp\n\n";
     WriteTestFile(Config(), original);
     EXPECT_EQ(File(false).ReadAll().GetEntry("User").Get(), "plainuser");
-    EXPECT_EQ(ReadTestFile(Config()), original);
+    EXPECT_EQ(testsupport::ReadTextFile(Config()), original);
 
     EXPECT_EQ(File(true).ReadAll().GetEntry("User").Get(), "plainuser");
     IniFile ini(Config());
@@ -118,10 +119,10 @@ TEST_F(ClientConfigFileTest, WriteAllChangesOnlyWhatDiffers) {
     // Equal values (the plain password too) and values that may not be written leave the file alone.
     File().WriteAll(StoreOf({{"Password", "same"}, {"PartnerName", "new"}, {"SeedingPath", "new"},
                              {"HyperV::LimitSnapshotSizeGB", "5"}}));
-    EXPECT_EQ(ReadTestFile(Config()), original);
+    EXPECT_EQ(testsupport::ReadTextFile(Config()), original);
 
     File().WriteAll(StoreOf({{"HyperV::LimitSnapshotSizeGB", "9"}}));
-    EXPECT_EQ(ReadTestFile(Config()),
+    EXPECT_EQ(testsupport::ReadTextFile(Config()),
               "[General]\nPassword=same\nPartnerName=keep\nSeedingPath=keep\n\n"
               "[HyperV]\nLimitSnapshotSizeGB=9\n\n");
 }
@@ -131,7 +132,7 @@ TEST_F(ClientConfigFileTest, FailedWritesThrowAndKeepTheFile) {
     WriteTestFile(Config(), original);
     // A line break would add a key of its own.
     EXPECT_THROW(File().WriteAll(StoreOf({{"TempDir", "/x\nUser=injected"}})), Exception);
-    EXPECT_EQ(ReadTestFile(Config()), original);
+    EXPECT_EQ(testsupport::ReadTextFile(Config()), original);
 
     // A file that reads as empty because it could not be parsed is not replaced.
     const std::string broken = "[General]\nTempDir=/tmp\n\x02" "binary\n";
@@ -139,14 +140,14 @@ TEST_F(ClientConfigFileTest, FailedWritesThrowAndKeepTheFile) {
     testing::internal::CaptureStdout();
     EXPECT_THROW(File().WriteAll(StoreOf({{"User", "u"}})), Exception);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ReadTestFile(Config()), broken);
+    EXPECT_EQ(testsupport::ReadTextFile(Config()), broken);
     WriteTestFile(Config(), original);
 
     // Without its branding file the writer cannot tell what it may write.
     std::filesystem::remove(Branding());
     ClientConfigFile withoutBranding(Config(), false, m_folder / "absent.config");
     EXPECT_THROW(withoutBranding.WriteAll(StoreOf({{"TempDir", "/y"}})), std::exception);
-    EXPECT_EQ(ReadTestFile(Config()), original);
+    EXPECT_EQ(testsupport::ReadTextFile(Config()), original);
 }
 
 TEST_F(ClientConfigFileTest, WritingAnEmptySectionStoreLeavesTheFileAlone) {

@@ -7,10 +7,11 @@
 #include "core/config/client/ClientConfigFile.h"
 #include "core/config/client/ClientSettingDescriptors.h"
 #include "tests/core/util/FileTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace {
 
-std::string WriteReaderWriterBranding(const TestFolder& folder, const std::string& plain) {
+std::string WriteReaderWriterBranding(const testsupport::TempFolder& folder, const std::string& plain) {
     const std::string path = folder / "Backup.Branding.config";
     WriteTestFile(path, BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     return path;
@@ -19,7 +20,7 @@ std::string WriteReaderWriterBranding(const TestFolder& folder, const std::strin
 // The writer writes what the reader reads back, under the qualified names
 // of the sections that share keys.
 TEST(ClientConfigReaderWriterTest, WriterAndReaderShareOneFile) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string branding = WriteReaderWriterBranding(folder, "p001=Product\n");
     Settings wanted;
     wanted.GetMutableEntry("HyperV::LimitSnapshotSizeGB").Set("7");
@@ -40,7 +41,7 @@ TEST(ClientConfigReaderWriterTest, WriterAndReaderShareOneFile) {
 // file says about hiding it: it is not a setting of that place.
 TEST(ClientConfigReaderWriterTest, FileSettingsNeverIncludeTheKeyHash) {
     for (const char* branding : {"p034=0\n", "p034=1\n", "p001=x\n"}) {
-        TestFolder folder;
+        testsupport::TempFolder folder;
         const std::string path = WriteReaderWriterBranding(folder, branding);
         const auto enumerator = MakeClientSettingEnumerator(path);
         ClientSettingDescriptor descriptor;
@@ -55,14 +56,14 @@ TEST(ClientConfigReaderWriterTest, FileSettingsNeverIncludeTheKeyHash) {
 }
 
 TEST(ClientConfigReaderWriterTest, EmptySectionStoreLeavesAnExistingFileUntouched) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string branding = WriteReaderWriterBranding(folder, "p001=Product\n");
     const std::string config = folder / "config.ini";
     const std::string original = "; kept\n[General]\nTempDir=/t\n";
     WriteTestFile(config, original);
     ClientConfigReader reader(config, true, branding);
     reader.WriteSectionValues("General", Settings());
-    EXPECT_EQ(ReadTestFile(config), original);
+    EXPECT_EQ(testsupport::ReadTextFile(config), original);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace {
 
 // Branding parameter 32 lives under the file name "p034".
-std::string WriteBranding(const TestFolder& folder, const std::string& name, const std::string& plain) {
+std::string WriteBranding(const testsupport::TempFolder& folder, const std::string& name,
+                          const std::string& plain) {
     const std::string path = folder / name;
     WriteTestFile(path, BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
     return path;
@@ -40,7 +41,7 @@ TEST(ClientSettingDescriptorsTest, TableShape) {
 }
 
 TEST(ClientSettingDescriptorsTest, ConfigurationFileSettingsInTableOrder) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string branding = WriteBranding(folder, "b.config", "p034=1\n");
     const std::vector<std::string> names = NamesOf(*MakeClientSettingEnumerator(branding));
     ASSERT_EQ(names.size(), 113u);
@@ -54,7 +55,7 @@ TEST(ClientSettingDescriptorsTest, ConfigurationFileSettingsInTableOrder) {
 }
 
 TEST(ClientSettingDescriptorsTest, EncryptionKeyHashOnlyHiddenByExactlyOne) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     struct Case {
         std::string branding;
         size_t hashCount;
@@ -74,7 +75,7 @@ TEST(ClientSettingDescriptorsTest, EncryptionKeyHashOnlyHiddenByExactlyOne) {
 }
 
 TEST(ClientSettingDescriptorsTest, GroupFilter) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     const std::string branding = WriteBranding(folder, "b.config", "p001=x\n");
     ClientSettingDescriptorEnumerator webUi(0, branding, "WebUI");
     EXPECT_EQ(NamesOf(webUi), (std::vector<std::string>{"WebUIAuthenticationTokenSecret",
@@ -83,7 +84,7 @@ TEST(ClientSettingDescriptorsTest, GroupFilter) {
 }
 
 TEST(ClientSettingDescriptorsTest, MissingBrandingFileFailsTheEnumerator) {
-    TestFolder folder;
+    testsupport::TempFolder folder;
     EXPECT_THROW(MakeClientSettingEnumerator(folder / "absent.config"), std::exception);
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "core/util/FakeClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
 #include "model/VisaInfo.h"
@@ -24,6 +23,7 @@
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -34,18 +34,9 @@ class JsonSessionFakeTest : public testing::Test {
 protected:
     JsonSessionFakeTest() {
         SetUpCurlOnceForSessionTests();
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Test CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
-        m_trusted.first = CertificatePem(ca.get());
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        const ServerPki pki = NewServerPki();
+        m_trusted.first = pki.caPem;
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
         FakeServerOptions options;
         options.plainPorts = 1;
         options.tlsPorts = 1;
@@ -94,7 +85,7 @@ protected:
         return requests;
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     BrandingIdentityPair m_trusted;
     std::unique_ptr<FakeServer> m_server;
     int m_nodeId = 0;

@@ -9,13 +9,15 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sstream>
 
 #include "base/Exception.h"
 #include "service/json/JsonManagementServiceSession.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
-#include "tests/service/json/session/SessionCurl.h"
 #include "tests/service/json/rows/AllOperationRows.h"
+#include "tests/service/json/session/SessionCurl.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -53,17 +55,8 @@ class JsonTableOverTlsTest : public testing::Test {
 protected:
     JsonTableOverTlsTest() {
         SetUpCurlOnceForSessionTests();
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Table CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        const ServerPki pki = NewServerPki("Quindle Table CA");
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
         FakeServerOptions options;
         options.plainPorts = 0;
         options.tlsPorts = 1;
@@ -74,7 +67,7 @@ protected:
         JsonRpcConnectionSettings settings;
         settings.url = "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/jsonapi";
         settings.timeLimit = Fraction(60, 1);
-        settings.trustedCertificates.first = CertificatePem(ca.get());
+        settings.trustedCertificates.first = pki.caPem;
         m_session = std::make_unique<JsonManagementServiceSession>(CreateCurlJsonRpcClient(settings), "", nullptr);
         std::string authId;
         UserInfo user;
@@ -90,23 +83,15 @@ protected:
         const std::string command =
             "jq -c -S 'select(.headers | startswith(\"POST /jsonapi\")) | .body | fromjson | [.method, .params]' " +
             m_folder.File("requests.jsonl");
+        const testsupport::ProgramResult result = testsupport::RunShell(command);
+        EXPECT_EQ(result.exitCode, 0) << command << "\n" << result.err;
         std::vector<Json::Value> bodies;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return bodies;
-        std::string line;
-        for (int c; (c = fgetc(pipe)) != EOF;) {
-            if (c != '\n') {
-                line += static_cast<char>(c);
-                continue;
-            }
-            bodies.push_back(TableOverTlsParse(line));
-            line.clear();
-        }
-        EXPECT_EQ(pclose(pipe), 0) << command;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) bodies.push_back(TableOverTlsParse(line));
         return bodies;
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<JsonManagementServiceSession> m_session;
 };

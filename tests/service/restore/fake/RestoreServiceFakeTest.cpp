@@ -11,13 +11,14 @@
 
 #include "base/Exception.h"
 #include "core/config/PublishedIdentity.h"
-#include "core/util/FakeClock.h"
 #include "net/http/CurlInitializer.h"
 #include "service/restore/RestoreServiceConnection.h"
 #include "service/restore/RestoreSyncClient.h"
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/model/LogCapture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ProgramRun.h"
 
 using namespace RestoreManager;
 
@@ -38,16 +39,11 @@ std::vector<std::string> RestoreMethodsByJq(const std::string& logFile, const st
         bodies << entry["body"].asString() << "\n";
     }
     bodies.close();
+    const testsupport::ProgramResult result = testsupport::RunShell("jq -r .method " + bodiesFile);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> methods;
-    FILE* pipe = popen(("jq -r .method " + bodiesFile).c_str(), "r");
-    if (pipe == nullptr) return methods;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string method(buffer);
-        while (!method.empty() && method.back() == '\n') method.pop_back();
-        methods.push_back(method);
-    }
-    EXPECT_EQ(pclose(pipe), 0);
+    std::istringstream lines(result.out);
+    for (std::string method; std::getline(lines, method);) methods.push_back(method);
     std::sort(methods.begin(), methods.end());
     return methods;
 }
@@ -58,20 +54,11 @@ class RestoreServiceFakeTest : public testing::Test {
 protected:
     RestoreServiceFakeTest() {
         static CurlInitializer curl;
-        KeyPointer caKey = NewKey();
-        CertificateOrder caOrder;
-        caOrder.commonName = "Quindle Test CA";
-        caOrder.altNames = "";
-        caOrder.isAuthority = true;
-        X509Pointer ca = NewCertificate(caOrder, caKey.get());
-        KeyPointer serverKey = NewKey();
-        CertificateOrder serverOrder;
-        serverOrder.commonName = "127.0.0.1";
-        X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
+        const ServerPki pki = NewServerPki();
         BrandingIdentityPair trusted;
-        trusted.first = CertificatePem(ca.get());
+        trusted.first = pki.caPem;
         PublishBrandingIdentityPair(trusted);
-        std::ofstream(m_folder.File("server.pem")) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
         FakeServerOptions options;
         options.plainPorts = 1;
         options.tlsPorts = 1;
@@ -92,7 +79,7 @@ protected:
             password);
     }
 
-    TemporaryFolder m_folder;
+    testsupport::TempFolder m_folder;
     std::unique_ptr<FakeServer> m_server;
 };
 

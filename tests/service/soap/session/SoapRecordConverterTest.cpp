@@ -15,6 +15,7 @@
 #include "service/soap/SoapPartnerWriteConverters.h"
 #include "service/soap/SoapUserConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -138,7 +139,9 @@ TEST_F(RecordConverterTest, PartnerValuesTheServiceLacksAreRefused) {
     PartnerInfo origin;
     origin.RegistrationOrigin = static_cast<PartnerRegistrationOrigin::Enum>(-1);
     for (const PartnerInfo* partner : {&level, &serviceType, &weight, &origin}) {
-        EXPECT_EQ(105, SoapSessionFailure([&] { PartnerInfoToSoap(*partner, &m_context); }).first);
+        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                           PartnerInfoToSoap(*partner, &m_context);
+                       }).first);
     }
 }
 
@@ -176,7 +179,8 @@ TEST_F(RecordConverterTest, UsersBothWays) {
     EXPECT_THROW(UserInfoFromSoap(wire), std::system_error);
     UserInfo noPartner = user;
     noPartner.PartnerId.Reset();
-    EXPECT_EQ(105, SoapSessionFailure([&] { UserInfoToSoap(noPartner, &m_context); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { UserInfoToSoap(noPartner, &m_context); }).first);
     // A change may leave the partner out.
     const mansvc_16_4_1__UserInfo change = UserChangeToSoap(noPartner, &m_context);
     EXPECT_EQ(nullptr, change.partnerId);
@@ -235,7 +239,9 @@ TEST_F(RecordConverterTest, ContactPersonTypes) {
 
     for (const int32_t outside : {0, 5, 7}) {
         types.contactPersonType = {RecordConverterWireEnum<mansvc__ContactPersonType>(outside)};
-        EXPECT_EQ(105, SoapSessionFailure([&] { ContactPersonInfoFromSoap(wire); }).first) << outside;
+        EXPECT_EQ(105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { ContactPersonInfoFromSoap(wire); }).first)
+            << outside;
     }
 }
 
@@ -248,11 +254,11 @@ TEST(RecordConverterPropertyTest, PartnerPropertyRecords) {
     const EndCustomerPriceInfo expectedPrice{EndCustomerSize::Large, 10, 5000000000LL, 0.25};
     EXPECT_EQ(expectedPrice, EndCustomerPriceFromSoap(price));
     price.customerSize = RecordConverterWireEnum<mansvc__EndCustomerSize>(5);
-    EXPECT_EQ(105, SoapSessionFailure([&] { EndCustomerPriceFromSoap(price); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { EndCustomerPriceFromSoap(price); }).first);
 
     mansvc__PartnerUrlInfo url{};
     url.urlType = RecordConverterWireEnum<mansvc__PartnerUrlType>(5);
-    EXPECT_EQ(105, SoapSessionFailure([&] { PartnerUrlFromSoap(url); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { PartnerUrlFromSoap(url); }).first);
 
     mansvc_16_3_0__PartnerUsersLoginInfo login{};
     login.firstLoginTime = -1;
@@ -272,7 +278,8 @@ TEST(RecordConverterPropertyTest, PartnerPropertyRecords) {
     const EndCustomerPriceInfo sent{EndCustomerSize::Small, 1, 2, 3.5};
     EXPECT_EQ(sent, EndCustomerPriceFromSoap(EndCustomerPriceToSoap(sent)));
     const EndCustomerPriceInfo unknownSize{static_cast<EndCustomerSize::Enum>(5), 1, 2, 3.5};
-    EXPECT_EQ(105, SoapSessionFailure([&] { EndCustomerPriceToSoap(unknownSize); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { EndCustomerPriceToSoap(unknownSize); }).first);
 
     // Zero identifiers are still present.
     mansvc__AdvancedPartnerPropertiesInfo advanced{};
@@ -359,7 +366,7 @@ TEST_F(RecordConverterTest, NotificationRulesBothWays) {
     EXPECT_THROW(NotificationRuleFromSoap(bare), std::system_error);
     bare.recipients = "x";
     bare.entity = RecordConverterWireEnum<mansvc_15_0_1__NotificationRuleEntity>(6);
-    EXPECT_EQ(105, SoapSessionFailure([&] { NotificationRuleFromSoap(bare); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { NotificationRuleFromSoap(bare); }).first);
 }
 
 TEST(RecordConverterNotificationTest, TemplateBodiesTravelInBase64) {
@@ -384,7 +391,8 @@ TEST(RecordConverterNotificationTest, TemplateBodiesTravelInBase64) {
     EXPECT_EQ(transport, NotificationTransportFromSoap(NotificationTransportToSoap(transport)));
     mansvc__NotificationTransport odd = NotificationTransportToSoap(transport);
     odd.type = RecordConverterWireEnum<mansvc__NotificationTransportType>(3);
-    EXPECT_EQ(105, SoapSessionFailure([&] { NotificationTransportFromSoap(odd); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { NotificationTransportFromSoap(odd); }).first);
 }
 
 }  // namespace

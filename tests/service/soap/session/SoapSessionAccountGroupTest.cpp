@@ -3,9 +3,10 @@
 // record that came back.
 #include <gtest/gtest.h>
 
-#include "core/util/FakeClock.h"
 #include "service/soap/SoapAccountGroupConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST_F(SoapSessionAccountGroupTest, AccountGroupsEachOnce) {
     session->ModifyAccountGroup(read);
     CannedReply("RemoveAccountGroup", "<mansvc:EmptyResponse/>");
     session->RemoveAccountGroup(4);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->ModifyAccountGroup(added); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { session->ModifyAccountGroup(added); }).first);
 
     CannedReply("EnumerateAccountGroups",
                 Versioned("13-5-1", "EnumerateAccountGroupsResponse",
@@ -84,7 +86,8 @@ TEST_F(SoapSessionAccountGroupTest, AccountChangesAndFeaturesEachOnce) {
     session->RemoveAccount(7);
 
     // Without an id a change has no target: refused before sending.
-    const auto refused = SoapSessionFailure([&] { session->ModifyAccount(AccountInfo(), false); });
+    const auto refused =
+        testsupport::ErrorCodeAndText<Exception>([&] { session->ModifyAccount(AccountInfo(), false); });
     EXPECT_EQ(105, refused.first);
     EXPECT_EQ("ModifyAccount: the account has no Id.", refused.second);
 
@@ -156,7 +159,7 @@ TEST_F(SoapSessionAccountGroupTest, AccountNodesEachOnce) {
 
     // A role the service does not know is refused before sending.
     node.NodeRole = StorageNodeRole::Undefined;
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->AddAccountNode(node); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->AddAccountNode(node); }).first);
 
     const std::vector<std::string> requests = Requests();
     for (const char* expected : {
@@ -215,7 +218,7 @@ TEST_F(SoapSessionChangingCallTest, ChangesAreNotSentAgainAfterALostConnection) 
     };
     for (const auto& [operation, change] : changes) {
         AddRule(operation + "*1=drop");
-        const auto failure = SoapSessionFailure(change);
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(change);
         EXPECT_EQ(206, failure.first) << operation;
         EXPECT_NE(std::string::npos, failure.second.find("SoapManagementServiceSession::" + operation))
             << failure.second;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ TEST_F(SoapSessionAccountTest, AddedAccountReadsBackWithItsHomeNode) {
     // Partner, product and location are needed: refused before sending.
     AccountInfo incomplete = account;
     incomplete.ProductId = OptionalValue<int32_t>();
-    const auto refused = SoapSessionFailure([&] { session->AddAccount(incomplete, nullptr, nullptr); });
+    const auto refused =
+        testsupport::ErrorCodeAndText<Exception>([&] { session->AddAccount(incomplete, nullptr, nullptr); });
     EXPECT_EQ(105, refused.first);
     EXPECT_EQ("AddAccount: the account has no ProductId.", refused.second);
 
@@ -77,7 +79,9 @@ TEST_F(SoapSessionAccountTest, AccountByIdWithAndWithoutItsHomeNode) {
                 "<mansvc-15-7-1:GetAccountInfoByIdResponse>" + account +
                     "</mansvc-15-7-1:GetAccountInfoByIdResponse>");
     StorageNodeInfo untouched;
-    EXPECT_EQ(211, SoapSessionFailure([&] { session->GetAccountInfoById(7, &untouched); }).first);
+    EXPECT_EQ(211, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->GetAccountInfoById(7, &untouched);
+                   }).first);
     EXPECT_FALSE(untouched.Id.IsPresent());
 
     // Not asked for: not requested, and ignored when sent all the same.

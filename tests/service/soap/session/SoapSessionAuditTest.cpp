@@ -6,6 +6,7 @@
 
 #include "service/soap/SoapAuditConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(SoapSessionAuditTest, VersionsAndBrandingEachOnce) {
     CannedReply("SetPartnerWebBranding", "<mansvc:SetPartnerBrandingResponse/>");
     session->SetPartnerBranding(12, ArchiveInfo{ArchiveType::Zip, "zip"});
     session->SetPartnerWebBranding(12, ArchiveInfo{ArchiveType::Undefined, ""});
-    EXPECT_EQ(105, SoapSessionFailure([&] {
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
                        session->SetPartnerBranding(12, ArchiveInfo{static_cast<ArchiveType::Enum>(2), ""});
                    }).first);
 
@@ -142,10 +143,11 @@ TEST(SoapAuditConverterTest, OutOfRangeEnumerationsAreRefused) {
         mansvc_14_0_0__AuditActionInfo action;
         std::memcpy(&action.result, &value, sizeof value);
         EXPECT_EQ(value >= 0 && value <= 2 ? 0 : 105,
-                  SoapSessionFailure([&] { AuditActionInfoFromSoap(action); }).first);
+                  testsupport::ErrorCodeAndText<Exception>([&] { AuditActionInfoFromSoap(action); }).first);
         mansvc__ArchiveInfo archive;
         std::memcpy(&archive.type, &value, sizeof value);
-        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105, SoapSessionFailure([&] { ArchiveInfoFromSoap(archive); }).first);
+        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { ArchiveInfoFromSoap(archive); }).first);
     }
 }
 

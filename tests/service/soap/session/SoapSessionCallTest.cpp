@@ -6,9 +6,10 @@
 
 #include <chrono>
 
-#include "core/util/FakeClock.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(SoapSessionCallTest, UnknownVisaLogsInAgainWhileAttemptsRemain) {
 
     auto single = LoggedIn(0);
     m_server->Cloud().ExpireVisas();
-    const auto failure = SoapSessionFailure([&] { StorageCount(*single); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(*single); });
     EXPECT_EQ(1701, failure.first);
     EXPECT_EQ("Visa is expired or unknown.", failure.second);
 }
@@ -50,7 +51,7 @@ TEST_F(SoapSessionCallTest, SessionMadeWithAVisaSendsItAndNeverLogsIn) {
 
     SoapManagementServiceSession stale(SoapManagementServiceSession::WithVisa(), TlsUrl(), "12-3-2-0-1-a-b-c-d-e",
                                        "Quindle", [] {}, 0, m_identity, SessionOptions(), 5);
-    EXPECT_EQ(1701, SoapSessionFailure([&] { StorageCount(stale); }).first);
+    EXPECT_EQ(1701, testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(stale); }).first);
     EXPECT_EQ(1, m_logins);
 }
 
@@ -61,7 +62,7 @@ TEST_F(SoapSessionCallTest, NotConnectedSessionLogsInFirstEvenWithoutRetries) {
     EXPECT_EQ(1, m_logins);
 
     SoapManagementServiceSession anonymous(TlsUrl(), "Quindle", [] {}, 0, m_identity, SessionOptions(), 5, false);
-    const auto failure = SoapSessionFailure([&] { StorageCount(anonymous); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(anonymous); });
     EXPECT_EQ(106, failure.first);
     EXPECT_EQ("SoapManagementServiceSession::GetManagementService: Session is not connected.", failure.second);
 }
@@ -94,7 +95,7 @@ TEST_F(SoapSessionCallTest, ChangingCallIsNotSentAgainAfterALostConnection) {
     storage.Name = OptionalNonEmptyString("Second");
     storage.PartnerId = 12;
     storage.LocationId = 1;
-    const auto failure = SoapSessionFailure([&] { session->AddStorage(storage); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->AddStorage(storage); });
     EXPECT_EQ(206, failure.first);
     EXPECT_NE(std::string::npos, failure.second.find("SoapManagementServiceSession::AddStorage")) << failure.second;
     EXPECT_TRUE(clock.Sleeps().empty());
@@ -102,7 +103,7 @@ TEST_F(SoapSessionCallTest, ChangingCallIsNotSentAgainAfterALostConnection) {
     // before anything is sent when it lacks a member.
     EXPECT_GT(session->AddStorage(storage), 0);
     storage.LocationId = OptionalValue<int32_t>();
-    const auto refused = SoapSessionFailure([&] { session->AddStorage(storage); });
+    const auto refused = testsupport::ErrorCodeAndText<Exception>([&] { session->AddStorage(storage); });
     EXPECT_EQ(105, refused.first);
     EXPECT_EQ("AddStorage: the storage has no LocationId.", refused.second);
     EXPECT_EQ(2u, CountWith(Requests(), "<name>Second</name>"));
@@ -139,7 +140,7 @@ TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
         EXPECT_EQ(1u, StorageCount(*session));
         const std::string visa = session->GetCurrentVisa();
         AddRule(std::string("EnumerateStorages*1=") + c.rule);
-        const auto failure = SoapSessionFailure([&] { StorageCount(*session); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(*session); });
         EXPECT_EQ(c.code, failure.first) << failure.second;
         if (c.text != nullptr) {
             EXPECT_EQ(c.text, failure.second);
@@ -166,14 +167,15 @@ TEST_F(SoapSessionCallTest, ATricklingReplyEndsTheCall) {
     AddRule("Login*1=trickle:200");
     std::string authId;
     UserInfo user;
-    const auto loginFailure = SoapSessionFailure([&] { fresh->Login("Acme", "admin", "secret", authId, user); });
+    const auto loginFailure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { fresh->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_EQ(209, loginFailure.first) << loginFailure.second;
 
     auto session = NewSession(0);
     session->SetCallTimeouts(lowSpeed);
     EXPECT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
     AddRule("EnumerateStorages*1=trickle:200");
-    const auto failure = SoapSessionFailure([&] { StorageCount(*session); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(*session); });
     EXPECT_EQ(206, failure.first) << failure.second;
     size_t slow = 0;
     for (const std::string& text : log.Texts()) slow += text.rfind("[Soap] The reply came too slowly: ", 0) == 0;
@@ -190,7 +192,8 @@ TEST_F(SoapSessionCallTest, AReplyAboveTheLimitIsRefused) {
     limited->SetCallTimeouts(small);
     std::string authId;
     UserInfo user;
-    const auto failure = SoapSessionFailure([&] { limited->Login("Acme", "admin", "secret", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { limited->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_NE(failure.first, 0);
     EXPECT_EQ(m_logins, 0) << failure.second;
     // Within the limit it passes.
@@ -212,7 +215,7 @@ TEST_F(SoapSessionCallTest, ForeignNamespacesPassOnlyOnConnectionsMadeAfterTheSw
     auto session = LoggedIn(0);
     session->IgnoreNamespaces();
     AddRule("EnumerateStorages*1=wrong-namespace");
-    EXPECT_EQ(211, SoapSessionFailure([&] { StorageCount(*session); }).first);
+    EXPECT_EQ(211, testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(*session); }).first);
 
     auto tolerant = NewSession(0);
     tolerant->IgnoreNamespaces();

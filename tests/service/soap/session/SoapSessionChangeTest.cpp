@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ TEST_F(SoapSessionChangeTest, EachOperationOnce) {
     };
     for (const ChangeCase& c : cases) {
         CannedReply(c.operation, c.reply);
-        const std::pair<int32_t, std::string> failure = SoapSessionFailure([&] { c.call(*session); });
+        const std::pair<int32_t, std::string> failure =
+            testsupport::ErrorCodeAndText<Exception>([&] { c.call(*session); });
         EXPECT_EQ(0, failure.first) << c.operation << ": " << failure.second;
     }
 
@@ -242,19 +244,22 @@ TEST_F(SoapSessionChangeTest, EachOperationOnce) {
 
 TEST_F(SoapSessionChangeTest, RefusalsSendNothing) {
     auto session = NewSession(5, 0, PlainUrl());
-    EXPECT_EQ(1200, SoapSessionFailure([&] { session->GetPartnersRuleInactiveFor(5); }).first);
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] {
+                        session->GetPartnersRuleInactiveFor(5);
+                    }).first);
     for (const ReportStatisticsField::Enum field : {ReportStatisticsField::Undefined, ReportStatisticsField::Count}) {
-        EXPECT_EQ(105, SoapSessionFailure([&] {
+        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
                            session->ReportPartnerStatistics({12}, {ReportStatisticsField::PartnerId, field},
                                                             UnixTime::FromSeconds(0), UnixTime::FromSeconds(1));
                        }).first)
             << field;
     }
-    EXPECT_EQ(105, SoapSessionFailure([&] {
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
                        session->GetPartnerUrl(12, static_cast<PartnerUrlType::Enum>(PartnerUrlType::Count));
                    }).first);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->LookupTransport(12, NotificationTransportType::Undefined); })
-                       .first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->LookupTransport(12, NotificationTransportType::Undefined);
+                   }).first);
     EXPECT_TRUE(Requests().empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "service/soap/SoapContactNoteConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ TEST_F(SoapSessionContactTest, ValuesTheServiceLacksAreRefusedBeforeSending) {
     ContactNoteInfo note;
     note.ContactPersonId = 4;
     note.TypeOfContact = ContactType::Undefined;
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->AddContactNote(note); }).first);
-    EXPECT_EQ(105, SoapSessionFailure([&] {
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->AddContactNote(note); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
                        session->EnumerateBillingContactPersons(1, PartnerDepth::Undefined);
                    }).first);
     EXPECT_TRUE(Requests().empty());
@@ -172,13 +173,13 @@ TEST(SoapContactNoteConverterTest, TypesOutsideOursAreRefused) {
     // Without a contact person the type is not even looked at.
     EXPECT_FALSE(ContactNoteInfoFromSoap(wire).TypeOfContact.IsPresent());
     wire.contactPersonId = &contactPerson;
-    EXPECT_EQ(105, SoapSessionFailure([&] { ContactNoteInfoFromSoap(wire); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { ContactNoteInfoFromSoap(wire); }).first);
     wire.typeOfContact = nullptr;
     mansvc__PlanningStatus status{};
     const int32_t three = 3;
     std::memcpy(&status, &three, sizeof three);
     wire.statusOfPlanning = &status;
-    EXPECT_EQ(105, SoapSessionFailure([&] { ContactNoteInfoFromSoap(wire); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { ContactNoteInfoFromSoap(wire); }).first);
 }
 
 }  // namespace

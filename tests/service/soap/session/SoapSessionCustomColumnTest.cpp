@@ -6,6 +6,7 @@
 
 #include "service/soap/SoapCustomColumnConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -86,10 +87,13 @@ TEST(SoapCustomColumnConverterTest, ValueTypesOutsideTheDomainAreRefused) {
         std::memcpy(&valueType, &stored, sizeof stored);
         wire.valueType = &valueType;
         const bool inRange = type >= 1 && type <= 8;
-        EXPECT_EQ(inRange ? 0 : 105, SoapSessionFailure([&] { CustomColumnInfoFromSoap(wire); }).first);
+        EXPECT_EQ(inRange ? 0 : 105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { CustomColumnInfoFromSoap(wire); }).first);
         CustomColumnInfo column;
         column.ValueType = static_cast<int32_t>(type);
-        EXPECT_EQ(inRange ? 0 : 105, SoapSessionFailure([&] { CustomColumnInfoToSoap(column, &context); }).first);
+        EXPECT_EQ(inRange ? 0 : 105, testsupport::ErrorCodeAndText<Exception>([&] {
+                                         CustomColumnInfoToSoap(column, &context);
+                                     }).first);
     }
     soap_destroy(&context);
     soap_end(&context);

@@ -6,6 +6,7 @@
 
 #include "service/soap/SoapStatisticsHistoryConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(SoapSessionHistoryTest, ColumnsAndDescriptors) {
     EXPECT_EQ("Device", column.Name);
     EXPECT_EQ(StatisticsFieldType::String, column.ValueType);
     // The wire's Count is no value type of ours.
-    EXPECT_EQ(105, SoapSessionFailure([&] { columns->Next(column); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { columns->Next(column); }).first);
 
     CannedReply("EnumerateStatisticsHistoryAggregateDescriptors",
                 Versioned("14-0-0", "EnumerateStatisticsHistoryAggregateDescriptorsResponse",
@@ -84,7 +85,7 @@ TEST_F(SoapSessionHistoryTest, AggregatedHistoryAndItsSeries) {
     EXPECT_EQ((std::vector<int32_t>{3, 7}), history->GetAggregateIds());
     auto series = history->EnumerateSeries(7);
     EXPECT_TRUE(ReadAll(*history->EnumerateSeries(3)).empty());
-    const auto failure = SoapSessionFailure([&] { history->EnumerateSeries(42); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { history->EnumerateSeries(42); });
     EXPECT_EQ(105, failure.first);
     EXPECT_EQ("EnumerateAggregatedStatisticsHistory: Invalid aggregateId #42", failure.second);
     // The first series of the id, read after the result is gone: it holds its own points.
@@ -138,11 +139,13 @@ TEST(SoapStatisticsHistoryConverterTest, OutOfRangeEnumerationsAreRefused) {
         SCOPED_TRACE(value);
         mansvc__ColumnInfo column;
         std::memcpy(&column.valueType, &value, sizeof value);
-        EXPECT_EQ(value >= 1 && value <= 8 ? 0 : 105, SoapSessionFailure([&] { ColumnInfoFromSoap(column); }).first);
+        EXPECT_EQ(value >= 1 && value <= 8 ? 0 : 105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { ColumnInfoFromSoap(column); }).first);
         mansvc_14_0_0__StatisticsAggregateDescriptor descriptor;
         std::memcpy(&descriptor.entity, &value, sizeof value);
-        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105,
-                  SoapSessionFailure([&] { StatisticsAggregateDescriptorFromSoap(descriptor); }).first);
+        EXPECT_EQ(value >= 0 && value <= 1 ? 0 : 105, testsupport::ErrorCodeAndText<Exception>([&] {
+                                                          StatisticsAggregateDescriptorFromSoap(descriptor);
+                                                      }).first);
     }
 }
 

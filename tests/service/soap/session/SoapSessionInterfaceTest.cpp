@@ -8,6 +8,7 @@
 
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(SoapSessionInterfaceTest, OperationsNotOfferedNameThemselvesAndSendNothin
          [&] { session->UpdateStatistics("token", "installation", entry, StatisticsValues(), {}, {}, {}, {}); }},
     };
     for (const auto& [name, action] : refused) {
-        const auto failure = SoapSessionFailure(action);
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(action);
         EXPECT_EQ(1200, failure.first) << name;
         EXPECT_EQ("SoapManagementServiceSession::" + name, failure.second);
     }

@@ -6,6 +6,7 @@
 #include "service/soap/SoapProductConverters.h"
 #include "service/soap/SoapValueHelpers.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ TEST_F(SoapSessionJobProductTest, JobsEachOnce) {
 
     CannedReply("ControlJob", "<mansvc:ControlJobResponse/>");
     session->ControlJob(70, JobControlAction::Cancel);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->ControlJob(70, static_cast<JobControlAction::Enum>(6)); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->ControlJob(70, static_cast<JobControlAction::Enum>(6));
+                   }).first);
 
     CannedReply("EnumerateJobs",
                 "<mansvc:EnumerateJobsResponse><jobs>"
@@ -44,7 +47,7 @@ TEST_F(SoapSessionJobProductTest, JobsEachOnce) {
     EXPECT_EQ(40, job.ExecutionInfo.Percent.Value());
     EXPECT_EQ("copying", job.ExecutionInfo.Message.Value());
     // A state the domain does not know fails at the step that meets it.
-    EXPECT_EQ(105, SoapSessionFailure([&] { jobs->Next(job); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { jobs->Next(job); }).first);
 
     const std::vector<std::string> requests = Requests();
     for (const char* expected : {
@@ -102,7 +105,7 @@ TEST_F(SoapSessionJobProductTest, ProductsEachOnce) {
 
     // An unnamed product is refused before anything is sent.
     EXPECT_THROW(session->AddProduct(ProductInfo()), std::system_error);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->ModifyProduct(added); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->ModifyProduct(added); }).first);
 
     const std::vector<std::string> requests = Requests();
     for (const char* expected : {
@@ -165,7 +168,8 @@ TEST(SoapJobConverterTest, WireRecordsToJobs) {
         storsvc__JobInfo wire;
         c.fill(wire);
         JobInfo job;
-        EXPECT_EQ(c.failure, SoapSessionFailure([&] { job = JobInfoFromSoap(wire); }).first);
+        EXPECT_EQ(c.failure,
+                  testsupport::ErrorCodeAndText<Exception>([&] { job = JobInfoFromSoap(wire); }).first);
         if (c.failure == 0) c.check(job);
     }
 }
@@ -186,7 +190,8 @@ TEST(SoapValueHelperTest, EnumerationsAreCheckedAgainstTheirLastValue) {
              Case{&text, &JobStateTwelve, 105, "EntityFieldSoapConverter::EnumFromSoap: invalid enum value \"12\""},
              Case{nullptr, &JobState::FromString, 105, "EntityFieldSoapConverter::EnumFromSoap: no value"},
          }) {
-        const auto failure = SoapSessionFailure([&] { EnumFromSoap(c.field, c.fromString, JobState::Cancelled); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(
+            [&] { EnumFromSoap(c.field, c.fromString, JobState::Cancelled); });
         EXPECT_EQ(c.code, failure.first);
         EXPECT_EQ(c.message, failure.second);
     }

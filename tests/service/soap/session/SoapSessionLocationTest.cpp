@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -43,9 +44,10 @@ TEST_F(SoapSessionLocationTest, EachOperationOnce) {
     EXPECT_EQ(region.Name, readRegion.Name);
     EXPECT_EQ(3, readRegion.Id.Value());
 
-    EXPECT_EQ(1200, SoapSessionFailure([&] { session->GetLocationInfo(5); }).first);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->AddRegion(RegionInfo()); }).first);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->AddLocation(LocationInfo()); }).first);
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] { session->GetLocationInfo(5); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->AddRegion(RegionInfo()); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { session->AddLocation(LocationInfo()); }).first);
 
     const std::vector<std::string> requests = Requests();
     EXPECT_EQ(1u, CountWith(requests, "<locationInfo><name>Zurich</name></locationInfo>"));

@@ -2,8 +2,9 @@
 // a failed or abandoned log-in leaves behind.
 #include <gtest/gtest.h>
 
-#include "core/util/FakeClock.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -64,8 +65,11 @@ TEST_F(SoapSessionLoginTest, EmptyApprovalIdIsRefusedBeforeAnythingChanges) {
     std::string authId;
     UserInfo user;
     ASSERT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->GetDoubleCheckAuthenticationStatus("", user); }).first);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->CancelAuthentication(""); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->GetDoubleCheckAuthenticationStatus("", user);
+                   }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { session->CancelAuthentication(""); }).first);
     EXPECT_TRUE(session->IsConnected());
     auto storages = session->EnumerateStorages(12);
     EXPECT_EQ(1u, SoapSessionReadAll(*storages).size());
@@ -96,7 +100,8 @@ TEST_F(SoapSessionLoginTest, FailedLoginLeavesTheConnectedSessionWhole) {
     UserInfo user;
     ASSERT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
     const std::string visa = session->GetCurrentVisa();
-    const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "wrong", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { session->Login("Acme", "admin", "wrong", authId, user); });
     EXPECT_EQ(1702, failure.first);
     EXPECT_EQ("Wrong partner, user name or password.", failure.second);
     EXPECT_EQ(visa, session->GetCurrentVisa());
@@ -121,7 +126,8 @@ TEST_F(SoapSessionLoginTest, UnreachableServiceGivesUpAfterTheRetryCount) {
         auto session = NewSession(c.retryCount, 0, "http://127.0.0.1:1/manserv");
         std::string authId;
         UserInfo user;
-        const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(
+            [&] { session->Login("Acme", "admin", "secret", authId, user); });
         EXPECT_EQ(209, failure.first);
         EXPECT_EQ("No connection to service", failure.second);
         EXPECT_EQ(c.sleeps, clock.Sleeps());
@@ -140,7 +146,8 @@ TEST_F(SoapSessionLoginTest, MalformedVisaIsRefusedInsteadOfAddressingPartnerZer
         "<SOAP-ENV:Body><mansvc:EmptyResponse/></SOAP-ENV:Body></SOAP-ENV:Envelope>");
     std::string authId;
     UserInfo user;
-    const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>(
+        [&] { session->Login("Acme", "admin", "secret", authId, user); });
     EXPECT_EQ(106, failure.first) << failure.second;
     EXPECT_FALSE(session->IsConnected());
     EXPECT_FALSE(user.PartnerId.IsPresent());
@@ -151,33 +158,27 @@ TEST_F(SoapSessionLoginTest, TheServerCertificateIsVerified) {
     SoapManagementServiceSession untrusted(TlsUrl(), "Acme", "admin", "secret", "Quindle", [] {}, 0,
                                            BrandingIdentityPair(), SessionOptions(), 0, false);
     // Trusted issuer, but a certificate for another host than 127.0.0.1.
-    KeyPointer caKey = NewKey();
-    CertificateOrder caOrder;
-    caOrder.commonName = "Other CA";
-    caOrder.altNames = "";
-    caOrder.isAuthority = true;
-    X509Pointer ca = NewCertificate(caOrder, caKey.get());
-    KeyPointer serverKey = NewKey();
-    CertificateOrder serverOrder;
-    serverOrder.commonName = "other.test";
-    serverOrder.altNames = "DNS:other.test";
-    X509Pointer server = NewCertificate(serverOrder, serverKey.get(), ca.get(), caKey.get());
+    CertificateOrder otherHostOrder;
+    otherHostOrder.commonName = "other.test";
+    otherHostOrder.altNames = "DNS:other.test";
+    const ServerPki pki = NewServerPki("Other CA", otherHostOrder);
     const std::string keyFile = m_credentials.folder.File("other.pem");
-    std::ofstream(keyFile) << PrivateKeyPem(serverKey.get()) << CertificatePem(server.get());
+    std::ofstream(keyFile) << pki.serverPem;
     FakeServerOptions options;
     options.plainPorts = 0;
     options.tlsPorts = 1;
     options.keyFile = keyFile;
     FakeServer other(options);
     BrandingIdentityPair otherIdentity;
-    otherIdentity.second = CertificatePem(ca.get());
+    otherIdentity.second = pki.caPem;
     SoapManagementServiceSession otherHost("https://127.0.0.1:" + std::to_string(other.TlsPorts()[0]) + "/manserv",
                                            "Acme", "admin", "secret", "Quindle", [] {}, 0, otherIdentity,
                                            SessionOptions(), 0, false);
     for (SoapManagementServiceSession* session : {&untrusted, &otherHost}) {
         std::string authId;
         UserInfo user;
-        const auto failure = SoapSessionFailure([&] { session->Login("Acme", "admin", "secret", authId, user); });
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(
+            [&] { session->Login("Acme", "admin", "secret", authId, user); });
         EXPECT_EQ(101, failure.first) << failure.second;
         EXPECT_FALSE(session->IsConnected());
     }
@@ -193,7 +194,7 @@ TEST_F(SoapSessionLoginTest, RefusedOperationsNameThemselvesAndSendNothing) {
         {"SoapManagementServiceSession::GetStorageInfo", [&] { session->GetStorageInfo(1); }},
     };
     for (const auto& [text, action] : refused) {
-        const auto failure = SoapSessionFailure(action);
+        const auto failure = testsupport::ErrorCodeAndText<Exception>(action);
         EXPECT_EQ(1200, failure.first);
         EXPECT_EQ(text, failure.second);
     }

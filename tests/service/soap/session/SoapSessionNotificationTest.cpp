@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -128,9 +129,12 @@ TEST_F(SoapSessionNotificationTest, EachOperationOnce) {
 
 TEST_F(SoapSessionNotificationTest, RefusalsSendNothing) {
     auto session = NewSession(5, 0, PlainUrl());
-    EXPECT_EQ((std::pair<int32_t, std::string>{1200, "SoapManagementServiceSession::EnumerateAllNotificationRules"}),
-              SoapSessionFailure([&] { session->EnumerateAllNotificationRules(); }));
-    EXPECT_EQ(1200, SoapSessionFailure([&] { session->EnumerateAllInactiveNotificationRules(); }).first);
+    EXPECT_EQ((std::pair<int32_t, std::string>{
+                  1200, "SoapManagementServiceSession::EnumerateAllNotificationRules"}),
+              testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateAllNotificationRules(); }));
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] {
+                        session->EnumerateAllInactiveNotificationRules();
+                    }).first);
     NotificationRule unnamed = NotificationTestRule();
     unnamed.Name = OptionalNonEmptyString();
     EXPECT_THROW(session->AddNotificationRule(unnamed), std::system_error);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -133,9 +134,12 @@ TEST_F(SoapSessionPartnerPropertyTest, EachOperationOnce) {
 
 TEST_F(SoapSessionPartnerPropertyTest, RefusalsSendNothing) {
     auto session = NewSession(5, 0, PlainUrl());
-    EXPECT_EQ((std::pair<int32_t, std::string>{1200, "SoapManagementServiceSession::EnumeratePartnerProperties"}),
-              SoapSessionFailure([&] { session->EnumeratePartnerProperties(); }));
-    EXPECT_EQ(1200, SoapSessionFailure([&] { session->EnumerateInheritedExternalPartnerProperties(3); }).first);
+    EXPECT_EQ(
+        (std::pair<int32_t, std::string>{1200, "SoapManagementServiceSession::EnumeratePartnerProperties"}),
+        testsupport::ErrorCodeAndText<Exception>([&] { session->EnumeratePartnerProperties(); }));
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] {
+                        session->EnumerateInheritedExternalPartnerProperties(3);
+                    }).first);
     EXPECT_TRUE(Requests().empty());
 }
 

@@ -7,6 +7,7 @@
 #include "service/soap/SoapPartnerConverters.h"
 #include "service/soap/SoapPartnerInfoConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -71,11 +72,14 @@ TEST_F(SoapSessionPartnerTest, EachOperationOnce) {
 TEST_F(SoapSessionPartnerTest, RefusalsSendNothing) {
     auto session = NewSession(5, 0, PlainUrl());
     const std::pair<int32_t, std::string> ancestors =
-        SoapSessionFailure([&] { session->EnumerateAncestorPartners(3); });
+        testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateAncestorPartners(3); });
     EXPECT_EQ(1200, ancestors.first);
     EXPECT_EQ("SoapManagementServiceSession::EnumerateAncestorPartners", ancestors.second);
     for (const PartnerAction::Enum action : {PartnerAction::Undefined, PartnerAction::Count}) {
-        EXPECT_EQ(105, SoapSessionFailure([&] { session->ChangePartnerState(12, action, ""); }).first) << action;
+        EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                           session->ChangePartnerState(12, action, "");
+                       }).first)
+            << action;
     }
     EXPECT_EQ(0u, CountWith(Requests(), "ChangePartnerState"));
 }
@@ -177,12 +181,13 @@ TEST(SoapPartnerConverterTest, StateNumbersOutsideTheKnownOnes) {
     const int32_t outside = 99;
     std::memcpy(&wireState, &outside, sizeof outside);
     EXPECT_EQ(99, PartnerStateNumberFromSoap(wireState));
-    EXPECT_EQ(105, SoapSessionFailure([&] { PartnerStateFromSoap(wireState); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { PartnerStateFromSoap(wireState); }).first);
 
     mansvc_13_2_0__partnerStateChangeRecord record{};
     record.oldState = mansvc__PartnerState__InTrial;
     std::memcpy(&record.newState, &outside, sizeof outside);
-    EXPECT_EQ(105, SoapSessionFailure([&] { PartnerStateChangeFromSoap(record); }).first);
+    EXPECT_EQ(105,
+              testsupport::ErrorCodeAndText<Exception>([&] { PartnerStateChangeFromSoap(record); }).first);
     record.newState = mansvc__PartnerState__Expired;
     EXPECT_EQ(PartnerState::Expired, PartnerStateChangeFromSoap(record).NewState);
 
@@ -192,7 +197,7 @@ TEST(SoapPartnerConverterTest, StateNumbersOutsideTheKnownOnes) {
     const int32_t eight = 8;
     std::memcpy(&level, &eight, sizeof eight);
     partner.level = &level;
-    EXPECT_EQ(105, SoapSessionFailure([&] { PartnerInfoFromSoap(partner); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { PartnerInfoFromSoap(partner); }).first);
     partner.level = nullptr;
     mansvc_16_3_1__ArrayOfPartnerFlags flags;
     mansvc_16_3_1__PartnerFlag flag = mansvc_16_3_1__PartnerFlag__CanInvoiceOthers;
@@ -200,7 +205,7 @@ TEST(SoapPartnerConverterTest, StateNumbersOutsideTheKnownOnes) {
     std::memcpy(&flag, &five, sizeof five);
     flags.string.insert(flag);
     partner.flags = &flags;
-    EXPECT_EQ(105, SoapSessionFailure([&] { PartnerInfoFromSoap(partner); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { PartnerInfoFromSoap(partner); }).first);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(SoapSessionReportTest, ReportsPerPartner) {
     EXPECT_FALSE(reports->Next(pair));
 
     // Values the wire does not know are refused before sending.
-    EXPECT_EQ(105, SoapSessionFailure([&] {
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
                        session->EnumerateReports(query, AccountStatisticsReportFormat::Undefined,
                                                  AccountStatisticsReportGranularity::AllReportsTogether,
                                                  UnixTime::FromSeconds(0),

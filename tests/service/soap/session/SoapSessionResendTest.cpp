@@ -5,8 +5,9 @@
 
 #include <functional>
 
-#include "core/util/FakeClock.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(SoapSessionResendTest, ChangesAreNotSentAgain) {
     };
     for (const auto& [operation, change] : changes) {
         AddRule(operation + "*1=drop");
-        const std::pair<int32_t, std::string> failure = SoapSessionFailure(change);
+        const std::pair<int32_t, std::string> failure = testsupport::ErrorCodeAndText<Exception>(change);
         EXPECT_EQ(206, failure.first) << operation;
         EXPECT_NE(std::string::npos, failure.second.find("SoapManagementServiceSession::" + operation))
             << failure.second;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -75,7 +76,9 @@ TEST_F(SoapSessionStatisticsTest, CannedRowsWithFlagsAndTotals) {
 
     AccountStatisticsQuery wrong;
     wrong.SelectionMode = static_cast<AccountStatisticsSelectionMode::Enum>(3);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->EnumerateAccountStatistics(wrong, totals); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->EnumerateAccountStatistics(wrong, totals);
+                   }).first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "service/soap/SoapStorageNodeConverters.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -82,7 +83,9 @@ TEST_F(SoapSessionStorageTest, NodeUpdatesSendWhatIsPresent) {
     mode.Message = std::string("maintenance");
     CannedReply("UpdateStorageNodeMode", "<mansvc:EmptyResponse/>");
     session->UpdateStorageNodeMode(4, mode);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->UpdateStorageNodeMode(4, StorageNodeModeInfo()); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->UpdateStorageNodeMode(4, StorageNodeModeInfo());
+                   }).first);
 
     const std::vector<std::string> requests = Requests();
     EXPECT_EQ(1u, CountWith(requests, "<updateInfo><host>node-b.test</host><httpGatewayHost>gateway-b.test"
@@ -96,10 +99,12 @@ TEST_F(SoapSessionStorageTest, IncompleteRecordsAreRefusedBeforeSending) {
     auto session = NewSession(5);
     StorageNodeAccessInfo node = NodeToAdd(1);
     node.Host = NameText();
-    const auto failure = SoapSessionFailure([&] { session->AddStorageNode(node); });
+    const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->AddStorageNode(node); });
     EXPECT_EQ(105, failure.first);
     EXPECT_EQ("AddStorageNode: the storage node has no Host.", failure.second);
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->UpdateStorageNodeState(1, StorageNodeStateInfo()); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] {
+                       session->UpdateStorageNodeState(1, StorageNodeStateInfo());
+                   }).first);
     EXPECT_TRUE(Requests().empty());
 }
 
@@ -158,7 +163,8 @@ TEST(SoapStorageNodeConverterTest, OutOfRangeValuesAreRefused) {
         // Planted byte-wise: a number outside the enumeration is what a
         // faulty peer or reader may leave there.
         std::memcpy(&wire.modeInfo.mode, &c.mode, sizeof c.mode);
-        EXPECT_EQ(105, SoapSessionFailure([&] { StorageNodeInfoFromSoap(wire); }).first);
+        EXPECT_EQ(105,
+                  testsupport::ErrorCodeAndText<Exception>([&] { StorageNodeInfoFromSoap(wire); }).first);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/fakes/test/FakeServiceTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 // The fake service on one plain and one TLS port, and sessions that trust
 // its test CA through the branding pair, as the program's sessions trust
@@ -21,10 +23,7 @@ protected:
         options.keyFile = m_credentials.keyFile;
         options.requestLogFile = m_credentials.folder.File("requests.jsonl");
         m_server = std::make_unique<FakeServer>(options);
-        std::ifstream ca(m_credentials.caFile);
-        std::ostringstream text;
-        text << ca.rdbuf();
-        m_identity.first = text.str();
+        m_identity.first = testsupport::ReadTextFile(m_credentials.caFile);
     }
 
     std::string TlsUrl() const { return "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/manserv"; }
@@ -74,17 +73,6 @@ protected:
     BrandingIdentityPair m_identity;
     int m_logins = 0;
 };
-
-// The code and text of the exception an action throws; code 0 when none.
-template <typename Action>
-std::pair<int32_t, std::string> SoapSessionFailure(Action action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return {failure.Code(), failure.what()};
-    }
-    return {0, ""};
-}
 
 inline std::vector<StorageInfo> SoapSessionReadAll(IForwardIterator<StorageInfo>& iterator) {
     std::vector<StorageInfo> items;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace {
 
@@ -80,17 +81,23 @@ TEST_F(SoapSessionUserTest, EachOperationOnce) {
 
 TEST_F(SoapSessionUserTest, RefusalsSendNothing) {
     auto session = NewSession(5, 0, PlainUrl());
-    EXPECT_EQ((std::pair<int32_t, std::string>{1200, "SoapManagementServiceSession::EnumerateUsersWithPassword"}),
-              SoapSessionFailure([&] { session->EnumerateUsersWithPassword(3); }));
-    EXPECT_EQ(1200, SoapSessionFailure([&] { session->EnumerateUsersByFilter(UserLookupKey()); }).first);
-    EXPECT_EQ(1200, SoapSessionFailure([&] { session->EnumerateUsersWithSecurityOfficerFlag(3); }).first);
-    EXPECT_EQ(1200, SoapSessionFailure([&] {
+    EXPECT_EQ(
+        (std::pair<int32_t, std::string>{1200, "SoapManagementServiceSession::EnumerateUsersWithPassword"}),
+        testsupport::ErrorCodeAndText<Exception>([&] { session->EnumerateUsersWithPassword(3); }));
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] {
+                        session->EnumerateUsersByFilter(UserLookupKey());
+                    }).first);
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] {
+                        session->EnumerateUsersWithSecurityOfficerFlag(3);
+                    }).first);
+    EXPECT_EQ(1200, testsupport::ErrorCodeAndText<Exception>([&] {
                         session->EnumerateChildPartners(3, PartnerFieldSet(), ListRange(), PartnerFilter());
                     }).first);
-    EXPECT_EQ((std::pair<int32_t, std::string>{105, "Method should not be called outside service"}),
-              SoapSessionFailure([&] { session->GetClientSoftwareShortLink("verb", 1); }));
+    EXPECT_EQ(
+        (std::pair<int32_t, std::string>{105, "Method should not be called outside service"}),
+        testsupport::ErrorCodeAndText<Exception>([&] { session->GetClientSoftwareShortLink("verb", 1); }));
     UserInfo noPartner;
-    EXPECT_EQ(105, SoapSessionFailure([&] { session->AddUser(noPartner); }).first);
+    EXPECT_EQ(105, testsupport::ErrorCodeAndText<Exception>([&] { session->AddUser(noPartner); }).first);
     EXPECT_TRUE(Requests().empty());
 }
 
@@ -130,7 +137,8 @@ TEST_F(SoapSessionUserTest, AddingIsNotResentAfterALostConnection) {
     AddRule("AddPartner*1=drop");
     PartnerInfo partner;
     partner.Name = OptionalNonEmptyString("Acme");
-    const std::pair<int32_t, std::string> failure = SoapSessionFailure([&] { session->AddPartner(partner, false); });
+    const std::pair<int32_t, std::string> failure =
+        testsupport::ErrorCodeAndText<Exception>([&] { session->AddPartner(partner, false); });
     EXPECT_EQ(206, failure.first);
     EXPECT_NE(std::string::npos, failure.second.find("AddPartner")) << failure.second;
     EXPECT_EQ(1u, CountWith(Requests(), "<mansvc-17-5-0:AddPartner>"));

@@ -25,7 +25,7 @@ protected:
         return found;
     }
 
-    TestFolder m_root;
+    testsupport::TempFolder m_root;
     RecordingCatalog m_catalog{m_root.Path()};
 };
 

@@ -9,6 +9,7 @@
 #include "storage/backupregister/changelog/ChangeLogHeadFile.h"
 #include "tests/model/LogCapture.h"
 #include "tests/storage/backupregister/changelog/ChangeLogTestSupport.h"
+#include "tests/support/TextFile.h"
 
 namespace DbChangeLog {
 namespace {
@@ -24,7 +25,7 @@ protected:
     void WriteHeadFile(const std::string& line) { WriteTestFile(m_folder / "br.db-head", line); }
     std::string Scrambled(const std::string& plain) { return Scrambler().Scramble(plain); }
 
-    TestFolder m_folder;
+    testsupport::TempFolder m_folder;
     Settings m_settings;
     LocalSettings m_local{m_settings};
 };
@@ -34,7 +35,7 @@ TEST_F(ChangeLogHeadFileTest, MissingFileGivesTheStartAndSetHeadWritesFormatTwo)
     EXPECT_EQ(keeper.GetPath(), m_folder / "br.db-head");
     EXPECT_EQ(keeper.GetHead(), (ChangeLogHead{1, 1}));
     keeper.SetHead(ChangeLogHead{3, 4711});
-    EXPECT_EQ(ReadTestFile(m_folder / "br.db-head"), "2:" + Scrambled("4711:1:3:1") + "\n");
+    EXPECT_EQ(testsupport::ReadTextFile(m_folder / "br.db-head"), "2:" + Scrambled("4711:1:3:1") + "\n");
     EXPECT_EQ(keeper.GetHead(), (ChangeLogHead{3, 4711}));
     EXPECT_FALSE(std::filesystem::exists(m_folder / "br.db-head.new"));
     EXPECT_EQ(Keeper(2).GetPath(), m_folder / "sa.db-head");
@@ -46,7 +47,7 @@ TEST_F(ChangeLogHeadFileTest, ReserveModeUsesTheSecondHeadAndKeepsTheFirst) {
     auto keeper = Keeper();
     EXPECT_EQ(keeper.GetHead(), (ChangeLogHead{1, 1}));
     keeper.SetHead(ChangeLogHead{5, 9});
-    EXPECT_EQ(ReadTestFile(m_folder / "br.db-head"), "2:" + Scrambled("50:9:2:5") + "\n");
+    EXPECT_EQ(testsupport::ReadTextFile(m_folder / "br.db-head"), "2:" + Scrambled("50:9:2:5") + "\n");
     SetReserveMode(false);
     EXPECT_EQ(keeper.GetHead(), (ChangeLogHead{2, 50}));
 }

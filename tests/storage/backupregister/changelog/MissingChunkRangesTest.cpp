@@ -25,7 +25,7 @@ class MissingChunkRangesTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(MissingChunkRangesTest, HeadAndMissingRanges) {
     const Scenario& scenario = GetParam();
-    TestFolder root;
+    testsupport::TempFolder root;
     std::filesystem::create_directories(root / "br");
     for (const Group& group : scenario.groups) {
         std::filesystem::create_directories(root / ("br/" + ChangeGroupPath(group.start).String()));
@@ -68,7 +68,7 @@ TEST(MissingChunkAnomaliesTest, ChunksOutsideTheirGroupOrOverlappingFail) {
         {{Chunk(11, 20, 0), Chunk(11, 20, 1)}, "Remote contains chunk with unexpected lower bound (21 vs. 11)"},
     };
     for (const Case& c : cases) {
-        TestFolder root;
+        testsupport::TempFolder root;
         for (const ChunkInfo& chunk : c.chunks) {
             PutChunk(root.Path(), "br", 11, chunk);
         }
@@ -83,7 +83,7 @@ TEST(MissingChunkAnomaliesTest, ChunksOutsideTheirGroupOrOverlappingFail) {
 }
 
 TEST(MissingChunkAnomaliesTest, OtherEntriesInAGroupAreIgnored) {
-    TestFolder root;
+    testsupport::TempFolder root;
     PutChunk(root.Path(), "br", 1, Chunk(1, 10));
     const std::string group = root / ("br/" + ChangeGroupPath(1).String());
     std::filesystem::create_directories(group + "/log_0000000000000011_0000000000000020_00000000.bin");

@@ -19,7 +19,7 @@ protected:
     }
     void Folder(const std::string& name) { std::filesystem::create_directories(m_root / ("logs/" + name)); }
 
-    TestFolder m_root;
+    testsupport::TempFolder m_root;
     std::shared_ptr<RecordingCatalog> m_catalog = std::make_shared<RecordingCatalog>(m_root.Path());
     MemoryHeadKeeper m_keeper;
 };

@@ -6,6 +6,8 @@
 #include "storage/backupregister/changelog/ChangeLogExceptions.h"
 #include "storage/backupregister/changelog/RemoteChangeGroupTransaction.h"
 #include "tests/storage/backupregister/changelog/ChangeLogTestSupport.h"
+#include "tests/support/ErrorText.h"
+#include "tests/support/TextFile.h"
 
 namespace DbChangeLog {
 namespace {
@@ -26,17 +28,7 @@ protected:
     std::string WorkingFolder(const RemoteChangeGroupTransaction& group) {
         return m_root / group.GetWorkingPath().String();
     }
-    template <typename Call>
-    std::string FailureOf(Call call) {
-        try {
-            call();
-        } catch (const DbChangeLog::Exception& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
-
-    TestFolder m_root;
+    testsupport::TempFolder m_root;
     RecordingCatalog m_catalog{m_root.Path()};
 };
 
@@ -59,7 +51,8 @@ TEST_F(RemoteChangeGroupTransactionTest, CommitPublishesTheChunksUnderTheGroupNa
     const std::string folder = m_root / "br/00000000/0000000a";
     EXPECT_EQ(FilesBelow(folder), (std::vector<std::string>{"log_000000000000000a_0000000000000013_00000000.bin",
                                                             "log_0000000000000014_000000000000001d_00000007.bin.gz"}));
-    EXPECT_EQ(ReadTestFile(folder + "/log_000000000000000a_0000000000000013_00000000.bin"), ChunkBytes(Chunk(10, 19)));
+    EXPECT_EQ(testsupport::ReadTextFile(folder + "/log_000000000000000a_0000000000000013_00000000.bin"),
+              ChunkBytes(Chunk(10, 19)));
     EXPECT_EQ(FilesBelow(m_root / "br/00000000"), (std::vector<std::string>{"0000000a/",
                                                                            "0000000a/log_000000000000000a_0000000000000013_00000000.bin",
                                                                            "0000000a/log_0000000000000014_000000000000001d_00000007.bin.gz"}));
@@ -68,7 +61,8 @@ TEST_F(RemoteChangeGroupTransactionTest, CommitPublishesTheChunksUnderTheGroupNa
 TEST_F(RemoteChangeGroupTransactionTest, OnlyTheNextMissingChunkMayBeWritten) {
     auto group = Group(Open(10));
     group->Begin();
-    EXPECT_EQ(FailureOf([&] { group->WriteChunk(Chunk(20, 29), Bytes(Chunk(20, 29))); }),
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>(
+                  [&] { group->WriteChunk(Chunk(20, 29), Bytes(Chunk(20, 29))); }),
               "Chunk [20, 30) is not the next missing chunk within [10, +inf)");
     EXPECT_TRUE(FilesBelow(WorkingFolder(*group)).empty());
 }
@@ -79,7 +73,7 @@ TEST_F(RemoteChangeGroupTransactionTest, CommitChecksTheWorkingFolderAgainstWhat
         group->Begin();
         group->WriteChunk(Chunk(10, 19), Bytes(Chunk(10, 19)));
         WriteTestFile(WorkingFolder(*group) + "/" + ChunkFileName(Chunk(20, 29)), "foreign");
-        EXPECT_EQ(FailureOf([&] { group->Commit(); }),
+        EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { group->Commit(); }),
                   "Change log transaction is inconsistent: Change group [10, +inf) contains unexpected chunk "
                   "{[20, 30), 0, 0x00000000}");
         EXPECT_TRUE(group->IsActive());
@@ -91,12 +85,14 @@ TEST_F(RemoteChangeGroupTransactionTest, CommitChecksTheWorkingFolderAgainstWhat
     group->WriteChunk(Chunk(10, 19), Bytes(Chunk(10, 19)));
     group->WriteChunk(Chunk(20, 29), Bytes(Chunk(20, 29)));
     std::filesystem::remove(WorkingFolder(*group) + "/" + ChunkFileName(Chunk(10, 19)));
-    EXPECT_EQ(FailureOf([&] { group->Commit(); }),
-              "Change log transaction is inconsistent: Change group [10, +inf) still contains 2 missing chunk(s)");
+    EXPECT_EQ(
+        testsupport::ErrorText<DbChangeLog::Exception>([&] { group->Commit(); }),
+        "Change log transaction is inconsistent: Change group [10, +inf) still contains 2 missing chunk(s)");
     std::filesystem::remove(WorkingFolder(*group) + "/" + ChunkFileName(Chunk(20, 29)));
-    EXPECT_EQ(FailureOf([&] { group->Commit(); }),
-              "Change log transaction is inconsistent: Change group [10, +inf) does not contain expected chunk "
-              "{[10, 20), 0, 0x00000000}");
+    EXPECT_EQ(
+        testsupport::ErrorText<DbChangeLog::Exception>([&] { group->Commit(); }),
+        "Change log transaction is inconsistent: Change group [10, +inf) does not contain expected chunk "
+        "{[10, 20), 0, 0x00000000}");
 }
 
 TEST_F(RemoteChangeGroupTransactionTest, RollbackOfANewGroupLeavesNoTrace) {

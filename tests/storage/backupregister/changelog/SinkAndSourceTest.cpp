@@ -12,6 +12,7 @@
 #include "tests/model/LogCapture.h"
 #include "tests/storage/backupregister/changelog/ChangeLogTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
+#include "tests/support/ErrorText.h"
 
 namespace DbChangeLog {
 namespace {
@@ -68,17 +69,7 @@ protected:
         }
         return read;
     }
-    template <typename Call>
-    static std::string FailureOf(Call call) {
-        try {
-            call();
-        } catch (const DbChangeLog::Exception& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
-
-    TestFolder m_local;
+    testsupport::TempFolder m_local;
     std::string m_tree;
     CatalogPtr m_catalog;
 };
@@ -113,10 +104,10 @@ TEST_P(SinkAndSourceTest, BeginComparesTheRemoteAndTheKeptHead) {
     Write(first, {Chunk(1, 20)});
     MemoryHeadKeeper ahead;
     ahead.head = ChangeLogHead{1, 31};
-    EXPECT_EQ(FailureOf([&] { Sink(ahead)->GetTransaction().Begin(); }),
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { Sink(ahead)->GetTransaction().Begin(); }),
               "Change log deficiency: Locally kept head {1:31} is greater than remote head {1:21}");
     Write(first, {Chunk(21, 40)});
-    EXPECT_EQ(FailureOf([&] { Sink(ahead)->GetTransaction().Begin(); }),
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { Sink(ahead)->GetTransaction().Begin(); }),
               "Change log conflict: Remote head {1:41} is greater than locally kept head {1:31}");
 }
 
@@ -124,15 +115,17 @@ TEST_P(SinkAndSourceTest, ConsumeRefusesAChunkOutOfPlaceOrWithoutData) {
     MemoryHeadKeeper keeper;
     Write(keeper, {Chunk(1, 30)});
     auto sink = Sink(keeper);
-    EXPECT_EQ(FailureOf([&] { Consume(*sink, Chunk(31, 40)); }), "Active change log transaction is expected");
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { Consume(*sink, Chunk(31, 40)); }),
+              "Active change log transaction is expected");
     sink->GetTransaction().Begin();
-    EXPECT_EQ(FailureOf([&] { Consume(*sink, Chunk(41, 50)); }),
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { Consume(*sink, Chunk(41, 50)); }),
               "Chunk [41, 51) is not the next missing chunk within [31, +inf)");
-    EXPECT_EQ(FailureOf([&] {
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] {
                   sink->ConsumeChunk(std::make_unique<BufferReadStream>(std::make_shared<ByteVector>()), Chunk(31, 40));
               }),
               "Unable to consume chunk {[31, 41), 0, 0x00000000} with no data");
-    EXPECT_EQ(FailureOf([&] { sink->GetTransaction().Begin(); }), "No active change log transaction is expected");
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { sink->GetTransaction().Begin(); }),
+              "No active change log transaction is expected");
     sink->GetTransaction().Rollback();
     EXPECT_EQ(keeper.head, (ChangeLogHead{1, 31}));
 }
@@ -148,8 +141,9 @@ TEST_P(SinkAndSourceTest, InvalidateMovesTheLogToANewRevision) {
 
     MemoryHeadKeeper behind;
     behind.head = ChangeLogHead{1, 31};
-    EXPECT_EQ(FailureOf([&] { Source(behind)->GetTransaction().Begin(); }),
-              "Change log conflict: Remote head {2:6} and locally kept head {1:31} have different revisions");
+    EXPECT_EQ(
+        testsupport::ErrorText<DbChangeLog::Exception>([&] { Source(behind)->GetTransaction().Begin(); }),
+        "Change log conflict: Remote head {2:6} and locally kept head {1:31} have different revisions");
     MemoryHeadKeeper fresh;
     auto source = Source(fresh);
     source->GetTransaction().Begin();
@@ -180,25 +174,28 @@ TEST_P(SinkAndSourceTest, ReaderFailuresNameTheRange) {
     MemoryHeadKeeper keeper;
     auto source = Source(keeper);
     source->GetTransaction().Begin();
-    EXPECT_EQ(FailureOf([&] { source->ProduceChunks(Open(5)); }),
-              "Change log conflict: Asked to produce chunks in unexpected range [5, +inf) (expecting lower bound to be "
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { source->ProduceChunks(Open(5)); }),
+              "Change log conflict: Asked to produce chunks in unexpected range [5, +inf) (expecting lower "
+              "bound to be "
               "at 1)");
     source->GetTransaction().Rollback();
 
     PutChunk(m_tree, "br", 1, Chunk(11, 20));  // the group's first chunk is missing
     source->GetTransaction().Begin();
-    EXPECT_EQ(FailureOf([&] { ReadAll(*source, 1); }), "Change log conflict: Chunk [1, +inf) intersects with [11, 21)");
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { ReadAll(*source, 1); }),
+              "Change log conflict: Chunk [1, +inf) intersects with [11, 21)");
     source->GetTransaction().Rollback();
 
     PutChunk(m_tree, "br", 1, Chunk(1, 10));
     PutChunk(m_tree, "br", 31, Chunk(31, 40));  // nothing holds 21-30
     source->GetTransaction().Begin();
-    EXPECT_EQ(FailureOf([&] { ReadAll(*source, 1); }), "Chunk [21, +inf) is missing (and below #41)");
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { ReadAll(*source, 1); }),
+              "Chunk [21, +inf) is missing (and below #41)");
     source->GetTransaction().Rollback();
 
     WriteTestFile(m_tree + "/br/00000000/00000001/" + ChunkFileName(Chunk(21, 30)), "");
     source->GetTransaction().Begin();
-    EXPECT_EQ(FailureOf([&] { ReadAll(*source, 1); }),
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] { ReadAll(*source, 1); }),
               "Unable to produce chunk {[21, 31), 0, 0x00000000} with no data");
 }
 
@@ -230,7 +227,10 @@ TEST_P(SinkAndSourceTest, TheSecondOfTwoRacingWritersIsRefusedAndLeavesNothing) 
     Consume(*first, Chunk(1, 10));
     Consume(*second, Chunk(1, 8));
     first->GetTransaction().Commit();
-    EXPECT_EQ(FailureOf([&] { second->GetTransaction().Commit(); }).rfind("Change log conflict: ", 0), 0u);
+    EXPECT_EQ(testsupport::ErrorText<DbChangeLog::Exception>([&] {
+                  second->GetTransaction().Commit();
+              }).rfind("Change log conflict: ", 0),
+              0u);
     second.reset();  // rolls its group back
     EXPECT_EQ(FilesBelow(m_tree + "/br/00000000"),
               (std::vector<std::string>{"00000001/", "00000001/" + ChunkFileName(Chunk(1, 10))}));
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Storages, SinkAndSourceTest, ::testing::Values(Storage:
 // Two processes race for the same group on one storage: exactly one wins,
 // the other is refused, and no transaction folder stays behind.
 TEST(RacingProcessesTest, ExactlyOneWriterWins) {
-    TestFolder root;
+    testsupport::TempFolder root;
     int gate[2];
     ASSERT_EQ(::pipe(gate), 0);
     pid_t children[2];

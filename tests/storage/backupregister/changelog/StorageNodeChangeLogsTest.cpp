@@ -28,8 +28,8 @@ protected:
         return false;
     }
 
-    TestFolder m_storage;
-    TestFolder m_databases;
+    testsupport::TempFolder m_storage;
+    testsupport::TempFolder m_databases;
     Settings m_settings;
     LocalSettings m_local{m_settings};
     LocalCatalogsFactory m_catalogs{LocalCatalogsFactory::FileSystem, 0};

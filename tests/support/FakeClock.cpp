@@ -1,4 +1,4 @@
-#include "core/util/FakeClock.h"
+#include "tests/support/FakeClock.h"
 
 #include <boost/thread/thread.hpp>
 

@@ -10,7 +10,7 @@
 
 namespace xbase {
 
-// Files held in memory: for index files rebuilt by a read-only open, and
+// Files held in memory: for tests, and
 // for fuzzing the readers on bytes that never touch the disk. Locks follow
 // the rules of the real file system (any number of shared holders or one
 // exclusive holder per file).

@@ -1,4 +1,4 @@
-#include "codebase/engine/MemoryFileSystem.h"
+#include "tests/support/MemoryFileSystem.h"
 
 #include <algorithm>
 #include <cstring>

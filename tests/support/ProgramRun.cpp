@@ -1,0 +1,81 @@
+#include "tests/support/ProgramRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/support/TempFolder.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+ProgramResult RunProgram(const std::vector<std::string>& command, const ProgramRunOptions& options) {
+    // Files rather than pipes: a program that fills one output while the
+    // other is read cannot stall.
+    const TempFolder folder;
+    const std::string outPath = options.stdoutPath.empty() ? folder.File("stdout.txt") : options.stdoutPath;
+    const std::string errPath = folder.File("stderr.txt");
+    const pid_t pid = SpawnProgram(command, outPath, errPath);
+    ProgramResult result;
+    result.exitCode = WaitForProgram(pid, options.timeLimitSeconds);
+    if (options.stdoutPath.empty()) result.out = ReadTextFile(outPath);
+    result.err = ReadTextFile(errPath);
+    return result;
+}
+
+ProgramResult RunShell(const std::string& commandLine, const ProgramRunOptions& options) {
+    return RunProgram({"/bin/sh", "-c", commandLine}, options);
+}
+
+std::string ShellOutput(const std::string& commandLine) {
+    const ProgramResult result = RunShell(commandLine);
+    std::cerr << result.err;
+    return result.out;
+}
+
+pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath,
+                   const std::string& errPath) {
+    if (command.empty()) throw std::invalid_argument("no program to run");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " + command[0]);
+    return pid;
+}
+
+int WaitForProgram(pid_t pid, int timeLimitSeconds) {
+    int status = 0;
+    if (timeLimitSeconds <= 0) {
+        ::waitpid(pid, &status, 0);
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace testsupport

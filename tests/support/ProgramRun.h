@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TextFile.h"
+
+namespace testsupport {
+
+struct ProgramResult {
+    // -1 when a signal ended the program, -2 when its time limit ran out.
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+struct ProgramRunOptions {
+    // Standard output goes to this file instead of ProgramResult::out.
+    std::string stdoutPath;
+    // 0: none; a program still running then is killed.
+    int timeLimitSeconds = 0;
+};
+
+// Runs a program (no shell; a name without a slash is looked up in PATH)
+// with its arguments, standard input from /dev/null and both outputs
+// captured. Throws when the program cannot be started.
+ProgramResult RunProgram(const std::vector<std::string>& command, const ProgramRunOptions& options = {});
+
+// Runs a command line through /bin/sh, otherwise as RunProgram.
+ProgramResult RunShell(const std::string& commandLine, const ProgramRunOptions& options = {});
+// The standard output of a command line run through /bin/sh; its standard
+// error goes on to ours, for the test's log.
+std::string ShellOutput(const std::string& commandLine);
+
+// Starts a program with its outputs in the given files and returns at once.
+pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath,
+                   const std::string& errPath);
+
+// The exit code of a started program, or -2 when the time limit (0: none)
+// ran out and the program was killed.
+int WaitForProgram(pid_t pid, int timeLimitSeconds);
+
+}  // namespace testsupport
