@@ -89,8 +89,7 @@ void CodeBaseTable::CloseTable() {
 }
 
 void CodeBaseTable::Fail(int32_t code, const std::string& detail) const {
-    ThrowForEngineError(xbase::EngineError(static_cast<xbase::ErrorCode>(code), detail), m_files.data,
-                        m_context->GetFreeSpaceProbe());
+    ThrowEngineFailure(xbase::EngineError(static_cast<xbase::ErrorCode>(code), detail));
 }
 
 xbase::Table& CodeBaseTable::Engine() const {

@@ -133,6 +133,12 @@ private:
     template <typename Call>
     decltype(auto) Guarded(Call&& call) const;
     [[noreturn]] void Fail(int32_t code, const std::string& detail) const;
+    // An engine failure as the layer reports it (SourceTables.cpp): a
+    // staged copy of a source table names the operator's files, not the
+    // copy's, except where the copy's disk is what failed.
+    [[noreturn]] void ThrowEngineFailure(const xbase::EngineError& error) const;
+    // The text with the staged copy's folder replaced by the source folder.
+    std::string NameSourceFiles(const std::string& text) const;
     [[noreturn]] void FailFieldUpdate(int position) const;
     const xbase::Field& FieldAt(int position) const;
     bool HoldsRawInteger(const xbase::Field& field) const { return field.type == 'N' && field.width >= 8; }
@@ -169,6 +175,6 @@ decltype(auto) CodeBaseTable::Guarded(Call&& call) const {
     try {
         return call();
     } catch (const xbase::EngineError& error) {
-        ThrowForEngineError(error, m_files.data, m_context->GetFreeSpaceProbe());
+        ThrowEngineFailure(error);
     }
 }

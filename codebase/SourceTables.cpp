@@ -1,7 +1,12 @@
 #include "codebase/SourceTables.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -11,10 +16,35 @@
 #include "codebase/TableFileSwap.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/ProductFolders.h"
 
 namespace {
 
 std::string InQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+constexpr char kStagingPrefix[] = "quindle-source-";
+
+// The process a staging folder's name says made it; 0 for another name.
+pid_t StagingOwner(const std::string& name) {
+    const size_t prefix = sizeof(kStagingPrefix) - 1;
+    if (name.compare(0, prefix, kStagingPrefix) != 0) {
+        return 0;
+    }
+    const size_t dash = name.find('-', prefix);
+    if (dash == std::string::npos || dash == prefix || dash - prefix > 9) {
+        return 0;
+    }
+    pid_t pid = 0;
+    for (size_t i = prefix; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return 0;
+        }
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 void CloseSourceQuietly(CodeBaseTable& table) {
     try {
@@ -41,16 +71,26 @@ SourceTableStaging::~SourceTableStaging() {
 std::string SourceTableStaging::ScratchFolder() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_scratchFolder.empty()) {
+        // Copies of source tables (the user table with its passwords among
+        // them) stay inside the data folder, readable by the owner only.
+        const std::string parent = SourceStagingParent();
         std::error_code error;
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-        std::string pattern = ((error ? std::filesystem::path("/tmp") : temporary) / "quindle-source-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        std::filesystem::create_directories(parent, error);
+        std::string pattern =
+            (std::filesystem::path(parent) / (kStagingPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
             throw DatabaseEngineException("Unable to create a scratch folder for the tables of " +
-                                              InQuotes(m_sourceFolder) + " (" + pattern + ")",
+                                              InQuotes(m_sourceFolder) + " in " + InQuotes(parent) + " (" +
+                                              (error ? error.message() : std::string(strerror(errno))) + ")",
                                           101);
         }
         m_scratchFolder = pattern;
     }
+    return m_scratchFolder;
+}
+
+std::string SourceTableStaging::MadeScratchFolder() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_scratchFolder;
 }
 
@@ -62,6 +102,40 @@ bool SourceTableStaging::IsStaged(const std::string& table) const {
 void SourceTableStaging::MarkStaged(const std::string& table) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_staged.insert(table);
+}
+
+std::string SourceStagingParent() { return (std::filesystem::path(GetDataFolder()) / "Temp").string(); }
+
+size_t RemoveStaleSourceStagings(const std::string& parent) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(parent, error);
+    if (error) {
+        return 0;  // no parent yet: nothing was ever staged there
+    }
+    size_t removed = 0;
+    const std::filesystem::directory_iterator end;
+    for (; entries != end; entries.increment(error)) {
+        if (error) {
+            break;
+        }
+        const std::string name = entries->path().filename().string();
+        const pid_t owner = StagingOwner(name);
+        if (owner == 0 || owner == ::getpid() || !ProcessIsGone(owner)) {
+            continue;
+        }
+        std::error_code removal;
+        std::filesystem::remove_all(entries->path(), removal);
+        if (removal) {
+            LogRecordStart(LogLevel::Warning) << "The source-table copies " << InQuotes(entries->path().string())
+                                              << " of an earlier run (process " << owner
+                                              << ") cannot be removed: " << removal.message();
+            continue;
+        }
+        LogRecordStart(LogLevel::Log) << "Removed the source-table copies " << InQuotes(entries->path().string())
+                                      << " that an earlier run (process " << owner << ") left behind";
+        ++removed;
+    }
+    return removed;
 }
 
 // --- Damage --------------------------------------------------------------
@@ -114,6 +188,35 @@ std::shared_ptr<CodeBaseTable> CodeBaseSourceTableFactory::CreateTable(CodeBaseE
     std::shared_ptr<CodeBaseTable> table = CodeBaseTableFactory::CreateTable(environment, name);
     table->ReadAsSource(m_staging);
     return table;
+}
+
+// --- Failures of a staged copy ----------------------------------------------
+
+std::string CodeBaseTable::NameSourceFiles(const std::string& text) const {
+    if (!m_source) {
+        return text;
+    }
+    const std::string scratch = m_source->MadeScratchFolder();
+    if (scratch.empty()) {
+        return text;
+    }
+    const std::string from = scratch + "/";
+    const std::string to = (std::filesystem::path(m_source->SourceFolder()) / "").string();
+    std::string shown = text;
+    for (size_t at = shown.find(from); at != std::string::npos; at = shown.find(from, at + to.size())) {
+        shown.replace(at, from.size(), to);
+    }
+    return shown;
+}
+
+void CodeBaseTable::ThrowEngineFailure(const xbase::EngineError& error) const {
+    const bool staged = m_source && m_folder != m_source->SourceFolder();
+    if (!staged || IsWriteFailureCode(error.Code())) {
+        ThrowForEngineError(error, m_files.data, m_context->GetFreeSpaceProbe());
+    }
+    ThrowForEngineError(xbase::EngineError(error.Error(), NameSourceFiles(error.Detail())),
+                        xbase::TableFiles::InFolder(m_source->SourceFolder(), m_name).data,
+                        m_context->GetFreeSpaceProbe());
 }
 
 // --- Opening a source table ---------------------------------------------------
@@ -195,7 +298,7 @@ void CodeBaseTable::StageCopy(const TableStructure* structure, const TableStruct
             throw DatabaseEngineException("Unable to copy " + from + " to " + to + ": " + error.message(), 101);
         }
         std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, error);
+                                     std::filesystem::perm_options::replace, error);
     }
     m_folder = scratch;
     m_files = xbase::TableFiles::InFolder(m_folder, m_name);
@@ -206,13 +309,32 @@ void CodeBaseTable::StageCopy(const TableStructure* structure, const TableStruct
         }
         PrepareTags(structure);
         CloseTable();
+    } catch (const OutOfDiskSpaceException&) {
+        CloseSourceQuietly(*this);
+        throw;
+    } catch (const CodeBaseException& e) {
+        CloseSourceQuietly(*this);
+        if (e.Code() == static_cast<int32_t>(xbase::ErrorCode::DuplicateKey)) {
+            throw CodeBaseException("Source table " + InQuotes(m_name) + " of " + InQuotes(sourceFolder) +
+                                        " repeats a key that its structure holds unique, so it cannot be read: " +
+                                        NameSourceFiles(e.what()),
+                                    e.Code());
+        }
+        if (history == nullptr && structure != nullptr) {
+            throw DatabaseEngineException("Source table " + InQuotes(m_name) + " of " + InQuotes(sourceFolder) +
+                                              " is not in the structure this program reads (" +
+                                              ComputeTableFingerprint(*structure) +
+                                              ") and no conversion to it is known: " + NameSourceFiles(e.what()),
+                                          502);
+        }
+        throw CodeBaseException(NameSourceFiles(e.what()), e.Code());
     } catch (const std::exception& e) {
         CloseSourceQuietly(*this);
         if (history == nullptr && structure != nullptr) {
             throw DatabaseEngineException("Source table " + InQuotes(m_name) + " of " + InQuotes(sourceFolder) +
                                               " is not in the structure this program reads (" +
                                               ComputeTableFingerprint(*structure) +
-                                              ") and no conversion to it is known: " + e.what(),
+                                              ") and no conversion to it is known: " + NameSourceFiles(e.what()),
                                           502);
         }
         throw;

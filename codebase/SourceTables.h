@@ -13,8 +13,10 @@
 // short or a conversion left unfinished fails the open naming the file; a
 // table that needs converting to the structure asked for, or tags it lacks,
 // is copied into a private scratch folder and changed there. The scratch
-// folder (under the system's temporary folder) goes with the last table
-// of the factory.
+// folder lies in the data folder's "Temp" folder, owner-only, named after
+// the process ("quindle-source-<pid>-XXXXXX"); it goes with the last table
+// of the factory, and a run that was killed leaves it for the next run to
+// remove (RemoveStaleSourceStagings).
 class SourceTableStaging {
 public:
     explicit SourceTableStaging(std::string sourceFolder);
@@ -25,6 +27,8 @@ public:
     const std::string& SourceFolder() const { return m_sourceFolder; }
     // The scratch folder, made on first use.
     std::string ScratchFolder();
+    // The scratch folder when one was made, else "".
+    std::string MadeScratchFolder() const;
     // Whether the copy of a table is in the scratch folder in the
     // structure its first open asked for.
     bool IsStaged(const std::string& table) const;
@@ -36,6 +40,13 @@ private:
     std::set<std::string> m_staged;
     mutable std::mutex m_mutex;
 };
+
+// The folder that holds the source stagings: the data folder's "Temp".
+std::string SourceStagingParent();
+// Removes the stagings that processes which no longer run left in the
+// parent folder (a killed run's copies, passwords among them); a live
+// process's staging is left alone. Returns how many it removed.
+size_t RemoveStaleSourceStagings(const std::string& parent = SourceStagingParent());
 
 // What is wrong with a data file that a read would silently cut: "" when
 // its length holds every record its header counts.

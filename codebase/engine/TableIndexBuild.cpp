@@ -94,18 +94,23 @@ void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
             EntrySorter* sorter = sorters[i].get();
             // A unique tag keeps the first record of each key.
             auto previous = std::make_shared<std::string>();
+            auto previousRecno = std::make_shared<uint32_t>(0);
             auto first = std::make_shared<bool>(true);
-            sources.push_back({tag, [tag, created, sorter, previous, first, &dropped, i](std::string& key, uint32_t& recno) {
+            sources.push_back({tag, [tag, created, sorter, previous, previousRecno, first, &dropped, i](std::string& key,
+                                                                                                     uint32_t& recno) {
                                    while (sorter->Next(key, recno)) {
                                        if (tag->Definition().unique && !*first && key == *previous) {
                                            if (tag == created) {
-                                               Fail(ErrorCode::DuplicateKey, "records repeat a key of the unique tag " +
-                                                                                 tag->Definition().name);
+                                               Fail(ErrorCode::DuplicateKey,
+                                                    "records " + std::to_string(*previousRecno) + " and " +
+                                                        std::to_string(recno) + " repeat a key of the unique tag " +
+                                                        tag->Definition().name);
                                            }
                                            ++dropped[i];
                                            continue;
                                        }
                                        *previous = key;
+                                       *previousRecno = recno;
                                        *first = false;
                                        return true;
                                    }

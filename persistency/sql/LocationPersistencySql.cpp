@@ -181,6 +181,11 @@ int32_t RegionPersistencySql::AddRegion(const RegionInfo& region) {
     return static_cast<int32_t>(RunInsert(*m_connection, statement, region, probe));
 }
 
+void RegionPersistencySql::InsertWithId(const RegionInfo& region) {
+    static const InsertStatement<RegionInfo> statement(VisitRegionColumns, db::InsertMode::Insert, RegionTableName());
+    RunInsert(*m_connection, statement, region);
+}
+
 std::unique_ptr<IForwardIterator<RegionInfo>> RegionPersistencySql::EnumerateRegions() {
     static const auto statement = [] {
         SelectStatement<RegionInfo> s(VisitRegionColumns, RegionTableName());

@@ -42,6 +42,9 @@ public:
 
     int32_t AddRegion(const RegionInfo& region) override;
     std::unique_ptr<IForwardIterator<RegionInfo>> EnumerateRegions() override;
+    // Stores the region under its own Id (a migration keeps the ids that
+    // rows of other tables refer to).
+    void InsertWithId(const RegionInfo& region);
 
 private:
     db::Connection* m_connection;

@@ -3,12 +3,14 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "base/Exception.h"
 #include "commands/database/migration/BatchInserter.h"
 #include "commands/database/migration/MigrationOptions.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "persistency/sql/LocationPersistencySql.h"
 #include "persistency/sql/PartnerPersistencySql.h"
 
 namespace {
@@ -21,8 +23,9 @@ constexpr size_t kPartnerVersionBatch = PartnerPersistencySql::PartnerVersionBul
 
 }  // namespace
 
-PartnerMigrator::PartnerMigrator(PartnerPersistencyCodeBaseToBeInherited& source, PartnerPersistencySql& target)
-    : m_source(source), m_target(target), m_start(UniversalTimeNow()), m_collector(kPartnerTopic) {
+PartnerMigrator::PartnerMigrator(PartnerPersistencyCodeBaseToBeInherited& source, PartnerPersistencySql& target,
+                                 RegionPersistencySql& regions)
+    : m_source(source), m_target(target), m_regions(regions), m_start(UniversalTimeNow()), m_collector(kPartnerTopic) {
     const Settings settings = ReadMigrationOptionSection("PartnerSqlMigration");
     ReadRecordIdListOption(settings, "RecordsToMigrateAsRemoved", kRecordIdListFormat,
                            m_context.recordsToMigrateAsRemoved);
@@ -42,6 +45,7 @@ void PartnerMigrator::Run() {
     if (m_validate) ValidateCodeBaseRecords();
     MigratePartnerProperties();
     MigratePartnerIds();
+    CreateMissingRegions();
     MigratePartnerVersions();
     m_collector.Finish();
 }
@@ -142,6 +146,42 @@ void PartnerMigrator::MigratePartnerIds() {
         std::move(Line().AppendText("Partner ids migrated. Count: ").AppendUInt64(m_rowsByPartner.size())));
 }
 
+void PartnerMigrator::CreateMissingRegions() {
+    // A region id of 0 or less is no region, as the conversion reads it.
+    std::set<int32_t> named;
+    for (const auto& entry : m_rowsByPartner) {
+        for (const PartnerRecordCodeBase& row : entry.second) {
+            if (row.RegionId > 0) named.insert(row.RegionId);
+        }
+    }
+    if (named.empty()) return;
+    std::unique_ptr<IForwardIterator<RegionInfo>> stored = m_regions.EnumerateRegions();
+    RegionInfo region;
+    while (stored->Next(region)) {
+        if (region.Id.IsPresent()) named.erase(region.Id.Value());
+        region = RegionInfo();
+    }
+    if (named.empty()) return;
+    std::string made;
+    for (const int32_t id : named) {
+        RegionInfo missing;
+        missing.Id = id;
+        missing.Name = "Region " + std::to_string(id);
+        try {
+            m_regions.InsertWithId(missing);
+        } catch (const std::exception& error) {
+            throw SpecificException<101>("Region " + std::to_string(id) +
+                                         ", which partner versions name, cannot be created as \"" +
+                                         missing.Name.Value() + "\": " + error.what());
+        }
+        made += (made.empty() ? "" : ", ") + std::to_string(id) + " \"" + missing.Name.Value() + "\"";
+    }
+    FinishConsoleLogRecord(std::move(StartConsoleLogRecordAtLevel(kPartnerTopic, 1)
+                                         .AppendText("Partner versions name regions that the target lacks and the "
+                                                     "source has no table of; created with their ids: ")
+                                         .AppendText(made)));
+}
+
 void PartnerMigrator::MigratePartnerVersions() {
     FinishConsoleLogRecord(std::move(Line().AppendText("Migrating partner versions...")));
     BatchInserter<PartnerVersionRecordSql, kPartnerVersionBatch> versions(m_collector);
@@ -172,7 +212,8 @@ void PartnerMigrator::MigratePartnerVersions() {
     FinishConsoleLogRecord(std::move(Line().AppendText("Partner versions migrated. Count: ").AppendUInt64(count)));
 }
 
-void MigratePartners(PartnerPersistencyCodeBaseToBeInherited& source, PartnerPersistencySql& target) {
-    PartnerMigrator migrator(source, target);
+void MigratePartners(PartnerPersistencyCodeBaseToBeInherited& source, PartnerPersistencySql& target,
+                     RegionPersistencySql& regions) {
+    PartnerMigrator migrator(source, target, regions);
     migrator.Run();
 }

@@ -1,6 +1,7 @@
 #include "commands/database/migration/SqlMigrationRun.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/AggregatedStatisticsPersistencyCodeBase.h"
 #include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
 #include "persistency/codebase/CloudJobPersistencyCodeBase.h"
 #include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
@@ -227,9 +229,6 @@ struct MigrationEndpoints {
     DefragmentationOptionPersistencySql partnerOptions;
     SalesForceIntegrationPersistencySql salesForce;
     DownloadLinkPersistencySql shortLinks;
-    // The CodeBase statistics tables, opened by the step that reads them.
-    std::string statisticsFolder;
-
     CodeBaseSourceTableFactory statisticsTables;
     CodeBaseSourceTableFactory aggregateTables;
     db::Connection& aggregation;
@@ -266,9 +265,9 @@ std::function<void()> OpenOf(Source& source) {
 
 // What a step does: it opens its CodeBase sources before it reads them
 // (tables in an older structure are converted on a copy, since a source
-// is only read, and a missing or damaged table fails the step before
-// anything is written), then does its work. STAT and AGGREGATION open
-// their own sources.
+// is only read, and a missing or damaged table fails the run before
+// anything is written), then does its work. AGGREGATION opens the tables
+// of each aggregate's values as it reaches them.
 struct StepActions {
     std::vector<std::function<void()>> open;
     std::function<void()> work;
@@ -295,18 +294,17 @@ StepTable MakeStepTable(MigrationEndpoints& e, const cloud::SqlMigrationArgument
               MigrateAccountLabelLinks(e.labelSource, e.labels);
           }}},
         {"JOB", {{OpenOf(e.jobSource)}, [&e] { MigrateJobs(e.jobSource, e.jobs); }}},
-        {"PARTNER", {{OpenOf(e.partnerSource)}, [&e] { MigratePartners(e.partnerSource, e.partners); }}},
+        {"PARTNER",
+         {{OpenOf(e.partnerSource)},
+          [&e] {
+              RegionPersistencySql regions(e.management);
+              MigratePartners(e.partnerSource, e.partners, regions);
+          }}},
         {"NOTIFICATION_AMAZON_SES_EMAIL",
          {{OpenOf(e.senderEmailSource)},
           [&e] { MigrateNotificationAmazonSesEmails(e.senderEmailSource, e.senderEmails); }}},
         {"STAT",
-         {{},
-          [&e] {
-              CodeBaseSourceTableFactory statisticsTables(e.statisticsFolder);
-              AccountStatisticsPersistencyCodeBase source(statisticsTables);
-              source.Open(nullptr);
-              MigrateAccountStatistics(source, e.accountStatistics);
-          }}},
+         {{OpenOf(e.statisticsSource)}, [&e] { MigrateAccountStatistics(e.statisticsSource, e.accountStatistics); }}},
         {"AUTO_DEPLOYMENT_PARTNER_SETTINGS",
          {{OpenOf(e.deploymentSettingsSource)},
           [&e] { MigrateAutoDeploymentPartnerSettings(e.deploymentSettingsSource, e.management); }}},
@@ -365,7 +363,9 @@ StepTable MakeStepTable(MigrationEndpoints& e, const cloud::SqlMigrationArgument
         {"VIEW_DELIVERY",
          {{OpenOf(e.viewDeliverySource)}, [&e] { MigrateViewDeliveries(e.viewDeliverySource, e.viewDeliveries); }}},
         {"NOTIFICATION_QUEUE", {{OpenOf(e.queueSource)}, [&e] { MigrateNotificationQueue(e.queueSource, e.queue); }}},
-        {"AGGREGATION", {{}, [&e] { MigrateAggregates(e.aggregateTables, e.aggregation); }}},
+        {"AGGREGATION",
+         {{[&e] { AggregatedStatisticsPersistencyCodeBase(e.aggregateTables).Open(nullptr); }},
+          [&e] { MigrateAggregates(e.aggregateTables, e.aggregation); }}},
         {"COMMON_STAT_HISTORY",
          {{OpenOf(e.statisticsSource)},
           [&e, range] {
@@ -377,6 +377,47 @@ StepTable MakeStepTable(MigrationEndpoints& e, const cloud::SqlMigrationArgument
               MigratePluginStatisticsHistory(e.statisticsSource, e.history, e.accounts, range, CurrentUtcSeconds());
           }}},
     };
+}
+
+// Whether an earlier run committed the step (for the history: its range).
+bool IsStepCommitted(const MigrationStep& step, db::Connection& connection,
+                     const cloud::SqlMigrationArguments& arguments) {
+    const StatisticsHistoryRange range{arguments.startToken, arguments.endToken, arguments.startDate,
+                                       arguments.endDate};
+    const StatisticsHistoryRange* marked = step.database == MigrationStatisticsHistoryDatabase ? &range : nullptr;
+    return IsMigrationStepCommitted(connection, step.key, marked);
+}
+
+// The argument that names the folder a step reads, and that folder.
+std::pair<const char*, std::string> SourceFolderOf(const std::string& key,
+                                                   const cloud::SqlMigrationArguments& arguments) {
+    if (key == "STAT" || key == "COMMON_STAT_HISTORY" || key == "PLUGIN_STAT_HISTORY") {
+        return {"codebase-statdb-path", arguments.codebaseStatdbPath};
+    }
+    if (key == "AGGREGATION") return {"codebase-aggrdb-path", arguments.codebaseAggrdbPath};
+    return {"codebase-db-path", arguments.codebaseDbPath};
+}
+
+// Every folder and source table that the run's pending steps read is
+// checked before the first table is written: a mistyped folder, or a
+// table missing or damaged in one, ends the run with nothing migrated
+// instead of after the databases of the steps before it were committed.
+void OpenPendingSources(const StepTable& table, const std::string& requested,
+                        std::unique_ptr<db::Connection> (&connections)[kMigrationDatabaseCount],
+                        const cloud::SqlMigrationArguments& arguments) {
+    for (const MigrationStep& step : MigrationSteps()) {
+        if (!requested.empty() && requested != step.key) continue;
+        if (IsStepCommitted(step, *connections[step.database], arguments)) continue;
+        const auto [argument, folder] = SourceFolderOf(step.key, arguments);
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) {
+            throw SpecificException<101>("The source folder \"" + folder + "\" of -" + argument +
+                                         (std::filesystem::exists(folder, error) ? " is not a folder"
+                                                                                 : " does not exist") +
+                                         "; nothing was migrated");
+        }
+        for (const std::function<void()>& open : table.at(step.key).open) open();
+    }
 }
 
 // Runs the requested steps of one database; returns whether one ran.
@@ -444,6 +485,8 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
     // fail for want of it.
     const std::string userPasswordKey = GetUserPasswordEncryptionKey(keys);
     CheckSqlMigrationArguments(arguments);
+    // Copies that a killed run staged (passwords among them) go first.
+    RemoveStaleSourceStagings();
 
     db::MySqlInitializer mySql;
     const std::string uris[kMigrationDatabaseCount] = {arguments.auditDbUri, arguments.managementDbUri,
@@ -465,9 +508,9 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
                                  *connections[MigrationNotificationDatabase],
                                  *connections[MigrationAggregationDatabase],
                                  *connections[MigrationStatisticsHistoryDatabase]);
-    endpoints.statisticsFolder = arguments.codebaseStatdbPath;
     const StepTable table = MakeStepTable(endpoints, arguments);
     TableSelection selection(ToUpperByLocale(arguments.onlyOneTable));
+    OpenPendingSources(table, selection.Key(), connections, arguments);
     for (int32_t kind = 0; kind < MigrationStatisticsHistoryDatabase; ++kind) {
         MigrationTransaction transaction(*connections[kind], kind);
         selection.ClearRequested();

@@ -8,8 +8,37 @@
 #include <stdexcept>
 
 #include "codebase/CodeBaseTableFactory.h"
+#include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
+#include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountProfilePersistencyCodeBase.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/AggregatedStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentPartnerSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/CloudJobPersistencyCodeBase.h"
+#include "persistency/codebase/CustomColumnPersistencyCodeBase.h"
+#include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
+#include "persistency/codebase/EulaPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
+#include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationAmazonSesEmailPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationRulePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerOptionPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "persistency/codebase/ProductPersistencyCodeBase.h"
+#include "persistency/codebase/SalesForceIntegrationPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodeEnvironmentPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/StoragePersistencyCodeBase.h"
+#include "persistency/codebase/UserPersistencyCodeBase.h"
+#include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/VerbPersistencyCodeBase.h"
+#include "persistency/codebase/ViewDeliveryPersistencyCodeBase.h"
 
 namespace migrationtest {
 
@@ -92,6 +121,37 @@ void WriteNumberedAccounts(const std::string& folder, int32_t count) {
     // The location tables too, empty: the runs that only create the targets
     // migrate them.
     LocationPersistencyCodeBase(tables).Open(nullptr);
+}
+
+namespace {
+
+template <typename... Sources>
+void OpenEmpty(const CodeBaseTableFactory& tables) {
+    (Sources(tables).Open(nullptr), ...);
+}
+
+}  // namespace
+
+void CreateEmptySources(const std::string& db, const std::string& statdb, const std::string& aggrdb) {
+    const CodeBaseTableFactory tables(db);
+    OpenEmpty<ManagementAuditPersistencyCodeBase, AccountPersistencyCodeBase, CloudJobPersistencyCodeBase,
+              AccountLabelPersistencyCodeBase, LocationPersistencyCodeBase,
+              NotificationExpressionValuePersistencyCodeBase, ProductPersistencyCodeBase,
+              NotificationTemplatePersistencyCodeBase, NotificationTransportPersistencyCodeBase,
+              AutoDeploymentHistoryPersistencyCodeBase, EncryptionKeyFingerprintPersistencyCodeBase,
+              MultiPurposeTokenPersistencyCodeBase, NotificationRuleStatePersistencyCodeBase,
+              PartnerPersistencyCodeBase, NotificationAmazonSesEmailPersistencyCodeBase,
+              AutoDeploymentPartnerSettingsPersistencyCodeBase, CustomColumnPersistencyCodeBase,
+              EulaPersistencyCodeBase, PartnerOptionPersistencyCodeBase, SalesForceIntegrationPersistencyCodeBase,
+              VerbPersistencyCodeBase, UserPersistencyCodeBase, CustomUserSettingsPersistencyCodeBase,
+              CurrentUserSettingsPersistencyCodeBase, StorageNodeEnvironmentPersistencyCodeBase,
+              AccountProfilePersistencyCodeBase, NotificationRulePersistencyCodeBase, ViewDeliveryPersistencyCodeBase,
+              NotificationQueuePersistencyCodeBase>(tables);
+    AccountNodePersistencyCodeBase(tables, true).Open(nullptr);
+    StoragePersistencyCodeBase(tables, true).Open(nullptr);
+    StorageNodePersistencyCodeBase(tables, true).Open(nullptr);
+    OpenEmpty<AccountStatisticsPersistencyCodeBase>(CodeBaseTableFactory(statdb));
+    OpenEmpty<AggregatedStatisticsPersistencyCodeBase>(CodeBaseTableFactory(aggrdb));
 }
 
 }  // namespace migrationtest

@@ -42,4 +42,8 @@ std::vector<std::string> SplitLines(const std::string& text);
 // tables, and the location tables, empty.
 void WriteNumberedAccounts(const std::string& folder, int32_t count);
 
+// Every source table of a full run, empty, as the classes' own opens make
+// them, in the three source folders.
+void CreateEmptySources(const std::string& db, const std::string& statdb, const std::string& aggrdb);
+
 }  // namespace migrationtest

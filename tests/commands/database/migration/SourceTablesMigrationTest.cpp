@@ -195,8 +195,8 @@ TEST_F(SourceTablesMigrationTest, ADataFileCutShortEndsTheStepAndNothingOfItIsKe
     EXPECT_THAT(failure, HasSubstr("Source table file " + data + " is damaged: the file is cut short: its header "
                                    "counts 130 records"));
     EXPECT_THAT(console, Not(HasSubstr("has been committed")));
-    EXPECT_THAT(console, HasSubstr("Database \"management\" migration transaction is rolled back: nothing of this "
-                                   "run is kept in the database\n"));
+    // Refused before the step started.
+    EXPECT_THAT(console, Not(HasSubstr("[Account] start migration!")));
     EXPECT_EQ(FolderSnapshot(SourceFolder()), before);
     EXPECT_EQ(Sqlite("management", "SELECT COUNT(*) FROM Account"), "0\n");
 

@@ -340,35 +340,6 @@ TEST_F(StatisticsAndUserTablesTest, PluginHistoryIsExpandedPerDataSource) {
                   "|11|2019-06-20|2019-06-30\n");
 }
 
-// Every source table of a full run, empty, as the classes' own opens make
-// them.
-template <typename... Sources>
-void OpenEmpty(const CodeBaseTableFactory& tables) {
-    (Sources(tables).Open(nullptr), ...);
-}
-
-void CreateEmptySources(const std::string& db, const std::string& statdb, const std::string& aggrdb) {
-    const CodeBaseTableFactory tables(db);
-    OpenEmpty<ManagementAuditPersistencyCodeBase, AccountPersistencyCodeBase, CloudJobPersistencyCodeBase,
-              AccountLabelPersistencyCodeBase, LocationPersistencyCodeBase,
-              NotificationExpressionValuePersistencyCodeBase, ProductPersistencyCodeBase,
-              NotificationTemplatePersistencyCodeBase, NotificationTransportPersistencyCodeBase,
-              AutoDeploymentHistoryPersistencyCodeBase, EncryptionKeyFingerprintPersistencyCodeBase,
-              MultiPurposeTokenPersistencyCodeBase, NotificationRuleStatePersistencyCodeBase,
-              PartnerPersistencyCodeBase, NotificationAmazonSesEmailPersistencyCodeBase,
-              AutoDeploymentPartnerSettingsPersistencyCodeBase, CustomColumnPersistencyCodeBase,
-              EulaPersistencyCodeBase, PartnerOptionPersistencyCodeBase, SalesForceIntegrationPersistencyCodeBase,
-              VerbPersistencyCodeBase, UserPersistencyCodeBase, CustomUserSettingsPersistencyCodeBase,
-              CurrentUserSettingsPersistencyCodeBase, StorageNodeEnvironmentPersistencyCodeBase,
-              AccountProfilePersistencyCodeBase, NotificationRulePersistencyCodeBase, ViewDeliveryPersistencyCodeBase,
-              NotificationQueuePersistencyCodeBase>(tables);
-    AccountNodePersistencyCodeBase(tables, true).Open(nullptr);
-    StoragePersistencyCodeBase(tables, true).Open(nullptr);
-    StorageNodePersistencyCodeBase(tables, true).Open(nullptr);
-    OpenEmpty<AccountStatisticsPersistencyCodeBase>(CodeBaseTableFactory(statdb));
-    OpenEmpty<AggregatedStatisticsPersistencyCodeBase>(CodeBaseTableFactory(aggrdb));
-}
-
 TEST_F(StatisticsAndUserTablesTest, AFullRunOfEmptySourcesTakesEveryStepAndCommitsFourDatabases) {
     cloud::SqlMigrationArguments arguments = Arguments("");
     // Empty folders are refused, naming the folder and the first table missing.

@@ -1,0 +1,319 @@
+// The real program over sources an operator really has: tables it must
+// change on a private copy, a run killed while it holds such copies, a
+// memo file cut short, a mistyped folder, a unique key repeated, partners
+// that name regions no table holds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codebase/CodeBaseEnvironment.h"
+#include "codebase/CodeBaseTable.h"
+#include "codebase/CodeBaseTableFactory.h"
+#include "db/ConnectionParameters.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
+#include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using migrationtest::MigrationProgramFolder;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr int kSourceRunMs = 300000;
+
+// An environment variable set for the life of a case.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0u;
+}
+
+void WriteAudit(const std::string& folder, int32_t count) {
+    CodeBaseTableFactory tables(folder);
+    ManagementAuditPersistencyCodeBase audit(tables);
+    for (int32_t i = 1; i <= count; ++i) {
+        AuditActionInfo action;
+        action.Timestamp = UnixTime::FromSeconds(1000 + i);
+        action.PartnerId = 3;
+        action.UserId = 4;
+        action.Entity = AuditActionEntity::Account;
+        action.Operation = AuditActionOperation::Add;
+        action.Result = AuditActionResult::Succeeded;
+        action.Details = "details of action " + std::to_string(i) + std::string(200, 'd');
+        audit.AddAuditAction(action);
+    }
+}
+
+class SourceChecksProgramTest : public ::testing::Test {
+protected:
+    // The program keeps its scratch in the data folder, and any temporary
+    // file in a folder of the case's own.
+    SourceChecksProgramTest()
+        : m_dataFolder("PROGRAMDATA", m_program.Path("programdata")), m_temporary("TMPDIR", m_program.Path("tmp")) {
+        fs::create_directories(m_program.Path("tmp"));
+    }
+
+    std::string StagingParent() const {
+        return m_program.Path("programdata") + "/UnknownCompany/UnknownProduct/Temp";
+    }
+
+    std::vector<std::string> Migration(const std::string& target, const std::string& table) const {
+        std::vector<std::string> command = m_program.Migration(target);
+        if (!table.empty()) command.insert(command.end(), {"-only-one-table", table});
+        return command;
+    }
+
+    testsupport::ProgramResult Run(const std::vector<std::string>& command) const {
+        testsupport::ProgramRunOptions options;
+        options.timeLimitSeconds = kSourceRunMs / 1000;
+        return testsupport::RunProgram(command, options);
+    }
+
+    std::string Sqlite(const std::string& file, const std::string& sql) const {
+        return testsupport::ShellOutput("sqlite3 -batch -noheader -separator '|' '" + m_program.Path(file) + "' \"" +
+                                        sql + "\" 2>&1");
+    }
+
+    MigrationProgramFolder m_program;
+    ScopedVariable m_dataFolder;
+    ScopedVariable m_temporary;
+};
+
+// A killed run leaves its private copies behind; the next run removes
+// them, and only them: a copy whose process still runs stays.
+TEST_F(SourceChecksProgramTest, CopiesOfAKilledRunArePrivateToTheDataFolderAndTheNextRunRemovesThem) {
+    // Enough that the run is still at work when it is held.
+    constexpr int32_t kAccounts = 5000;
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), kAccounts);
+    // Without its index file the table is read from an indexed copy.
+    fs::remove(m_program.Path("db") + "/account.x");
+    const std::string parent = StagingParent();
+    fs::create_directories(parent);
+    // A process that has ended, and one that runs (this one).
+    testsupport::ProgramResult ended = testsupport::RunProgram({"/bin/sh", "-c", "echo $$"});
+    const std::string gone = "quindle-source-" + ended.out.substr(0, ended.out.find('\n')) + "-Ab12Cd";
+    const std::string live = "quindle-source-" + std::to_string(::getpid()) + "-Ef34Gh";
+    for (const std::string& name : {gone, live}) {
+        fs::create_directories(parent + "/" + name);
+        std::ofstream(parent + "/" + name + "/user.d") << "copy";
+    }
+
+    std::string staging;
+    {
+        testsupport::ChildProgram run(Migration("killed", "account"));
+        // The copies are made before the first table is written.
+        ASSERT_TRUE(run.WaitForText("[Account] start migration!\n", kSourceRunMs)) << run.Output();
+        run.Pause();
+        for (const std::string& name : Entries(parent)) {
+            if (name != live) staging = name;
+        }
+        run.Kill();
+    }
+    EXPECT_THAT(staging, ::testing::StartsWith("quindle-source-"));
+    EXPECT_NE(staging, gone);
+    EXPECT_EQ(Mode(parent + "/" + staging), 0700u);
+    EXPECT_EQ(Mode(parent + "/" + staging + "/account.d"), 0600u);
+    EXPECT_TRUE(Entries(m_program.Path("tmp")).empty());
+
+    const testsupport::ProgramResult rerun = Run(Migration("rerun", "account"));
+    ASSERT_EQ(rerun.exitCode, 0) << rerun.out << rerun.err;
+    EXPECT_EQ(Entries(parent), std::vector<std::string>{live});
+    EXPECT_EQ(Sqlite("rerun-management.db", "SELECT COUNT(*) FROM Account"), std::to_string(kAccounts) + "\n");
+    const std::vector<std::string> log = m_program.LogLines();
+    const std::string removed = "L Removed the source-table copies \"" + parent + "/" + staging + "\"";
+    EXPECT_NE(std::find_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(removed, 0) == 0; }),
+              log.end())
+        << ::testing::PrintToString(log);
+}
+
+// A memo file cut short is named as the operator has it, also when the
+// table is read from a copy.
+TEST_F(SourceChecksProgramTest, ACutMemoFileIsNamedInTheSourceFolder) {
+    WriteAudit(m_program.Path("db"), 40);
+    const std::string memo = m_program.Path("db") + "/audit.e";
+    fs::resize_file(memo, fs::file_size(memo) / 2);
+    struct Case {
+        const char* name;
+        bool copied;
+    };
+    for (const Case& run : {Case{"in place", false}, Case{"on a copy", true}}) {
+        SCOPED_TRACE(run.name);
+        if (run.copied) fs::remove(m_program.Path("db") + "/audit.x");
+        const testsupport::ProgramResult result = Run(Migration(run.copied ? "copy" : "place", "audit"));
+        const std::string said = result.out + result.err;
+        EXPECT_THAT(said, HasSubstr(memo));
+        EXPECT_THAT(said, Not(HasSubstr("quindle-source-")));
+    }
+}
+
+// A mistyped statistics or aggregates folder is refused before the audit
+// database, the first of the run, gets a row.
+TEST_F(SourceChecksProgramTest, AMistypedSourceFolderIsRefusedBeforeAnyTableIsWritten) {
+    for (const char* folder : {"statdb", "aggrdb", "aggrdb-typo"}) fs::create_directories(m_program.Path(folder));
+    migrationtest::CreateEmptySources(m_program.Path("db"), m_program.Path("statdb"), m_program.Path("aggrdb"));
+    WriteAudit(m_program.Path("db"), 3);
+    struct Case {
+        const char* argument;
+        std::string folder;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"-codebase-statdb-path", m_program.Path("statdbb"),
+         "The source folder \"" + m_program.Path("statdbb") + "\" of -codebase-statdb-path does not exist"},
+        {"-codebase-aggrdb-path", m_program.Path("aggrdb-typo"),
+         "The source folder \"" + m_program.Path("aggrdb-typo") + "\" has no table"},
+    };
+    for (const Case& typo : cases) {
+        SCOPED_TRACE(typo.argument);
+        std::vector<std::string> command = Migration("typo", "");
+        command.insert(command.end(), {"-codebase-statdb-path", m_program.Path("statdb"), "-codebase-aggrdb-path",
+                                       m_program.Path("aggrdb")});
+        for (size_t i = 0; i + 1 < command.size(); ++i) {
+            if (command[i] == typo.argument) command[i + 1] = typo.folder;
+        }
+        const testsupport::ProgramResult result = Run(command);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.err, HasSubstr(typo.refusal));
+        EXPECT_THAT(result.out, Not(HasSubstr("has been committed")));
+        EXPECT_EQ(Sqlite("typo-audit.db", "SELECT COUNT(*) FROM Audit"), "0\n");
+        EXPECT_EQ(Sqlite("typo-audit.db", "SELECT COUNT(*) FROM MigrationCommittedStep"), "0\n");
+    }
+}
+
+// Records that repeat a key their table holds unique are named.
+TEST_F(SourceChecksProgramTest, RecordsRepeatingAUniqueKeyAreNamed) {
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), 5);
+    fs::remove(m_program.Path("db") + "/account.x");
+    {
+        std::unique_ptr<CodeBaseEnvironment> environment = CreateCodeBaseEnvironment(Fraction(4 * 1048576, 1));
+        CodeBaseTableFactory tables(m_program.Path("db"));
+        std::shared_ptr<CodeBaseTable> table = tables.CreateTable(*environment, "account");
+        std::lock_guard<CodeBaseMutex> lock(environment->GetMutex());
+        table->OpenTable(CodeBaseOpenMode::ReadWrite);
+        table->Go(4);
+        auto modify = table->Modify({});
+        table->SetInt32("Id", 2);
+        modify->Commit();
+        table->CloseTable();
+    }
+    fs::remove(m_program.Path("db") + "/account.x");
+    const testsupport::ProgramResult result = Run(Migration("repeat", "account"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("Source table \"account\" of \"" + m_program.Path("db") +
+                                      "\" repeats a key that its structure holds unique"));
+    EXPECT_THAT(result.err, HasSubstr("records 2 and 4 repeat a key of the unique tag"));
+    EXPECT_THAT(result.err, Not(HasSubstr("no conversion to it is known")));
+}
+
+// Partners keep the regions they name; a region the target lacks is made
+// under its id, with a warning, so that checked foreign keys hold.
+TEST_F(SourceChecksProgramTest, RegionsThatPartnersNameAreMadeWhenMissing) {
+    {
+        CodeBaseTableFactory tables(m_program.Path("db"));
+        LocationPersistencyCodeBase locations(tables);
+        LocationInfo location;
+        location.Name = NameText(OptionalNonEmptyString("Oslo"));
+        const int32_t oslo = locations.AddLocation(location);
+        locations.Open(nullptr);  // the distances too, empty
+        PartnerPersistencyCodeBase partners(tables);
+        partners.Open(nullptr);
+        int32_t second = 1000;
+        for (const int32_t region : {7, 9, 7, 0, 4}) {
+            PartnerInfo partner;
+            partner.Name = NameText(OptionalNonEmptyString("partner" + std::to_string(second)));
+            partner.Level = PartnerLevel::Reseller;
+            partner.State = PartnerState::InTrial;
+            partner.ServiceType = PartnerServiceType::AllInclusive;
+            partner.LocationId = oslo;
+            AdvancedPartnerPropertiesInfo advanced;
+            advanced.RegionId = region;
+            partner.AdvancedPartnerProperties = advanced;
+            partners.AddPartner(partner, UnixTime::FromSeconds(second++));
+        }
+    }
+    struct Backend {
+        const char* name;
+        std::string uri;
+        std::function<std::string(const std::string&)> query;
+    };
+    std::vector<Backend> backends = {{"SQLite", "sqlite://" + m_program.Path("regions-management.db"),
+                                      [this](const std::string& sql) { return Sqlite("regions-management.db", sql); }}};
+    std::unique_ptr<dbtest::TestDatabase> server;
+    if (!dbtest::MySqlTestUri().empty()) {
+        server = std::make_unique<dbtest::TestDatabase>(dbtest::Target::MySql);
+        const db::DatabaseUri parts = db::DatabaseUri::Parse(server->Uri());
+        backends.push_back({"MariaDB", server->Uri(), [parts](const std::string& sql) {
+                                std::string rows = testsupport::ShellOutput(
+                                    "MYSQL_PWD='" + parts.password + "' mariadb -N -B -h " + parts.host + " -P " +
+                                    parts.port + " -u " + parts.user + " " + parts.path.substr(1) + " -e \"" + sql +
+                                    "\" 2>&1");
+                                std::replace(rows.begin(), rows.end(), '\t', '|');
+                                return rows;
+                            }});
+    }
+    for (const Backend& backend : backends) {
+        SCOPED_TRACE(backend.name);
+        const auto command = [&](const std::string& table) {
+            std::vector<std::string> line = Migration("regions", table);
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                if (line[i] == "-management-db-uri") line[i + 1] = backend.uri;
+            }
+            return line;
+        };
+        const testsupport::ProgramResult locations = Run(command("location"));
+        ASSERT_EQ(locations.exitCode, 0) << locations.out << locations.err;
+        // A region the target has already keeps its name.
+        backend.query("INSERT INTO Region (Id, Name) VALUES (4, 'North')");
+        const testsupport::ProgramResult partners = Run(command("partner"));
+        ASSERT_EQ(partners.exitCode, 0) << partners.out << partners.err;
+        EXPECT_THAT(partners.out, HasSubstr("[Partner] Warning! Partner versions name regions that the target lacks "
+                                            "and the source has no table of; created with their ids: 7 \"Region 7\", "
+                                            "9 \"Region 9\"\n"));
+        EXPECT_EQ(backend.query("SELECT Id, Name FROM Region ORDER BY Id"), "4|North\n7|Region 7\n9|Region 9\n");
+        EXPECT_EQ(backend.query("SELECT PartnerId, COALESCE(RegionId, 0) FROM PartnerVersion ORDER BY PartnerId"),
+                  "1|7\n2|9\n3|7\n4|0\n5|4\n");
+    }
+}
+
+}  // namespace
