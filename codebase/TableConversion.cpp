@@ -159,7 +159,10 @@ void ConvertTableToActualStructure(CodeBaseTable& table, const TableStructure& a
     while (fingerprint != wanted) {
         const std::optional<size_t> index = history.FindVersion(fingerprint);
         if (!index) {
-            throw DatabaseEngineException(name + " table structure cannot be recognized.", 502);
+            throw DatabaseEngineException(name + " table structure cannot be recognized. (" + table.GetTablePath() +
+                                              " has the structure " + fingerprint + ", which no conversion to " +
+                                              wanted + " starts from)",
+                                          502);
         }
         // A history whose changes lead back to a structure already left
         // would convert forever.

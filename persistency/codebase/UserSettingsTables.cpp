@@ -87,7 +87,16 @@ void ReadUserSettingsRecord(const ICodeBaseTable& table, UserSettingsInfo& setti
                         101);
     }
     UserSettingsView view;
-    ViewSettingsJson::Read(json, view);
+    try {
+        ViewSettingsJson::Read(json, view);
+    } catch (const Exception& error) {
+        throw Exception((MessageStream() << "[CustomUserSettingsPersistencyCodeBase] The view settings of record #" << id
+                                         << " in table " << table.GetName() << " (field "
+                                         << table.GetFieldByPosition(kSettingsValue).Name << ") cannot be read: "
+                                         << error.what())
+                            .GetText(),
+                        error.Code());
+    }
     settings.View = view;
     settings.Id = id;
     const int32_t userId = table.GetInt32(kSettingsUserId);

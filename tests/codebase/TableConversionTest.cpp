@@ -203,7 +203,8 @@ TEST_F(TableConversionTest, FailuresLeaveTheOldTableWholeAndClosed) {
     };
     const std::vector<Case> cases = {
         {"no version knows the file", [](TableStructureHistory&) {}, 502,
-         "\"t\" table structure cannot be recognized."},
+         "\"t\" table structure cannot be recognized. (" + m_folder.File("t.d") + " has the structure " + v1 +
+             ", which no conversion to " + ComputeTableFingerprint(Actual()) + " starts from)"},
         {"an in-place version that changes a width",
          [&](TableStructureHistory& h) {
              h.AddInPlaceVersion([](ICodeBaseTable&, ICodeBaseTable&) {}, v1);

@@ -15,6 +15,7 @@
 #include "base/Fraction.h"
 #include "base/PathJoin.h"
 #include "codebase/CodeBaseEnvironment.h"
+#include "codebase/CodeBaseExceptions.h"
 #include "codebase/CodeBaseTable.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "codebase/IndexInfo.h"
@@ -182,7 +183,17 @@ void ConvertStorageNodeRecord(ICodeBaseTable& from, ICodeBaseTable& to) {
     for (const char* field : {"Details", "Message", "Cert", "CertPin"}) {
         to.CopyMemoField(from, field);
     }
-    to.SetString("Password", DecryptWithBuiltInKey(from.GetMemoValue("Password")));
+    const std::string password = DecryptWithBuiltInKey(from.GetMemoValue("Password"));
+    try {
+        to.SetString("Password", password);
+    } catch (const CodeBaseException& error) {
+        // The password itself is never part of the text.
+        throw CodeBaseException(std::string(error.what()) + ": the password of storage node #" +
+                                    std::to_string(from.GetInt("Id")) + " in " + from.GetTablePath() + " is " +
+                                    std::to_string(password.size()) +
+                                    " bytes long, longer than the older Password field holds",
+                                error.Code());
+    }
 }
 
 // The longest prefix of text that fits `capacity` bytes without splitting
@@ -334,9 +345,12 @@ void DowngradeUserSettings(const std::string& stage, const std::string& path) {
         CopyTablesToWorkFolder(path, stage, {"current_user_settings", "user_settings"});
     std::map<int32_t, int32_t> current;
     std::vector<UserSettingsInfo> kept;
-    {
+    try {
         CodeBaseTableFactory factory(work.folder);
+        // Older structures are converted on open, in the work copies; one
+        // of no known release is refused naming the table and structure.
         CurrentUserSettingsPersistencyCodeBase currentSettings(factory);
+        currentSettings.Open(nullptr);
         auto pairs = currentSettings.EnumerateAllCurrentUserSettings();
         CurrentUserSettingsInfo pair;
         while (pairs->Next(pair)) {
@@ -344,6 +358,7 @@ void DowngradeUserSettings(const std::string& stage, const std::string& path) {
         }
         pairs.reset();
         CustomUserSettingsPersistencyCodeBase settings(factory);
+        settings.Open(nullptr);
         auto records = settings.EnumerateAllUserSettings();
         UserSettingsInfo record;
         while (records->Next(record)) {
@@ -356,6 +371,14 @@ void DowngradeUserSettings(const std::string& stage, const std::string& path) {
             }
             record = UserSettingsInfo();
         }
+    } catch (const DatabaseEngineException& error) {
+        // The work copies are gone with this stage: name the input tables.
+        std::string text = error.what();
+        const std::string copies = work.folder + "/";
+        for (size_t at = text.find(copies); at != std::string::npos; at = text.find(copies, at)) {
+            text.replace(at, copies.size(), JoinPath(path, ""));
+        }
+        throw DatabaseEngineException(text, error.Code());
     }
 
     // Made anew on every run, so a second run gives the same table.

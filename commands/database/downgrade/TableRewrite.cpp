@@ -110,18 +110,32 @@ struct FieldMoves {
     uint32_t shrunkWidth = 0;
 };
 
+// A header change whose field the table lacks names the field and the table.
+template <typename Change>
+auto ChangingField(const std::string& field, const std::string& shownData, Change&& change) -> decltype(change()) {
+    try {
+        return change();
+    } catch (const Exception& error) {
+        if (std::string(error.what()) != "Invalid field name") throw;
+        throw SpecificException<105>("Invalid field name \"" + field + "\": the table " + shownData +
+                                     " has no such field");
+    }
+}
+
 // Applies the changes to the header and notes where the moved fields lie.
-FieldMoves ChangeHeader(DbfHeader& header, const std::set<FieldChange>& changes) {
+FieldMoves ChangeHeader(DbfHeader& header, const std::set<FieldChange>& changes, const std::string& shownData) {
     FieldMoves moves;
     for (const FieldChange& change : changes) {
         if (change.Kind == FieldChangeKind::Remove) {
-            moves.removed.push_back(header.GetField(change.SourceName));
+            moves.removed.push_back(
+                ChangingField(change.SourceName, shownData, [&] { return header.GetField(change.SourceName); }));
         } else if (change.Kind == FieldChangeKind::Shrink) {
             if (moves.hasShrink) {
                 throw SpecificException<106>("Shrinking multiple fields is not supported");
             }
             moves.hasShrink = true;
-            moves.shrunkField = header.GetField(change.SourceName);
+            moves.shrunkField =
+                ChangingField(change.SourceName, shownData, [&] { return header.GetField(change.SourceName); });
             moves.shrunkWidth = uint32_t(std::max<int64_t>(change.Size, 0));
             moves.shrinkCut = CutRange{int64_t(moves.shrunkField.offset) + change.Size,
                                        int64_t(moves.shrunkField.width) - change.Size};
@@ -135,10 +149,11 @@ FieldMoves ChangeHeader(DbfHeader& header, const std::set<FieldChange>& changes)
                 header.AddField(change.TargetName, change.Position, change.Type, change.Size);
                 break;
             case FieldChangeKind::Remove:
-                header.RemoveField(change.SourceName);
+                ChangingField(change.SourceName, shownData, [&] { header.RemoveField(change.SourceName); });
                 break;
             case FieldChangeKind::Rename:
-                header.RenameField(change.SourceName, change.TargetName);
+                ChangingField(change.SourceName, shownData,
+                              [&] { header.RenameField(change.SourceName, change.TargetName); });
                 break;
             case FieldChangeKind::Shrink:
                 header.ShrinkField(change.SourceName, change.Size);
@@ -300,7 +315,7 @@ void RewriteTable(const std::string& inputFolder, const std::string& outputFolde
     DbfHeader header = ReadDbfHeader(in);
     const int64_t recordLength = header.GetRecordLength();
     const int64_t inputHeaderLength = header.GetHeaderLength();
-    const FieldMoves moves = ChangeHeader(header, changes);
+    const FieldMoves moves = ChangeHeader(header, changes, inData);
 
     // Written under a temporary name and put in place only when complete,
     // so a failure never leaves a half-written table where a good one was.

@@ -111,7 +111,7 @@ TEST_F(TableChangeEngineTest, ShrinkCutsOnACharacterBoundary) {
 struct RefusedChanges {
     const char* name;
     std::set<FieldChange> changes;
-    const char* message;
+    std::string message;
 };
 
 TEST_F(TableChangeEngineTest, RefusedChangeSetsNameTheProblemAndKeepAnEarlierOutput) {
@@ -122,7 +122,8 @@ TEST_F(TableChangeEngineTest, RefusedChangeSetsNameTheProblemAndKeepAnEarlierOut
         {"shrink and remove", {MakeRemoveChange("F1"), MakeShrinkChange("F2", 5)}, "Shrinking and removing are not supported"},
         {"two shrinks", {MakeShrinkChange("F2", 5), MakeShrinkChange("F2", 4)}, "Shrinking multiple fields is not supported"},
         {"additions only", {MakeAddChange("F9", 0, 1, 4)}, "There are no changed fields in the table"},
-        {"unknown field", {MakeRemoveChange("NOPE")}, "Invalid field name"},
+        {"unknown field", {MakeRemoveChange("NOPE")},
+         "Invalid field name \"NOPE\": the table " + input + "/t.d has no such field"},
         {"added memo", {MakeRemoveChange("F2"), MakeAddChange("F9", 0, 6, 4)},
          "Field type \"6\" support is not implemented yet."},
     };

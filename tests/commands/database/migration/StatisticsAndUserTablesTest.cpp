@@ -53,6 +53,7 @@
 #include "codebase/TableFileSwap.h"
 #include "tests/commands/database/migration/HistoryTestDays.h"
 #include "tests/commands/database/migration/MigrationConfigFixture.h"
+#include "tests/commands/database/migration/MigrationProgram.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
