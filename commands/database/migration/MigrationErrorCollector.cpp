@@ -1,16 +1,47 @@
 #include "commands/database/migration/MigrationErrorCollector.h"
 
+#include <vector>
+
 #include "base/Exception.h"
 #include "commands/database/ConsoleLogRecord.h"
 #include "core/config/ConfigFile.h"
 #include "core/config/Settings.h"
 #include "db/DbExceptions.h"
+#include "persistency/schema/ManagementDatabaseSchema.h"
+#include "persistency/schema/NotificationDatabaseSchema.h"
+#include "persistency/schema/StatisticsDatabaseSchemas.h"
 
 namespace {
 
 constexpr int32_t kCollectorWarningLevel = 1;
 constexpr int32_t kCollectorErrorLevel = 2;
 constexpr int32_t kMigrationFailedCode = 101;
+
+bool IsForeignKeyFailure(const std::exception& error) {
+    const std::string text = error.what();
+    return dynamic_cast<const db::ForeignKeyConstraintException*>(&error) != nullptr ||
+           text.find("FOREIGN KEY constraint") != std::string::npos ||
+           text.find("foreign key constraint") != std::string::npos;
+}
+
+// "table T, whose AccountId refers to Account" for a target table of the
+// migration, "" for another name: some back-ends' texts name neither the
+// table nor the column.
+std::string ForeignKeysOf(const std::string& table) {
+    static const std::vector<SchemaDefinition> schemas = {
+        DeclareManagementDatabaseSchema(), DeclareNotificationDatabaseSchema(), DeclareAggregationDatabaseSchema()};
+    for (const SchemaDefinition& schema : schemas) {
+        const TableDefinition* found = schema.FindTable(table);
+        if (found == nullptr) continue;
+        std::string keys;
+        for (const ColumnDefinition& column : found->Columns) {
+            if (!column.ForeignKey) continue;
+            keys += (keys.empty() ? "" : ", ") + column.Name + " refers to " + column.ForeignKey->Table;
+        }
+        return keys.empty() ? std::string() : "table " + table + ", whose " + keys;
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -23,7 +54,8 @@ std::string QuoteEscapedText(const std::string& text) {
     return quoted + "\"";
 }
 
-MigrationErrorCollector::MigrationErrorCollector(std::string topic) : m_topic(std::move(topic)) {
+MigrationErrorCollector::MigrationErrorCollector(std::string topic, std::string targetTable)
+    : m_topic(std::move(topic)), m_targetTable(targetTable.empty() ? m_topic : std::move(targetTable)) {
     Settings settings;
     ConfigFile::ReadSection("SqlMigration", settings);
     m_continueOnError = settings.GetEntry("ErrorCollectingMode").GetInt(0) != 0;
@@ -50,8 +82,10 @@ void MigrationErrorCollector::ReportError(const std::exception& error, const std
     // A target's refusal names neither the source record nor what to do.
     if (IsTargetConstraintFailure(error)) {
         const Exception* own = dynamic_cast<const Exception*>(&error);
-        throw Exception("[" + m_topic + "] The record " + recordText + " cannot be migrated: " +
-                            ExplainMigrationFailure(error),
+        std::string reason = ExplainMigrationFailure(error);
+        const std::string keys = IsForeignKeyFailure(error) ? ForeignKeysOf(m_targetTable) : std::string();
+        if (!keys.empty()) reason += " [" + keys + "]";
+        throw Exception("[" + m_topic + "] The record " + recordText + " cannot be migrated: " + reason,
                         own != nullptr ? own->Code() : kMigrationFailedCode);
     }
     throw;
@@ -68,8 +102,7 @@ std::string ExplainMigrationFailure(const std::exception& error) {
     const std::string text = error.what();
     const auto has = [&text](const char* part) { return text.find(part) != std::string::npos; };
     const char* hint = nullptr;
-    if (dynamic_cast<const db::ForeignKeyConstraintException*>(&error) != nullptr || has("FOREIGN KEY constraint") ||
-        has("foreign key constraint")) {
+    if (IsForeignKeyFailure(error)) {
         hint = "the record refers to a row the target does not hold (a foreign key): the referred record is "
                "missing from its source table or its table is not migrated yet";
     } else if (has("NOT NULL constraint failed") || has("cannot be null") || has("doesn't have a default value")) {

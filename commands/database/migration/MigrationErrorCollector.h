@@ -12,7 +12,9 @@
 // collector (and so its migrator) is built.
 class MigrationErrorCollector {
 public:
-    explicit MigrationErrorCollector(std::string topic);
+    // The target table (the topic when none is given) is the one whose
+    // foreign keys a refusal names.
+    explicit MigrationErrorCollector(std::string topic, std::string targetTable = "");
 
     // One Warning line; neither counts nor throws.
     void ReportWarning(const std::exception& error, const std::string& text);
@@ -44,6 +46,7 @@ public:
 private:
     bool m_continueOnError;
     std::string m_topic;
+    std::string m_targetTable;
     int32_t m_errorCount = 0;
 };
 

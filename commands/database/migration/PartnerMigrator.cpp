@@ -10,6 +10,7 @@
 #include "commands/database/migration/BatchInserter.h"
 #include "commands/database/migration/MigrationOptions.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/LocationPersistencySql.h"
 #include "persistency/sql/PartnerPersistencySql.h"
 
@@ -25,7 +26,7 @@ constexpr size_t kPartnerVersionBatch = PartnerPersistencySql::PartnerVersionBul
 
 PartnerMigrator::PartnerMigrator(PartnerPersistencyCodeBaseToBeInherited& source, PartnerPersistencySql& target,
                                  RegionPersistencySql& regions)
-    : m_source(source), m_target(target), m_regions(regions), m_start(UniversalTimeNow()), m_collector(kPartnerTopic) {
+    : m_source(source), m_target(target), m_regions(regions), m_start(UniversalTimeNow()), m_collector(kPartnerTopic, PartnerVersionTableName()) {
     const Settings settings = ReadMigrationOptionSection("PartnerSqlMigration");
     ReadRecordIdListOption(settings, "RecordsToMigrateAsRemoved", kRecordIdListFormat,
                            m_context.recordsToMigrateAsRemoved);

@@ -21,6 +21,7 @@
 #include "codebase/CodeBaseTable.h"
 #include "codebase/CodeBaseTableFactory.h"
 #include "db/ConnectionParameters.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
 #include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
@@ -314,6 +315,25 @@ TEST_F(SourceChecksProgramTest, RegionsThatPartnersNameAreMadeWhenMissing) {
         EXPECT_EQ(backend.query("SELECT PartnerId, COALESCE(RegionId, 0) FROM PartnerVersion ORDER BY PartnerId"),
                   "1|7\n2|9\n3|7\n4|0\n5|4\n");
     }
+}
+
+// A history row whose account the target lacks names the table and the
+// column that refer to it, beside the record, on a back-end whose own
+// text names neither.
+TEST_F(SourceChecksProgramTest, AHistoryRowOfAMissingAccountNamesItsTableAndColumn) {
+    {
+        CodeBaseTableFactory tables(m_program.Path("db"));
+        AutoDeploymentHistoryPersistencyCodeBase history(tables);
+        AutoDeploymentHistoryInfo row;
+        row.AccountId = 42;
+        row.DeploymentKey = "key42";
+        history.AddAutoDeploymentHistory(row);
+    }
+    const testsupport::ProgramResult result = Run(Migration("history", "auto_deployment_history"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("FOREIGN KEY constraint failed"));
+    EXPECT_THAT(result.err, HasSubstr("42"));
+    EXPECT_THAT(result.err, HasSubstr("[table AutoDeploymentHistory, whose AccountId refers to Account]"));
 }
 
 }  // namespace
