@@ -2,7 +2,6 @@
 
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +73,7 @@ std::string SourceTableStaging::ScratchFolder() {
         // Copies of source tables (the user table with its passwords among
         // them) stay inside the data folder, readable by the owner only.
         const std::string parent = SourceStagingParent();
+        RemoveStaleSourceStagings(parent);
         std::error_code error;
         std::filesystem::create_directories(parent, error);
         std::string pattern =

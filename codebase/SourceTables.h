@@ -16,7 +16,8 @@
 // folder lies in the data folder's "Temp" folder, owner-only, named after
 // the process ("quindle-source-<pid>-XXXXXX"); it goes with the last table
 // of the factory, and a run that was killed leaves it for the next run to
-// remove (RemoveStaleSourceStagings).
+// remove (RemoveStaleSourceStagings, also called before a scratch folder
+// is made).
 class SourceTableStaging {
 public:
     explicit SourceTableStaging(std::string sourceFolder);
