@@ -104,7 +104,8 @@ void Table::WriteIndexOnce(const std::vector<Tag*>& scan, Tag* created) {
                                                Fail(ErrorCode::DuplicateKey,
                                                     "records " + std::to_string(*previousRecno) + " and " +
                                                         std::to_string(recno) + " repeat a key of the unique tag " +
-                                                        tag->Definition().name);
+                                                        tag->Definition().name + " (" + tag->Definition().expression +
+                                                        ")");
                                            }
                                            ++dropped[i];
                                            continue;

@@ -244,6 +244,7 @@ TEST_F(SourceChecksProgramTest, RecordsRepeatingAUniqueKeyAreNamed) {
     EXPECT_THAT(result.err, HasSubstr("Source table \"account\" of \"" + m_program.Path("db") +
                                       "\" repeats a key that its structure holds unique"));
     EXPECT_THAT(result.err, HasSubstr("records 2 and 4 repeat a key of the unique tag"));
+    EXPECT_THAT(result.err, HasSubstr("(ASCEND(Id)) for table " + m_program.Path("db") + "/account.d"));
     EXPECT_THAT(result.err, Not(HasSubstr("no conversion to it is known")));
 }
 
