@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "base/PrintableText.h"
 #include "core/logging/XmlTagReader.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/SynchronizationException.h"
@@ -243,8 +244,11 @@ std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::s
         }
     }
     if (name.empty() && allowRoot && path.empty()) return name;
-    if (!IsPlainCatalogEntryName(name)) {
-        FailPropfindReply(url, code, "refused entry name \"" + name + "\" (href \"" + href + "\")");
+    // A name must also show as what it is: control characters, invalid
+    // UTF-8 and reordering marks would land in the target and in messages.
+    if (!IsPlainCatalogEntryName(name) || !IsPrintableText(name)) {
+        FailPropfindReply(url, code,
+                          "refused entry name \"" + PrintableText(name) + "\" (href \"" + PrintableText(href) + "\")");
     }
     return name;
 }

@@ -17,7 +17,8 @@
 // of the given code, naming the url: a body that is not a multistatus
 // document or ends early, declarations or unknown entities, a size that is
 // negative or does not fit, an entry without a valid date, and names that
-// could leave their folder (empty, ".", "..", or holding "/", "\" or NUL).
+// could leave their folder (empty, ".", "..", or holding "/", "\" or NUL) or
+// would not show as what they are (IsPrintableText), named as PrintableText shows them.
 std::vector<FileInfo> ReadPropfindReply(std::string_view body, bool skipFirst,
                                         const std::string& url, int32_t code);
 
