@@ -83,6 +83,36 @@ protected:
                 "-invalidCabinets", Invalid()};
     }
 
+    // A node served by peers/hostile_node.py in the given mode (see there).
+    int AddHostileNode(const std::string& name, const std::string& mode, const std::string& count = "0") {
+        const int port = FreeLoopbackPort();
+        m_peers.push_back(std::make_unique<nettest::PeerProcess>(
+            std::vector<std::string>{"/usr/bin/python3",
+                                     QUINDLE_SOURCE_DIR "/tests/commands/storagenode/peers/hostile_node.py", mode,
+                                     std::to_string(port), PeerState(), count},
+            m_scratch / ("peer-" + mode + ".log")));
+        EXPECT_TRUE(nettest::WaitForPort(port));
+        FakeStorageNode node;
+        node.storageId = 1;
+        node.name = name;
+        node.family = "WEBDAV";
+        node.user = "quindle";
+        node.password = "s3cret";
+        node.host = "127.0.0.1:" + std::to_string(port);
+        return m_server->Cloud().AddStorageNode(node);
+    }
+    std::string PeerState() const { return m_scratch / "peer-state.txt"; }
+
+    // Polls for the text in a file, up to a hang guard of 60 s.
+    static bool WaitForText(const std::string& path, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (fs::exists(path) && testsupport::ReadTextFile(path).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     std::string Target() const { return m_scratch / "target"; }
     std::string Invalid() const { return m_scratch / "invalid"; }
     std::string Provisioning(const std::string& text) {
@@ -93,6 +123,7 @@ protected:
 
     std::unique_ptr<NodeStorageNginx> m_nodes;
     std::map<int, std::string> m_nodeStorages;
+    std::vector<std::unique_ptr<nettest::PeerProcess>> m_peers;
 };
 
 TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothing) {
@@ -369,7 +400,10 @@ TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
     }
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     const int exitCode = testsupport::WaitForProgram(pid, 60);
-    EXPECT_EQ(exitCode, 0) << testsupport::ReadTextFile(m_scratch / "term.err");
+    const std::string err = testsupport::ReadTextFile(m_scratch / "term.err");
+    EXPECT_EQ(exitCode, 1) << err;
+    EXPECT_NE(err.find("Not copied: account acme from node N1: interrupted, "), std::string::npos) << err;
+    EXPECT_NE(err.find("1 account not started (later)"), std::string::npos) << err;
 
     const std::string logs = Logs();
     EXPECT_NE(logs.find("Copy operation interrupted"), std::string::npos);
@@ -383,6 +417,58 @@ TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
     }
     EXPECT_GE(copied, 1u);
     EXPECT_LT(copied, 400u);
+}
+
+// A stop while a download is in flight ends the run without waiting for the
+// node's answer: the partial file is gone and the run says what it did not
+// copy, here and on the nodes and accounts it did not reach.
+TEST_F(CopyAccountsDataTest, StoppedCopyEndsWithWhatWasNotCopied) {
+    const int holding = AddHostileNode("Holding", "hold", "10");
+    const int later = AddNode("N2");
+    const FakeAccount account = AddAccount("acme", {holding, later});
+    AddAccount("beta", {later});
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+    std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta Acct-Pw-1 node-7\n"), 1);
+    line.insert(line.begin(), Binary());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(Target());
+        fs::remove(PeerState());
+        const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "stop.out", m_scratch / "stop.err");
+        ASSERT_TRUE(WaitForText(PeerState(), "holding f03.dat"));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        const int exitCode = testsupport::WaitForProgram(pid, 60);
+        const std::string err = testsupport::ReadTextFile(m_scratch / "stop.err");
+        EXPECT_EQ(exitCode, 1) << err;
+        EXPECT_NE(err.find("Not copied: account acme from node Holding: interrupted, 8 of 10 files not copied; "
+                           "account acme from node N2: not started; 1 account not started (beta)"),
+                  std::string::npos)
+            << err;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(target)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"f01.dat", "f02.dat"}));
+        EXPECT_NE(Logs().find("Copy operation interrupted"), std::string::npos);
+    }
+}
+
+// Names a node lists with control bytes, invalid UTF-8 or reordering marks
+// never reach the target: the copy is refused, naming the first in
+// printable form, and no raw control byte reaches the log or the screen.
+TEST_F(CopyAccountsDataTest, NodeNamesThatDoNotShowAsTheyAreAreRefused) {
+    const FakeAccount account = AddAccount("acme", {AddHostileNode("Naming", "names")});
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("refused entry name \"esc?[31mred.dat\""), std::string::npos) << result.err;
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+    EXPECT_TRUE(!fs::exists(target) || fs::is_empty(target));
+    for (const std::string& shown : {result.err, Logs()}) {
+        const auto raw = std::find_if(shown.begin(), shown.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7f;
+        });
+        EXPECT_EQ(raw, shown.end()) << shown;
+    }
 }
 
 TEST(AccountDataCopyPartsTest, PathsAndPercentages) {
@@ -419,11 +505,19 @@ TEST(AccountDataCopyPartsTest, ShortfallIsOneLineWithAFewFailuresEach) {
     EXPECT_TRUE(shortfall.Empty());
     shortfall.Add("acme", "N1", 0, {});
     EXPECT_TRUE(shortfall.Empty());
-    shortfall.Add("acme", "N1", 5, {"a\nb", "c", "d", "e", "f"});
+    shortfall.Add("acme", "N1", 5, {"a\nb", "c\x1b[2J", "d", "e", "f"});
     shortfall.Add("beta", "N2", 1, {"g"});
+    shortfall.AddInterrupted("beta", "N3", true, 8, 10);
+    shortfall.AddInterrupted("beta", "N4", false, 0, 0);
+    shortfall.AddNotStarted("beta", "N5");
+    shortfall.AddAccountsNotStarted({"c1", "c\x01", "c3", "c4"});
     EXPECT_EQ(shortfall.Summary(),
-              "Not copied: account acme from node N1: 5 failures (a b; c; d; and 2 more); "
-              "account beta from node N2: 1 failure (g)");
+              "Not copied: account acme from node N1: 5 failures (a b; c?[2J; d; and 2 more); "
+              "account beta from node N2: 1 failure (g); "
+              "account beta from node N3: interrupted, 8 of 10 files not copied; "
+              "account beta from node N4: interrupted before its files were listed; "
+              "account beta from node N5: not started; "
+              "4 accounts not started (c1, c?, c3 and 1 more)");
 }
 
 TEST(AccountDataCopyPartsTest, PlainHttpCredentialsStayOnThisMachine) {
