@@ -471,6 +471,18 @@ TEST_F(CopyAccountsDataTest, NodeNamesThatDoNotShowAsTheyAreAreRefused) {
     }
 }
 
+// A folder whose listing is longer than 64 MiB (7,000 entries of some 10 kB,
+// folders the copy does not enter) is read entry by entry and copied.
+TEST_F(CopyAccountsDataTest, AListingOfManyMegabytesIsCopied) {
+    const FakeAccount account = AddAccount("acme", {AddHostileNode("Wide", "wide", "7000")});
+    testsupport::ProgramRunOptions guard;
+    guard.timeLimitSeconds = 300;
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), guard);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/good.dat"), "ok");
+}
+
 TEST(AccountDataCopyPartsTest, PathsAndPercentages) {
     EXPECT_EQ(AccountCabinetPath("acme", "t1"), "acme_t1/storage/cabs");
     EXPECT_EQ(JoinAccountCopyPath("/root/", "a"), "/root/a");

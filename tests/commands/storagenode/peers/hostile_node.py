@@ -13,8 +13,8 @@ MODE:
             invalid UTF-8 or reordering marks; every GET answers "ok".
   oversize  lists 00001388_01.qfs with 100 bytes and answers its GET with a
             body of COUNT bytes; STATE gets the number of bytes sent.
-  wide      lists "good.dat" and COUNT folders "cleaned_NNNNNNNNN" with long
-            hrefs, written out as they are made.
+  wide      lists "good.dat" and COUNT folders "cleaned_NNNNNNN" of some 10 kB
+            each, written out as they are made.
 """
 import http.server
 import select
@@ -86,20 +86,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def send_wide(self, parts, folder):
         head = b'<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">' + b"".join(parts)
         tail = b"</D:multistatus>"
-        padding = "p" * 160
-        sample = entry(quoted(folder, b"cleaned_%09d_%s/" % (0, padding.encode())), True)
+
+        def wide_entry(i):
+            # A long property the reader passes over makes each entry about 10 kB.
+            return entry(quoted(folder, b"cleaned_%07d/" % i), True).replace(
+                b"<D:prop>", b"<D:prop><D:displayname>" + b"p" * 10000 + b"</D:displayname>")
+
         self.send_response(207)
         self.send_header("Content-Type", "application/xml")
-        self.send_header("Content-Length", str(len(head) + COUNT * len(sample) + len(tail)))
+        self.send_header("Content-Length", str(len(head) + COUNT * len(wide_entry(0)) + len(tail)))
         self.end_headers()
         self.wfile.write(head)
-        batch = []
         for i in range(COUNT):
-            batch.append(entry(quoted(folder, b"cleaned_%09d_%s/" % (i, padding.encode())), True))
-            if len(batch) == 4096:
-                self.wfile.write(b"".join(batch))
-                batch = []
-        self.wfile.write(b"".join(batch) + tail)
+            self.wfile.write(wide_entry(i))
+        self.wfile.write(tail)
 
     def do_GET(self):
         name = urllib.parse.unquote_to_bytes(self.path).rsplit(b"/", 1)[-1]
