@@ -211,8 +211,9 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
         const std::string target = JoinAccountCopyPath(request.targetRoot, cabinetPath);
         const std::string pocket = JoinAccountCopyPath(request.invalidRoot, cabinetPath);
         auto synchronizer = std::make_shared<CatalogSynchronizer>(
+            // Downloads wait for their check on the target's disk, not in memory.
             std::make_shared<AccountSourceCatalogFactory>(remoteFactory.get(), endpoint, request.name, pocket,
-                                                          kCopyAttemptsLimit),
+                                                          kCopyAttemptsLimit, request.targetRoot),
             std::make_shared<LocalTargetCatalogFactory>(target), std::make_unique<DefaultFileInfoComparer>(),
             kCopyAttemptsLimit);
         synchronizer->AddRule(SyncPolicy::IgnoreErrors, ".+");

@@ -1,11 +1,15 @@
 // accounts.data.copy as the real program: the fake management service over
 // TLS names the nodes, a private nginx serves their storage over WebDAV.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <signal.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -29,6 +33,23 @@ std::string CopyCabinet(const std::string& account, bool good, size_t size = 100
     const std::string data(size, 'c');
     if (good) return writer.Block(data).Bytes();
     return writer.RawBlock(data, 1, static_cast<uint32_t>(data.size()), 0x1A50).Bytes();
+}
+
+// A sound cabinet of the account with one block of `dataSize` zero bytes,
+// written as a sparse file.
+void PutSparseCopyCabinet(const std::string& path, const std::string& account, uint32_t dataSize) {
+    std::vector<uint8_t> zeros(1 << 20, 0);
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint32_t left = dataSize; left > 0;) {
+        const uint32_t piece = std::min<uint32_t>(left, uint32_t(zeros.size()));
+        crc = crc32(crc, zeros.data(), piece);
+        left -= piece;
+    }
+    CabinetFixtureWriter writer("QCAB\r\nVersion=1\r\nUserName=" + account + "\r\n");
+    const std::string start = writer.RawBlock("", uint32_t(crc), dataSize, 0x1A50).Bytes();
+    fs::create_directories(fs::path(path).parent_path());
+    WriteTestFile(path, start);
+    fs::resize_file(path, start.size() + dataSize);
 }
 
 class CopyAccountsDataTest : public CloudProgramFixture {
@@ -481,6 +502,68 @@ TEST_F(CopyAccountsDataTest, AListingOfManyMegabytesIsCopied) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
     EXPECT_EQ(testsupport::ReadTextFile(target + "/good.dat"), "ok");
+}
+
+// A node that answers a cabinet listed with 100 bytes with 64 MiB is not
+// believed: the download stops past the listed size, that file fails, and
+// nothing of it lands at the target or among the invalid cabinets.
+TEST_F(CopyAccountsDataTest, ADownloadLongerThanListedFailsThatFile) {
+    constexpr uint64_t kFlood = 64ull << 20;
+    const FakeAccount account = AddAccount("acme", {AddHostileNode("Flooding", "oversize", std::to_string(kFlood))});
+    testsupport::ProgramRunOptions guard;
+    guard.timeLimitSeconds = 300;
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), guard);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("Not copied: account acme from node Flooding: 1 failure ("), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("00001388_01.qfs brings more than the 100 bytes listed for it"), std::string::npos)
+        << result.err;
+    const std::string cabinets = AccountCabinetPath(account.name, account.token);
+    EXPECT_FALSE(fs::exists(Target() + "/" + cabinets + "/00001388_01.qfs"));
+    EXPECT_FALSE(fs::exists(Invalid() + "/" + cabinets + "/00001388_01.qfs"));
+    ASSERT_TRUE(WaitForText(PeerState(), "\n"));
+    EXPECT_LT(std::stoull(testsupport::ReadTextFile(PeerState())), kFlood);
+}
+
+// An honest cabinet of 1 GiB waits for its check on disk, not in memory:
+// the program's peak stays below the cabinet's size.
+TEST_F(CopyAccountsDataTest, ALargeCabinetIsCopiedInBoundedMemory) {
+    constexpr uint32_t kLarge = 1u << 30;
+    const int node = AddNode("N1");
+    const FakeAccount account = AddAccount("acme", {node});
+    const std::string relative = "/" + std::string(kCopyItems) + "/00001388_01.qfs";
+    PutSparseCopyCabinet(NodeFolder(node, account) + relative, "acme", kLarge);
+    std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"), 1);
+    line.insert(line.begin(), Binary());
+    // Freed memory kept back by the address sanitizer would count as the
+    // program's: the child keeps none.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string restore = inherited != nullptr ? inherited : "";
+    ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "large.out", m_scratch / "large.err");
+    if (inherited != nullptr) {
+        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
+    int status = 0;
+    struct rusage usage {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    pid_t done = 0;
+    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &usage);
+        FAIL() << "hang guard: still running after 300 s";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testsupport::ReadTextFile(m_scratch / "large.err");
+    const std::string copied = Target() + "/" + AccountCabinetPath(account.name, account.token) + relative;
+    EXPECT_EQ(fs::file_size(copied), fs::file_size(NodeFolder(node, account) + relative));
+    // ru_maxrss is in KiB. The sanitized program itself takes some 80 MB
+    // here (up to 500 MB elsewhere); the cabinet held whole adds 1 GiB.
+    EXPECT_LT(usage.ru_maxrss, 600L * 1024) << "peak resident KiB";
 }
 
 TEST(AccountDataCopyPartsTest, PathsAndPercentages) {
