@@ -31,6 +31,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const std::exception&) {
         }
     }
+    // Read as it arrives, in two pieces cut where the first byte says, the
+    // reply gives the same entries, or fails as well (below the bound of an
+    // unfinished response, which a cut may reach where the whole would not).
+    if (size > 1 && size < PropfindReplyReader::kMaxPropfindResponseBytes) {
+        const size_t cut = 1 + data[0] % (size - 1);
+        std::string whole;
+        std::string pieces;
+        try {
+            for (const FileInfo& entry : ReadPropfindReply(body, true, "https://node/files/", 223)) {
+                whole += entry.Name + "\n";
+            }
+        } catch (const std::exception&) {
+            whole = "failed";
+        }
+        try {
+            PropfindReplyReader reader(true, "https://node/files/", 223);
+            reader.Feed(body.data(), cut);
+            reader.Feed(body.data() + cut, size - cut);
+            for (const FileInfo& entry : reader.Finish()) pieces += entry.Name + "\n";
+        } catch (const std::exception&) {
+            pieces = "failed";
+        }
+        if (whole != pieces) std::abort();
+    }
     try {
         (void)DecodeHrefName(std::string(body.substr(0, 512)), false, "https://node/files/", 223);
     } catch (const std::exception&) {

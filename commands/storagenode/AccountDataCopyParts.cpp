@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "base/PathJoin.h"
+#include "base/PrintableText.h"
 #include "core/util/PlainFolderName.h"
 #include "platform/BoundedFileRead.h"
 #include "storage/catalog/CatalogNames.h"
@@ -96,30 +97,50 @@ std::string FormatCopyPercentage(uint64_t processed, uint64_t total) {
 void CopyShortfall::Add(const std::string& account, const std::string& node, size_t count,
                         const std::vector<std::string>& shown) {
     if (count == 0) return;
-    Entry entry{account, node, count, {}};
-    for (size_t i = 0; i < shown.size() && i < kShownFailures; ++i) {
-        std::string text = shown[i];
-        for (char& c : text) {
-            if (c == '\n' || c == '\r') c = ' ';  // the summary is one line
-        }
-        entry.shown.push_back(std::move(text));
+    std::string text = "account " + account + " from node " + node + ": " + std::to_string(count) +
+                       (count == 1 ? " failure (" : " failures (");
+    size_t listed = 0;
+    for (; listed < shown.size() && listed < kShownFailures; ++listed) {
+        // The summary is one line of printable text, whatever a peer put in a failure.
+        text += (listed ? "; " : "") + WithoutControlBytes(shown[listed]);
     }
-    m_entries.push_back(std::move(entry));
+    if (count > listed) text += (listed == 0 ? "" : "; ") + std::string("and ") + std::to_string(count - listed) + " more";
+    m_entries.push_back(text + ")");
+}
+
+void CopyShortfall::AddInterrupted(const std::string& account, const std::string& node, bool listed, uint64_t left,
+                                   uint64_t total) {
+    std::string text = "account " + account + " from node " + node + ": interrupted";
+    if (listed) {
+        text += ", " + std::to_string(left) + " of " + std::to_string(total) + (total == 1 ? " file" : " files") +
+                " not copied";
+    } else {
+        text += " before its files were listed";
+    }
+    m_entries.push_back(text);
+}
+
+void CopyShortfall::AddNotStarted(const std::string& account, const std::string& node) {
+    m_entries.push_back("account " + account + " from node " + node + ": not started");
+}
+
+void CopyShortfall::AddAccountsNotStarted(const std::vector<std::string>& accounts) {
+    if (accounts.empty()) return;
+    std::string text = std::to_string(accounts.size()) + (accounts.size() == 1 ? " account" : " accounts") +
+                       " not started (";
+    size_t listed = 0;
+    for (; listed < accounts.size() && listed < kShownFailures; ++listed) {
+        text += (listed ? ", " : "") + PrintableText(accounts[listed]);
+    }
+    if (accounts.size() > listed) text += " and " + std::to_string(accounts.size() - listed) + " more";
+    m_entries.push_back(text + ")");
 }
 
 std::string CopyShortfall::Summary() const {
     std::string text = "Not copied:";
     const char* separator = " ";
-    for (const Entry& entry : m_entries) {
-        text += separator;
-        text += "account " + entry.account + " from node " + entry.node + ": " + std::to_string(entry.count) +
-                (entry.count == 1 ? " failure (" : " failures (");
-        for (size_t i = 0; i < entry.shown.size(); ++i) text += (i ? "; " : "") + entry.shown[i];
-        if (entry.count > entry.shown.size()) {
-            text += (entry.shown.empty() ? "" : "; ") + std::string("and ") +
-                    std::to_string(entry.count - entry.shown.size()) + " more";
-        }
-        text += ")";
+    for (const std::string& entry : m_entries) {
+        text += separator + entry;
         separator = "; ";
     }
     return text;

@@ -34,25 +34,28 @@ void CheckSourceNodeFamily(const StorageNodeEndpoint& endpoint, const std::strin
 // the run.
 class CopyShortfall {
 public:
-    // How many failures of one node the summary shows; the others are counted.
+    // How many failures of one node, and how many accounts not started, the
+    // summary shows by name; the others are counted.
     static constexpr size_t kShownFailures = 3;
 
     // `count` failures, of which `shown` are the first (at most kShownFailures
     // of them are used).
     void Add(const std::string& account, const std::string& node, size_t count,
              const std::vector<std::string>& shown);
+    // A node whose copy was interrupted: `left` of `total` files not copied,
+    // or, without a complete listing, an unknown number.
+    void AddInterrupted(const std::string& account, const std::string& node, bool listed, uint64_t left,
+                        uint64_t total);
+    // A node of an account that an interruption kept from being copied.
+    void AddNotStarted(const std::string& account, const std::string& node);
+    // Accounts of the provisioning file that an interruption kept from being copied.
+    void AddAccountsNotStarted(const std::vector<std::string>& accounts);
     bool Empty() const { return m_entries.empty(); }
     // "Not copied: account A from node N: 2 failures (first; second); ...".
     std::string Summary() const;
 
 private:
-    struct Entry {
-        std::string account;
-        std::string node;
-        size_t count = 0;
-        std::vector<std::string> shown;
-    };
-    std::vector<Entry> m_entries;
+    std::vector<std::string> m_entries;
 };
 
 // Node credentials never travel in plain text beyond this machine: plain

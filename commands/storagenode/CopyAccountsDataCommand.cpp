@@ -26,15 +26,18 @@
 #include "service/cluster/ClusterAwareSoapManagementServiceSession.h"
 #include "service/cluster/ManagementNodeList.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/factories/RemoteCatalogsFactory.h"
 #include "storage/sync/CatalogSynchronizer.h"
 
 namespace {
 
-// The synchronizer a TERM or INT stops, and whether one came: a signal
-// between two nodes must end the run as well.
+// The synchronizer a TERM or INT stops, the factory whose requests in
+// flight it cuts, and whether one came: a signal between two nodes must end
+// the run as well.
 struct CopyStopState {
     std::mutex mutex;
     std::shared_ptr<ICatalogSynchronizer> current;
+    std::shared_ptr<RemoteCatalogsFactory> transfers;
     std::atomic<bool> stopRequested{false};
 };
 
@@ -43,18 +46,38 @@ CopyStopState& StopState() {
     return state;
 }
 
-void SetCurrentSynchronizer(const std::shared_ptr<ICatalogSynchronizer>& synchronizer) {
+void StopCopy(const std::shared_ptr<ICatalogSynchronizer>& synchronizer,
+              const std::shared_ptr<RemoteCatalogsFactory>& transfers) {
+    if (synchronizer) synchronizer->Stop();
+    // A request the node keeps waiting would otherwise hold the stop until
+    // it answers or stalls out.
+    if (transfers) transfers->Abort();
+}
+
+// What a signal stops from now on; stopped at once when the signal came first.
+void SetCurrentCopy(const std::shared_ptr<ICatalogSynchronizer>& synchronizer,
+                    const std::shared_ptr<RemoteCatalogsFactory>& transfers) {
     CopyStopState& state = StopState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.current = synchronizer;
-    if (state.stopRequested && synchronizer) synchronizer->Stop();
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.current = synchronizer;
+        state.transfers = transfers;
+        if (!state.stopRequested) return;
+    }
+    StopCopy(synchronizer, transfers);
 }
 
 void OnCopySignal(Signal::Enum) {
     CopyStopState& state = StopState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.stopRequested = true;
-    if (state.current) state.current->Stop();
+    std::shared_ptr<ICatalogSynchronizer> synchronizer;
+    std::shared_ptr<RemoteCatalogsFactory> transfers;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.stopRequested = true;
+        synchronizer = state.current;
+        transfers = state.transfers;
+    }
+    StopCopy(synchronizer, transfers);
 }
 
 void ThrowIfStopRequested() {
@@ -80,10 +103,12 @@ public:
 
     void OnScanningStarted() override {}
     void OnSynchronizationStarted(const ICatalogSynchronizer::Report& report) override {
+        m_listed = true;
         OnUpdate(report);
         m_usedSize += report.TotalSize;
     }
     void OnUpdate(const ICatalogSynchronizer::Report& report) override {
+        m_report = report;
         if (!m_limiter.TryCall("`anonymous-namespace'::Notifiee::OnUpdate")) return;
         LogRecordStart(LogLevel::Log) << "Account " << m_account << "'s folder " << m_target
                                       << " is being synchronized. "
@@ -91,8 +116,10 @@ public:
                                       << "% completed";
     }
     void OnFinished() override {}
-    // Called for every file or folder that failed, one call at a time.
+    // Called for every file or folder that failed, one call at a time. A
+    // transfer cut by a stop is part of the interruption, not a failure.
     void OnFailed(const std::string& text) override {
+        if (StopState().stopRequested) return;
         m_errorCode = 101;
         m_errorText = text;
         if (m_failures.size() < CopyShortfall::kShownFailures) m_failures.push_back(text);
@@ -106,6 +133,11 @@ public:
     size_t FailureCount() const { return m_failureCount; }
     // The first few failures.
     const std::vector<std::string>& Failures() const { return m_failures; }
+    // Whether the whole source was listed before the copy ended, and the
+    // files counted so far: all of them, and those copied or found in place.
+    bool Listed() const { return m_listed; }
+    uint64_t FilesCounted() const { return m_report.TotalItemsCount; }
+    uint64_t FilesDone() const { return m_report.ProcessedItemsCount; }
 
 private:
     std::string m_account;
@@ -117,6 +149,8 @@ private:
     std::vector<std::string> m_failures;
     size_t m_failureCount = 0;
     bool m_interrupted = false;
+    bool m_listed = false;
+    ICatalogSynchronizer::Report m_report;
 };
 
 // Attempts of one read or write of a file before it counts as failed and
@@ -134,9 +168,13 @@ struct AccountCopyRequest {
     CopyShortfall* shortfall = nullptr;
 };
 
+std::string StorageNodeName(const StorageNodeInfo& node) {
+    return node.CommonInfo.Name.IsPresent() ? GetText(node.CommonInfo.Name) : "";
+}
+
 void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node, const std::string& cabinetPath,
                   uint64_t& usedSize) {
-    const std::string nodeName = node.CommonInfo.Name.IsPresent() ? GetText(node.CommonInfo.Name) : "";
+    const std::string nodeName = StorageNodeName(node);
     LogRecordStart(LogLevel::Log) << "Start copying account " << request.name << " from node " << nodeName;
 
     AvailableAddressPicker picker(ClosestAvailable, ProxySettings());
@@ -153,19 +191,29 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
     CheckSourceNodeFamily(endpoint, nodeName);
     CheckNodeTransport(endpoint, nodeName);
 
-    RemoteCatalogsFactory remoteFactory(1, request.identity);
+    const auto remoteFactory = std::make_shared<RemoteCatalogsFactory>(1, request.identity);
+    SetCurrentCopy(nullptr, remoteFactory);
     bool present = true;
     try {
-        remoteFactory.CreateCatalog(endpoint)->List(SharedPath());
+        remoteFactory->CreateCatalog(endpoint)->List(SharedPath());
     } catch (const ResourceNotFoundException&) {
         present = false;  // the account has no data on this node
+    } catch (const std::exception&) {
+        // A listing cut by a stop ends the run as an interruption.
+        SetCurrentCopy(nullptr, nullptr);
+        if (StopState().stopRequested) {
+            request.shortfall->AddInterrupted(request.name, nodeName, false, 0, 0);
+            throw boost::thread_interrupted();
+        }
+        throw;
     }
     if (present) {
         const std::string target = JoinAccountCopyPath(request.targetRoot, cabinetPath);
         const std::string pocket = JoinAccountCopyPath(request.invalidRoot, cabinetPath);
         auto synchronizer = std::make_shared<CatalogSynchronizer>(
-            std::make_shared<AccountSourceCatalogFactory>(&remoteFactory, endpoint, request.name, pocket,
-                                                          kCopyAttemptsLimit),
+            // Downloads wait for their check on the target's disk, not in memory.
+            std::make_shared<AccountSourceCatalogFactory>(remoteFactory.get(), endpoint, request.name, pocket,
+                                                          kCopyAttemptsLimit, request.targetRoot),
             std::make_shared<LocalTargetCatalogFactory>(target), std::make_unique<DefaultFileInfoComparer>(),
             kCopyAttemptsLimit);
         synchronizer->AddRule(SyncPolicy::IgnoreErrors, ".+");
@@ -173,26 +221,45 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
         synchronizer->AddRule(SyncPolicy::DoNotDescend, "cleaned_.+");
         synchronizer->AddRule(SyncPolicy::DoNotDescend, "missing_.+");
         auto notifiee = std::make_shared<AccountCopyNotifiee>(request.name, target, usedSize);
-        SetCurrentSynchronizer(synchronizer);
         synchronizer->Start(notifiee, request.threadCount);
+        // After Start, which clears an earlier stop: a signal that came
+        // before stops this run here.
+        SetCurrentCopy(synchronizer, remoteFactory);
         synchronizer->Wait();
-        SetCurrentSynchronizer(nullptr);
-        if (notifiee->Interrupted() || StopState().stopRequested) throw boost::thread_interrupted();
+        SetCurrentCopy(nullptr, nullptr);
+        request.shortfall->Add(request.name, nodeName, notifiee->FailureCount(), notifiee->Failures());
+        if (notifiee->Interrupted()) {
+            request.shortfall->AddInterrupted(request.name, nodeName, notifiee->Listed(),
+                                              notifiee->FilesCounted() - notifiee->FilesDone(),
+                                              notifiee->FilesCounted());
+            throw boost::thread_interrupted();
+        }
         if (notifiee->ErrorCode() != 0) {
             LogRecordStart(LogLevel::Warning) << "Copying account " << request.name << " from node " << nodeName
                                               << " completed with error " << notifiee->ErrorText();
-            request.shortfall->Add(request.name, nodeName, notifiee->FailureCount(), notifiee->Failures());
         }
     }
+    SetCurrentCopy(nullptr, nullptr);
     LogRecordStart(LogLevel::Log) << "Finish copying account " << request.name << " from node " << nodeName;
 }
 
 void CopyAccount(const AccountCopyRequest& request, const AccountStorageNodeInfo& nodes) {
     const std::string cabinetPath = AccountCabinetPath(request.name, request.token);
     uint64_t usedSize = 0;
-    for (const StorageNodeInfo& node : nodes.StorageNodes) {
-        ThrowIfStopRequested();
-        CopyFromNode(request, node, cabinetPath, usedSize);
+    const std::vector<StorageNodeInfo>& list = nodes.StorageNodes;
+    for (size_t i = 0; i < list.size(); ++i) {
+        bool begun = false;
+        try {
+            ThrowIfStopRequested();
+            begun = true;
+            CopyFromNode(request, list[i], cabinetPath, usedSize);
+        } catch (const boost::thread_interrupted&) {
+            // An interrupted node is in the shortfall already; those after it are not started.
+            for (size_t j = begun ? i + 1 : i; j < list.size(); ++j) {
+                request.shortfall->AddNotStarted(request.name, StorageNodeName(list[j]));
+            }
+            throw;
+        }
     }
     LogRecordStart(LogLevel::Log) << "Used storage size (by copying) for account " << request.name << " is "
                                   << usedSize;
@@ -267,9 +334,13 @@ void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArgumen
     request.identity = GetPublishedBrandingIdentityPair();
     CopyShortfall shortfall;
     request.shortfall = &shortfall;
+    // The first account whose copy has not begun.
+    size_t next = 0;
+    bool interrupted = false;
     try {
-        for (const ProvisionedAccount& account : accounts) {
+        while (next < accounts.size()) {
             ThrowIfStopRequested();
+            const ProvisionedAccount& account = accounts[next];
             ManagementNodeList nodes(record.server, "", "", ProxySettings());
             ClusterAwareSoapManagementServiceSession session(&nodes, GetProgramNameText(), [] {}, 0,
                                                              &request.identity, SessionOptions(), 5);
@@ -283,13 +354,21 @@ void CopyAccountsDataCommand::Execute(bool, const CopyAccountsDataCommandArgumen
             request.name = GetText(info.Name);
             request.token = GetText(info.Token);
             const auto found = session.EnumerateStorageNodesByAccountId({info.Id.Value()});
+            ++next;
             AccountStorageNodeInfo nodesOfAccount;
             while (found->Next(nodesOfAccount)) CopyAccount(request, nodesOfAccount);
             LogRecordStart(LogLevel::Log) << "Finish copying account " << request.name << " from all nodes";
         }
     } catch (const boost::thread_interrupted&) {
         LogRecordStart(LogLevel::Warning) << "Copy operation interrupted";
+        interrupted = true;
     }
-    // A run that left files behind does not end as a success.
-    if (!shortfall.Empty()) throw Exception(shortfall.Summary(), 101);
+    if (interrupted) {
+        std::vector<std::string> notStarted;
+        for (size_t i = next; i < accounts.size(); ++i) notStarted.push_back(accounts[i].name);
+        shortfall.AddAccountsNotStarted(notStarted);
+    }
+    // A run that left files behind, or was stopped before its end, does not
+    // end as a success.
+    if (interrupted || !shortfall.Empty()) throw Exception(shortfall.Summary(), 101);
 }

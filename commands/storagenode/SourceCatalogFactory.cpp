@@ -17,12 +17,14 @@ CatalogPtr SourceCatalogFactory::CreateCatalog(const std::string&) {
 
 AccountSourceCatalogFactory::AccountSourceCatalogFactory(RemoteCatalogsFactory* remoteFactory,
                                                          StorageNodeEndpoint endpoint, std::string account,
-                                                         std::string pocketFolder, uint64_t attemptsLimit)
+                                                         std::string pocketFolder, uint64_t attemptsLimit,
+                                                         std::string spoolFolder)
     : SourceCatalogFactory(remoteFactory, std::move(endpoint), attemptsLimit),
       m_account(std::move(account)),
-      m_pocketFolder(std::move(pocketFolder)) {}
+      m_pocketFolder(std::move(pocketFolder)),
+      m_spoolFolder(std::move(spoolFolder)) {}
 
 CatalogPtr AccountSourceCatalogFactory::CreateCatalog(const std::string&) {
     return std::make_shared<CabinetValidatingCatalog>(CreateRemoteCatalog(), m_account, m_pocketFolder, true,
-                                                      Limit());
+                                                      Limit(), m_spoolFolder);
 }

@@ -34,16 +34,18 @@ private:
 // account, and a bad one is kept in the pocket folder (same relative path)
 // and reported as that file's failure. One validating layer only: a second,
 // inner one without the pocket would refuse the bad cabinet before it could
-// be kept.
+// be kept. Files are fetched into the spool folder (empty: the system's
+// folder for temporary files) before they are checked.
 class AccountSourceCatalogFactory : public SourceCatalogFactory {
 public:
     AccountSourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint,
                                 std::string account, std::string pocketFolder,
-                                uint64_t attemptsLimit = DefaultAttemptsLimit);
+                                uint64_t attemptsLimit = DefaultAttemptsLimit, std::string spoolFolder = std::string());
 
     CatalogPtr CreateCatalog(const std::string& root) override;
 
 private:
     std::string m_account;
     std::string m_pocketFolder;
+    std::string m_spoolFolder;
 };

@@ -3,19 +3,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "base/PrintableText.h"
 #include "core/logging/LogLevel.h"
-
-namespace {
-
-std::string WithoutLineBreaks(const std::string& text) {
-    std::string result = text;
-    for (char& c : result) {
-        if (c == '\r' || c == '\n') c = ' ';
-    }
-    return result;
-}
-
-}  // namespace
 
 void WriteLogLine(std::ostream& stream, const platform::LocalDateTime& time, int32_t level,
                   int64_t threadId, const std::string& text) {
@@ -28,7 +17,7 @@ void WriteLogLine(std::ostream& stream, const platform::LocalDateTime& time, int
         line << '.' << std::setw(6) << time.microsecond;
     }
     line << "] [" << LogLevelLetter(level) << "] [" << std::setw(5) << threadId << "] "
-         << WithoutLineBreaks(text) << '\n';
+         << WithoutControlBytes(text) << '\n';
     // One insertion, so the line reaches the stream's buffer in one piece.
     stream << line.str();
 }

@@ -9,9 +9,10 @@ bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 }  // namespace
 
 XmlTagReader::XmlTagReader(const char* text)
-    : m_cursor(text), m_textEnd(text + (text ? std::strlen(text) : 0)) {}
+    : m_textStart(text), m_cursor(text), m_textEnd(text + (text ? std::strlen(text) : 0)) {}
 
-XmlTagReader::XmlTagReader(const char* text, size_t length) : m_cursor(text), m_textEnd(text + length) {
+XmlTagReader::XmlTagReader(const char* text, size_t length)
+    : m_textStart(text), m_cursor(text), m_textEnd(text + length) {
     // Stop at an embedded zero as the zero-terminated form would.
     if (const void* zero = std::memchr(text, '\0', length)) {
         m_textEnd = static_cast<const char*>(zero);

@@ -30,10 +30,14 @@ public:
     int32_t GetKind() const { return m_kind; }
     // True once the text ended inside a tag or processing instruction.
     bool IsMalformed() const { return m_malformed; }
+    // How far into the text the reader has read: the end of the current
+    // token, or of the text once Next returned false.
+    size_t Offset() const { return static_cast<size_t>(m_cursor - m_textStart); }
 
 private:
     bool ReadTag(Kind kind);
 
+    const char* m_textStart;
     const char* m_cursor;
     const char* m_textEnd;
     const char* m_start = nullptr;

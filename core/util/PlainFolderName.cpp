@@ -1,5 +1,7 @@
 #include "core/util/PlainFolderName.h"
 
+#include "base/PrintableText.h"
+
 namespace {
 
 bool IsControlByte(char c) {
@@ -17,8 +19,4 @@ bool IsPlainFolderName(const std::string& name) {
     return true;
 }
 
-std::string PrintableFolderName(const std::string& name) {
-    std::string shown;
-    for (const char c : name) shown += IsControlByte(c) ? '?' : c;
-    return shown;
-}
+std::string PrintableFolderName(const std::string& name) { return PrintableText(name); }

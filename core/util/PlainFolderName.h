@@ -8,5 +8,6 @@
 // "/", "\" or ":" and no control byte.
 bool IsPlainFolderName(const std::string& name);
 
-// The name as an error message may show it: control bytes as "?".
+// The name as an error message may show it: control characters, bytes of
+// invalid UTF-8 and reordering marks as "?" (PrintableText).
 std::string PrintableFolderName(const std::string& name);

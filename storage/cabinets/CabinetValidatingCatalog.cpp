@@ -1,5 +1,6 @@
 #include "storage/cabinets/CabinetValidatingCatalog.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "base/Exception.h"
@@ -8,7 +9,6 @@
 #include "storage/cabinets/CabinetValidation.h"
 #include "storage/catalog/CatalogEntryName.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
-#include "storage/catalog/MemoryDataStreams.h"
 
 namespace {
 
@@ -28,45 +28,49 @@ bool StaysBelowPocket(const SharedPath& path) {
 }  // namespace
 
 CabinetValidatingCatalog::CabinetValidatingCatalog(CatalogPtr inner, std::string account, std::string pocketFolder,
-                                                   bool acceptInvalid, uint64_t attempts)
+                                                   bool acceptInvalid, uint64_t attempts, std::string spoolFolder)
     : m_inner(std::move(inner)),
       m_account(std::move(account)),
       m_pocketFolder(std::move(pocketFolder)),
       m_acceptInvalid(acceptInvalid),
-      m_attempts(attempts) {}
+      m_attempts(attempts),
+      m_spoolFolder(spoolFolder.empty() ? std::filesystem::temp_directory_path().string() : std::move(spoolFolder)) {}
 
 CabinetValidatingCatalog::CabinetValidatingCatalog(CatalogPtr inner, uint64_t attempts)
     : CabinetValidatingCatalog(std::move(inner), std::string(), std::string(), false, attempts) {}
 
 DataStreamPtr CabinetValidatingCatalog::CreateFileReader(const SharedPath& path) {
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    return ReadChecked(path, DownloadSpool::kNoLimit, DownloadSpool::kNoLimit);
+}
+
+DataStreamPtr CabinetValidatingCatalog::CreateListedFileReader(const SharedPath& path, uint64_t listedSize) {
+    return ReadChecked(path, listedSize, listedSize);
+}
+
+DataStreamPtr CabinetValidatingCatalog::ReadChecked(const SharedPath& path, uint64_t limit, uint64_t expected) {
+    auto spool = std::make_shared<DownloadSpool>(m_spoolFolder, path.String(), limit, expected);
     {
         const DataStreamPtr reader = m_inner->CreateFileReader(path);
-        const DataStreamPtr target =
-            std::make_shared<VectorWriteStream>(path.String(), *bytes, MemoryWriteStream::kDefaultChunk);
-        PushTransferWithRetries(reader, target, m_attempts);
+        PushTransferWithRetries(reader, std::make_shared<DownloadSpoolWriter>(spool), m_attempts);
         CloseStreamWithRetries(reader, m_attempts);
     }
-    // Validated in place: the bytes are held once, not copied for the check.
     const bool valid = !IsCabinetFilePath(path.String()) ||
-                       ValidateCabinetBytes(m_account, bytes->data(), bytes->size(), path.Leaf(),
-                                            CabinetReportMode::Log);
-    if (valid || (m_pocketFolder.empty() && m_acceptInvalid)) {
-        return std::make_shared<SharedVectorReadStream>(path.String(), bytes);
-    }
-    if (!m_pocketFolder.empty()) StoreInPocket(path, bytes);
+                       ValidateCabinetStream(m_account, std::make_shared<DownloadSpoolReader>(spool), path.Leaf(),
+                                             CabinetReportMode::Log);
+    if (valid || (m_pocketFolder.empty() && m_acceptInvalid)) return std::make_shared<DownloadSpoolReader>(spool);
+    if (!m_pocketFolder.empty()) StoreInPocket(path, spool);
     const std::string text = "Invalid cabinet " + path.String() + " for account " + m_account;
     LogRecordStart(LogLevel::Warning) << text;
     throw Exception(text, 519);
 }
 
-void CabinetValidatingCatalog::StoreInPocket(const SharedPath& path, const std::shared_ptr<std::vector<uint8_t>>& bytes) {
+void CabinetValidatingCatalog::StoreInPocket(const SharedPath& path, const std::shared_ptr<const DownloadSpool>& bytes) {
     if (!StaysBelowPocket(path)) {
         throw Exception("Invalid cabinet path " + path.String() + ": it leads out of the pocket folder", 519);
     }
     CrashProofLocalFileSystem pocket(SharedPath(m_pocketFolder), 0, 0);
     const DataStreamPtr writer = CreateFileWriterWithRetries(pocket, path, m_attempts);
-    const DataStreamPtr source = std::make_shared<SharedVectorReadStream>(path.String(), bytes);
-    TransferWithRetries(source, writer, OptionalByteCount(int64_t(bytes->size())), m_attempts);
+    const DataStreamPtr source = std::make_shared<DownloadSpoolReader>(bytes);
+    TransferWithRetries(source, writer, OptionalByteCount(int64_t(bytes->Size())), m_attempts);
     writer->Close();
 }

@@ -4,19 +4,24 @@
 #include <string>
 
 #include "storage/catalog/CatalogRetries.h"
+#include "storage/catalog/DownloadSpool.h"
 #include "storage/catalog/ICatalog.h"
 
-// A catalog through which an account's files are read: every reader holds
-// its file whole in memory, and a cabinet is validated for the account
-// before the caller sees a byte. An invalid cabinet is copied into the
-// pocket folder (below it, at the same relative path) and refused, or let
-// through when there is no pocket and that is allowed, or refused. The
-// refusal is Exception 519 "Invalid cabinet <path> for account <account>".
-// Every other operation, writing included, goes to the inner catalog.
+// A catalog through which an account's files are read: every reader fetches
+// its file whole first, into a spool (DownloadSpool: memory up to a bound,
+// beyond it an unnamed temporary file in the spool folder), and a cabinet
+// is validated for the account before the caller sees a byte. A reader of a
+// listed file takes no more bytes than the listing announced: more fail
+// that file. An invalid cabinet is copied into the pocket folder (below it,
+// at the same relative path) and refused, or let through when there is no
+// pocket and that is allowed, or refused. The refusal is Exception 519
+// "Invalid cabinet <path> for account <account>". Every other operation,
+// writing included, goes to the inner catalog.
 class CabinetValidatingCatalog : public ICatalog {
 public:
+    // An empty spool folder is the system's folder for temporary files.
     CabinetValidatingCatalog(CatalogPtr inner, std::string account, std::string pocketFolder, bool acceptInvalid,
-                             uint64_t attempts = DefaultAttemptsLimit);
+                             uint64_t attempts = DefaultAttemptsLimit, std::string spoolFolder = std::string());
     CabinetValidatingCatalog(CatalogPtr inner, uint64_t attempts);
 
     std::vector<FileInfo> List(const SharedPath& folder) override { return m_inner->List(folder); }
@@ -29,6 +34,7 @@ public:
     }
     bool FolderExists(const SharedPath& path) override { return m_inner->FolderExists(path); }
     DataStreamPtr CreateFileReader(const SharedPath& path) override;
+    DataStreamPtr CreateListedFileReader(const SharedPath& path, uint64_t listedSize) override;
     DataStreamPtr CreateFileWriter(const SharedPath& path) override { return m_inner->CreateFileWriter(path); }
     bool FileExists(const SharedPath& path) override { return m_inner->FileExists(path); }
     bool GetFileInfo(const SharedPath& path, FileInfo& info) override { return m_inner->GetFileInfo(path, info); }
@@ -38,13 +44,15 @@ public:
     bool MarkerExists(const SharedPath& path) override { return m_inner->MarkerExists(path); }
 
 private:
-    void StoreInPocket(const SharedPath& path, const std::shared_ptr<std::vector<uint8_t>>& bytes);
+    DataStreamPtr ReadChecked(const SharedPath& path, uint64_t limit, uint64_t expected);
+    void StoreInPocket(const SharedPath& path, const std::shared_ptr<const DownloadSpool>& bytes);
 
     CatalogPtr m_inner;
     std::string m_account;
     std::string m_pocketFolder;
     bool m_acceptInvalid;
     uint64_t m_attempts;
+    std::string m_spoolFolder;
 };
 
 // Names some callers use for the same class.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,13 @@ public:
     virtual void RenameFolder(const SharedPath& from, const SharedPath& to, bool overwrite) = 0;
     virtual bool FolderExists(const SharedPath& path) = 0;
     virtual DataStreamPtr CreateFileReader(const SharedPath& path) = 0;
+    // A reader of a file that a listing showed with `listedSize` bytes. A
+    // catalog that fetches a file whole before handing it on refuses one
+    // that turns out longer; any other reads it as CreateFileReader does.
+    virtual DataStreamPtr CreateListedFileReader(const SharedPath& path, uint64_t listedSize) {
+        static_cast<void>(listedSize);
+        return CreateFileReader(path);
+    }
     virtual DataStreamPtr CreateFileWriter(const SharedPath& path) = 0;
     virtual bool FileExists(const SharedPath& path) = 0;
     // False, with the record untouched, when nothing exists at the path.

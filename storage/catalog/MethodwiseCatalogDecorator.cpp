@@ -18,12 +18,15 @@ private:
 // A stream handed out by the decorator: every call goes to the handler.
 class MethodwiseDataStream : public IDataStream, public ITransferCallback, public IDecorateeRecreator {
 public:
-    MethodwiseDataStream(int32_t mode, SharedPath path, MethodwiseCatalogDecorator& decorator, DataStreamPtr inner)
+    // `listedSize` of a reader opened with CreateListedFileReader, -1 otherwise.
+    MethodwiseDataStream(int32_t mode, SharedPath path, MethodwiseCatalogDecorator& decorator, DataStreamPtr inner,
+                         int64_t listedSize = -1)
         : m_mode(mode),
           m_path(std::move(path)),
           m_decorator(decorator),
           m_keepDecorator(decorator.weak_from_this().lock()),
-          m_inner(std::move(inner)) {}
+          m_inner(std::move(inner)),
+          m_listedSize(listedSize) {}
 
     template <typename Call>
     auto Report(CatalogMethod method, const Call& call) {
@@ -80,7 +83,10 @@ public:
     // Recreates the catalog and reopens this stream at its rollback point.
     void Recreate() override {
         m_decorator.RecreateDecoratee();
-        if (m_mode == 0) m_inner = m_decorator.CreateFileReader(m_path);
+        if (m_mode == 0) {
+            m_inner = m_listedSize >= 0 ? m_decorator.CreateListedFileReader(m_path, uint64_t(m_listedSize))
+                                        : m_decorator.CreateFileReader(m_path);
+        }
         if (m_mode == 1) m_inner = m_decorator.CreateFileWriter(m_path);
         m_used = false;
         m_inner->Skip(m_rollbackPoint);
@@ -96,6 +102,7 @@ private:
     MethodwiseCatalogDecorator& m_decorator;
     std::shared_ptr<MethodwiseCatalogDecorator> m_keepDecorator;
     DataStreamPtr m_inner;
+    int64_t m_listedSize;
     ITransferCallback* m_outer = nullptr;
     int64_t m_position = 0;
     int64_t m_rollbackPoint = 0;
@@ -147,6 +154,13 @@ bool MethodwiseCatalogDecorator::FolderExists(const SharedPath& path) {
 DataStreamPtr MethodwiseCatalogDecorator::CreateFileReader(const SharedPath& path) {
     return ReportCatalogCall(CatalogMethod::CreateFileReader, [&]() -> DataStreamPtr {
         return std::make_shared<MethodwiseDataStream>(0, path, *this, m_decorated->CreateFileReader(path));
+    });
+}
+DataStreamPtr MethodwiseCatalogDecorator::CreateListedFileReader(const SharedPath& path, uint64_t listedSize) {
+    return ReportCatalogCall(CatalogMethod::CreateFileReader, [&]() -> DataStreamPtr {
+        return std::make_shared<MethodwiseDataStream>(0, path, *this,
+                                                      m_decorated->CreateListedFileReader(path, listedSize),
+                                                      static_cast<int64_t>(listedSize));
     });
 }
 DataStreamPtr MethodwiseCatalogDecorator::CreateFileWriter(const SharedPath& path) {

@@ -49,6 +49,7 @@ public:
     void RenameFolder(const SharedPath& from, const SharedPath& to, bool overwrite) override;
     bool FolderExists(const SharedPath& path) override;
     DataStreamPtr CreateFileReader(const SharedPath& path) override;
+    DataStreamPtr CreateListedFileReader(const SharedPath& path, uint64_t listedSize) override;
     DataStreamPtr CreateFileWriter(const SharedPath& path) override;
     bool FileExists(const SharedPath& path) override;
     bool GetFileInfo(const SharedPath& path, FileInfo& info) override;

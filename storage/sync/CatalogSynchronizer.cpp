@@ -383,7 +383,7 @@ void CatalogSynchronizer::CopyFile(ICatalog& source, ICatalog& destination, cons
     const SharedPath path(SynchronizerJoin(item.folder, item.file.Name));
     DataStreamPtr writer;
     try {
-        const DataStreamPtr reader = source.CreateFileReader(path);
+        const DataStreamPtr reader = source.CreateListedFileReader(path, item.file.Size);
         writer = CreateFileWriterWithRetries(destination, path, m_attemptsLimit);
         TransferWithRetries(reader, writer, OptionalByteCount(static_cast<int64_t>(item.file.Size)), m_attemptsLimit);
         CloseStreamWithRetries(writer, m_attemptsLimit);

@@ -1,13 +1,26 @@
 #include "storage/webdav/PropfindReply.h"
 
 #include <cctype>
+#include <functional>
 #include <limits>
+#include <utility>
 
+#include "base/PrintableText.h"
 #include "core/logging/XmlTagReader.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/SynchronizationException.h"
 #include "storage/catalog/CatalogEntryName.h"
 #include "storage/catalog/CatalogNames.h"
+
+// One response as read, before it is checked.
+struct PropfindEntry {
+    std::string name;
+    bool hasHref = false;
+    bool hasTime = false;
+    int64_t time = 0;
+    int64_t size = 0;
+    bool folder = false;
+};
 
 namespace {
 
@@ -96,19 +109,13 @@ bool ParsePropfindSize(const std::string& text, int64_t& size) {
     return true;
 }
 
-struct PropfindEntry {
-    std::string name;
-    bool hasHref = false;
-    bool hasTime = false;
-    int64_t time = 0;
-    int64_t size = 0;
-    bool folder = false;
-};
-
-class PropfindParser {
+// Reads the responses of one segment of the reply: a piece that ends with
+// the end tag of a response or of the multistatus element, so no response
+// is cut. The text of a response must outlive the reading of it only.
+class PropfindSegmentParser {
 public:
-    PropfindParser(std::string_view body, const std::string& url, int32_t code)
-        : m_reader(body.data(), body.size()), m_url(url), m_code(code) {}
+    PropfindSegmentParser(std::string_view segment, const std::string& url, int32_t code)
+        : m_reader(segment.data(), segment.size()), m_url(url), m_code(code) {}
 
     // Next token; the end of the text inside an element is a truncated reply.
     void Advance() {
@@ -174,41 +181,14 @@ public:
         }
     }
 
-    std::vector<FileInfo> Read(bool skipFirst) {
-        // The first tag must open the multistatus element.
-        if (!m_reader.Next() || !m_reader.IsStartTag(CatalogNames::kMultistatus)) {
-            if (m_reader.IsMalformed()) FailPropfindReply(m_url, m_code, "the reply ends early");
-            if (m_reader.GetKind() == XmlTagReader::TextToken || m_reader.GetKind() == XmlTagReader::None) {
-                FailPropfindReply(m_url, m_code, "not an XML multistatus document");
-            }
-            FailPropfindReply(m_url, m_code, "not a multistatus document");
+    // Reads the segment's responses into the entries; true once the
+    // multistatus element ended.
+    bool ReadResponses(const std::function<void(PropfindEntry&&)>& take) {
+        while (m_reader.Next()) {
+            if (m_reader.IsEndTag(CatalogNames::kMultistatus)) return true;
+            if (m_reader.IsStartTag(CatalogNames::kResponse)) take(ReadResponse());
         }
-        std::vector<FileInfo> entries;
-        bool first = true;
-        if (m_reader.IsSelfClosing()) return entries;
-        for (;;) {
-            NextToken();
-            if (m_reader.IsEndTag(CatalogNames::kMultistatus)) break;
-            if (!m_reader.IsStartTag(CatalogNames::kResponse)) continue;
-            PropfindEntry entry = ReadResponse();
-            const bool skipped = first && skipFirst;
-            const bool allowRoot = first && !skipFirst;
-            first = false;
-            if (!entry.hasHref) FailPropfindReply(m_url, m_code, "a response without href");
-            if (skipped) continue;
-            FileInfo info;
-            info.Name = DecodeHrefName(entry.name, allowRoot, m_url, m_code);
-            if (!entry.hasTime) {
-                FailPropfindReply(m_url, m_code, "no modification date for \"" + info.Name + "\"");
-            }
-            info.LastWriteTime = entry.time;
-            info.IsDirectory = entry.folder;
-            info.Size = entry.folder ? 0 : static_cast<uint64_t>(entry.size);
-            info.Existence = FileInfo::Everywhere;
-            entries.push_back(std::move(info));
-        }
-        if (m_reader.IsMalformed()) FailPropfindReply(m_url, m_code, "the reply ends early");
-        return entries;
+        return false;
     }
 
 private:
@@ -243,17 +223,120 @@ std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::s
         }
     }
     if (name.empty() && allowRoot && path.empty()) return name;
-    if (!IsPlainCatalogEntryName(name)) {
-        FailPropfindReply(url, code, "refused entry name \"" + name + "\" (href \"" + href + "\")");
+    // A name must also show as what it is: control characters, invalid
+    // UTF-8 and reordering marks would land in the target and in messages.
+    if (!IsPlainCatalogEntryName(name) || !IsPrintableText(name)) {
+        FailPropfindReply(url, code,
+                          "refused entry name \"" + PrintableText(name) + "\" (href \"" + PrintableText(href) + "\")");
     }
     return name;
 }
 
+PropfindReplyReader::PropfindReplyReader(bool skipFirst, std::string url, int32_t code)
+    : m_skipFirst(skipFirst), m_url(std::move(url)), m_code(code) {}
+
+void PropfindReplyReader::Feed(const char* data, size_t size) {
+    const std::string_view piece(data, size);
+    if (piece.find('\0') != std::string_view::npos) FailPropfindReply(m_url, m_code, "a NUL byte in the reply");
+    // "<!" may come in two pieces: the last byte of the one before counts.
+    const std::string joined = std::string(1, m_lastByte) + std::string(piece.substr(0, 1));
+    if (piece.find("<!") != std::string_view::npos || joined == "<!") {
+        FailPropfindReply(m_url, m_code, "declarations, comments and CDATA are not accepted");
+    }
+    if (size > 0) m_lastByte = data[size - 1];
+    if (m_state == State::Done) return;
+    m_pending.append(data, size);
+    ReadCompleteSegments();
+    if (m_pending.size() > kMaxPropfindResponseBytes) {
+        FailPropfindReply(m_url, m_code,
+                          "a response longer than " + std::to_string(kMaxPropfindResponseBytes) + " bytes");
+    }
+}
+
+std::vector<FileInfo> PropfindReplyReader::Finish() {
+    if (m_state == State::Start) {
+        // No whole first tag: an unfinished one, or no XML at all.
+        XmlTagReader reader(m_pending.data(), m_pending.size());
+        while (reader.Next()) {
+        }
+        if (reader.IsMalformed()) FailPropfindReply(m_url, m_code, "the reply ends early");
+        FailPropfindReply(m_url, m_code, "not an XML multistatus document");
+    }
+    if (m_state == State::Inside) {
+        ReadSegment(0, m_pending.size());
+        if (m_state != State::Done) FailPropfindReply(m_url, m_code, "the reply ends early");
+    }
+    m_pending.clear();
+    return std::move(m_entries);
+}
+
+void PropfindReplyReader::ReadCompleteSegments() {
+    const size_t base = m_scanned;
+    XmlTagReader reader(m_pending.data() + base, m_pending.size() - base);
+    // The first byte not yet read into entries.
+    size_t segmentStart = 0;
+    for (;;) {
+        const size_t before = base + reader.Offset();
+        if (!reader.Next()) {
+            // Only whole tokens count: a cut one is read again with more bytes.
+            m_scanned = before;
+            break;
+        }
+        const size_t after = base + reader.Offset();
+        if (m_state == State::Start) {
+            ReadFirstTag(reader);
+            segmentStart = after;
+        } else if (reader.IsEndTag(CatalogNames::kResponse) || reader.IsEndTag(CatalogNames::kMultistatus)) {
+            ReadSegment(segmentStart, after);
+            segmentStart = after;
+        }
+        if (m_state == State::Done) {
+            m_pending.clear();
+            m_scanned = 0;
+            return;
+        }
+    }
+    // One move of what is left, however many responses came in this piece.
+    m_pending.erase(0, segmentStart);
+    m_scanned -= segmentStart;
+}
+
+void PropfindReplyReader::ReadFirstTag(const XmlTagReader& reader) {
+    // The first tag must open the multistatus element.
+    if (!reader.IsStartTag(CatalogNames::kMultistatus)) {
+        if (reader.GetKind() == XmlTagReader::TextToken) {
+            FailPropfindReply(m_url, m_code, "not an XML multistatus document");
+        }
+        FailPropfindReply(m_url, m_code, "not a multistatus document");
+    }
+    m_state = reader.IsSelfClosing() ? State::Done : State::Inside;
+}
+
+void PropfindReplyReader::ReadSegment(size_t from, size_t to) {
+    PropfindSegmentParser parser(std::string_view(m_pending.data() + from, to - from), m_url, m_code);
+    const bool ended = parser.ReadResponses([this](PropfindEntry&& entry) { Take(std::move(entry)); });
+    if (ended) m_state = State::Done;
+}
+
+void PropfindReplyReader::Take(PropfindEntry&& entry) {
+    const bool skipped = m_first && m_skipFirst;
+    const bool allowRoot = m_first && !m_skipFirst;
+    m_first = false;
+    if (!entry.hasHref) FailPropfindReply(m_url, m_code, "a response without href");
+    if (skipped) return;
+    FileInfo info;
+    info.Name = DecodeHrefName(entry.name, allowRoot, m_url, m_code);
+    if (!entry.hasTime) FailPropfindReply(m_url, m_code, "no modification date for \"" + info.Name + "\"");
+    info.LastWriteTime = entry.time;
+    info.IsDirectory = entry.folder;
+    info.Size = entry.folder ? 0 : static_cast<uint64_t>(entry.size);
+    info.Existence = FileInfo::Everywhere;
+    m_entries.push_back(std::move(info));
+}
+
 std::vector<FileInfo> ReadPropfindReply(std::string_view body, bool skipFirst, const std::string& url,
                                         int32_t code) {
-    if (body.find('\0') != std::string_view::npos) FailPropfindReply(url, code, "a NUL byte in the reply");
-    if (body.find("<!") != std::string_view::npos) {
-        FailPropfindReply(url, code, "declarations, comments and CDATA are not accepted");
-    }
-    return PropfindParser(body, url, code).Read(skipFirst);
+    PropfindReplyReader reader(skipFirst, url, code);
+    reader.Feed(body.data(), body.size());
+    return reader.Finish();
 }

@@ -1,5 +1,7 @@
 #include "storage/webdav/WebDavProtocol.h"
 
+#include <exception>
+
 #include "base/Exception.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableActionException.h"
@@ -10,9 +12,10 @@
 
 namespace {
 
-// A folder listing larger than this is refused: room for a hundred
-// thousand entries, not for a peer that never stops.
-constexpr int64_t kMaxWebDavListingBytes = 64 * 1024 * 1024;
+// A folder listing larger than this is refused. Its entries are kept as
+// they arrive, not its text, so this bounds a peer that never stops, not
+// the memory of a large folder: room for some four million entries.
+constexpr int64_t kMaxWebDavListingBytes = int64_t{1} << 30;
 
 // The path characters sent as they are; "?", "#" and "%" are escaped.
 constexpr const char* kWebDavPathSafe = ";:&=+$,/@!*'()";
@@ -30,13 +33,52 @@ HttpResponse WebDavSimpleRequest(IHttpRequest& connection, HttpRequest& request)
     return WebDavPerform(connection, request, body, sink);
 }
 
-HttpResponse WebDavPropfind(IHttpRequest& connection, const std::string& url, int depth, std::string& text) {
+// Hands a 207 reply's body to the listing reader as it arrives; the bodies
+// of other replies are dropped. A failure of the reader is kept and thrown
+// once the request has returned, outside the HTTP library's frames.
+class PropfindReplySink : public IHttpResponseSink {
+public:
+    explicit PropfindReplySink(PropfindReplyReader& reader) : m_reader(reader) {}
+
+    void OnStatus(int32_t statusCode, const std::string&) override { m_status = statusCode; }
+    void OnHeader(const std::string&, const std::string&) override {}
+    size_t OnData(const char* data, size_t size) override {
+        if (m_status != 207) return size;
+        try {
+            m_reader.Feed(data, size);
+        } catch (...) {
+            m_failure = std::current_exception();
+            return 0;
+        }
+        return size;
+    }
+
+    void ThrowKeptFailure() const {
+        if (m_failure) std::rethrow_exception(m_failure);
+    }
+
+private:
+    PropfindReplyReader& m_reader;
+    int32_t m_status = 0;
+    std::exception_ptr m_failure;
+};
+
+HttpResponse WebDavPropfind(IHttpRequest& connection, const std::string& url, int depth,
+                            PropfindReplyReader& reader) {
     HttpRequest request(HttpPropfind, url);
     request.SetHeader("Depth", std::to_string(depth));
     request.SetMaxReplyBytes(kMaxWebDavListingBytes);
     MemoryBodySource body("");
-    TextResponseSink sink(text);
-    return WebDavPerform(connection, request, body, sink);
+    PropfindReplySink sink(reader);
+    HttpResponse response;
+    try {
+        response = WebDavPerform(connection, request, body, sink);
+    } catch (...) {
+        sink.ThrowKeptFailure();
+        throw;
+    }
+    sink.ThrowKeptFailure();
+    return response;
 }
 
 }  // namespace
@@ -83,8 +125,8 @@ void WebDavCreateFolder(IHttpRequest& connection, const Uri& address) {
 
 bool WebDavGetResourceInfo(IHttpRequest& connection, const Uri& address, bool folder, FileInfo& info) {
     const std::string url = WebDavUrlText(address, folder);
-    std::string text;
-    const HttpResponse response = WebDavPropfind(connection, url, 0, text);
+    PropfindReplyReader reader(false, url, 227);
+    const HttpResponse response = WebDavPropfind(connection, url, 0, reader);
     if (response.m_statusCode == 404) return false;
     if (response.m_statusCode == 403 && folder) {
         // Some servers refuse a file addressed as a folder ("f.txt/"):
@@ -104,7 +146,7 @@ bool WebDavGetResourceInfo(IHttpRequest& connection, const Uri& address, bool fo
         }
     }
     if (response.m_statusCode != 207) ThrowWebDavStatusError(response, "Failed to get resource information", 227);
-    const std::vector<FileInfo> entries = ReadPropfindReply(text, false, url, 227);
+    const std::vector<FileInfo> entries = reader.Finish();
     if (entries.empty() || (!folder && entries.size() != 1)) {
         ThrowWebDavStatusError(response, "Failed to get resource information", 227);
     }
@@ -119,9 +161,9 @@ bool WebDavExists(IHttpRequest& connection, const Uri& address, bool folder) {
 
 std::vector<FileInfo> WebDavList(IHttpRequest& connection, const Uri& address, WebDavMissingFolder mode) {
     const std::string url = WebDavUrlText(address, true);
-    std::string text;
-    const HttpResponse response = WebDavPropfind(connection, url, 1, text);
-    if (response.m_statusCode == 207) return ReadPropfindReply(text, true, url, 224);
+    PropfindReplyReader reader(true, url, 224);
+    const HttpResponse response = WebDavPropfind(connection, url, 1, reader);
+    if (response.m_statusCode == 207) return reader.Finish();
     if (response.m_statusCode == 404) {
         if (mode == WebDavMissingFolder::Empty) return {};
         if (mode == WebDavMissingFolder::Create) {

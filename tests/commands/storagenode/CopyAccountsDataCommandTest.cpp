@@ -1,11 +1,15 @@
 // accounts.data.copy as the real program: the fake management service over
 // TLS names the nodes, a private nginx serves their storage over WebDAV.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <signal.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -29,6 +33,23 @@ std::string CopyCabinet(const std::string& account, bool good, size_t size = 100
     const std::string data(size, 'c');
     if (good) return writer.Block(data).Bytes();
     return writer.RawBlock(data, 1, static_cast<uint32_t>(data.size()), 0x1A50).Bytes();
+}
+
+// A sound cabinet of the account with one block of `dataSize` zero bytes,
+// written as a sparse file.
+void PutSparseCopyCabinet(const std::string& path, const std::string& account, uint32_t dataSize) {
+    std::vector<uint8_t> zeros(1 << 20, 0);
+    uLong crc = crc32(0, nullptr, 0);
+    for (uint32_t left = dataSize; left > 0;) {
+        const uint32_t piece = std::min<uint32_t>(left, uint32_t(zeros.size()));
+        crc = crc32(crc, zeros.data(), piece);
+        left -= piece;
+    }
+    CabinetFixtureWriter writer("QCAB\r\nVersion=1\r\nUserName=" + account + "\r\n");
+    const std::string start = writer.RawBlock("", uint32_t(crc), dataSize, 0x1A50).Bytes();
+    fs::create_directories(fs::path(path).parent_path());
+    WriteTestFile(path, start);
+    fs::resize_file(path, start.size() + dataSize);
 }
 
 class CopyAccountsDataTest : public CloudProgramFixture {
@@ -83,6 +104,36 @@ protected:
                 "-invalidCabinets", Invalid()};
     }
 
+    // A node served by peers/hostile_node.py in the given mode (see there).
+    int AddHostileNode(const std::string& name, const std::string& mode, const std::string& count = "0") {
+        const int port = FreeLoopbackPort();
+        m_peers.push_back(std::make_unique<nettest::PeerProcess>(
+            std::vector<std::string>{"/usr/bin/python3",
+                                     QUINDLE_SOURCE_DIR "/tests/commands/storagenode/peers/hostile_node.py", mode,
+                                     std::to_string(port), PeerState(), count},
+            m_scratch / ("peer-" + mode + ".log")));
+        EXPECT_TRUE(nettest::WaitForPort(port));
+        FakeStorageNode node;
+        node.storageId = 1;
+        node.name = name;
+        node.family = "WEBDAV";
+        node.user = "quindle";
+        node.password = "s3cret";
+        node.host = "127.0.0.1:" + std::to_string(port);
+        return m_server->Cloud().AddStorageNode(node);
+    }
+    std::string PeerState() const { return m_scratch / "peer-state.txt"; }
+
+    // Polls for the text in a file, up to a hang guard of 60 s.
+    static bool WaitForText(const std::string& path, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (fs::exists(path) && testsupport::ReadTextFile(path).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     std::string Target() const { return m_scratch / "target"; }
     std::string Invalid() const { return m_scratch / "invalid"; }
     std::string Provisioning(const std::string& text) {
@@ -93,6 +144,7 @@ protected:
 
     std::unique_ptr<NodeStorageNginx> m_nodes;
     std::map<int, std::string> m_nodeStorages;
+    std::vector<std::unique_ptr<nettest::PeerProcess>> m_peers;
 };
 
 TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothing) {
@@ -369,7 +421,10 @@ TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
     }
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     const int exitCode = testsupport::WaitForProgram(pid, 60);
-    EXPECT_EQ(exitCode, 0) << testsupport::ReadTextFile(m_scratch / "term.err");
+    const std::string err = testsupport::ReadTextFile(m_scratch / "term.err");
+    EXPECT_EQ(exitCode, 1) << err;
+    EXPECT_NE(err.find("Not copied: account acme from node N1: interrupted, "), std::string::npos) << err;
+    EXPECT_NE(err.find("1 account not started (later)"), std::string::npos) << err;
 
     const std::string logs = Logs();
     EXPECT_NE(logs.find("Copy operation interrupted"), std::string::npos);
@@ -383,6 +438,132 @@ TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
     }
     EXPECT_GE(copied, 1u);
     EXPECT_LT(copied, 400u);
+}
+
+// A stop while a download is in flight ends the run without waiting for the
+// node's answer: the partial file is gone and the run says what it did not
+// copy, here and on the nodes and accounts it did not reach.
+TEST_F(CopyAccountsDataTest, StoppedCopyEndsWithWhatWasNotCopied) {
+    const int holding = AddHostileNode("Holding", "hold", "10");
+    const int later = AddNode("N2");
+    const FakeAccount account = AddAccount("acme", {holding, later});
+    AddAccount("beta", {later});
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+    std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta Acct-Pw-1 node-7\n"), 1);
+    line.insert(line.begin(), Binary());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(Target());
+        fs::remove(PeerState());
+        const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "stop.out", m_scratch / "stop.err");
+        ASSERT_TRUE(WaitForText(PeerState(), "holding f03.dat"));
+        ASSERT_EQ(::kill(pid, signal), 0);
+        const int exitCode = testsupport::WaitForProgram(pid, 60);
+        const std::string err = testsupport::ReadTextFile(m_scratch / "stop.err");
+        EXPECT_EQ(exitCode, 1) << err;
+        EXPECT_NE(err.find("Not copied: account acme from node Holding: interrupted, 8 of 10 files not copied; "
+                           "account acme from node N2: not started; 1 account not started (beta)"),
+                  std::string::npos)
+            << err;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(target)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"f01.dat", "f02.dat"}));
+        EXPECT_NE(Logs().find("Copy operation interrupted"), std::string::npos);
+    }
+}
+
+// Names a node lists with control bytes, invalid UTF-8 or reordering marks
+// never reach the target: the copy is refused, naming the first in
+// printable form, and no raw control byte reaches the log or the screen.
+TEST_F(CopyAccountsDataTest, NodeNamesThatDoNotShowAsTheyAreAreRefused) {
+    const FakeAccount account = AddAccount("acme", {AddHostileNode("Naming", "names")});
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("refused entry name \"esc?[31mred.dat\""), std::string::npos) << result.err;
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+    EXPECT_TRUE(!fs::exists(target) || fs::is_empty(target));
+    for (const std::string& shown : {result.err, Logs()}) {
+        const auto raw = std::find_if(shown.begin(), shown.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7f;
+        });
+        EXPECT_EQ(raw, shown.end()) << shown;
+    }
+}
+
+// A folder whose listing is longer than 64 MiB (7,000 entries of some 10 kB,
+// folders the copy does not enter) is read entry by entry and copied.
+TEST_F(CopyAccountsDataTest, AListingOfManyMegabytesIsCopied) {
+    const FakeAccount account = AddAccount("acme", {AddHostileNode("Wide", "wide", "7000")});
+    testsupport::ProgramRunOptions guard;
+    guard.timeLimitSeconds = 300;
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), guard);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/good.dat"), "ok");
+}
+
+// A node that answers a cabinet listed with 100 bytes with 64 MiB is not
+// believed: the download stops past the listed size, that file fails, and
+// nothing of it lands at the target or among the invalid cabinets.
+TEST_F(CopyAccountsDataTest, ADownloadLongerThanListedFailsThatFile) {
+    constexpr uint64_t kFlood = 64ull << 20;
+    const FakeAccount account = AddAccount("acme", {AddHostileNode("Flooding", "oversize", std::to_string(kFlood))});
+    testsupport::ProgramRunOptions guard;
+    guard.timeLimitSeconds = 300;
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), guard);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("Not copied: account acme from node Flooding: 1 failure ("), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("00001388_01.qfs brings more than the 100 bytes listed for it"), std::string::npos)
+        << result.err;
+    const std::string cabinets = AccountCabinetPath(account.name, account.token);
+    EXPECT_FALSE(fs::exists(Target() + "/" + cabinets + "/00001388_01.qfs"));
+    EXPECT_FALSE(fs::exists(Invalid() + "/" + cabinets + "/00001388_01.qfs"));
+    ASSERT_TRUE(WaitForText(PeerState(), "\n"));
+    EXPECT_LT(std::stoull(testsupport::ReadTextFile(PeerState())), kFlood);
+}
+
+// An honest cabinet of 1 GiB waits for its check on disk, not in memory:
+// the program's peak stays below the cabinet's size.
+TEST_F(CopyAccountsDataTest, ALargeCabinetIsCopiedInBoundedMemory) {
+    constexpr uint32_t kLarge = 1u << 30;
+    const int node = AddNode("N1");
+    const FakeAccount account = AddAccount("acme", {node});
+    const std::string relative = "/" + std::string(kCopyItems) + "/00001388_01.qfs";
+    PutSparseCopyCabinet(NodeFolder(node, account) + relative, "acme", kLarge);
+    std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"), 1);
+    line.insert(line.begin(), Binary());
+    // Freed memory kept back by the address sanitizer would count as the
+    // program's: the child keeps none.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string restore = inherited != nullptr ? inherited : "";
+    ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "large.out", m_scratch / "large.err");
+    if (inherited != nullptr) {
+        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
+    int status = 0;
+    struct rusage usage {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    pid_t done = 0;
+    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &usage);
+        FAIL() << "hang guard: still running after 300 s";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testsupport::ReadTextFile(m_scratch / "large.err");
+    const std::string copied = Target() + "/" + AccountCabinetPath(account.name, account.token) + relative;
+    EXPECT_EQ(fs::file_size(copied), fs::file_size(NodeFolder(node, account) + relative));
+    // ru_maxrss is in KiB. The sanitized program itself takes some 80 MB
+    // here (up to 500 MB elsewhere); the cabinet held whole adds 1 GiB.
+    EXPECT_LT(usage.ru_maxrss, 600L * 1024) << "peak resident KiB";
 }
 
 TEST(AccountDataCopyPartsTest, PathsAndPercentages) {
@@ -419,11 +600,19 @@ TEST(AccountDataCopyPartsTest, ShortfallIsOneLineWithAFewFailuresEach) {
     EXPECT_TRUE(shortfall.Empty());
     shortfall.Add("acme", "N1", 0, {});
     EXPECT_TRUE(shortfall.Empty());
-    shortfall.Add("acme", "N1", 5, {"a\nb", "c", "d", "e", "f"});
+    shortfall.Add("acme", "N1", 5, {"a\nb", "c\x1b[2J", "d", "e", "f"});
     shortfall.Add("beta", "N2", 1, {"g"});
+    shortfall.AddInterrupted("beta", "N3", true, 8, 10);
+    shortfall.AddInterrupted("beta", "N4", false, 0, 0);
+    shortfall.AddNotStarted("beta", "N5");
+    shortfall.AddAccountsNotStarted({"c1", "c\x01", "c3", "c4"});
     EXPECT_EQ(shortfall.Summary(),
-              "Not copied: account acme from node N1: 5 failures (a b; c; d; and 2 more); "
-              "account beta from node N2: 1 failure (g)");
+              "Not copied: account acme from node N1: 5 failures (a b; c?[2J; d; and 2 more); "
+              "account beta from node N2: 1 failure (g); "
+              "account beta from node N3: interrupted, 8 of 10 files not copied; "
+              "account beta from node N4: interrupted before its files were listed; "
+              "account beta from node N5: not started; "
+              "4 accounts not started (c1, c?, c3 and 1 more)");
 }
 
 TEST(AccountDataCopyPartsTest, PlainHttpCredentialsStayOnThisMachine) {

@@ -27,6 +27,10 @@ TEST(LogLineTest, FormatsDateTimeLevelThreadAndOneLineText) {
         // CR and LF each become one blank, so a record stays one line.
         {{2019, 7, 15, 0, 0, 0, 0}, LogLevel::Log, 1, "a\r\nb\nc\rd",
          "[2019-07-15 00:00:00] [L] [00001] a  b c d\n"},
+        // Other control bytes a peer may send cannot reach a terminal; a tab
+        // and bytes of other encodings stay.
+        {{2019, 7, 15, 0, 0, 0, 0}, LogLevel::Log, 1, "n\x1b[2Jx\x01y\x7f\tz\xe9",
+         "[2019-07-15 00:00:00] [L] [00001] n?[2Jx?y?\tz\xe9\n"},
         {{2019, 7, 15, 0, 0, 0, 0}, 9, 1, "odd level",
          "[2019-07-15 00:00:00] [Undefined] [00001] odd level\n"},
     };

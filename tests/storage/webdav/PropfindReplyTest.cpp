@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,22 @@ std::string FileResponse(const std::string& href, const std::string& size = "123
                               "</D:getcontentlength>");
 }
 
-// Entries as "name size kind time", or "fails <code>: <text>".
-std::string Read(const std::string& body, bool skipFirst = true) {
+// Entries as "name size kind time", or "fails <code>: <text>". With a piece
+// size the body is read as it would arrive, in pieces of that size.
+std::string Read(const std::string& body, bool skipFirst = true, size_t piece = 0) {
     try {
+        std::vector<FileInfo> entries;
+        if (piece == 0) {
+            entries = ReadPropfindReply(body, skipFirst, "http://node/dav/", 224);
+        } else {
+            PropfindReplyReader reader(skipFirst, "http://node/dav/", 224);
+            for (size_t i = 0; i < body.size(); i += piece) {
+                reader.Feed(body.data() + i, std::min(piece, body.size() - i));
+            }
+            entries = reader.Finish();
+        }
         std::string text;
-        for (const FileInfo& entry : ReadPropfindReply(body, skipFirst, "http://node/dav/", 224)) {
+        for (const FileInfo& entry : entries) {
             text += (text.empty() ? "" : "|") + entry.Name + " " + std::to_string(entry.Size) +
                     (entry.IsDirectory ? " dir " : " file ") + std::to_string(entry.LastWriteTime);
         }
@@ -77,7 +89,10 @@ TEST(PropfindReplyTest, ReadsTheDialectsOfRealServers) {
                      "<D:getcontentlength>2</D:getcontentlength><D:quota/></D:prop></D:propstat></D:response>"),
          "p 2 file 784111777"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Read(c.body), c.expected) << c.name;
+    // Read whole, and as it would arrive: a byte at a time and in odd pieces.
+    for (const Case& c : cases) {
+        for (const size_t piece : {0, 1, 7}) EXPECT_EQ(Read(c.body, true, piece), c.expected) << c.name << " " << piece;
+    }
 }
 
 TEST(PropfindReplyTest, RefusesWhatCouldHarmOrMislead) {
@@ -112,17 +127,45 @@ TEST(PropfindReplyTest, RefusesWhatCouldHarmOrMislead) {
         {"backslash", Multistatus(kFolderSelf + FileResponse("/dav/..%5Cx")), "refused entry name"},
         {"NUL", Multistatus(kFolderSelf + FileResponse("/dav/a%00b")), "refused entry name"},
         {"server root in a listing", Multistatus(kFolderSelf + FileResponse("/")), "refused entry name \"\""},
+        // Names that would not show as what they are, named in printable form.
+        {"escape", Multistatus(kFolderSelf + FileResponse("/dav/a%1B%5B2Jb")),
+         "refused entry name \"a?[2Jb\" (href \"/dav/a%1B%5B2Jb\")"},
+        {"line feed", Multistatus(kFolderSelf + FileResponse("/dav/a%0Ab")), "refused entry name \"a?b\""},
+        {"raw tab", Multistatus(kFolderSelf + FileResponse("/dav/a\tb")), "refused entry name \"a?b\" (href \"/dav/a?b\")"},
+        {"delete", Multistatus(kFolderSelf + FileResponse("/dav/a%7F")), "refused entry name \"a?\""},
+        {"invalid UTF-8", Multistatus(kFolderSelf + FileResponse("/dav/caf%E9")), "refused entry name \"caf?\""},
+        {"right-to-left override", Multistatus(kFolderSelf + FileResponse("/dav/txt%E2%80%AEexe")),
+         "refused entry name \"txt?exe\""},
         {"response without href", Multistatus(kFolderSelf + "<D:response><D:propstat/></D:response>"),
          "without href"},
         {"raw NUL byte", Multistatus(kFolderSelf + FileResponse("/dav/a")).replace(60, 1, std::string(1, '\0')),
          "NUL byte"},
     };
     for (const Case& c : cases) {
-        const std::string outcome = Read(c.body);
-        EXPECT_EQ(outcome.rfind("fails 224: [WebDAV Protocol] Invalid PROPFIND reply from http://node/dav/: ", 0), 0u)
-            << c.name << ": " << outcome;
-        EXPECT_NE(outcome.find(c.fragment), std::string::npos) << c.name << ": " << outcome;
+        for (const size_t piece : {0, 1, 7}) {
+            const std::string outcome = Read(c.body, true, piece);
+            EXPECT_EQ(outcome.rfind("fails 224: [WebDAV Protocol] Invalid PROPFIND reply from http://node/dav/: ", 0),
+                      0u)
+                << c.name << " " << piece << ": " << outcome;
+            EXPECT_NE(outcome.find(c.fragment), std::string::npos) << c.name << " " << piece << ": " << outcome;
+        }
     }
+}
+
+// Read as it arrives, a listing costs its entries, not its text: a large one
+// passes, while one response that never ends fails once it passes the bound.
+TEST(PropfindReplyTest, ListingsAreBoundedByTheirResponsesNotByTheirLength) {
+    std::string responses;
+    for (int i = 0; i < 2000; ++i) responses += FileResponse("/dav/file" + std::to_string(i), "5");
+    const std::string body = Multistatus(kFolderSelf + responses);
+    const std::string listed = Read(body, true, 4096);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '|'), 1999);
+    EXPECT_EQ(listed.rfind("file1999 5 file 784111777"), listed.size() - 25);
+
+    const std::string endless =
+        Multistatus(kFolderSelf + "<D:response><D:href>/dav/x</D:href>" +
+                    std::string(2 * PropfindReplyReader::kMaxPropfindResponseBytes, ' ') + "</D:response>");
+    EXPECT_NE(Read(endless, true, 65536).find("a response longer than 1048576 bytes"), std::string::npos);
 }
 
 TEST(PropfindReplyTest, ResourceInformationKeepsTheFirstResponse) {

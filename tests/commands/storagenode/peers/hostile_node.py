@@ -1,0 +1,141 @@
+"""A storage node's WebDAV interface over plain http on loopback that
+misbehaves in one of a few ways. Every folder it is asked for lists the
+same entries; a file's href is the folder's path and its name.
+
+    hostile_node.py MODE PORT STATE [COUNT]
+
+MODE:
+  hold      lists COUNT files f01.dat, f02.dat, ... of 100 bytes; serves the
+            first two, then holds the answer for the third: it appends
+            "holding f03.dat" to STATE and answers nothing until the client
+            goes (at most 120 s).
+  names     lists "good.dat" and files whose names hold control bytes,
+            invalid UTF-8 or reordering marks; every GET answers "ok".
+  oversize  lists 00001388_01.qfs with 100 bytes and answers its GET with a
+            body of COUNT bytes; STATE gets the number of bytes sent.
+  wide      lists "good.dat" and COUNT folders "cleaned_NNNNNNN" of some 10 kB
+            each, written out as they are made.
+"""
+import http.server
+import select
+import sys
+import urllib.parse
+
+MODE, PORT, STATE = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+COUNT = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+STAMP = "Mon, 14 Dec 2026 05:00:00 GMT"
+HOSTILE_NAMES = [b"esc\x1b[31mred.dat", b"lf\nx.dat", b"cr\rx.dat", b"tab\tx.dat", b"soh\x01x.dat",
+                 b"del\x7fx.dat", b"lone\x80x.dat", b"overlong\xc0\xafx.dat", b"cut\xe6\x97.dat",
+                 b"surrogate\xed\xa0\x80.dat", b"latin\xe9.dat", b"txt\xe2\x80\xaeexe.dat", b"csi\xc2\x9bx.dat"]
+
+
+def listed_files():
+    if MODE == "hold":
+        return [(b"f%02d.dat" % i, 100) for i in range(1, COUNT + 1)]
+    if MODE == "names":
+        return [(b"good.dat", 2)] + [(name, 2) for name in HOSTILE_NAMES]
+    if MODE == "oversize":
+        return [(b"00001388_01.qfs", 100)]
+    return [(b"good.dat", 2)]
+
+
+def entry(href, folder, size=0):
+    kind = "<D:collection/>" if folder else ""
+    length = "" if folder else "<D:getcontentlength>%d</D:getcontentlength>" % size
+    return ("<D:response><D:href>%s</D:href><D:propstat><D:prop><D:resourcetype>%s</D:resourcetype>%s"
+            "<D:getlastmodified>%s</D:getlastmodified></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
+            "</D:propstat></D:response>" % (href, kind, length, STAMP)).encode()
+
+
+def quoted(folder, name):
+    return urllib.parse.quote(folder.encode() + name, safe="/")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_PROPFIND(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        if length:
+            self.rfile.read(length)
+        path = urllib.parse.unquote_to_bytes(self.path).decode("latin-1")
+        files = listed_files()
+        for name, size in files:
+            if path.encode("latin-1").endswith(b"/" + name):
+                return self.send_listing([entry(self.path, False, size)])
+        folder = path if path.endswith("/") else path + "/"
+        parts = [entry(quoted(folder, b""), True)]
+        if self.headers.get("Depth") == "1":
+            parts += [entry(quoted(folder, name), False, size) for name, size in files]
+            if MODE == "wide":
+                return self.send_wide(parts, folder)
+        self.send_listing(parts)
+
+    def send_listing(self, parts):
+        head = b'<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">'
+        data = head + b"".join(parts) + b"</D:multistatus>"
+        self.send_response(207)
+        self.send_header("Content-Type", "application/xml")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def send_wide(self, parts, folder):
+        head = b'<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">' + b"".join(parts)
+        tail = b"</D:multistatus>"
+
+        def wide_entry(i):
+            # A long property the reader passes over makes each entry about 10 kB.
+            return entry(quoted(folder, b"cleaned_%07d/" % i), True).replace(
+                b"<D:prop>", b"<D:prop><D:displayname>" + b"p" * 10000 + b"</D:displayname>")
+
+        self.send_response(207)
+        self.send_header("Content-Type", "application/xml")
+        self.send_header("Content-Length", str(len(head) + COUNT * len(wide_entry(0)) + len(tail)))
+        self.end_headers()
+        self.wfile.write(head)
+        for i in range(COUNT):
+            self.wfile.write(wide_entry(i))
+        self.wfile.write(tail)
+
+    def do_GET(self):
+        name = urllib.parse.unquote_to_bytes(self.path).rsplit(b"/", 1)[-1]
+        if MODE == "hold" and name == b"f03.dat":
+            with open(STATE, "a") as state:
+                state.write("holding f03.dat\n")
+            # Nothing more until the client gives up the connection.
+            select.select([self.connection], [], [], 120)
+            self.close_connection = True
+            return
+        if MODE == "oversize":
+            return self.send_flood()
+        body = b"d" * 100 if MODE == "hold" else b"ok"
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_flood(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(COUNT))
+        self.end_headers()
+        sent = 0
+        chunk = b"\0" * (1 << 20)
+        try:
+            while sent < COUNT:
+                piece = chunk[:min(len(chunk), COUNT - sent)]
+                self.wfile.write(piece)
+                sent += len(piece)
+        except OSError:
+            pass
+        with open(STATE, "a") as state:
+            state.write("%d\n" % sent)
+        self.close_connection = True
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+server.daemon_threads = True
+server.serve_forever()
