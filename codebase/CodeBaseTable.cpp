@@ -62,8 +62,9 @@ private:
 
 // --- The table ----------------------------------------------------------
 
-CodeBaseTable::CodeBaseTable(std::shared_ptr<CodeBaseContext> context, std::string folder, std::string name)
-    : m_context(std::move(context)), m_folder(std::move(folder)), m_name(std::move(name)) {
+CodeBaseTable::CodeBaseTable(std::shared_ptr<CodeBaseContext> context, std::string folder, std::string name,
+                             xbase::IFileSystem& fileSystem)
+    : m_context(std::move(context)), m_folder(std::move(folder)), m_name(std::move(name)), m_fileSystem(fileSystem) {
     if (!IsPlainName(m_name)) {
         ThrowException101(MessageStream() << "Invalid table name \"" << m_name << "\"");
     }
@@ -149,8 +150,7 @@ void CodeBaseTable::OpenFiles(const TableStructure* structure, CodeBaseOpenMode 
         }
     });
     const bool writable = mode == CodeBaseOpenMode::ReadWrite;
-    std::error_code error;
-    const bool exists = std::filesystem::exists(m_files.data, error);
+    const bool exists = m_fileSystem.Exists(m_files.data);
     Guarded([&] {
         if (!exists && structure != nullptr && writable) {
             std::vector<xbase::FieldDefinition> fields;
@@ -167,11 +167,12 @@ void CodeBaseTable::OpenFiles(const TableStructure* structure, CodeBaseOpenMode 
                 tag.unique = index->IsUnique();
                 tags.push_back(std::move(tag));
             }
-            m_table = xbase::Table::Create(m_files, fields, tags);
+            m_table = xbase::Table::Create(m_files, fields, tags, m_fileSystem);
             m_table->Flush();
             LogRecordStart(LogLevel::Debug) << "Table \"" << m_name << "\" created in " << m_folder;
         } else {
-            m_table = xbase::Table::Open(m_files, writable ? xbase::OpenMode::ReadWrite : xbase::OpenMode::ReadOnly);
+            m_table = xbase::Table::Open(m_files, writable ? xbase::OpenMode::ReadWrite : xbase::OpenMode::ReadOnly,
+                                         m_fileSystem);
             if (!m_table->Repairs().empty()) {
                 LogRecordStart(LogLevel::Warning) << "Table \"" << m_name << "\" repaired on open: " << m_table->Repairs();
             }

@@ -20,8 +20,10 @@ public:
     // Never packs by itself: a threshold above 100 percent.
     static constexpr int kAutoPackThreshold = 101;
 
-    // Throws Exception (101) for a name that is not a plain file name.
-    CodeBaseTable(std::shared_ptr<CodeBaseContext> context, std::string folder, std::string name);
+    // Throws Exception (101) for a name that is not a plain file name. The
+    // files are opened and created through `fileSystem`.
+    CodeBaseTable(std::shared_ptr<CodeBaseContext> context, std::string folder, std::string name,
+                  xbase::IFileSystem& fileSystem = xbase::DefaultFileSystem());
     ~CodeBaseTable() override;
     CodeBaseTable(const CodeBaseTable&) = delete;
     CodeBaseTable& operator=(const CodeBaseTable&) = delete;
@@ -155,6 +157,7 @@ private:
     std::string m_folder;
     std::string m_name;
     xbase::TableFiles m_files;
+    xbase::IFileSystem& m_fileSystem;
     std::unique_ptr<xbase::Table> m_table;
     IndexMode m_indexMode = IndexMode::Binary;
     std::shared_ptr<SourceTableStaging> m_source;

@@ -5,11 +5,13 @@
 
 #include "codebase/CodeBaseEnvironment.h"
 #include "codebase/CodeBaseTable.h"
+#include "codebase/engine/IFileSystem.h"
 
-// The table source of one folder.
+// The table source of one folder. Its tables reach their files through
+// `fileSystem` (tests count or break the calls there).
 class CodeBaseTableFactory {
 public:
-    explicit CodeBaseTableFactory(std::string folder);
+    explicit CodeBaseTableFactory(std::string folder, xbase::IFileSystem& fileSystem = xbase::DefaultFileSystem());
     virtual ~CodeBaseTableFactory() = default;
 
     const std::string& GetFolder() const { return m_folder; }
@@ -20,6 +22,7 @@ public:
 
 private:
     std::string m_folder;
+    xbase::IFileSystem& m_fileSystem;
 };
 
 // A table source over a folder with its own environment.

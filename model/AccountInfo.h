@@ -69,7 +69,9 @@ struct AddAccountInfo {
     friend bool operator==(const AddAccountInfo&, const AddAccountInfo&) = default;
 };
 
-// Text forms for logs and diagnostics; passwords and tokens show as "***".
+// The field form of an account (the migration names a failed record by it);
+// the password and the token show as runs of '*'.
 std::ostream& operator<<(std::ostream& stream, const AccountInfo& account);
+// Text forms for logs and diagnostics; passwords and tokens show as "***".
 std::ostream& operator<<(std::ostream& stream, const AccountStatisticsInfo& statistics);
 std::ostream& operator<<(std::ostream& stream, const AddAccountInfo& added);

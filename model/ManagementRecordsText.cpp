@@ -1,6 +1,7 @@
 // Text forms of the core management records.
 #include "model/AccountInfo.h"
 #include "model/AccountNodeInfo.h"
+#include "model/FieldForm.h"
 #include "model/RecordPrinter.h"
 #include "model/StatisticsFields.h"
 #include "model/StorageInfo.h"
@@ -8,27 +9,25 @@
 #include "model/UserInfo.h"
 
 std::ostream& operator<<(std::ostream& stream, const AccountInfo& account) {
-    RecordPrinter(stream, "AccountInfo")
-        .Field("Id", account.Id)
-        .Field("Name", account.Name)
-        .Field("NameAlias", account.NameAlias)
-        .Secret("Password", account.Password)
-        .Secret("Token", account.Token)
-        .Field("Type", account.Type)
-        .Field("PartnerId", account.PartnerId)
-        .Field("ProductId", account.ProductId)
-        .Field("LocationId", account.LocationId)
-        .Field("CreationTime", account.CreationTime)
-        .Field("ExpirationTime", account.ExpirationTime)
-        .Field("ExpectedBackupSize", account.ExpectedBackupSize)
-        .Field("Flags", account.Flags)
-        .Field("Features", account.Features)
-        .Field("StorageLocationId", account.StorageLocationId)
-        .Field("RemovalTime", account.RemovalTime)
-        .Field("AccountGroupId", account.AccountGroupId)
-        .Field("OwnUserId", account.OwnUserId)
-        .Field("StorageId", account.StorageId)
-        .Field("ProfileId", account.ProfileId);
+    FieldForm(stream)
+        .Number("id", account.Id)
+        .Quoted("name", account.Name)
+        .Secret("password", account.Password)
+        .Secret("token", account.Token)
+        .Number("partnerId", account.PartnerId)
+        .Number("productId", account.ProductId)
+        .Number("locationId", account.LocationId)
+        .Seconds("creationTime", account.CreationTime)
+        .Seconds("expirationTime", account.ExpirationTime)
+        .Number("expectedBackupSize", account.ExpectedBackupSize)
+        .Flags("flags", account.Flags)
+        .Quoted("features", account.Features)
+        .Quoted("nameAlias", account.NameAlias)
+        .Number("profileId", account.ProfileId)
+        .Number("storageId", account.StorageId)
+        .Number("storageLocationId", account.StorageLocationId)
+        .Number("ownUserId", account.OwnUserId)
+        .Time("removalTime", account.RemovalTime);
     return stream;
 }
 
@@ -53,77 +52,68 @@ std::ostream& operator<<(std::ostream& stream, const AddAccountInfo& added) {
 }
 
 std::ostream& operator<<(std::ostream& stream, const AccountNodeInfo& node) {
-    RecordPrinter(stream, "AccountNodeInfo")
-        .Field("Id", node.Id)
-        .Field("AccountId", node.AccountId)
-        .Field("StorageNodeId", node.StorageNodeId)
-        .Field("StorageNodeGuid", node.StorageNodeGuid)
-        .Field("NodeRole", node.NodeRole)
-        .Field("Flags", node.Flags)
-        .Field("Priority", node.Priority)
-        .Field("ReservedStorage_Obsolete", node.ReservedStorage_Obsolete);
+    FieldForm form(stream);
+    // An id of 0 is the "no id" of older stores.
+    if (!node.Id.IsPresent() || node.Id.Value() != 0) form.NumberOrUndefined("id", node.Id);
+    form.Number("accountId", node.AccountId).Number("storageNodeId", node.StorageNodeId);
+    if (!node.StorageNodeGuid.empty()) form.Text("storageNodeGuid", node.StorageNodeGuid);
+    if (node.NodeRole != StorageNodeRole::Undefined) form.Text("nodeRole", StorageNodeRoleToString(node.NodeRole));
+    form.Flags("flags", node.Flags).Number("priority", node.Priority).Number("reservedStorage", node.ReservedStorage_Obsolete);
     return stream;
 }
 
 std::ostream& operator<<(std::ostream& stream, const UserInfo& user) {
-    RecordPrinter(stream, "UserInfo")
-        .Field("Id", user.Id)
-        .Field("PartnerId", user.PartnerId)
-        .Field("Name", user.Name)
-        .Secret("Password", user.Password)
-        .Field("RoleId", user.RoleId)
-        .Field("ContactPersonId", user.ContactPersonId)
-        .Field("DoubleCheckStatus", user.DoubleCheckStatus)
-        .Field("DoubleCheckedUserGuid", user.DoubleCheckedUserGuid)
-        .Field("DoubleCheckDeviceInfo", user.DoubleCheckDeviceInfo)
-        .Field("EmailAddress", user.EmailAddress)
-        .Field("Flags", user.Flags)
-        .Field("FirstLoginTime", user.FirstLoginTime)
-        .Field("LastLoginTime", user.LastLoginTime)
-        .Field("FirstName", user.FirstName)
-        .Field("FullName", user.FullName)
-        .Field("Title", user.Title)
-        .Field("PhoneNumber", user.PhoneNumber);
+    FieldForm(stream)
+        .Number("id", user.Id)
+        .Number("partnerId", user.PartnerId)
+        .Quoted("name", user.Name)
+        .Secret("password", user.Password)
+        .Number("roleId", user.RoleId)
+        .Number("contactPersonId", user.ContactPersonId)
+        .Flags("flags", user.Flags);
     return stream;
 }
 
 std::ostream& operator<<(std::ostream& stream, const StorageInfo& storage) {
-    RecordPrinter(stream, "StorageInfo")
-        .Field("Id", storage.Id)
-        .Field("Name", storage.Name)
-        .Field("PartnerId", storage.PartnerId)
-        .Field("LocationId", storage.LocationId)
-        .Field("NodeFullTrigger", storage.NodeFullTrigger)
-        .Field("NodeEmptierTrigger", storage.NodeEmptierTrigger);
+    FieldForm(stream)
+        .NumberOrUndefined("id", storage.Id)
+        .Quoted("name", storage.Name)
+        .Number("partnerId", storage.PartnerId)
+        .Number("locationId", storage.LocationId)
+        .Quoted("NodeEmptierTrigger", storage.NodeEmptierTrigger)
+        .Quoted("NodeFullTrigger", storage.NodeFullTrigger);
     return stream;
 }
 
 std::ostream& operator<<(std::ostream& stream, const StorageNodeAccessInfo& access) {
-    RecordPrinter(stream, "StorageNodeAccessInfo")
-        .Field("StorageId", access.StorageId)
-        .Field("Name", access.Name)
-        .Field("Family", access.Family)
-        .Field("User", access.User)
-        .Secret("Password", access.Password)
-        .Field("Host", access.Host)
-        .Field("Path", access.Path)
-        .Field("GatewayHost", access.GatewayHost)
-        .Field("HttpGatewayHost", access.HttpGatewayHost);
+    FieldForm(stream)
+        .Number("storageId", access.StorageId)
+        .Quoted("name", access.Name)
+        .Quoted("family", access.Family)
+        .Quoted("user", access.User)
+        .Secret("password", access.Password)
+        .Quoted("host", access.Host)
+        .Quoted("path", access.Path)
+        .Quoted("gatewayHost", access.GatewayHost);
+    return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const StorageNodeStateInfo& state) {
+    FieldForm(stream)
+        .Flags("state", state.State)
+        .Number("usedStorage", state.UsedStorage)
+        .Number("totalStorage", state.TotalStorage)
+        .Number("privilegedStorage", state.PrivilegedStorage);
     return stream;
 }
 
 std::ostream& operator<<(std::ostream& stream, const StorageNodeInfo& node) {
-    RecordPrinter printer(stream, "StorageNodeInfo");
-    printer.Field("Id", node.Id)
-        .Field("LocationId", node.LocationId)
-        .Field("ActiveAccounts", node.ActiveAccounts)
-        .Field("TotalAccounts", node.TotalAccounts)
-        .Field("CommonInfo", node.CommonInfo)
-        .Field("State", node.StateInfo.State)
-        .Field("UsedStorage", node.StateInfo.UsedStorage)
-        .Field("TotalStorage", node.StateInfo.TotalStorage)
-        .Field("PrivilegedStorage", node.StateInfo.PrivilegedStorage)
-        .Field("Mode", node.ModeInfo.Mode)
-        .Field("ModeMessage", node.ModeInfo.Message);
+    FieldForm form(stream);
+    form.Number("id", node.Id)
+        .Number("locationId", node.LocationId)
+        .Number("activeAccounts", node.ActiveAccounts)
+        .Number("totalAccounts", node.TotalAccounts);
+    form.Open("commonInfo") << node.CommonInfo << ' ';
+    form.Open("stateInfo") << node.StateInfo << ' ';
     return stream;
 }

@@ -1,18 +1,14 @@
 #include "model/MultiPurposeTokenInfo.h"
 
-#include "model/RecordPrinter.h"
+#include "core/util/TimeAndQuoting.h"
 
 std::ostream& operator<<(std::ostream& stream, const MultiPurposeToken& token) {
-    RecordPrinter(stream, "MultiPurposeToken")
-        .Secret("TokenString", token.TokenString)
-        .Field("TokenType", token.TokenType);
-    return stream;
+    // The token lets anyone reinstall: only its length shows.
+    return stream << "MultiPurposeToken(TokenString: " << std::string(token.TokenString.size(), '*')
+                  << ", TokenType: " << static_cast<int32_t>(token.TokenType) << ")";
 }
 
 std::ostream& operator<<(std::ostream& stream, const MultiPurposeTokenInfo& info) {
-    RecordPrinter(stream, "MultiPurposeTokenInfo")
-        .Field("Token", info.Token)
-        .Field("CreationTime", info.CreationTime)
-        .Field("Params", info.Params);
-    return stream;
+    stream << "MultiPurposeTokenInfo(Token: " << info.Token << ", CreationTime: ";
+    return WriteTimestamp(stream, info.CreationTime) << ", Params: " << info.Params << ")";
 }

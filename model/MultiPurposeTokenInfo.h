@@ -21,6 +21,6 @@ struct MultiPurposeTokenInfo {
     friend bool operator==(const MultiPurposeTokenInfo&, const MultiPurposeTokenInfo&) = default;
 };
 
-// Text forms for logs and diagnostics; the token text shows as "***".
+// Named text forms; the token text shows as a run of '*' as long as it is.
 std::ostream& operator<<(std::ostream& stream, const MultiPurposeToken& token);
 std::ostream& operator<<(std::ostream& stream, const MultiPurposeTokenInfo& info);

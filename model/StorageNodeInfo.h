@@ -66,6 +66,7 @@ struct StorageNodeInfo {
     friend bool operator==(const StorageNodeInfo&, const StorageNodeInfo&) = default;
 };
 
-// Text forms for logs and diagnostics; the access password shows as "***".
+// Field forms; the access password shows as a run of '*' as long as it is.
 std::ostream& operator<<(std::ostream& stream, const StorageNodeAccessInfo& access);
+std::ostream& operator<<(std::ostream& stream, const StorageNodeStateInfo& state);
 std::ostream& operator<<(std::ostream& stream, const StorageNodeInfo& node);

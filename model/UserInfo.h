@@ -55,5 +55,5 @@ struct UserInfo {
     friend bool operator==(const UserInfo&, const UserInfo&) = default;
 };
 
-// Text form for logs and diagnostics; the password shows as "***".
+// The field form; the password shows as a run of '*' as long as it is.
 std::ostream& operator<<(std::ostream& stream, const UserInfo& user);

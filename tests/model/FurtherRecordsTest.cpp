@@ -204,8 +204,8 @@ TEST(MultiPurposeTokenInfoTest, TextFormMasksTheToken) {
     std::ostringstream text;
     text << info;
     EXPECT_EQ(text.str(),
-              "MultiPurposeTokenInfo{Token=MultiPurposeToken{TokenString=***, TokenType=1}, "
-              "CreationTime=0, Params=\"p=1\"}");
+              "MultiPurposeTokenInfo(Token: MultiPurposeToken(TokenString: ****************, TokenType: 1), "
+              "CreationTime: 1970-01-01 00:00:00, Params: p=1)");
 }
 
 TEST(PartnerTreeNodeTest, NestedEquality) {

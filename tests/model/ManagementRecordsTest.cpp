@@ -41,7 +41,7 @@ TEST(AccountInfoTest, DefaultHasEveryMemberAbsent) {
     EXPECT_FALSE(account.ProfileId.IsPresent());
     EXPECT_EQ(account.ExpectedBackupSize.Value(), 0);
     EXPECT_EQ(account, AccountInfo());
-    EXPECT_EQ(TextOf(account), "AccountInfo{}");
+    EXPECT_EQ(TextOf(account), "{ }");
 }
 
 TEST(AccountInfoTest, NameRefusesTheEmptyText) {
@@ -81,13 +81,16 @@ TEST(RecordTextTest, SecretsAreMaskedInEveryTextForm) {
     account.Name = std::string("acme");
     account.Password = std::string("hunter2");
     account.Token = std::string("tok-123");
+    account.RemovalTime = UnixTime::FromSeconds(1551441605);
     const std::string accountText = TextOf(account);
-    EXPECT_EQ(accountText, "AccountInfo{Id=9, Name=\"acme\", Password=***, Token=***}");
+    EXPECT_EQ(accountText,
+              "{ id=9 name=\"acme\" password=\"*******\" token=\"*******\" removalTime=2019-03-01 12:00:05 }");
 
     UserInfo user;
-    user.Name = std::string("bob");
-    user.Password = std::string("hunter2");
-    EXPECT_EQ(TextOf(user), "UserInfo{Name=\"bob\", Password=***}");
+    user.Id = 4;
+    user.Password = std::string("abc");
+    EXPECT_EQ(TextOf(user), "{ id=4 password=\"***\" }");
+    EXPECT_EQ(TextOf(UserInfo()), "{ }");
 
     AddAccountInfo added;
     added.Password = "hunter2";
@@ -100,6 +103,16 @@ TEST(RecordTextTest, SecretsAreMaskedInEveryTextForm) {
         EXPECT_EQ(text.find("tok-123"), std::string::npos) << text;
         EXPECT_NE(text.find("***"), std::string::npos) << text;
     }
+}
+
+TEST(RecordTextTest, AnAccountNodeIdOfZeroIsLeftOutAndAnUnsetOneIsUndefined) {
+    AccountNodeInfo node;
+    node.AccountId = 2;
+    node.StorageNodeId = 3;
+    EXPECT_EQ(TextOf(node), "{ id=Undefined accountId=2 storageNodeId=3 nodeRole=Home }");
+    node.Id = 0;
+    node.NodeRole = StorageNodeRole::Undefined;
+    EXPECT_EQ(TextOf(node), "{ accountId=2 storageNodeId=3 }");
 }
 
 TEST(UserInfoTest, ApplySpecifiedCopiesOnlySpecifiedMembers) {

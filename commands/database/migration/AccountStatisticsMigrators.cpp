@@ -42,7 +42,8 @@ CommonStatisticsMigrator::CommonStatisticsMigrator(IAccountStatisticsPersistency
       m_source(source),
       m_target(target),
       m_tokenPattern(CurrentStatisticsTokenPattern()),
-      m_slots(kCurrentStatisticsBatch) {}
+      m_slots(kCurrentStatisticsBatch),
+      m_dropped(Name()) {}
 
 void CommonStatisticsMigrator::OnStart() {
     m_enumerator = m_source.EnumerateCommonStatistics();
@@ -58,12 +59,12 @@ bool CommonStatisticsMigrator::MigrateNextAccount(std::string& token, std::strin
                 m_enumerator.reset();
                 return false;
             }
+            ++m_read;
             if (std::regex_match(slot.Token, m_tokenPattern)) break;
             // Neither written nor counted as migrated, but not silently
             // lost either.
-            ++m_dropped;
-            ReportWarning(DroppedCurrentStatisticsTokenText(slot.Token) + ", installation ID is " + slot.InstallationId +
-                          ". The record is dropped");
+            m_dropped.Add(m_read, DroppedCurrentStatisticsTokenText(slot.Token) + ", installation ID is " +
+                                      slot.InstallationId);
         }
         slot.Values.Clear();
         m_enumerator->ReadValues(slot.Values);
@@ -98,7 +99,11 @@ void CommonStatisticsMigrator::OnFinish() {
 
 PluginStatisticsMigrator::PluginStatisticsMigrator(IAccountStatisticsPersistency& source,
                                                    AccountStatisticsPersistencySql& target)
-    : MigrationProgressTracker("PluginStatistics"), m_source(source), m_target(target), m_slots(kCurrentStatisticsBatch) {}
+    : MigrationProgressTracker("PluginStatistics"),
+      m_source(source),
+      m_target(target),
+      m_slots(kCurrentStatisticsBatch),
+      m_dropped(Name()) {}
 
 void PluginStatisticsMigrator::OnStart() {
     m_enumerator = m_source.EnumeratePluginStatistics();
@@ -116,6 +121,7 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
                 m_enumerator.reset();
                 return;
             }
+            if (!m_pending) ++m_read;
             const int order = CompareCurrentStatisticsKeys(slot.Token, slot.InstallationId, token, installationId);
             if (order > 0) {
                 m_pending = true;
@@ -146,11 +152,10 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
 void PluginStatisticsMigrator::DropRecord(const PluginStatisticsRecord& record) {
     // An installation without common statistics: nothing to attach the
     // record to. Said, and counted, not hidden.
-    ++m_dropped;
-    ReportWarning(DroppedCurrentStatisticsTokenText(record.Token) + ", installation ID is " + record.InstallationId +
-                  ", statistics type is " + StatisticsTypeToString(record.StatisticsType) + ", plugin is " +
-                  DataSourceToPluginName(record.Plugin) +
-                  ". The record is dropped: the installation has no common statistics");
+    m_dropped.Add(m_read, DroppedCurrentStatisticsTokenText(record.Token) + ", installation ID is " +
+                              record.InstallationId + ", statistics type is " +
+                              StatisticsTypeToString(record.StatisticsType) + ", plugin is " +
+                              DataSourceToPluginName(record.Plugin) + ": the installation has no common statistics");
 }
 
 void PluginStatisticsMigrator::OnFinish() {
@@ -170,6 +175,7 @@ void PluginStatisticsMigrator::OnFinish() {
     PluginStatisticsRecord rest;
     while (m_enumerator &&
            m_enumerator->Next(rest.Token, rest.InstallationId, rest.StatisticsType, rest.Plugin, rest.Bookkeeping)) {
+        ++m_read;
         DropRecord(rest);
     }
     m_enumerator.reset();
@@ -185,11 +191,14 @@ void MigrateAccountStatistics(IAccountStatisticsPersistency& source, AccountStat
     while (common.MigrateNextAccount(token, installationId)) plugins.MigrateAccount(token, installationId);
     common.Finish();
     plugins.Finish();
-    if (common.DroppedCount() > 0) {
-        common.ReportWarning(std::to_string(common.DroppedCount()) + " records without a GUID token were dropped");
+    const DroppedRecordList& commonDropped = common.Dropped();
+    if (commonDropped.Count() > 0) {
+        common.ReportWarning(
+            commonDropped.Summary(std::to_string(commonDropped.Count()) + " records without a GUID token were dropped"));
     }
-    if (plugins.DroppedCount() > 0) {
-        plugins.ReportWarning(std::to_string(plugins.DroppedCount()) +
-                              " records of installations without common statistics were dropped");
+    const DroppedRecordList& pluginDropped = plugins.Dropped();
+    if (pluginDropped.Count() > 0) {
+        plugins.ReportWarning(pluginDropped.Summary(std::to_string(pluginDropped.Count()) +
+                                                    " records of installations without common statistics were dropped"));
     }
 }

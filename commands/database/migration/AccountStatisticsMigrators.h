@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/database/migration/DroppedRecordList.h"
 #include "commands/database/migration/MigrationProgressTracker.h"
 #include "persistency/interfaces/IAccountStatisticsPersistency.h"
 #include "persistency/sql/AccountStatisticsPersistencySql.h"
@@ -19,9 +20,9 @@ public:
     CommonStatisticsMigrator(IAccountStatisticsPersistency& source, AccountStatisticsPersistencySql& target);
 
     // False when no record is left. A record whose token is no GUID text is
-    // dropped with a warning line: it cannot belong to an account.
+    // dropped (it cannot belong to an account) and listed in Dropped.
     bool MigrateNextAccount(std::string& token, std::string& installationId);
-    uint64_t DroppedCount() const { return m_dropped; }
+    const DroppedRecordList& Dropped() const { return m_dropped; }
 
 protected:
     void OnStart() override;
@@ -34,7 +35,8 @@ private:
     std::unique_ptr<ICommonStatisticsEnumerator> m_enumerator;
     std::vector<CommonStatisticsRecord> m_slots;
     size_t m_count = 0;
-    uint64_t m_dropped = 0;
+    uint64_t m_read = 0;
+    DroppedRecordList m_dropped;
 };
 
 class PluginStatisticsMigrator : public MigrationProgressTracker {
@@ -43,10 +45,9 @@ public:
 
     // Takes the plugin records of the installation; records of
     // installations without common statistics (also those after the last
-    // one, found at Finish) are dropped, each with a warning line, and
-    // counted in DroppedCount.
+    // one, found at Finish) are dropped and listed in Dropped.
     void MigrateAccount(const std::string& token, const std::string& installationId);
-    uint64_t DroppedCount() const { return m_dropped; }
+    const DroppedRecordList& Dropped() const { return m_dropped; }
 
 protected:
     void OnStart() override;
@@ -61,7 +62,8 @@ private:
     bool m_pending = false;
     std::vector<PluginStatisticsRecord> m_slots;
     size_t m_count = 0;
-    uint64_t m_dropped = 0;
+    uint64_t m_read = 0;
+    DroppedRecordList m_dropped;
 };
 
 // The table step "STAT".

@@ -1,5 +1,14 @@
 #include "commands/database/migration/ManagementRecordPrinters.h"
 
+#include <json/value.h>
+#include <json/writer.h>
+
+#include "core/util/TimeAndQuoting.h"
+#include "model/FieldForm.h"
+#include "persistency/schema/AccountProfileDataJson.h"
+#include "persistency/schema/RecordNormalization.h"
+#include "persistency/schema/ViewSettingsJson.h"
+
 namespace {
 
 template <typename T>
@@ -11,26 +20,38 @@ void PrintManagementOptional(std::ostream& stream, const OptionalValue<T>& value
     }
 }
 
-std::string ManagementNameOrUndefined(const NameText& name) {
-    return name.IsPresent() && name.Value().IsSpecified() ? "\"" + name.Value().Get() + "\"" : "Undefined";
+// A text that is not specified prints as "Undefined": the report of a failed
+// record must not fail in its turn and hide why the record failed.
+std::string ManagementSpecifiedOrUndefined(const OptionalNonEmptyString& text) {
+    return text.IsSpecified() ? text.Get() : "Undefined";
 }
 
-std::string ManagementTextOrUndefined(const OptionalNonEmptyString& text) {
-    return text.IsSpecified() ? "\"" + text.Get() + "\"" : "Undefined";
+// Indented over several lines; the line end the writer puts after the
+// document is left to the line that carries it.
+std::ostream& PrintStyledJson(std::ostream& stream, const Json::Value& json) {
+    std::string text = Json::StyledWriter().write(json);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return stream << text;
+}
+
+const char* TransportTypeName(NotificationTransportType::Enum type) {
+    return type == NotificationTransportType::Smtp        ? "Smtp"
+           : type == NotificationTransportType::AmazonSes ? "Amazon SES"
+                                                          : "Undefined";
 }
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& stream, const UserSettingsInfo& settings) {
-    stream << "UserSettingsInfo(Id: ";
-    PrintManagementOptional(stream, settings.Id);
-    stream << ", UserId: ";
-    PrintManagementOptional(stream, settings.UserId);
-    return stream << ", Name: " << ManagementNameOrUndefined(settings.Name) << ")";
+    Json::Value json;
+    UserSettingsJson::Write(settings, json);
+    return PrintStyledJson(stream, json);
 }
 
 std::ostream& operator<<(std::ostream& stream, const CurrentUserSettingsInfo& settings) {
-    return stream << "{\"UserId\":" << settings.UserId << ",\"UserSettingsId\":" << settings.UserSettingsId << "}";
+    Json::Value json;
+    CurrentUserSettingsJson::Write(settings, json);
+    return PrintStyledJson(stream, json);
 }
 
 std::ostream& operator<<(std::ostream& stream, const StorageNodeEnvironmentInfo& environment) {
@@ -38,7 +59,7 @@ std::ostream& operator<<(std::ostream& stream, const StorageNodeEnvironmentInfo&
            << ", StorageNodeVersion: " << environment.StorageNodeVersion
            << ", Intention: " << static_cast<int32_t>(environment.Intention) << ", Timestamp: ";
     if (environment.Timestamp.IsPresent()) {
-        stream << environment.Timestamp.Value().Seconds();
+        WriteTimestamp(stream, environment.Timestamp.Value());
     } else {
         stream << "Undefined";
     }
@@ -46,17 +67,27 @@ std::ostream& operator<<(std::ostream& stream, const StorageNodeEnvironmentInfo&
 }
 
 std::ostream& operator<<(std::ostream& stream, const AccountProfileInfo& profile) {
-    stream << "AccountProfile(Id: ";
-    PrintManagementOptional(stream, profile.Id);
-    stream << ", PartnerId: ";
-    PrintManagementOptional(stream, profile.PartnerId);
-    return stream << ", Name: " << ManagementNameOrUndefined(profile.Name) << ")";
+    Json::Value json;
+    AccountProfileJson::Write(MaskAccountProfile(profile), json);
+    return PrintStyledJson(stream, json);
 }
 
 std::ostream& operator<<(std::ostream& stream, const NotificationRule& rule) {
-    return stream << "{ id=" << rule.Id << " name=" << ManagementTextOrUndefined(rule.Name)
-                  << " entity=" << NotificationRuleEntityToString(rule.Entity) << " partnerId=" << rule.PartnerId
-                  << " templateId=" << rule.TemplateId << " enabled=" << (rule.Enabled ? "true" : "false") << " }";
+    FieldForm form(stream);
+    form.Number("id", rule.Id)
+        .Text("name", ManagementSpecifiedOrUndefined(rule.Name))
+        .Text("entity", NotificationRuleEntityToString(rule.Entity))
+        .Number("partnerId", rule.PartnerId)
+        .Text("expression", ManagementSpecifiedOrUndefined(rule.Expression))
+        .Text("predicate", NotificationRulePredicateToString(rule.Predicate))
+        .Text("schedule", ManagementSpecifiedOrUndefined(rule.Schedule))
+        .Text("transportType", TransportTypeName(rule.TransportType))
+        .Number("templateId", rule.TemplateId)
+        .Text("recipients", ManagementSpecifiedOrUndefined(rule.Recipients))
+        .Boolean("enabled", rule.Enabled);
+    if (rule.Flags.IsPresent()) form.Number("flags", rule.Flags.Value().ToRaw());
+    form.Number("rev", rule.Revision);
+    return stream;
 }
 
 std::ostream& operator<<(std::ostream& stream, const NotificationInactiveRule& rule) {
@@ -64,13 +95,24 @@ std::ostream& operator<<(std::ostream& stream, const NotificationInactiveRule& r
 }
 
 std::ostream& operator<<(std::ostream& stream, const ViewDeliveryInfo& delivery) {
-    stream << "ViewDeliveryInfo(Id: ";
-    PrintManagementOptional(stream, delivery.Id);
-    stream << ", UserId: ";
-    PrintManagementOptional(stream, delivery.UserId);
-    stream << ", ViewId: ";
-    PrintManagementOptional(stream, delivery.ViewId);
-    return stream << ")";
+    FieldForm form(stream);
+    form.Number("id", delivery.Id)
+        .Number("userId", delivery.UserId)
+        .Number("viewId", delivery.ViewId)
+        .Boolean("active", delivery.Active)
+        .Quoted("subject", delivery.Subject);
+    if (delivery.Recipients.IsPresent()) {
+        std::string recipients;
+        for (const int32_t id : delivery.Recipients.Value()) {
+            if (!recipients.empty()) recipients += ", ";
+            recipients += std::to_string(id);
+        }
+        form.Text("recipients", recipients);
+    }
+    form.Quoted("schedule", delivery.Schedule)
+        .Boolean("sendEmptyReport", delivery.SendEmptyReport)
+        .Boolean("includeDashboardSummary", delivery.IncludeDashboardSummary);
+    return stream;
 }
 
 std::ostream& operator<<(std::ostream& stream, const NotificationQueueItem& item) {

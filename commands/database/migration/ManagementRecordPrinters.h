@@ -10,8 +10,9 @@
 #include "model/ViewDeliveryInfo.h"
 
 // Text forms of more records the migration moves (users and storage nodes
-// print through their own operators). No secret and no body appears: a
-// profile is named by its keys only, since its data may hold a password.
+// print through their own operators). Settings, views and profiles print
+// as their JSON, indented over several lines; a profile's mirror-storage
+// password is masked first.
 std::ostream& operator<<(std::ostream& stream, const UserSettingsInfo& settings);
 std::ostream& operator<<(std::ostream& stream, const CurrentUserSettingsInfo& settings);
 std::ostream& operator<<(std::ostream& stream, const StorageNodeEnvironmentInfo& environment);

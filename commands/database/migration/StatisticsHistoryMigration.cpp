@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "commands/database/migration/DroppedRecordList.h"
 #include "commands/database/migration/HistoryDays.h"
 #include "commands/database/migration/MigrationProgressTracker.h"
 #include "commands/database/migration/ThreadPool.h"
@@ -62,31 +63,34 @@ bool HasAnyAccount(AccountPersistencySql& accounts) {
     return accounts.EnumerateAllAccountsIncludingRemoved()->Next(row);
 }
 
-// The dropped rows of one run: a warning line each, a total at the end.
+// The dropped rows of one run: each in the log, one warning line at the end.
 class DroppedHistoryRows {
 public:
-    explicit DroppedHistoryRows(MigrationProgressTracker& tracker) : m_tracker(tracker) {}
+    explicit DroppedHistoryRows(MigrationProgressTracker& tracker) : m_tracker(tracker), m_list(tracker.Name()) {}
 
-    // True when the row is dropped.
-    bool Check(const HistoryDays& days, const std::string& token, int64_t timestamp) {
+    // True when the row, the `recordNumber`th read, is dropped.
+    bool Check(const HistoryDays& days, const std::string& token, int64_t timestamp, uint64_t recordNumber) {
         const HistoryRowDrop reason = days.DropReason(token, timestamp);
         if (reason == HistoryRowDrop::None) return false;
-        ++m_count;
-        m_tracker.ReportWarning(reason == HistoryRowDrop::BeforeHistory
-                                    ? "History row of " + std::to_string(timestamp) +
-                                          " is older than 2012-01-01 and is not migrated"
-                                    : "History row of " + std::to_string(timestamp) +
-                                          " has a token that is not a GUID and is not migrated");
+        const bool old = reason == HistoryRowDrop::BeforeHistory;
+        ++(old ? m_old : m_noGuid);
+        m_list.Add(recordNumber, "History row of " + std::to_string(timestamp) +
+                                     (old ? " is older than 2012-01-01" : " has a token that is not a GUID"));
         return true;
     }
 
     void ReportTotal() {
-        if (m_count != 0) m_tracker.ReportWarning(std::to_string(m_count) + " history rows were not migrated");
+        if (m_list.Count() == 0) return;
+        m_tracker.ReportWarning(m_list.Summary(std::to_string(m_list.Count()) + " history rows were not migrated: " +
+                                               std::to_string(m_old) + " older than 2012-01-01, " +
+                                               std::to_string(m_noGuid) + " with a token that is not a GUID"));
     }
 
 private:
     MigrationProgressTracker& m_tracker;
-    uint64_t m_count = 0;
+    DroppedRecordList m_list;
+    uint64_t m_old = 0;
+    uint64_t m_noGuid = 0;
 };
 
 // The loop shared by both tables. `next` reads the next row's key fields,
@@ -114,9 +118,11 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
         tracker.Start();
         Record row;
         bool first = true;
+        uint64_t read = 0;
         while (next(row)) {
+            ++read;
             const int64_t timestamp = row.Bookkeeping.Timestamp.Seconds();
-            if (days.IsOutsideDates(timestamp) || dropped.Check(days, row.Token, timestamp)) continue;
+            if (days.IsOutsideDates(timestamp) || dropped.Check(days, row.Token, timestamp, read)) continue;
             const std::string key = keyOf(row);
             if (first || key != days.Key()) {
                 first = false;

@@ -83,13 +83,14 @@ TEST_F(AccountStatisticsMigrationTest, PluginRecordsFollowTheirInstallationAndTh
     EXPECT_EQ(Sqlite("management", "SELECT Token, InstallationId, StatisticsType, Plugin FROM PluginStatistics "
                                    "ORDER BY Token, InstallationId, StatisticsType"),
               kStatFirstToken + "|a|1|1\n" + kStatFirstToken + "|a|2|1\n" + kStatUpperCaseToken + "|a|1|3\n");
-    EXPECT_THAT(console, HasSubstr("[CommonStatistics] Warning! migration warning for record number 2: A token of "
-                                   "12 characters that is no GUID text, installation ID is a. The record is "
-                                   "dropped\n"));
-    EXPECT_THAT(console, HasSubstr("Token is " + kStatFirstToken + ", installation ID is c, statistics type is "));
-    EXPECT_THAT(console, HasSubstr("1 records without a GUID token were dropped\n"));
-    EXPECT_THAT(console, HasSubstr("5 records of installations without common statistics were dropped\n"));
-    EXPECT_THAT(console, HasSubstr("Token is 55555555-5555-5555-5555-555555555555, installation ID is a, "));
+    // One line a table; each dropped record is in the log at level Debug.
+    EXPECT_THAT(console, HasSubstr("[CommonStatistics] Warning! migration warning for record number 3: 1 records "
+                                   "without a GUID token were dropped (record number 3; each one is in the log at "
+                                   "level Debug)\n"));
+    EXPECT_THAT(console, HasSubstr("[PluginStatistics] Warning! migration warning for record number 3: 5 records of "
+                                   "installations without common statistics were dropped (record numbers 1, 4, 5, "
+                                   "7, 8; each one is in the log at level Debug)\n"));
+    EXPECT_THAT(console, Not(HasSubstr("The record is dropped")));
     EXPECT_THAT(console, HasSubstr("[CommonStatistics] ("));
     EXPECT_THAT(console, HasSubstr("migration is finished! 3 records were processed"));
     EXPECT_THAT(console, Not(HasSubstr(kStatNoGuidToken)));

@@ -98,11 +98,11 @@ TEST_F(MigrationLogFileTest, AFailedRunAndItsRerunWriteTheGoldenLinesToLogAndCon
                         "W \\[Account\\] Warning: \".*UNIQUE constraint failed: Account\\.Id.*\"\\. Bulk inserting "
                         "failed\\. Trying to insert by item\\.\\.\\.",
                         "E \\[Account\\] Error: \"UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\)\"\\. "
-                        "Current record: AccountAggregateInfo\\(Account: AccountInfo\\{Id=9950, Name=\"account9950\", "
-                        "Password=\\*\\*\\*, Token=\\*\\*\\*, .*\\}\\)",
+                        "Current record: AccountAggregateInfo\\(Account: \\{ id=9950 name=\"account9950\" "
+                        "password=\"\\*\\*\" token=\"\\*{9}\" .*removalTime=1970-01-01 00:00:00 \\}\\)",
                         "L Database \"management\" migration transaction is rolled back: nothing of this run is "
                         "kept in the database",
-                        "E \\[Account\\] The record AccountAggregateInfo\\(.*Id=9950, .*\\) cannot be migrated: "
+                        "E \\[Account\\] The record AccountAggregateInfo\\(.*id=9950 .*\\) cannot be migrated: "
                         "UNIQUE constraint failed: Account\\.Id \\(SQLite error 1555\\) \\(a row with the same key is "
                         "already in the target\\)",
                         "E \\{cloud\\.sql\\.migration\\} Command line processing failed \\([0-9]+\\): Command "

@@ -643,7 +643,7 @@ TEST_F(SqlRollbackTest, AccountsAndNodesAreAppendedToTheOldTables) {
                                    "[Account] 130 records were processed in "));
     EXPECT_THAT(console, HasSubstr("[Account] rollback is finished! Records processed 130, time elapsed "));
     std::vector<std::string> expected = AccountTexts(SourceFolder());
-    const std::string kept = "AccountInfo{Id=999,";
+    const std::string kept = "{ id=999 ";
     std::vector<std::string> actual = AccountTexts(back);
     ASSERT_FALSE(actual.empty());
     EXPECT_EQ(actual.front().substr(0, kept.size()), kept);

@@ -1,0 +1,97 @@
+// Records that the migration leaves out on purpose are summed up in one
+// warning line per table; each one is in the log at level Debug only, so a
+// real statistics history does not flood the console.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "codebase/CodeBaseTableFactory.h"
+#include "model/StatisticsFields.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ChildProgram.h"
+
+namespace {
+
+using migrationtest::MigrationProgramFolder;
+using migrationtest::SplitLines;
+using ::testing::HasSubstr;
+
+constexpr int kDroppedRowsRunMs = 120000;
+constexpr int kDroppedTokens = 12;
+
+class DroppedRowsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Debug lines reach the log.
+        const std::filesystem::path config = std::filesystem::path(m_program.Program()).parent_path() / "config.ini";
+        std::ofstream(config) << "[Logging]\nLogsLocation=" << m_program.Path("logs") << "\nLoggingLevel=Debug\n";
+        std::filesystem::create_directories(m_program.Path("statdb"));
+        CodeBaseTableFactory tables(m_program.Path("statdb"));
+        AccountStatisticsPersistencyCodeBase statistics(tables);
+        statistics.Open(nullptr);
+        // Tokens that are no GUID, each with one update from 1970.
+        for (int i = 0; i < kDroppedTokens; ++i) {
+            StatisticsBookkeeping bookkeeping;
+            bookkeeping.Timestamp = UnixTime::FromSeconds(1000 + i);
+            bookkeeping.PartnerId = 4;
+            StatisticsValues values;
+            values.Set(StatisticsField::UsedStorage, Variant(int64_t{i}));
+            statistics.UpdateCommonStatistics("not-a-guid-" + std::to_string(100 + i), "installation", bookkeeping,
+                                              values, nullptr, nullptr);
+        }
+    }
+
+    std::string Run(const std::string& table) {
+        std::vector<std::string> command = m_program.Migration("dropped");
+        command.insert(command.end(), {"-only-one-table", table, "-codebase-statdb-path", m_program.Path("statdb")});
+        testsupport::ChildProgram run(command);
+        EXPECT_EQ(run.Wait(kDroppedRowsRunMs), 0) << run.Output();
+        return run.Output();
+    }
+
+    static std::vector<std::string> WarningLines(const std::string& console) {
+        std::vector<std::string> warnings;
+        for (const std::string& line : SplitLines(console)) {
+            if (line.find("Warning!") != std::string::npos) warnings.push_back(line);
+        }
+        return warnings;
+    }
+
+    size_t DebugLinesOf(const std::string& topic, const std::string& text) const {
+        const std::vector<std::string> log = m_program.LogLines();
+        return static_cast<size_t>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.rfind("D [" + topic + "] Record number ", 0) == 0 && line.find(text) != std::string::npos;
+        }));
+    }
+
+    MigrationProgramFolder m_program;
+};
+
+TEST_F(DroppedRowsProgramTest, CurrentStatisticsWithoutAGuidTokenGiveOneWarningLine) {
+    const std::vector<std::string> warnings = WarningLines(Run("stat"));
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_THAT(warnings[0], HasSubstr("[CommonStatistics] Warning! "));
+    EXPECT_THAT(warnings[0], HasSubstr(": 12 records without a GUID token were dropped (record numbers 1, 2, 3, 4, 5 "
+                                       "and 7 more; each one is in the log at level Debug)"));
+    EXPECT_EQ(DebugLinesOf("CommonStatistics", "is not migrated: A token of 14 characters that is no GUID text"),
+              static_cast<size_t>(kDroppedTokens));
+}
+
+TEST_F(DroppedRowsProgramTest, HistoryRowsOlderThanTheHistoryGiveOneWarningLine) {
+    const std::vector<std::string> warnings = WarningLines(Run("common_stat_history"));
+    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+    EXPECT_THAT(warnings[0], HasSubstr("[CommonStatisticsHistory] Warning! "));
+    EXPECT_THAT(warnings[0], HasSubstr(": 12 history rows were not migrated: 12 older than 2012-01-01, 0 with a "
+                                       "token that is not a GUID (record numbers 1, 2, 3, 4, 5 and 7 more; each one "
+                                       "is in the log at level Debug)"));
+    EXPECT_EQ(DebugLinesOf("CommonStatisticsHistory", "is older than 2012-01-01"),
+              static_cast<size_t>(kDroppedTokens));
+}
+
+}  // namespace
