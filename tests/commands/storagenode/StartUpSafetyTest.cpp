@@ -170,7 +170,7 @@ TEST_F(StartUpSafetyTest, AnUnreadableBrandingFileIsReported) {
 }
 
 TEST_F(StartUpSafetyTest, BrandingNamesMustBePlainFolderNames) {
-    const std::vector<std::string> names = {"..", "a/b", "Vault\r", "."};
+    const std::vector<std::string> names = {"..", "a/b", "Va\rult", "."};
     for (const std::string& name : names) {
         WriteTestFile(Branding(), BrandingConfig::Scramble("p001=" + name + "\np002=Acme\n",
                                                            BrandingConfig::GetInitialKey()));
