@@ -65,6 +65,18 @@ int32_t RunCommandLine(const std::string& title, Commands& commands, int argc,
         return 0;
     }
 
+    // A later command's secrets leave the process's command line now, not
+    // when that command's turn comes after the earlier ones have run.
+    for (size_t index = 0; index < tokens.size();) {
+        const CommandInfo* info = nullptr;
+        try {
+            info = &withHelp.FindCommand(tokens[index], true);
+        } catch (const std::exception&) {
+            break;  // reported when the command's turn comes
+        }
+        index = OverwriteSecretsAhead(tokens, index + 1, info->command->GetArguments());
+    }
+
     while (!tokens.empty()) {
         const std::string typedName = tokens.front();
         tokens.pop_front();

@@ -7,6 +7,54 @@
 
 namespace CommandLine {
 
+namespace {
+
+// Hides a value once read: other local users need not see it in the
+// command line any longer.
+void OverwriteValue(const Arguments::ArgumentInfo& info, size_t remaining, const std::string& token, size_t offset) {
+    if (info.secret) {
+        OverwriteArgument(remaining, token, offset);
+    } else {
+        OverwriteUriPassword(remaining, token);
+    }
+}
+
+}  // namespace
+
+size_t OverwriteSecretsAhead(const std::deque<std::string>& tokens, size_t first, const Arguments& arguments) {
+    size_t index = first;
+    while (index < tokens.size()) {
+        // The same reading of a token as ParseArguments below.
+        std::string token = tokens[index];
+        if (token.empty() || token[0] != '-') return index;
+        token.erase(0, 1);
+        const bool doubleDash = !token.empty() && token[0] == '-';
+        if (doubleDash) token.erase(0, 1);
+        if (token.empty()) return index;
+        const size_t equals = token.find('=');
+        const std::string name = token.substr(0, equals);
+        const Arguments::ArgumentInfo* info = nullptr;
+        try {
+            info = &arguments.FindArgumentInfo(name, true);
+        } catch (const std::exception&) {
+            return std::string::npos;  // the command's own parse reports it
+        }
+        size_t valueIndex = index++;
+        size_t offset = equals == std::string::npos ? 0 : tokens[valueIndex].size() - (token.size() - equals - 1);
+        if (info->valueName.empty()) {
+            if (equals != std::string::npos) return std::string::npos;
+            continue;
+        }
+        if (equals == std::string::npos) {
+            if (doubleDash || index >= tokens.size()) return std::string::npos;
+            valueIndex = index++;
+            offset = 0;
+        }
+        OverwriteValue(*info, tokens.size() - valueIndex, tokens[valueIndex], offset);
+    }
+    return index;
+}
+
 void ParseArguments(std::deque<std::string>& tokens, const Arguments& arguments, void* record) {
     std::map<std::string, int> occurrences;
     while (!tokens.empty()) {
@@ -52,12 +100,7 @@ void ParseArguments(std::deque<std::string>& tokens, const Arguments& arguments,
                 valueOffset = 0;
                 tokens.pop_front();
             }
-            // Read: other local users need not see it in the command line any longer.
-            if (info.secret) {
-                OverwriteArgument(valueRemaining, valueToken, valueOffset);
-            } else {
-                OverwriteUriPassword(valueRemaining, valueToken);
-            }
+            OverwriteValue(info, valueRemaining, valueToken, valueOffset);
             try {
                 setter.Set(record, value);
             } catch (const InvalidArgumentValueException& e) {

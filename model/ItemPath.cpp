@@ -7,7 +7,7 @@ constexpr size_t ReservedComponents = 10;
 // Handles a separator (or the end) at write position p after a component of
 // length n; returns how far p advances.
 size_t HandleSeparator(std::string& text, std::vector<ItemPath::Span>& spans, size_t p,
-                       size_t n) {
+                       size_t n, bool dropDoubled) {
     if (p == 1 && !text.empty() && text[0] == '\\') {
         // The second of two leading separators: kept in the text, no span.
         return 1;
@@ -27,7 +27,7 @@ size_t HandleSeparator(std::string& text, std::vector<ItemPath::Span>& spans, si
         spans.push_back({p, 0});
         return 1;
     }
-    if (spans.size() <= 1) {
+    if (spans.size() <= 1 || !dropDoubled) {
         return 1;
     }
     // A doubled or trailing separator.
@@ -37,7 +37,11 @@ size_t HandleSeparator(std::string& text, std::vector<ItemPath::Span>& spans, si
 
 }  // namespace
 
-ItemPath ItemPath::FromText(const std::string& input) {
+ItemPath ItemPath::FromText(const std::string& input) { return Parse(input, true); }
+
+ItemPath ItemPath::FromTextKeepingSeparators(const std::string& input) { return Parse(input, false); }
+
+ItemPath ItemPath::Parse(const std::string& input, bool dropDoubled) {
     auto value = std::make_shared<Value>();
     value->Text = input;
     value->Components.reserve(ReservedComponents);
@@ -46,14 +50,14 @@ ItemPath ItemPath::FromText(const std::string& input) {
     for (char c : input) {
         if (c == '/' || c == '\\') {
             value->Text[p] = '\\';
-            p += HandleSeparator(value->Text, value->Components, p, n);
+            p += HandleSeparator(value->Text, value->Components, p, n, dropDoubled);
             n = 0;
         } else {
             ++p;
             ++n;
         }
     }
-    HandleSeparator(value->Text, value->Components, p, n);
+    HandleSeparator(value->Text, value->Components, p, n, dropDoubled);
     return ItemPath(std::move(value));
 }
 

@@ -23,6 +23,10 @@ public:
     // the two of a leading "\\". A relative path starts with the span (0,0),
     // an absolute one with the root span (0,1).
     static ItemPath FromText(const std::string& text);
+    // Slashes become backslashes and nothing else changes: a restore node's
+    // path keeps every separator it came with ("C:\\" stays a drive root).
+    // The spans follow the rules above, with no span for an empty component.
+    static ItemPath FromTextKeepingSeparators(const std::string& text);
 
     void Reset() { m_value.reset(); }
     ItemPath Clone() const;
@@ -40,6 +44,7 @@ private:
         std::vector<Span> Components;
     };
     explicit ItemPath(std::shared_ptr<const Value> value) : m_value(std::move(value)) {}
+    static ItemPath Parse(const std::string& text, bool dropDoubled);
 
     std::shared_ptr<const Value> m_value;
 };

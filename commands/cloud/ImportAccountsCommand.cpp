@@ -62,7 +62,7 @@ void ImportAccountsCommand::Execute(bool, const ImportAccountsCommandArguments& 
     // the command instead of importing part of it.
     const std::vector<std::string> lines = ImportFileLines::Read(record.importFileName);
     std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Soap);
-    ImportAccounts(holder->GetSession(), lines);
+    ImportFileLines::ReportFailedLines(ImportAccounts(holder->GetSession(), lines), lines.size());
 }
 
 std::string NormalizeProductName(const std::string& product) {
@@ -87,7 +87,7 @@ std::string NormalizePartnerName(const std::string& partner) {
     return name;
 }
 
-void ImportAccounts(ISoapManagementServiceSession& session, const std::vector<std::string>& lines) {
+size_t ImportAccounts(ISoapManagementServiceSession& session, const std::vector<std::string>& lines) {
     const int32_t partnerId = CloudSessionSupport::CurrentPartnerId(session);
     LogImport("Getting information about products and accounts...");
     FeatureMap restrictions;
@@ -147,6 +147,7 @@ void ImportAccounts(ISoapManagementServiceSession& session, const std::vector<st
     }
     LogImport(std::to_string(added) + " accounts have been added successfully, " +
               std::to_string(lines.size() - added) + " failed.");
+    return lines.size() - added;
 }
 
 }  // namespace cloud

@@ -21,8 +21,9 @@ public:
 };
 
 // The import of the lines of a file already read, over an open session;
-// reports to the program log only. A failed line is counted and skipped.
-void ImportAccounts(ISoapManagementServiceSession& session, const std::vector<std::string>& lines);
+// reports to the program log only. A failed line is counted and skipped;
+// returns how many failed.
+size_t ImportAccounts(ISoapManagementServiceSession& session, const std::vector<std::string>& lines);
 
 // The product and partner names a line's fields stand for.
 std::string NormalizeProductName(const std::string& product);

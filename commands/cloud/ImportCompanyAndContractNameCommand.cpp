@@ -48,11 +48,12 @@ void ImportCompanyAndContractNameCommand::Execute(
     bool, const ImportCompanyAndContractNameCommandArguments& record) {
     const std::vector<std::string> lines = ImportFileLines::Read(record.importFileName);
     std::unique_ptr<ManagementSessionHolder> holder = OpenManagementSession(ManagementProtocol::Soap);
-    ImportCompanyAndContractNames(holder->GetSession(), lines, record.delimiter);
+    ImportFileLines::ReportFailedLines(ImportCompanyAndContractNames(holder->GetSession(), lines, record.delimiter),
+                                       lines.size());
 }
 
-void ImportCompanyAndContractNames(ISoapManagementServiceSession& session,
-                                   const std::vector<std::string>& lines, const std::string& delimiter) {
+size_t ImportCompanyAndContractNames(ISoapManagementServiceSession& session,
+                                     const std::vector<std::string>& lines, const std::string& delimiter) {
     const int32_t partnerId = CloudSessionSupport::CurrentPartnerId(session);
     LogColumnsImport("Getting information about custom columns...");
     auto items = session.EnumerateCustomColumns(partnerId);
@@ -90,6 +91,7 @@ void ImportCompanyAndContractNames(ISoapManagementServiceSession& session,
     }
     LogColumnsImport(std::to_string(modified) + " accounts have been modified successfully, " +
                      std::to_string(lines.size() - modified) + " failed.");
+    return lines.size() - modified;
 }
 
 }  // namespace cloud

@@ -26,8 +26,8 @@ public:
 
 // The import of the lines of a file already read, over an open session;
 // reports to the program log only. Fails before the first line when the
-// partner lacks one of the two columns.
-void ImportCompanyAndContractNames(ISoapManagementServiceSession& session,
-                                   const std::vector<std::string>& lines, const std::string& delimiter);
+// partner lacks one of the two columns; returns how many lines failed.
+size_t ImportCompanyAndContractNames(ISoapManagementServiceSession& session,
+                                     const std::vector<std::string>& lines, const std::string& delimiter);
 
 }  // namespace cloud

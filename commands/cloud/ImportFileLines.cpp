@@ -1,8 +1,11 @@
 #include "commands/cloud/ImportFileLines.h"
 
+#include <iostream>
 #include <sstream>
 
 #include "base/Exception.h"
+#include "core/logging/ILogger.h"
+#include "core/logging/Logger.h"
 #include "platform/BoundedFileRead.h"
 #include "platform/SystemError.h"
 
@@ -52,6 +55,18 @@ std::optional<std::vector<std::string>> Split(const std::string& line, const std
     }
     fields.push_back(line.substr(start));
     return fields;
+}
+
+void ReportFailedLines(size_t failed, size_t total) {
+    if (failed == 0) return;
+    std::string where = "the program log lists them";
+    try {
+        where = "the log in \"" + DefaultLogger().GetLogFolder(GetProgramBaseName(), false) + "\" lists them";
+    } catch (const std::exception&) {
+        // no usable log folder: the general wording stays
+    }
+    std::cerr << "Warning: " << failed << " of " << total << (total == 1 ? " line" : " lines") << " failed; "
+              << where << "." << std::endl;
 }
 
 }  // namespace ImportFileLines

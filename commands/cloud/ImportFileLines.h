@@ -21,4 +21,9 @@ std::vector<std::string> Read(const std::string& path);
 std::optional<std::vector<std::string>> Split(const std::string& line, const std::string& delimiter,
                                               size_t count);
 
+// The import goes on past failed lines and succeeds; the operator still
+// learns on standard error how many failed and where the log lists them.
+// Nothing is written when no line failed.
+void ReportFailedLines(size_t failed, size_t total);
+
 }  // namespace ImportFileLines

@@ -7,9 +7,11 @@
 #include "base/Exception.h"
 #include "base/PathJoin.h"
 #include "base/PrintableText.h"
+#include "core/logging/LogRecord.h"
 #include "core/util/PlainFolderName.h"
 #include "platform/BoundedFileRead.h"
 #include "storage/catalog/CatalogNames.h"
+#include "storage/factories/RemoteCatalogsFactory.h"
 
 namespace {
 
@@ -161,7 +163,10 @@ void CheckSourceNodeFamily(const StorageNodeEndpoint& endpoint, const std::strin
 void CheckNodeTransport(const StorageNodeEndpoint& endpoint, const std::string& nodeName) {
     if (RemoteCatalogFamilyFromString(endpoint.Family) != RemoteCatalogFamily::WebDav) return;
     if (endpoint.User.empty() || IsLoopbackNodeHost(endpoint.Address.Host)) return;
-    throw Exception("Storage node " + nodeName + " is reached over plain http (family " + endpoint.Family +
-                        "): its credentials would travel unencrypted; give it a TLS family",
-                    105);
+    // A plain-http family is the service's choice for the node: it is
+    // reached all the same. One warning, naming the node, however many
+    // accounts, devices or catalogs lead to it (the catalogs then keep quiet).
+    if (!RemoteCatalogsFactory::FirstPlainCredentialsNotice(endpoint)) return;
+    LogRecordStart(LogLevel::Warning) << "Storage node " << nodeName << " is reached over plain http (family "
+                                      << endpoint.Family << "): its credentials travel unencrypted";
 }

@@ -58,6 +58,8 @@ private:
     std::vector<std::string> m_entries;
 };
 
-// Node credentials never travel in plain text beyond this machine: plain
-// WebDAV with a user is refused unless the host is a loopback address.
+// Plain WebDAV with a user beyond this machine is reached as the service
+// names it; a Warning, once per process for the node's address and user,
+// says its credentials travel unencrypted. Loopback hosts and nodes without
+// a user need no warning.
 void CheckNodeTransport(const StorageNodeEndpoint& endpoint, const std::string& nodeName);

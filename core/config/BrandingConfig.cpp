@@ -195,7 +195,10 @@ void ReadFile(const std::string& path) {
         if (end == std::string::npos) {
             end = plain.size();
         }
-        const std::string line = plain.substr(start, end - start);
+        // A file saved with Windows line ends: the carriage return belongs to
+        // the line end, never to the value (an address or a credential).
+        const size_t length = end - start - (end > start && plain[end - 1] == '\r' ? 1 : 0);
+        const std::string line = plain.substr(start, length);
         start = end + 1;
         if (line.empty()) {
             continue;

@@ -126,6 +126,7 @@ std::string IniFile::ResolveWritePath() const {
 bool IniFile::Parse(const std::string& content) {
     std::string currentSection;
     size_t start = 0;
+    size_t lineNumber = 0;
     // Editors on other systems put a byte-order mark in front.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         start = 3;
@@ -137,15 +138,17 @@ bool IniFile::Parse(const std::string& content) {
         }
         const std::string line = TrimBlanks(content.substr(start, end - start));
         start = end + 1;
+        ++lineNumber;
         if (line.empty()) {
             continue;
         }
         const signed char first = static_cast<signed char>(line[0]);
         if (first < 0 || !std::isprint(static_cast<unsigned char>(first))) {
-            // Never on standard output: that belongs to the command reading the file.
-            LogRecordStart(LogLevel::Error) << kIniLogPrefix << "Failing on char " << static_cast<int>(first)
-                                            << " in " << m_path;
-            std::cerr << "Failing on char " << static_cast<int>(first) << std::endl;
+            // Never on standard output: that belongs to the command reading the
+            // file. The file and line let the operator find the byte.
+            const std::string where = " in line " + std::to_string(lineNumber) + " of " + m_path;
+            LogRecordStart(LogLevel::Error) << kIniLogPrefix << "Failing on char " << static_cast<int>(first) << where;
+            std::cerr << "Failing on char " << static_cast<int>(first) << where << std::endl;
             return false;
         }
         const size_t n = line.find_first_of(";#[=");

@@ -129,7 +129,7 @@ void ReadString(const Json::Value& json, std::string& value) {
 void ReadNodePath(const Json::Value& json, NodePath& value) {
     std::string text;
     ReadString(json, text);
-    value = ItemPath::FromText(text);
+    value = ItemPath::FromTextKeepingSeparators(text);
 }
 
 void ReadNonEmptyString(const Json::Value& json, OptionalNonEmptyString& value) {
@@ -152,8 +152,7 @@ void ReadBase64String(const Json::Value& json, std::string& value) {
     std::string text;
     ReadString(json, text);
     std::string bytes;
-    if (!GetBase64Codec().TryDecode(text, bytes)) ThrowJsonValueInvalid("Base64 text is expected");
-    value = std::move(bytes);
+    value = GetBase64Codec().TryDecode(text, bytes) ? std::move(bytes) : std::move(text);
 }
 
 void ReadTime(const Json::Value& json, UnixTime& value) {

@@ -43,8 +43,8 @@ void ReadString(const Json::Value& json, std::string& value);
 void ReadNonEmptyString(const Json::Value& json, OptionalNonEmptyString& value);
 // A non-empty text is present and specified; an empty one is absent.
 void ReadOptionalNonEmptyString(const Json::Value& json, OptionalValue<OptionalNonEmptyString>& value);
-// The bytes of a Base64 text; a text that is no Base64 throws rather than
-// passing corrupt content on as the bytes.
+// The bytes of a Base64 text; a text that is no Base64 is kept as it came,
+// as the service may send such content in plain text.
 void ReadBase64String(const Json::Value& json, std::string& value);
 // A text as ReadString reads it, made a new path value (separators turned
 // into backslashes) that replaces the target's.

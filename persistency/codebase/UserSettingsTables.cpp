@@ -6,6 +6,7 @@
 #include "base/MessageStream.h"
 #include "codebase/IndexInfo.h"
 #include "persistency/codebase/JsonText.h"
+#include "persistency/schema/PersistencyExceptions.h"
 #include "persistency/schema/ViewSettingsJson.h"
 
 const char kUserSettingsTableName[] = "user_settings";
@@ -81,10 +82,11 @@ void ReadUserSettingsRecord(const ICodeBaseTable& table, UserSettingsInfo& setti
     const int32_t id = table.GetInt32(kSettingsId);
     Json::Value json;
     if (!ParseJsonText(table.GetMemoValue(kSettingsValue), json)) {
-        throw Exception((MessageStream() << "[CustomUserSettingsPersistencyCodeBase] Cannot parse user settings value"
-                                         << " of record #" << id << " in table " << table.GetName() << ".")
-                            .GetText(),
-                        101);
+        // The record and table after the sentence help find the stored value.
+        throw DatabaseLogicalException((MessageStream() << "[CustomUserSettingsPersistencyCodeBase] Cannot parse user "
+                                                           "settings value. Record #"
+                                                        << id << " in table " << table.GetName() << ".")
+                                           .GetText());
     }
     UserSettingsView view;
     try {

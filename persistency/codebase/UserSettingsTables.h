@@ -18,7 +18,7 @@ const TableStructure& CurrentUserSettingsTableStructure();
 // Id, user id (0 for a stored value of 0 or less), name (an empty stored
 // name, which views converted from the oldest structure carry, reads as
 // absent), type and the view settings. Stored settings that are no JSON
-// fail with Exception 101 naming the table and the record.
+// fail with DatabaseLogicalException naming the table and the record.
 void ReadUserSettingsRecord(const ICodeBaseTable& table, UserSettingsInfo& settings);
 // User id, name and type when present; the settings always (JSON null
 // when absent).

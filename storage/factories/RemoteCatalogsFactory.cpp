@@ -1,5 +1,8 @@
 #include "storage/factories/RemoteCatalogsFactory.h"
 
+#include <mutex>
+#include <set>
+
 #include "core/logging/LogRecord.h"
 #include "net/http/CurlHttpRequest.h"
 #include "storage/catalog/CatalogNames.h"
@@ -28,6 +31,15 @@ RemoteCatalogsFactory::RemoteCatalogsFactory(int32_t readOnly, const BrandingIde
 
 void RemoteCatalogsFactory::Abort() { m_abortRegistry->AbortAll(); }
 
+bool RemoteCatalogsFactory::FirstPlainCredentialsNotice(const StorageNodeEndpoint& endpoint) {
+    static std::mutex guard;
+    static std::set<std::string> noticed;
+    const std::lock_guard<std::mutex> lock(guard);
+    return noticed
+        .insert(endpoint.Family + '\n' + endpoint.Address.Host + '\n' + endpoint.Address.Port + '\n' + endpoint.User)
+        .second;
+}
+
 void RemoteCatalogsFactory::SetProxySettings(const ProxySettings& proxy) { m_settings->m_proxy = proxy; }
 
 void RemoteCatalogsFactory::SetBandwidthLimits(int64_t upload, int64_t download) {
@@ -50,9 +62,11 @@ WebDavLink RemoteCatalogsFactory::CreateWebDavLink(const StorageNodeEndpoint& en
     if (!secure && !endpoint.User.empty()) {
         for (const std::string& url : urls) {
             if (!IsLoopbackHost(Uri::Parse(url).Host)) {
-                LogRecordStart(LogLevel::Warning)
-                    << "[WebDAV Protocol] Credentials of user '" << endpoint.User
-                    << "' are sent without encryption to " << hosts << " (family " << endpoint.Family << ")";
+                if (FirstPlainCredentialsNotice(endpoint)) {
+                    LogRecordStart(LogLevel::Warning)
+                        << "[WebDAV Protocol] Credentials of user '" << endpoint.User
+                        << "' are sent without encryption to " << hosts << " (family " << endpoint.Family << ")";
+                }
                 break;
             }
         }

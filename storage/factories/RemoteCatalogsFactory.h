@@ -32,6 +32,11 @@ public:
     // "FS" endpoint gives the local navigable catalog: shares are mounted folders.
     SynchronizationLegacy::CatalogPtr CreateLegacyCatalog(const StorageNodeEndpoint& endpoint);
 
+    // Credentials sent over plain http are warned of once per process for each
+    // family, address and user, however many catalogs reach them: true the
+    // first time for the endpoint's, when the caller is to warn.
+    static bool FirstPlainCredentialsNotice(const StorageNodeEndpoint& endpoint);
+
 private:
     WebDavLink CreateWebDavLink(const StorageNodeEndpoint& endpoint, bool secure);
     CatalogPtr CreateWebDavCatalog(const StorageNodeEndpoint& endpoint, bool secure);

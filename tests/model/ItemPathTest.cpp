@@ -47,6 +47,30 @@ TEST(ItemPathTest, TextAndSpans) {
     EXPECT_EQ(share.Component(3), "");
 }
 
+// A restore node's path only has its slashes turned: doubled, trailing and
+// leading separators all stay.
+TEST(ItemPathTest, KeepingSeparatorsOnlyTurnsSlashes) {
+    struct Case {
+        std::string input;
+        std::string text;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {"", "", {{0, 0}}},
+        {"C:\\", "C:\\", {{0, 0}, {0, 2}}},
+        {"C:/", "C:\\", {{0, 0}, {0, 2}}},
+        {"a//b", "a\\\\b", {{0, 0}, {0, 1}, {3, 1}}},
+        {"/a/b/", "\\a\\b\\", {{0, 1}, {1, 1}, {3, 1}}},
+        {"//server/share/", "\\\\server\\share\\", {{0, 1}, {2, 6}, {9, 5}}},
+        {"C:\\Users\\me", "C:\\Users\\me", {{0, 0}, {0, 2}, {3, 5}, {9, 2}}},
+    };
+    for (const Case& c : cases) {
+        const ItemPath path = ItemPath::FromTextKeepingSeparators(c.input);
+        EXPECT_EQ(path.Text(), c.text) << c.input;
+        EXPECT_EQ(path.Components(), c.spans) << c.input;
+    }
+}
+
 TEST(ItemPathTest, HandlesShareClonesCopy) {
     const ItemPath path = ItemPath::FromText("/a/b");
     const ItemPath shared = path;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 
 #include "commands/cloud/ImportAccountsCommand.h"
@@ -15,6 +16,25 @@
 #include "tests/core/logging/LogTestSupport.h"
 
 namespace {
+
+// Failed lines leave the exit code 0 but are counted on standard error,
+// naming the log folder, whose files hold the given failure line.
+void ExpectFailedLinesReported(const testsupport::ProgramResult& result, const std::string& count,
+                               const std::string& logged) {
+    const std::string head = "Warning: " + count + " failed; the log in \"";
+    const std::string tail = "\" lists them.\n";
+    ASSERT_EQ(result.err.rfind(head, 0), 0u) << result.err;
+    ASSERT_GT(result.err.size(), head.size() + tail.size()) << result.err;
+    ASSERT_EQ(result.err.substr(result.err.size() - tail.size()), tail) << result.err;
+    const std::string folder = result.err.substr(head.size(), result.err.size() - head.size() - tail.size());
+    std::string logs;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error)) logs += testsupport::ReadTextFile(it->path().string());
+    }
+    EXPECT_NE(logs.find(logged), std::string::npos) << folder;
+}
 
 class CustomColumnsImportTest : public CloudProgramFixture {
 protected:
@@ -61,6 +81,7 @@ TEST_F(CustomColumnsImportTest, LinesSetBothColumnsAndFailuresAreCounted) {
         "ghost;x;y;z");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
+    ExpectFailedLinesReported(result, "3 of 5 lines", "Operation failed: wrong account information format in line 4.");
     using Values = std::map<int, std::map<int, std::string>>;
     EXPECT_EQ(m_server->Cloud().CustomColumnValues(),
               (Values{{m_accountA, {{m_company, "Acme Ltd"}, {contract, "C-100;more"}}},
@@ -98,6 +119,7 @@ TEST_F(CustomColumnsImportTest, ADelimiterOfTwoCharactersIsSkippedWhole) {
     const int contract = m_server->Cloud().AddCustomColumn(FakeCustomColumn{0, 12, "Contract name"});
     const testsupport::ProgramResult result = Import("dev-a||Apw-1||X|Y||Z;1\n", {"-delimiter", "||"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");  // no line failed
     using Values = std::map<int, std::map<int, std::string>>;
     EXPECT_EQ(m_server->Cloud().CustomColumnValues(),
               (Values{{m_accountA, {{m_company, "X|Y"}, {contract, "Z;1"}}}}));
@@ -186,6 +208,8 @@ TEST_F(AccountsImportProgramTest, AccountsAreAddedUnderTheirProductsAndPartners)
     const testsupport::ProgramResult result =
         Run(LoggedIn({"cloud.accounts.import", "-import-file-name", file}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    ExpectFailedLinesReported(result, "1 of 3 lines", "Operation failed: product Nope specified for account in line 3");
     const FakeCloud& cloud = m_server->Cloud();
     const std::optional<FakeAccount> first = cloud.AccountByName("dev1");
     ASSERT_TRUE(first.has_value());

@@ -1,7 +1,11 @@
 // "cloud" as an operator runs it: the real program against the fake
 // management service over TLS.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -156,6 +160,44 @@ TEST_F(LoginCommandTest, PasswordsLeaveTheProcessCommandLineOnceRead) {
         << seen;
     EXPECT_EQ(seen.find(kPassword), std::string::npos) << seen;
     EXPECT_EQ(seen.find(httpPassword), std::string::npos) << seen;
+}
+
+// Every password of the line leaves the command line when the line is
+// read, not when its command's turn comes: here the first command is held
+// in its log-in by a listener that never answers while the line is looked at.
+TEST_F(LoginCommandTest, EveryPasswordOfTheLineLeavesTheCommandLineAtOnce) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string held = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string first = "First-Pw-31";
+    const std::string second = "Second-Pw-47";
+    m_secrets.push_back(first);
+    m_secrets.push_back(second);
+    const std::vector<std::string> arguments = {
+        Binary(), "cloud",   "-server", held,  "-partner", kPartner, "-user",  kUser, "-password",
+        first,    "cloud",   "-server", Servers(), "-partner", kPartner, "-user", kUser, "-password=" + second,
+        "cloud.storages.list"};
+    const pid_t pid = testsupport::SpawnProgram(arguments, m_scratch / "held.out", m_scratch / "held.err");
+    // A connection waiting at the listener: the program is inside the first command.
+    pollfd ready{listener, POLLIN, 0};
+    const bool connected = ::poll(&ready, 1, 60000) == 1;
+    const std::string seen = connected ? ProcessCommandLine(pid) : std::string();
+    ::kill(pid, SIGKILL);
+    testsupport::WaitForProgram(pid, 60);
+    ::close(listener);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(seen.find(first), std::string::npos) << seen;
+    EXPECT_EQ(seen.find(second), std::string::npos) << seen;
+    EXPECT_NE(seen.find(" -password=" + std::string(second.size(), 'x') + " cloud.storages.list "), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find(" -server " + held + " "), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 
 #include "codebase/CodeBaseTableFactory.h"
 #include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/UserSettingsTables.h"
+#include "tests/commands/database/DowngradeTestSupport.h"
 #include "tests/commands/database/NormalizeTestSupport.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +73,27 @@ TEST(NormalizeProgramTest, DryRunWritesNothing) {
                        std::to_string(node.TotalAccounts.Value()));
     }
     EXPECT_EQ(counts, (std::vector<std::string>{"1 1/2", "2 0/0", "3 0/0"}));
+}
+
+// A stored view that is no JSON stops the normalization with the logical
+// failure of the persistency, which names the record and its table.
+TEST(NormalizeProgramTest, UnreadableUserSettingsAreALogicalFailure) {
+    migrationtest::MigrationProgramFolder program;
+    const std::string db = program.Path("db");
+    fs::create_directories(db);
+    downgrade_test::WriteTable(db, "user_settings", UserSettingsTableStructure(), {[](ICodeBaseTable& table) {
+                                   table.SetInt32(table.GetFieldPosition("id"), 4);
+                                   table.SetInt32(table.GetFieldPosition("user_id"), 2);
+                                   table.SetMemoValue(table.GetFieldPosition("user_set"), "{not json");
+                               }});
+    testsupport::ProgramRunOptions options;
+    options.timeLimitSeconds = 120;
+    const testsupport::ProgramResult result = testsupport::RunProgram(
+        {program.Program(), "-machine-readable", "tables.normalize", "-path", db, "-case", "user_settings"}, options);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err,
+              "ERROR(1800):Command `tables.normalize' failed: [CustomUserSettingsPersistencyCodeBase] Cannot parse "
+              "user settings value. Record #4 in table user_settings.\n");
 }
 
 }  // namespace

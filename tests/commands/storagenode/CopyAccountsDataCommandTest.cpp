@@ -20,6 +20,7 @@
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "tests/commands/storagenode/NodeStorageNginx.h"
+#include "tests/model/LogCapture.h"
 #include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -325,6 +326,48 @@ TEST_F(CopyAccountsDataTest, OnlyWebDavNodesAreReadWhateverTheReplyNamespace) {
         CopyCabinet("beta", true));
 }
 
+// A node the service names with the plain-http family and a user, at an
+// address that is no loopback name, is read all the same; the log warns
+// once that its credentials travel unencrypted, whatever the account count.
+TEST_F(CopyAccountsDataTest, PlainHttpNodeWithAUserIsReadWithOneWarning) {
+    AddNode("unused");  // starts the nginx
+    FakeStorageNode plain;
+    plain.storageId = 1;
+    plain.name = "Plain";
+    plain.family = "WEBDAVN";
+    plain.user = "quindle";
+    plain.password = "s3cret";
+    // 0.0.0.0 reaches this machine's listeners without a loopback name.
+    plain.host = "0.0.0.0:" + m_nodes->Host(0).substr(m_nodes->Host(0).find(':') + 1);
+    plain.path = "/var/lib/quindle/storage-plain";
+    const int node = m_server->Cloud().AddStorageNode(plain);
+    m_nodeStorages[node] = m_nodes->Storage(0);
+    const std::string cabinet = "/" + std::string(kCopyItems) + "/00001388_01.qfs";
+    std::vector<FakeAccount> accounts;
+    for (const char* name : {"acme", "beta"}) {
+        accounts.push_back(AddAccount(name, {node}));
+        Put(NodeFolder(node, accounts.back()) + cabinet, CopyCabinet(name, true));
+    }
+
+    const testsupport::ProgramResult result =
+        Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta Acct-Pw-1 node-7\n")));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const FakeAccount& account : accounts) {
+        EXPECT_EQ(testsupport::ReadTextFile(Target() + "/" + AccountCabinetPath(account.name, account.token) +
+                                            cabinet),
+                  CopyCabinet(account.name, true))
+            << account.name;
+    }
+    const std::string logs = Logs();
+    const std::string warning = "Storage node Plain is reached over plain http (family WEBDAVN): its credentials "
+                                "travel unencrypted";
+    const size_t first = logs.find(warning);
+    EXPECT_NE(first, std::string::npos) << logs;
+    EXPECT_EQ(logs.find(warning, first + 1), std::string::npos) << logs;
+    // The catalogs that reach the node add no warning of their own.
+    EXPECT_EQ(logs.find("sent without encryption"), std::string::npos) << logs;
+}
+
 TEST_F(CopyAccountsDataTest, ProvisioningFileProblems) {
     struct Case {
         std::string text;  // empty: no file at all
@@ -615,28 +658,32 @@ TEST(AccountDataCopyPartsTest, ShortfallIsOneLineWithAFewFailuresEach) {
               "4 accounts not started (c1, c?, c3 and 1 more)");
 }
 
-TEST(AccountDataCopyPartsTest, PlainHttpCredentialsStayOnThisMachine) {
+// Plain http with a user beyond this machine is reached with a Warning,
+// once per node; nothing is refused.
+TEST(AccountDataCopyPartsTest, PlainHttpCredentialsAreWarnedOfOncePerNode) {
     struct Case {
-        std::string family, host, user;
-        bool allowed;
+        std::string family, host, user, node;
+        bool warned;
     };
     const std::vector<Case> cases = {
-        {"WEBDAV", "127.0.0.1", "u", true},   {"WEBDAV", "localhost", "u", true},
-        {"WEBDAV", "node.example", "", true}, {"WEBDAVS", "node.example", "u", true},
-        {"WEBDAV", "node.example", "u", false}, {"WEBDAVN", "10.1.2.3", "u", false},
+        {"WEBDAV", "127.0.0.1", "u", "A", false},    {"WEBDAV", "localhost", "u", "A", false},
+        {"WEBDAV", "node.example", "", "A", false},  {"WEBDAVS", "node.example", "u", "A", false},
+        {"WEBDAV", "node.example", "u", "B", true},  {"WEBDAVN", "10.1.2.3", "u", "C", true},
+        {"WEBDAVN", "10.1.2.3", "u", "C", false},  // the same node again
     };
     for (const Case& c : cases) {
         StorageNodeEndpoint endpoint;
         endpoint.Family = c.family;
         endpoint.Address.Host = c.host;
         endpoint.User = c.user;
-        bool allowed = true;
-        try {
-            CheckNodeTransport(endpoint, "N");
-        } catch (const Exception&) {
-            allowed = false;
+        LogCapture log;
+        EXPECT_NO_THROW(CheckNodeTransport(endpoint, c.node));
+        std::vector<std::pair<int32_t, std::string>> expected;
+        if (c.warned) {
+            expected.emplace_back(LogLevel::Warning, "Storage node " + c.node + " is reached over plain http (family " +
+                                                         c.family + "): its credentials travel unencrypted");
         }
-        EXPECT_EQ(allowed, c.allowed) << c.family << " " << c.host;
+        EXPECT_EQ(log.Records(), expected) << c.family << " " << c.host;
     }
 }
 

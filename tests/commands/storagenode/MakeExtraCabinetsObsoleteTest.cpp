@@ -275,6 +275,54 @@ TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
         << logs;
 }
 
+// A home node named with the plain-http family and a user, at an address
+// that is no loopback name, is read all the same, with one Warning for the
+// node however many of its devices are processed.
+TEST_F(MakeExtraCabinetsObsoleteTest, PlainHttpHomeNodeIsReadWithOneWarning) {
+    NodeStorageNginx nodes(1);
+    FakeStorageNode node;
+    node.storageId = 1;
+    node.name = "plain";
+    node.family = "WEBDAVN";
+    node.user = "quindle";
+    node.password = "s3cret";
+    // 0.0.0.0 reaches this machine's listeners without a loopback name.
+    node.host = "0.0.0.0:" + nodes.Host(0).substr(nodes.Host(0).find(':') + 1);
+    node.path = "/var/lib/quindle/storage";
+    const int home = m_server->Cloud().AddStorageNode(node);
+    m_secrets.push_back("s3cret");
+
+    CabinetInfo row = ObsoleteCabinet(1);
+    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
+    std::vector<std::string> extras;
+    for (const char* name : {"acme", "beta"}) {
+        FakeAccount account;
+        account.name = name;
+        account.partnerId = 12;
+        account.homeNodeId = home;
+        m_server->Cloud().AddAccount(account);
+        const std::string device = std::string(name) + "_tok";
+        CommitTableInto(device, {row}, nodes.Storage(0) + "/" + device + "/storage/reg");
+        PutCabinet(device, ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+        extras.push_back(device + "/storage/cabs/" + PutCabinet(device, ObsoleteCabinet(2), ObsoleteCabinetBytes(2)));
+    }
+
+    const testsupport::ProgramResult result = MakeObsolete(Obsolete());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string& extra : extras) {
+        EXPECT_FALSE(fs::exists(Storage() + "/" + extra)) << extra;
+        EXPECT_TRUE(fs::exists(Obsolete() + "/" + extra)) << extra;
+    }
+    const std::string logs = Logs();
+    const std::string warning =
+        "Storage node plain is reached over plain http (family WEBDAVN): its credentials travel unencrypted";
+    const size_t first = logs.find(warning);
+    EXPECT_NE(first, std::string::npos) << logs;
+    EXPECT_EQ(logs.find(warning, first + 1), std::string::npos) << logs;
+    // The catalogs that reach the node add no warning of their own.
+    EXPECT_EQ(logs.find("sent without encryption"), std::string::npos) << logs;
+}
+
 TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
     struct Case {
         std::string storage, obsolete, reported;

@@ -54,6 +54,16 @@ TEST_F(StartUpSafetyTest, AnUnusableLogFolderDoesNotStopTheCommands) {
     }
 }
 
+// A configuration line that starts with an unprintable byte stops the
+// reading of the file; standard error says which file and which line.
+TEST_F(StartUpSafetyTest, AnUnreadableConfigurationLineNamesTheFileAndLine) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=/srv\n\n[Logging]\n\x01oops\nLogLevel=Debug\n");
+    const testsupport::ProgramResult result = Run({"-version"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("Failing on char 1 in line 5 of " + Config() + "\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Failing on char"), std::string::npos) << result.out;
+}
+
 TEST_F(StartUpSafetyTest, ADataFolderThatCannotBeCreatedDoesNotStopTheCommands) {
     // PROGRAMDATA names a file: no data folder can be made below it.
     const std::string aFile = m_scratch / "programdata-file";
@@ -160,7 +170,7 @@ TEST_F(StartUpSafetyTest, AnUnreadableBrandingFileIsReported) {
 }
 
 TEST_F(StartUpSafetyTest, BrandingNamesMustBePlainFolderNames) {
-    const std::vector<std::string> names = {"..", "a/b", "Vault\r", "."};
+    const std::vector<std::string> names = {"..", "a/b", "Va\rult", "."};
     for (const std::string& name : names) {
         WriteTestFile(Branding(), BrandingConfig::Scramble("p001=" + name + "\np002=Acme\n",
                                                            BrandingConfig::GetInitialKey()));

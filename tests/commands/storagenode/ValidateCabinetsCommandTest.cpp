@@ -244,6 +244,23 @@ TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
     EXPECT_EQ(AccountCommands().size(), 1u);
 }
 
+// A branding file saved with Windows line ends reaches the home node and
+// the service as one with plain line feeds.
+TEST_F(ValidateCabinetsTest, BrandingFileWithWindowsLineEnds) {
+    m_server->HomeNodes().Set(m_token, Node(0));
+    const std::string plain = StoredName(46) + "=" +
+                              ScrambleValue(testsupport::ReadTextFile(m_credentials.caFile)) + "\r\n" +
+                              StoredName(8) + "=" + Node(1) + "\r\n";
+    WriteTestFile(Branding(), BrandingConfig::Scramble(plain, BrandingConfig::GetInitialKey()));
+    PutBadSlice();
+    const testsupport::ProgramResult result = Validate(false);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Command force commit backup register was sent to account: acme\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(m_server->NodeHttp().Requests("homenode").size(), 1u);
+    EXPECT_EQ(AccountCommands(), std::vector<std::string>{"acme force commit backup register "});
+}
+
 TEST(HomeNodeAddressTest, OnlyPlainHostAndPortPass) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"node1.example.com", true}, {"10.0.0.7:8443", true},  {"[::1]:443", true},

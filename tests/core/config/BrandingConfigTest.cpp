@@ -64,6 +64,18 @@ TEST_F(BrandingConfigTest, ReadsLinesByExactName) {
     EXPECT_TRUE(m_assertions.Expressions().empty());
 }
 
+// Windows line ends: one carriage return before the line feed (or at the
+// end of the text) ends the line with it; a line of it alone is empty.
+TEST_F(BrandingConfigTest, CarriageReturnsEndTheirLines) {
+    WriteBranding("p001=a\r\n\r\np002=b\r\r\np003= c \r\np010=last\r");
+    const std::string path = BrandingConfig::Load(Path(), BrandingConfig::kLoadOrThrow);
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 1), "a");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 2), "b\r");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 3), " c ");
+    EXPECT_EQ(BrandingConfig::GetParameter(path, 9), "last");
+    EXPECT_TRUE(m_assertions.Expressions().empty());
+}
+
 TEST_F(BrandingConfigTest, DefaultsAndExecutableNames) {
     WriteBranding("p100=agent\np200=tool.exe\np300=TOOL.EXE\np400=ab\np600=\n");
     const std::string path = BrandingConfig::Load(Path(), 0);
@@ -97,7 +109,7 @@ TEST_F(BrandingConfigTest, BadFilesByMode) {
     };
     const std::vector<Case> cases = {
         {"", "Branding file open error (" + Path() + ")"},
-        {"p001=x\r\n\r\np002=y\r\n", "Bad branding file format (" + Path() + ")"},
+        {"p001=x\r\nno equals sign\r\np002=y\r\n", "Bad branding file format (" + Path() + ")"},
         {"p001=x\nno equals sign\n", "Bad branding file format (" + Path() + ")"},
     };
     for (const Case& c : cases) {
@@ -119,12 +131,12 @@ TEST_F(BrandingConfigTest, BadFilesByMode) {
     }
 
     // Mode 0: values read before the fault stay, and the path is not read again.
-    WriteBranding("p001=x\r\n\r\n");
+    WriteBranding("p001=x\nbad\n");
     BrandingConfig::Load(Path(), 0);
-    EXPECT_EQ(BrandingConfig::GetParameter(Path(), 1), "x\r");
+    EXPECT_EQ(BrandingConfig::GetParameter(Path(), 1), "x");
     WriteBranding("p001=fixed\n");
     BrandingConfig::Load(Path(), 0);
-    EXPECT_EQ(BrandingConfig::GetParameter(Path(), 1), "x\r");
+    EXPECT_EQ(BrandingConfig::GetParameter(Path(), 1), "x");
 
     WriteTestFile(m_folder / "empty.config", "");
     try {

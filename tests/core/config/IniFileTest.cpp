@@ -106,9 +106,9 @@ TEST(IniFileTest, LoadFailures) {
     logger.SetLevel(LogLevel::None);
     // A command's output stays clean: the reason goes to the log and standard error.
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "Failing on char 1\n");
+    EXPECT_EQ(err, "Failing on char 1 in line 3 of " + (folder / "control.ini") + "\n");
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("Failing on char 1 in " + (folder / "control.ini")), std::string::npos)
+    EXPECT_NE(logged[0].find("Failing on char 1 in line 3 of " + (folder / "control.ini")), std::string::npos)
         << logged[0];
     EXPECT_EQ(control.GetValue("S", "a", ""), "1");  // what came before stays
     EXPECT_EQ(control.GetValue("S", "b", "none"), "none");

@@ -90,8 +90,8 @@ TEST(JsonValuesTest, MemberReadersConvertAndNameTheKey) {
         {"array is no text", readText, R"({"A": []})", kKeyA + "Type is not convertible to string"},
         {"base64 two bytes", readBase64, R"({"A": "AAE="})", std::string("'") + '\0' + "\x01'"},
         {"base64 empty", readBase64, R"({"A": ""})", "''"},
-        {"no base64 fails", readBase64, R"({"A": "Zm 9v"})", kKeyA + "JsonRpc: Base64 text is expected"},
-        {"no base64 bang", readBase64, R"({"A": "ab!d"})", kKeyA + "JsonRpc: Base64 text is expected"},
+        {"no base64 blank kept", readBase64, R"({"A": "Zm 9v"})", "'Zm 9v'"},
+        {"no base64 bang kept", readBase64, R"({"A": "ab!d"})", "'ab!d'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,12 +113,13 @@ TEST(JsonValuesTest, Base64FollowsTheStandardVectors) {
         JsonSerialization::ReadBase64StringMember(json, "A", back);
         EXPECT_EQ(back, bytes);
     }
-    for (const char* invalid : {"Zm9", "Zm 9v", "Zm9v\n"}) {
-        std::string target = "kept";
+    // A text that is no Base64 arrives as the text itself.
+    for (const char* plain : {"Zm9", "Zm 9v", "Zm9v\n", "plain text!"}) {
+        std::string target = "old";
         Json::Value json;
-        json["A"] = invalid;
-        EXPECT_THROW(JsonSerialization::ReadBase64StringMember(json, "A", target), SpecificException<105>) << invalid;
-        EXPECT_EQ(target, "kept");
+        json["A"] = plain;
+        JsonSerialization::ReadBase64StringMember(json, "A", target);
+        EXPECT_EQ(target, plain);
     }
 }
 

@@ -53,6 +53,10 @@ TEST(RestoreRecordsJsonTest, AnEmptyNodeKeepsItsDefaultsAndStaysUserSelectable) 
     EXPECT_EQ(node.Content.FileId.Value(), "\x01\x02");
     EXPECT_EQ(node.Content.FullPathToContent.Get().Text(), "C:\\a");
     EXPECT_EQ(node.Content.Type, NodeType::File);
+
+    // Metainfo that is no Base64 is kept as the node sent it.
+    NodeJson::Read(ParseRecordJson(R"({"Metainfo": "size=3; ***"})"), node);
+    EXPECT_EQ(node.Metainfo, "size=3; ***");
 }
 
 // Node paths come in either separator and are held with backslashes, their
@@ -199,7 +203,6 @@ TEST(RestoreRecordsJsonTest, FailuresNameEveryKeyOnTheWay) {
          "JsonRpc: Key \"Content\" was not parsed: JsonRpc: Key \"Type\" was not parsed: "
          "Type is not convertible to string"},
         {"[1]", "JsonRpc: Key \"NodeId\" was not parsed: json is not an object"},
-        {R"({"Metainfo": "***"})", "JsonRpc: Key \"Metainfo\" was not parsed: "},
     };
     for (const Case& c : nodeCases) {
         Node node;

@@ -166,6 +166,8 @@ TEST(CatalogFactoriesTest, CredentialsOverPlainHttpAreWarnedOfOnce) {
         {"WEBDAV", "localhost;127.0.0.1", "alice", 0},
         {"WEBDAVS", "node.example", "alice", 0},
         {"WEBDAV", "node.example", "", 0},
+        // A second catalog for the same address and user: warned of already.
+        {"WEBDAV", "node.example;other.example", "alice", 0},
     };
     for (const Case& c : cases) {
         nettest::LoggerCapture capture(DefaultLogger());

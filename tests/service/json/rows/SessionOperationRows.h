@@ -284,6 +284,13 @@ inline std::vector<OperationRow> PartnerSettingOperationRows() {
              EXPECT_EQ(archive.Content, "\x01\x02");
          },
          R"({"partnerId":4})"},
+        {"GetPartnerBranding", R"({"brandingArchive":{"Type":"Zip","Content":"plain text, no Base64!"}})",
+         [](auto& s) {
+             ArchiveInfo archive;
+             s.GetPartnerBranding(4, archive);
+             EXPECT_EQ(archive.Content, "plain text, no Base64!");
+         },
+         R"({"partnerId":4})"},
         {"GetPartnerWebBranding", "{}",
          [](auto& s) {
              ArchiveInfo archive{ArchiveType::Enum(1), "stale"};

@@ -132,6 +132,37 @@ TEST_F(RestoreServiceFakeTest, ADeviceLogsInOnceAndPagesThroughChildren) {
     EXPECT_EQ(RestoreMethodsByJq(m_folder.File("requests.jsonl"), m_folder.File("bodies.jsonl")), expected);
 }
 
+// A node's path keeps every separator it was sent with (only slashes turn),
+// and metainfo that is no Base64 arrives as the node sent it.
+TEST_F(RestoreServiceFakeTest, NodesKeepTheirPathsAndPlainMetainfo) {
+    const char* rows[][3] = {
+        {"C:\\", "", "C:\\"},
+        {"a//b/", "plain metainfo!", "a\\\\b\\"},
+        {"//server/share", "AAE=", "\\\\server\\share"},
+    };
+    Json::Value nodes(Json::arrayValue);
+    for (int index = 0; index < 3; ++index) {
+        Json::Value node;
+        node["NodeId"] = index + 1;
+        node["FullPath"] = rows[index][0];
+        node["Metainfo"] = rows[index][1];
+        nodes.append(node);
+    }
+    m_server->Restore().SetChildren(40, nodes, 10);
+    auto client = Client();
+    auto children = client->GetNodeChildren(40, {}, {}, ContinuationToken());
+    std::vector<Node> read;
+    for (Node node; children->Next(node);) read.push_back(node);
+    ASSERT_EQ(read.size(), 3u);
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(rows[index][0]);
+        EXPECT_EQ(read[index].FullPath.Get().Text(), rows[index][2]);
+    }
+    EXPECT_EQ(read[0].Metainfo, "");
+    EXPECT_EQ(read[1].Metainfo, "plain metainfo!");
+    EXPECT_EQ(read[2].Metainfo, std::string("\0\x01", 2));
+}
+
 TEST_F(RestoreServiceFakeTest, TheNodesFailuresReachTheCallerWithTheirCodes) {
     ScopedFakeClock clock;
     m_server->Rules().Add(ParseFakeRule("Restore.EnumerateErrors*2=server-fault:14000:busy"));
