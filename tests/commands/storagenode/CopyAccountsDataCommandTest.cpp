@@ -110,15 +110,16 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     const std::string target = Target() + "/" + cabinets;
     Put(target + "/kept-at-target.txt", "mine");
 
+    // One copy thread: one count of the invalid cabinets.
     const testsupport::ProgramResult result =
-        Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n")));
+        Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n"), 1));
     // The cabinets kept aside were not copied: the run says so at its end.
     ASSERT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Not copied: account acme from node N1: 2 failures ("), std::string::npos)
+    EXPECT_NE(result.err.find("Not copied: account acme from node N1: 1 failure (Synchronization failed, "
+                              "invalid cabinets count: 2)"),
+              std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("00001389_01.qfs"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("0000138A_01.qfs"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("node N2"), std::string::npos) << result.err;
 
     EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"),
@@ -142,10 +143,15 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
           std::string("Used storage size (by copying) for account acme is ")}) {
         EXPECT_NE(logs.find(line), std::string::npos) << line;
     }
-    // A refused cabinet is that file's failure, reported for the node; the
-    // other files are copied all the same.
-    EXPECT_NE(logs.find("Copying account acme from node N1 completed with error"), std::string::npos);
-    EXPECT_NE(logs.find("Invalid cabinet"), std::string::npos);
+    // Each refused cabinet is named; the node's copy fails with their count
+    // once the other files are copied.
+    EXPECT_NE(logs.find("Copying account acme from node N1 completed with error Synchronization failed, "
+                        "invalid cabinets count: 2"),
+              std::string::npos);
+    for (const char* refused : {"00001389_01.qfs", "0000138A_01.qfs"}) {
+        EXPECT_NE(logs.find(std::string("Failed to process \"") + refused + "\":Invalid cabinet "), std::string::npos)
+            << refused;
+    }
     EXPECT_EQ(logs.find("from node N2 completed with error"), std::string::npos);
     EXPECT_EQ(logs.find("beta"), std::string::npos);
 
