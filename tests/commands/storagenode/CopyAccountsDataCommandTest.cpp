@@ -2,7 +2,9 @@
 // TLS names the nodes, a private nginx serves their storage over WebDAV.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +31,15 @@ std::string CopyCabinet(const std::string& account, bool good, size_t size = 100
     const std::string data(size, 'c');
     if (good) return writer.Block(data).Bytes();
     return writer.RawBlock(data, 1, static_cast<uint32_t>(data.size()), 0x1A50).Bytes();
+}
+
+// The id of a process that has ended and been reaped.
+std::string EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::to_string(child);
 }
 
 class CopyAccountsDataTest : public CloudProgramFixture {
@@ -109,6 +120,12 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     const std::string cabinets = AccountCabinetPath(account.name, account.token);
     const std::string target = Target() + "/" + cabinets;
     Put(target + "/kept-at-target.txt", "mine");
+    // Temporaries of the copied cabinet: one left by a killed writer, one
+    // of a writer that still runs.
+    const std::string leftOver = target + "/" + kCopyItems + "/~00001388_01.qfs." + EndedProcessId() + "-1";
+    const std::string running = target + "/" + kCopyItems + "/~00001388_01.qfs." + std::to_string(getpid()) + "-2";
+    Put(leftOver, "half");
+    Put(running, "in progress");
 
     // One copy thread: one count of the invalid cabinets.
     const testsupport::ProgramResult result =
@@ -126,6 +143,8 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
               CopyCabinet("acme", true));
     EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/cleaned.txt"), "00000001\n");
     EXPECT_EQ(testsupport::ReadTextFile(target + "/kept-at-target.txt"), "mine");
+    EXPECT_FALSE(fs::exists(leftOver));
+    EXPECT_EQ(testsupport::ReadTextFile(running), "in progress");
     for (const char* absent : {"/00001389_01.qfs", "/0000138A_01.qfs"}) {
         EXPECT_FALSE(fs::exists(target + "/" + kCopyItems + absent)) << absent;
     }

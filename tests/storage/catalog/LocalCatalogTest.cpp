@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/util/SynchronizationException.h"
 #include "platform/Files.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
@@ -187,6 +193,65 @@ TEST_F(LocalCatalogTest, AnUnreadableSourceFailsTheCopyAndKeepsTheTarget) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(testsupport::ReadTextFile(Full("target")), "old");
     EXPECT_EQ(TemporariesOf(m_folder.Path(), "~"), std::vector<std::string>{});
+}
+
+// The id of a process that has ended and been reaped.
+std::string EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::to_string(child);
+}
+
+// A writer killed before its Close leaves a temporary no later writer
+// reuses: the next writer of the same target removes those whose writer
+// no longer runs, and nothing else.
+TEST_F(LocalCatalogTest, NextWriterRemovesTemporariesOfEndedWritersOfItsTarget) {
+    const std::string ended = EndedProcessId();
+    const std::string running = std::to_string(getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"f.qfs." + ended + "-1", true},
+        {"f.qfs." + ended + "-22", true},
+        {"f.qfs." + running + "-1", false},          // its writer still runs
+        {"f.qfs." + std::to_string(getpid()) + "-9", false},  // this process's own
+        {"g.qfs." + ended + "-1", false},            // another target's
+        {"f.qfs." + ended, false},                   // not a writer's name
+        {"f.qfs.x-1", false},
+        {"f.qfs.0-1", false},
+        {"f.qfs.99999999999-1", false},
+    };
+    struct Catalog {
+        std::string prefix;
+        std::function<DataStreamPtr(const std::string& folder)> writer;
+    };
+    const std::vector<Catalog> catalogs = {
+        {"~", [](const std::string& folder) { return CrashProofLocalFileSystem(SharedPath(folder)).CreateFileWriter("d/f.qfs"); }},
+        {"_", [](const std::string& folder) {
+             return SynchronizationLegacy::CrashProofLocalFileSystem(folder + "/d").CreateFileWriter("f.qfs");
+         }},
+    };
+    for (const Catalog& catalog : catalogs) {
+        testsupport::TempFolder folder;
+        fs::create_directories(folder / "d");
+        for (const Case& c : cases) WriteTestFile(folder / ("d/" + catalog.prefix + c.name), "half");
+        fs::create_directories(folder / ("d/" + catalog.prefix + "f.qfs." + ended + "-3"));  // a folder stays
+        const DataStreamPtr writer = catalog.writer(folder.Path());
+        RecordingCallback supply(Bytes("whole"));
+        writer->StartTransfer();
+        writer->Transfer(supply, OptionalByteCount());
+        writer->EndTransfer();
+        writer->Close();
+        EXPECT_EQ(testsupport::ReadTextFile(folder / "d/f.qfs"), "whole");
+        for (const Case& c : cases) {
+            EXPECT_EQ(fs::exists(folder / ("d/" + catalog.prefix + c.name)), !c.removed) << catalog.prefix << c.name;
+        }
+        EXPECT_TRUE(fs::is_directory(folder / ("d/" + catalog.prefix + "f.qfs." + ended + "-3")));
+    }
 }
 
 }  // namespace
