@@ -348,6 +348,8 @@ TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
     Put(outside + "/lone.qfs", BadCabinet("acme"));
     Put(outside + "/reg/.keep", "");
     fs::create_directory_symlink(outside + "/victim_t9", Storage() + "/evil_t9");
+    // A link to an account folder inside the storage is no account folder either.
+    fs::create_directory_symlink(Account(), Storage() + "/alias_t8");
     const std::string good = Account(std::string(kItemFolders) + "/00001388_01.qfs");
     const std::string bad = Account(std::string(kItemFolders) + "/00001389_01.qfs");
     const std::string linked = Account(std::string(kItemFolders) + "/0000138A_01.qfs");
@@ -359,10 +361,16 @@ TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
 
     const testsupport::ProgramResult first = Validate(false, false, {"-validate-slices", "0"}, 60);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-    EXPECT_NE(first.out.find("Failed to process folder evil_t9. Error: The account folder leads out of the storage "
-                             "folder\n"),
-              std::string::npos)
-        << first.out;
+    for (const std::string link : {"evil_t9", "alias_t8"}) {
+        const std::string warning =
+            "Failed to process folder " + link + ". Error: The account folder is a link, not an account folder\n";
+        const size_t at = first.out.find(warning);
+        EXPECT_NE(at, std::string::npos) << first.out;
+        EXPECT_EQ(first.out.find(warning, at + 1), std::string::npos) << "one warning: " << first.out;
+    }
+    EXPECT_EQ(first.out.find("Validation started for account: alias"), std::string::npos) << first.out;
+    EXPECT_EQ(testsupport::ReadTextFile(good), GoodCabinet("acme"));
+    EXPECT_FALSE(fs::exists(Pocket() + "/alias_t8"));
     EXPECT_NE(first.out.find("Validation finished for account: acme Invalid cabinets count: 1\n"), std::string::npos)
         << first.out;
     EXPECT_TRUE(fs::exists(outside + "/victim_t9/" + kItemFolders + "/00000001_01.qfs"));
