@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/Files.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
+#include "storage/catalog/LocalCatalogGuard.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
@@ -251,6 +253,49 @@ TEST_F(LocalCatalogTest, NextWriterRemovesTemporariesOfEndedWritersOfItsTarget) 
             EXPECT_EQ(fs::exists(folder / ("d/" + catalog.prefix + c.name)), !c.removed) << catalog.prefix << c.name;
         }
         EXPECT_TRUE(fs::is_directory(folder / ("d/" + catalog.prefix + "f.qfs." + ended + "-3")));
+    }
+}
+
+// The check a walk makes folder by folder answers as the check of each
+// file on its own: a link that leads out, and anything but a regular file,
+// is refused wherever it lies.
+TEST(FolderwiseInsideCheckTest, AnswersAsTheCheckOfEachFile) {
+    testsupport::TempFolder scratch;
+    const std::string storage = scratch / "storage";
+    const std::string account = storage + "/acme_t1";
+    WriteTestFile(scratch / "outside/x.qfs", "x");
+    fs::create_directories(account + "/a/b");
+    fs::create_directories(storage + "/beta_t2");
+    WriteTestFile(account + "/a/b/plain.qfs", "p");
+    WriteTestFile(account + "/top.qfs", "t");
+    WriteTestFile(storage + "/beta_t2/other.qfs", "o");
+    fs::create_symlink(scratch / "outside/x.qfs", account + "/a/b/out.qfs");
+    fs::create_symlink(storage + "/beta_t2/other.qfs", account + "/a/in.qfs");
+    fs::create_directory_symlink(scratch / "outside", account + "/a/linked");
+    fs::create_directory_symlink(storage + "/beta_t2", account + "/a/sibling");
+    ASSERT_EQ(::mkfifo((account + "/a/b/pipe.qfs").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {account + "/a/b/plain.qfs", true},
+        {account + "/top.qfs", true},
+        {account + "/a/b/out.qfs", false},       // a link out
+        {account + "/a/in.qfs", true},           // a link that stays inside
+        {account + "/a/b/pipe.qfs", false},
+        {account + "/a/b", false},               // a folder
+        {account + "/a/b/missing.qfs", false},
+        {account + "/a/linked/x.qfs", false},    // below a folder link out
+        {account + "/a/sibling/other.qfs", true},
+        {scratch / "outside/x.qfs", false},      // not from the walk at all
+    };
+    LocalCatalogGuard::FolderwiseInsideCheck check(storage, account);
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what it kept
+        for (const Case& c : cases) {
+            EXPECT_EQ(check.IsRegularFileInside(c.path), c.inside) << c.path;
+            EXPECT_EQ(LocalCatalogGuard::IsRegularFileInside(c.path, storage), c.inside) << c.path;
+        }
     }
 }
 
