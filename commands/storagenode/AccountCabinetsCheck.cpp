@@ -41,6 +41,10 @@ int64_t AccountCabinetsCheck::Run() {
     try {
         for (auto it = std::filesystem::recursive_directory_iterator(folder);
              it != std::filesystem::recursive_directory_iterator(); ++it) {
+            // Folders are no cabinets; the listing already tells them apart
+            // (only a link is looked at again).
+            std::error_code error;
+            if (it->is_directory(error)) continue;
             // The entry's own path already starts with the folder; asking
             // for the relative path would resolve every component again.
             paths.push_back(it->path().string());
@@ -49,8 +53,9 @@ int64_t AccountCabinetsCheck::Run() {
         ThrowException101(MessageStream() << "Cannot walk \"" << folder << "\": " << e.code().message());
     }
     int64_t bad = 0;
+    LocalCatalogGuard::FolderwiseInsideCheck inside(m_storage, folder);
     for (const std::string& path : paths) {
-        if (!CheckCabinet(path)) ++bad;
+        if (!CheckCabinet(path, inside)) ++bad;
     }
     if (!m_readOnly) WriteCheckedList(listPath);
     return bad;
@@ -81,10 +86,16 @@ void AccountCabinetsCheck::WriteCheckedList(const std::string& listPath) const {
     }
 }
 
-bool AccountCabinetsCheck::CheckCabinet(const std::string& path) {
-    if (!IsCabinetFile(path) || m_checked.count(path) != 0) return true;
+bool AccountCabinetsCheck::CheckCabinet(const std::string& path, LocalCatalogGuard::FolderwiseInsideCheck& inside) {
+    // The walk left out the folders: the name alone tells a cabinet.
+    CabinetInfo named;
+    const size_t slash = path.rfind('/');
+    if (!CabinetFileName::Parse(path.substr(slash == std::string::npos ? 0 : slash + 1), named) ||
+        m_checked.count(path) != 0) {
+        return true;
+    }
     // A link out of the storage, a pipe or a device is neither read nor moved.
-    if (!LocalCatalogGuard::IsRegularFileInside(path, m_storage)) {
+    if (!inside.IsRegularFileInside(path)) {
         LogRecordStart(LogLevel::Warning) << kCabinetCheckPrefix << "Cabinet " << path
                                           << " skipped: not a regular file inside the storage folder";
         return true;

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "storage/catalog/LocalCatalogGuard.h"
+
 // The cabinet check of one account folder: every cabinet file below it
 // that is not yet listed in its "checked_cabinets.txt" is validated; bad
 // ones go to the pocket under the same relative path (not in read-only
@@ -22,7 +24,7 @@ public:
                                   const std::string& folderName);
 
 private:
-    bool CheckCabinet(const std::string& path);
+    bool CheckCabinet(const std::string& path, LocalCatalogGuard::FolderwiseInsideCheck& inside);
     void MoveToPocket(const std::string& path);
     void ReadCheckedList(const std::string& listPath);
     void WriteCheckedList(const std::string& listPath) const;

@@ -1,5 +1,6 @@
 #include "commands/storagenode/ValidateCabinetsCommand.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -57,6 +58,12 @@ void ValidateAccountFolder(const FileInfo& entry, const std::string& storage, co
         const std::string account = name.substr(0, split);
         const std::string token = name.substr(split + 1);
         if (!entry.IsDirectory) return;
+        // A link is no account folder: one to another account's folder would
+        // have that account's sound cabinets judged by this account's name.
+        std::error_code error;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(storage + "/" + name, error))) {
+            throw Exception("The account folder is a link, not an account folder", 105);
+        }
         if (!LocalCatalogGuard::ResolvesInside(storage + "/" + name, storage)) {
             throw Exception("The account folder leads out of the storage folder", 105);
         }

@@ -1,5 +1,7 @@
 #include "net/http/BoundedResponseSink.h"
 
+#include "net/http/InflationLimit.h"
+
 BoundedResponseSink::BoundedResponseSink(IHttpResponseSink& sink, int64_t maxBytes, int64_t maxRatio,
                                          int64_t floorBytes, WireByteCounter wireBytes, void* wireSource)
     : m_sink(sink),
@@ -24,9 +26,10 @@ size_t BoundedResponseSink::OnData(const char* data, size_t size) {
         m_refusal = "The reply is larger than the " + std::to_string(m_maxBytes) + " bytes allowed for it";
         return 0;
     }
+    const InflationLimit limit{m_maxRatio, m_floorBytes};
     if (m_maxRatio > 0 && m_received > m_floorBytes && m_wireBytes != nullptr) {
         const int64_t wire = m_wireBytes(m_wireSource);
-        if (wire > 0 && m_received / wire >= m_maxRatio) {
+        if (limit.Exceeded(m_received, wire)) {
             m_refusal = "The reply inflates to " + std::to_string(m_received) + " bytes from " +
                         std::to_string(wire) + " on the wire, more than " + std::to_string(m_maxRatio) +
                         " times";

@@ -5,6 +5,7 @@
 
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
+#include "net/http/InflationLimit.h"
 
 // The files of a TLS client certificate; the fourth text is carried for
 // the owners and not read by the client.
@@ -55,6 +56,6 @@ struct HttpConnectionSettings {
     // A body the library decodes (gzip) may grow to at most this many
     // times its size on the wire once it is past m_inflationFloorBytes; a
     // ratio of 0 or less: no limit.
-    int64_t m_maxInflationRatio = 1000;
-    int64_t m_inflationFloorBytes = 64 * 1024 * 1024;
+    int64_t m_maxInflationRatio = InflationLimit().maxRatio;
+    int64_t m_inflationFloorBytes = InflationLimit().floorBytes;
 };

@@ -74,14 +74,31 @@ ByteVector GunzipSliceBytes(const ByteVector& compressed, const std::string& sli
 struct SliceGunzipStream::State {
     std::string sliceName;
     Sink sink;
+    uint64_t maxBytes = UINT64_MAX;
+    InflationLimit limit;
     z_stream stream{};
     bool ended = false;
     std::unique_ptr<uint8_t[]> out{new uint8_t[kGzipPiece]};
 };
 
-SliceGunzipStream::SliceGunzipStream(std::string sliceName, Sink sink) : m_state(std::make_unique<State>()) {
+void SliceGunzipStream::CheckInflatedSize(const State& state) {
+    const uint64_t inflated = state.stream.total_out;
+    if (inflated > state.maxBytes) {
+        FailGunzip(state.sliceName, "it inflates past the " + std::to_string(state.maxBytes) +
+                                        " bytes a slice of its name can hold");
+    }
+    const auto compressed = static_cast<int64_t>(state.stream.total_in);
+    if (state.limit.Exceeded(static_cast<int64_t>(inflated), compressed)) {
+        FailGunzip(state.sliceName, "it " + state.limit.Describe(static_cast<int64_t>(inflated), compressed));
+    }
+}
+
+SliceGunzipStream::SliceGunzipStream(std::string sliceName, Sink sink, uint64_t maxBytes, InflationLimit limit)
+    : m_state(std::make_unique<State>()) {
     m_state->sliceName = std::move(sliceName);
     m_state->sink = std::move(sink);
+    m_state->maxBytes = maxBytes;
+    m_state->limit = limit;
     if (inflateInit2(&m_state->stream, kGzipWindowBits) != Z_OK) {
         FailGunzip(m_state->sliceName, "decompressor cannot start");
     }
@@ -101,6 +118,7 @@ void SliceGunzipStream::Feed(const uint8_t* data, size_t size) {
             state.stream.avail_out = static_cast<uInt>(kGzipPiece);
             const int result = inflate(&state.stream, Z_NO_FLUSH);
             const size_t produced = kGzipPiece - state.stream.avail_out;
+            CheckInflatedSize(state);
             if (produced > 0) state.sink(state.out.get(), produced);
             if (result == Z_STREAM_END) {
                 state.ended = true;

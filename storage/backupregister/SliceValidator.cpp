@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 #include "base/PathJoin.h"
 #include "core/logging/Crc.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
+#include "net/http/InflationLimit.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "storage/backupregister/SliceGzip.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
@@ -39,9 +41,36 @@ private:
     SliceGunzipStream& m_gunzip;
 };
 
-// One pass over the slice's inflated content, piece by piece.
-void InflateSliceFile(ICatalog& catalog, const FileInfo& entry, const SliceGunzipStream::Sink& sink) {
-    SliceGunzipStream gunzip(entry.Name, sink);
+// Record and header sizes are 16-bit fields of the component headers.
+constexpr uint64_t kMaxRecordBytes = 65535;
+constexpr uint64_t kMaxTableHeaderBytes = 65535;
+constexpr uint64_t kBlobHeaderBytes = 512;
+
+// The most content a slice of this name can hold. A data slice holds at
+// most base records, and the slicing base keeps base × record size largest
+// for the largest record (a base of 4096 for every record of 512 bytes or
+// more), so no slice holds more than that.
+uint64_t MaxSliceContentBytes(const SliceHash& hash, BackupRegisterFileType type) {
+    if (hash.IsHeader()) return type == BackupRegisterFileType::BlobFile ? kBlobHeaderBytes : kMaxTableHeaderBytes;
+    const uint64_t anySlice = ComputeSliceBase(kMaxRecordBytes) * kMaxRecordBytes;
+    if (!hash.IsWellFormed()) return anySlice;
+    return std::min(anySlice, uint64_t(hash.RecordsCount()) * kMaxRecordBytes);
+}
+
+// Every record takes at least one byte, its deletion mark or its first
+// blob byte: a name that claims more records than the content has bytes lies.
+void CheckRecordsFit(const std::string& name, const SliceHash& hash, uint64_t contentSize) {
+    if (hash.IsHeader() || !hash.IsWellFormed() || contentSize >= hash.RecordsCount()) return;
+    throw Exception("Slice " + name + " names " + std::to_string(hash.RecordsCount()) + " records but holds " +
+                        std::to_string(contentSize) + " bytes",
+                    101);
+}
+
+// One pass over the slice's inflated content, piece by piece, within the
+// size its name allows and the inflation limit.
+void InflateSliceFile(ICatalog& catalog, const FileInfo& entry, uint64_t maxBytes,
+                      const SliceGunzipStream::Sink& sink) {
+    SliceGunzipStream gunzip(entry.Name, sink, maxBytes, InflationLimit());
     DataStreamPtr reader = catalog.CreateFileReader(SharedPath(entry.Name));
     SliceFileFeed feed(gunzip);
     reader->Transfer(feed, OptionalByteCount());
@@ -82,26 +111,32 @@ private:
     Crc32 m_crc;
 };
 
-// Streamed: a slice is never held whole, however far it inflates. Record
-// slices are inflated twice, since their record length follows from the
-// inflated size.
+// Streamed: a slice is never held whole, and inflates no further than its
+// name allows. Record slices are inflated twice, since their record length
+// follows from the inflated size.
 uint32_t ComputeSliceFileCrc(ICatalog& catalog, const FileInfo& entry) {
     SliceHash hash;
     ParseRemoteSliceName(entry.Name, hash);
     const BackupRegisterFileType type = GetRemoteSliceFileType(entry.Name);
+    const uint64_t maxBytes = MaxSliceContentBytes(hash, type);
+    uint64_t contentSize = 0;
     if (type == BackupRegisterFileType::BlobFile || hash.IsHeader()) {
         Crc32 crc;
-        InflateSliceFile(catalog, entry, [&](const uint8_t* data, size_t size) { crc.process_bytes(data, size); });
+        InflateSliceFile(catalog, entry, maxBytes, [&](const uint8_t* data, size_t size) {
+            crc.process_bytes(data, size);
+            contentSize += size;
+        });
+        CheckRecordsFit(entry.Name, hash, contentSize);
         return crc.checksum();
     }
-    uint64_t contentSize = 0;
-    InflateSliceFile(catalog, entry, [&](const uint8_t*, size_t size) { contentSize += size; });
+    InflateSliceFile(catalog, entry, maxBytes, [&](const uint8_t*, size_t size) { contentSize += size; });
     // No records to divide the content by: such a slice cannot be right.
     if (!hash.IsWellFormed()) {
         throw Exception("Slice " + entry.Name + " names no records", 101);
     }
+    CheckRecordsFit(entry.Name, hash, contentSize);
     RecordsCrc crc(contentSize / hash.RecordsCount());
-    InflateSliceFile(catalog, entry, [&](const uint8_t* data, size_t size) { crc.Process(data, size); });
+    InflateSliceFile(catalog, entry, maxBytes, [&](const uint8_t* data, size_t size) { crc.Process(data, size); });
     return crc.Checksum();
 }
 

@@ -8,6 +8,7 @@
 #include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/LocalCatalogGuard.h"
 #include "storage/catalog/LocalFileDataStream.h"
+#include "storage/catalog/StaleWriterTemporaries.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ DataStreamPtr CrashProofLocalFileSystem::CreateFileWriter(const SharedPath& path
     LocalCatalogGuard::Run("Unable to create directory", 230, target.Parent().String(), [&] {
         FileSystemHelper::CreateDirectoriesIfMissing(target.Parent().String());
     });
+    StaleWriterTemporaries::RemoveFor(target.Parent().String(), "~", target.Leaf());
     DataStreamPtr writer;
     LocalCatalogGuard::Run("Unable to create file writer", 223, full, [&] {
         const std::string temporary = (target.Parent() / WriterTemporaryName("~", target.Leaf())).String();

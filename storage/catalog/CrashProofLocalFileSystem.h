@@ -8,9 +8,10 @@
 
 // The catalog over a local folder. Crash-proof: a file written through it
 // exists under its name only after its writer completed a transfer and was
-// closed; until then the data goes to "~" and the name beside it, and
-// Close flushes that file, renames it over the target in one atomic step
-// and flushes the folder. Paths that would leave the root are refused.
+// closed; until then the data goes to "~", the name and the writer's own
+// suffix beside it, and Close flushes that file, renames it over the
+// target in one atomic step and flushes the folder. Temporaries that
+// writers of ended processes left go when the target is next written. Paths that would leave the root are refused.
 // Markers are empty files. No locks: one thread at a time per object.
 class CrashProofLocalFileSystem : public ICatalog {
 public:

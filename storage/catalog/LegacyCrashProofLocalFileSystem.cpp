@@ -10,6 +10,7 @@
 #include "storage/catalog/CatalogNames.h"
 #include "storage/catalog/LocalCatalogGuard.h"
 #include "storage/catalog/LocalFileDataStream.h"
+#include "storage/catalog/StaleWriterTemporaries.h"
 
 namespace SynchronizationLegacy {
 
@@ -226,6 +227,7 @@ DataStreamPtr CrashProofLocalFileSystem::CreateFileWriter(const std::string& nam
     Guarded("Unable to create file writer", 223, name, [](const std::string&) {});
     LocalCatalogGuard::Run("Unable to create directory", 230, LocalCatalogGuard::Native(m_current.String()),
                            [&] { FileSystemHelper::CreateDirectoriesIfMissing(m_current.String()); });
+    StaleWriterTemporaries::RemoveFor(m_current.String(), "_", name);
     return std::make_shared<LegacyCrashProofWriteDataStream>(m_current, name, m_commits);
 }
 

@@ -73,4 +73,36 @@ bool IsRegularFileInside(const std::string& path, const std::string& root) {
     return std::filesystem::is_regular_file(std::filesystem::status(path, error)) && ResolvesInside(path, root);
 }
 
+bool FolderwiseInsideCheck::IsRegularFileInside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status own = fs::symlink_status(path, error);
+    if (error) return false;
+    if (fs::is_symlink(own)) return LocalCatalogGuard::IsRegularFileInside(path, m_root);
+    return fs::is_regular_file(own) && FolderInside(fs::path(path).parent_path().string());
+}
+
+bool FolderwiseInsideCheck::FolderInside(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const auto known = m_folders.find(folder);
+    if (known != m_folders.end()) return known->second;
+    bool inside = false;
+    const bool belowWalkRoot = folder.size() > m_walkRoot.size() && folder.compare(0, m_walkRoot.size(), m_walkRoot) == 0 &&
+                               folder[m_walkRoot.size()] == '/';
+    if (belowWalkRoot) {
+        std::error_code error;
+        const fs::file_status own = fs::symlink_status(folder, error);
+        if (!error && fs::is_symlink(own)) {
+            inside = ResolvesInside(folder, m_root);
+        } else {
+            inside = !error && fs::is_directory(own) && FolderInside(fs::path(folder).parent_path().string());
+        }
+    } else {
+        // The walk root, or a folder the walk did not come from: resolved whole.
+        inside = ResolvesInside(folder.empty() ? "." : folder, m_root);
+    }
+    m_folders.emplace(folder, inside);
+    return inside;
+}
+
 }  // namespace LocalCatalogGuard

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "storage/catalog/SharedPath.h"
 
@@ -24,6 +26,27 @@ void CheckName(const std::string& name);
 bool ResolvesInside(const std::string& path, const std::string& root);
 // The same, and the path is a regular file (after its links).
 bool IsRegularFileInside(const std::string& path, const std::string& root);
+
+// IsRegularFileInside for the files of a walk below `walkRoot` (itself
+// below `root`), at the cost of one resolution per walk instead of one per
+// file: the walk root is resolved once; a folder below it that is no link
+// lies inside when its parent does, which one look at the folder itself
+// tells (once per folder, the answer kept for its files); a file that is no
+// link lies where its folder lies. A link, file or folder, is resolved
+// whole. One object serves one walk.
+class FolderwiseInsideCheck {
+public:
+    FolderwiseInsideCheck(std::string root, std::string walkRoot)
+        : m_root(std::move(root)), m_walkRoot(std::move(walkRoot)) {}
+    bool IsRegularFileInside(const std::string& path);
+
+private:
+    bool FolderInside(const std::string& folder);
+
+    std::string m_root;
+    std::string m_walkRoot;
+    std::unordered_map<std::string, bool> m_folders;
+};
 
 // A path as the navigable catalogs write it in their texts ("\" for "/").
 std::string Native(const std::string& path);

@@ -60,6 +60,20 @@ std::string SynchronizerFolderText(const std::string& folder) { return "/" + (fo
 
 const char* SynchronizerKind(const FileInfo& entry) { return entry.IsDirectory ? "directory" : "file"; }
 
+// A damaged cabinet block (513) or a cabinet the source refused (519).
+bool IsInvalidCabinetFailure(const std::exception& failure) {
+    const auto* coded = dynamic_cast<const Exception*>(&failure);
+    return coded != nullptr && (coded->Code() == 513 || coded->Code() == 519);
+}
+
+// The end of a copy loop that met invalid cabinets: already recorded as
+// the run's failure when it is thrown.
+class InvalidCabinetsFailure : public Exception {
+public:
+    explicit InvalidCabinetsFailure(uint64_t count)
+        : Exception("Synchronization failed, invalid cabinets count: " + std::to_string(count), 519) {}
+};
+
 }  // namespace
 
 CatalogSynchronizer::CatalogSynchronizer(CatalogPtr source, CatalogPtr destination,
@@ -259,7 +273,8 @@ void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee
         joinWorkers();
         m_stop = stopped;
         SynchronizerLog(LogLevel::Warning) << "Synchronization failed: " << failure.what();
-        SetFailed(failure.what());
+        // The invalid-cabinets count was recorded by the loop that threw it.
+        if (dynamic_cast<const InvalidCabinetsFailure*>(&failure) == nullptr) SetFailed(failure.what());
         Finish();
     }
 }
@@ -351,6 +366,7 @@ bool CatalogSynchronizer::Pop(CopyItem& item) {
 }
 
 void CatalogSynchronizer::CopyItems(ICatalog& source, ICatalog& destination) {
+    uint64_t invalidCabinets = 0;
     CopyItem item;
     while (Pop(item)) {
         QUINDLE_ASSERT(!item.file.IsDirectory);
@@ -360,12 +376,23 @@ void CatalogSynchronizer::CopyItems(ICatalog& source, ICatalog& destination) {
             CopyFile(source, destination, item);
             Count(item.file.Size, false, true);
         } catch (const std::exception& failure) {
-            // A refused cabinet (519) or a damaged block (513) is a failure
-            // of that file like any other: the run reports it.
-            SetFailed("Failed to process \"" + item.file.Name + "\":" + failure.what());
+            const std::string text = "Failed to process \"" + item.file.Name + "\":" + failure.what();
+            // An invalid cabinet does not stop the copy of the others,
+            // whatever the rules say; the loop fails once at its end.
+            if (IsInvalidCabinetFailure(failure)) {
+                ++invalidCabinets;
+                SynchronizerLog(LogLevel::Warning) << text;
+                continue;
+            }
+            SetFailed(text);
             if (Matches(SyncPolicy::IgnoreFailure, item.file.Name)) continue;
             throw;
         }
+    }
+    if (invalidCabinets > 0) {
+        InvalidCabinetsFailure failure(invalidCabinets);
+        SetFailed(failure.what());
+        throw failure;
     }
 }
 

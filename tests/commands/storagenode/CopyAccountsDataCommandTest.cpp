@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <signal.h>
 #include <zlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +52,15 @@ void PutSparseCopyCabinet(const std::string& path, const std::string& account, u
     fs::create_directories(fs::path(path).parent_path());
     WriteTestFile(path, start);
     fs::resize_file(path, start.size() + dataSize);
+}
+
+// The id of a process that has ended and been reaped.
+std::string EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::to_string(child);
 }
 
 class CopyAccountsDataTest : public CloudProgramFixture {
@@ -162,22 +172,31 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
     const std::string cabinets = AccountCabinetPath(account.name, account.token);
     const std::string target = Target() + "/" + cabinets;
     Put(target + "/kept-at-target.txt", "mine");
+    // Temporaries of the copied cabinet: one left by a killed writer, one
+    // of a writer that still runs.
+    const std::string leftOver = target + "/" + kCopyItems + "/~00001388_01.qfs." + EndedProcessId() + "-1";
+    const std::string running = target + "/" + kCopyItems + "/~00001388_01.qfs." + std::to_string(getpid()) + "-2";
+    Put(leftOver, "half");
+    Put(running, "in progress");
 
+    // One copy thread: one count of the invalid cabinets.
     const testsupport::ProgramResult result =
-        Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n")));
+        Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\nbeta pw node-8\n"), 1));
     // The cabinets kept aside were not copied: the run says so at its end.
     ASSERT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Not copied: account acme from node N1: 2 failures ("), std::string::npos)
+    EXPECT_NE(result.err.find("Not copied: account acme from node N1: 1 failure (Synchronization failed, "
+                              "invalid cabinets count: 2)"),
+              std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("00001389_01.qfs"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("0000138A_01.qfs"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("node N2"), std::string::npos) << result.err;
 
     EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/00001388_01.qfs"),
               CopyCabinet("acme", true));
     EXPECT_EQ(testsupport::ReadTextFile(target + "/" + kCopyItems + "/cleaned.txt"), "00000001\n");
     EXPECT_EQ(testsupport::ReadTextFile(target + "/kept-at-target.txt"), "mine");
+    EXPECT_FALSE(fs::exists(leftOver));
+    EXPECT_EQ(testsupport::ReadTextFile(running), "in progress");
     for (const char* absent : {"/00001389_01.qfs", "/0000138A_01.qfs"}) {
         EXPECT_FALSE(fs::exists(target + "/" + kCopyItems + absent)) << absent;
     }
@@ -195,10 +214,15 @@ TEST_F(CopyAccountsDataTest, CopiesEveryNodeKeepsBadCabinetsAsideAndDeletesNothi
           std::string("Used storage size (by copying) for account acme is ")}) {
         EXPECT_NE(logs.find(line), std::string::npos) << line;
     }
-    // A refused cabinet is that file's failure, reported for the node; the
-    // other files are copied all the same.
-    EXPECT_NE(logs.find("Copying account acme from node N1 completed with error"), std::string::npos);
-    EXPECT_NE(logs.find("Invalid cabinet"), std::string::npos);
+    // Each refused cabinet is named; the node's copy fails with their count
+    // once the other files are copied.
+    EXPECT_NE(logs.find("Copying account acme from node N1 completed with error Synchronization failed, "
+                        "invalid cabinets count: 2"),
+              std::string::npos);
+    for (const char* refused : {"00001389_01.qfs", "0000138A_01.qfs"}) {
+        EXPECT_NE(logs.find(std::string("Failed to process \"") + refused + "\":Invalid cabinet "), std::string::npos)
+            << refused;
+    }
     EXPECT_EQ(logs.find("from node N2 completed with error"), std::string::npos);
     EXPECT_EQ(logs.find("beta"), std::string::npos);
 

@@ -307,6 +307,57 @@ TEST_F(ValidateCabinetsTest, UncheckableSlicesFailTheAccount) {
     EXPECT_EQ(result.out.find("Invalid slices count"), std::string::npos) << result.out;
 }
 
+// Slices whose CRC matches but whose content cannot be what their names
+// say are invalid, and are found without inflating them further than
+// their names allow: too many records for the bytes, a header larger than
+// a header can be, and one that inflates a thousandfold past 64 MiB.
+TEST_F(ValidateCabinetsTest, SlicesThatCannotBeWhatTheirNamesSayAreInvalid) {
+    const auto put = [&](const SliceHash& hash, const std::string& content) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+        const ByteVector gz = GzipSliceBytes(bytes, content.size());
+        Put(Account("storage/reg/" + RemoteSliceName("AB.d", hash)), std::string(gz.begin(), gz.end()));
+    };
+    const auto records = [](uint32_t count, uint32_t length) {
+        std::string content;
+        for (uint32_t i = 0; i < count; ++i) content += " " + std::string(length - 1, char('a' + i % 26));
+        return content;
+    };
+    const auto recordsCrc = [](const std::string& content, const SliceHash& hash) {
+        return ComputeSliceContentCrc(BackupRegisterFileType::TableFile, hash,
+                                      reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    };
+    // A sound data slice of 10 records of 100 bytes.
+    const std::string sound = records(10, 100);
+    put(SliceHash(24576, 0, 10, recordsCrc(sound, SliceHash(24576, 0, 10, 0))), sound);
+    // 0xffffffff records in 1,200 bytes.
+    const std::string few = records(12, 100);
+    const uint32_t fewCrc = ComputeSliceCrc(reinterpret_cast<const uint8_t*>(few.data()), few.size());
+    put(SliceHash(24576, 0, 0xffffffffu, fewCrc), few);
+    // A header of 70,000 bytes: header sizes are 16-bit.
+    const std::string header(70000, 'h');
+    put(SliceHash(24576, 0, 0, ComputeSliceCrc(reinterpret_cast<const uint8_t*>(header.data()), header.size())),
+        header);
+    // 16,384 zero-filled records of 4,160 bytes: 65 MiB from 64 KiB.
+    const SliceHash zerosShape(16384, 0, 16384, 0);
+    std::string zeros(size_t(16384) * 4160, '\0');
+    const uint32_t zerosCrc = recordsCrc(zeros, zerosShape);
+    put(SliceHash(16384, 0, 16384, zerosCrc), zeros);
+    zeros = std::string();
+
+    const testsupport::ProgramResult result = Validate(true, false, {"-validate-cabinets", "0"}, 300);
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Validation finished for account: acme Invalid slices count: 3\n"), std::string::npos)
+        << result.out;
+    const std::string logs = Logs();
+    for (const std::string& reason :
+         {std::string("_FFFFFFFF_V_"), std::string(" names 4294967295 records but holds 1200 bytes"),
+          std::string("inflates past the 65535 bytes a slice of its name can hold"),
+          std::string("inflates to "), std::string(" bytes from "), std::string(", more than 1000 times")}) {
+        EXPECT_NE(logs.find(reason), std::string::npos) << reason;
+    }
+    EXPECT_EQ(logs.find("Crc does not match"), std::string::npos);
+}
+
 // Ends a cycle-mode run at its second pause, after recording it: the
 // rounds run at once instead of a minute apart.
 class TwoRoundsClock : public FakeClock {
@@ -365,6 +416,8 @@ TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
     Put(outside + "/lone.qfs", BadCabinet("acme"));
     Put(outside + "/reg/.keep", "");
     fs::create_directory_symlink(outside + "/victim_t9", Storage() + "/evil_t9");
+    // A link to an account folder inside the storage is no account folder either.
+    fs::create_directory_symlink(Account(), Storage() + "/alias_t8");
     const std::string good = Account(std::string(kItemFolders) + "/00001388_01.qfs");
     const std::string bad = Account(std::string(kItemFolders) + "/00001389_01.qfs");
     const std::string linked = Account(std::string(kItemFolders) + "/0000138A_01.qfs");
@@ -376,10 +429,16 @@ TEST_F(ValidateCabinetsTest, LinksOutOfTheStorageAreNotFollowed) {
 
     const testsupport::ProgramResult first = Validate(false, false, {"-validate-slices", "0"}, 60);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-    EXPECT_NE(first.out.find("Failed to process folder evil_t9. Error: The account folder leads out of the storage "
-                             "folder\n"),
-              std::string::npos)
-        << first.out;
+    for (const std::string link : {"evil_t9", "alias_t8"}) {
+        const std::string warning =
+            "Failed to process folder " + link + ". Error: The account folder is a link, not an account folder\n";
+        const size_t at = first.out.find(warning);
+        EXPECT_NE(at, std::string::npos) << first.out;
+        EXPECT_EQ(first.out.find(warning, at + 1), std::string::npos) << "one warning: " << first.out;
+    }
+    EXPECT_EQ(first.out.find("Validation started for account: alias"), std::string::npos) << first.out;
+    EXPECT_EQ(testsupport::ReadTextFile(good), GoodCabinet("acme"));
+    EXPECT_FALSE(fs::exists(Pocket() + "/alias_t8"));
     EXPECT_NE(first.out.find("Validation finished for account: acme Invalid cabinets count: 1\n"), std::string::npos)
         << first.out;
     EXPECT_TRUE(fs::exists(outside + "/victim_t9/" + kItemFolders + "/00000001_01.qfs"));

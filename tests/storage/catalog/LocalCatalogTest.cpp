@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/util/SynchronizationException.h"
 #include "platform/Files.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
+#include "storage/catalog/LocalCatalogGuard.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/catalog/CatalogTestSupport.h"
@@ -187,6 +195,108 @@ TEST_F(LocalCatalogTest, AnUnreadableSourceFailsTheCopyAndKeepsTheTarget) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(testsupport::ReadTextFile(Full("target")), "old");
     EXPECT_EQ(TemporariesOf(m_folder.Path(), "~"), std::vector<std::string>{});
+}
+
+// The id of a process that has ended and been reaped.
+std::string EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::to_string(child);
+}
+
+// A writer killed before its Close leaves a temporary no later writer
+// reuses: the next writer of the same target removes those whose writer
+// no longer runs, and nothing else.
+TEST_F(LocalCatalogTest, NextWriterRemovesTemporariesOfEndedWritersOfItsTarget) {
+    const std::string ended = EndedProcessId();
+    const std::string running = std::to_string(getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"f.qfs." + ended + "-1", true},
+        {"f.qfs." + ended + "-22", true},
+        {"f.qfs." + running + "-1", false},          // its writer still runs
+        {"f.qfs." + std::to_string(getpid()) + "-9", false},  // this process's own
+        {"g.qfs." + ended + "-1", false},            // another target's
+        {"f.qfs." + ended, false},                   // not a writer's name
+        {"f.qfs.x-1", false},
+        {"f.qfs.0-1", false},
+        {"f.qfs.99999999999-1", false},
+    };
+    struct Catalog {
+        std::string prefix;
+        std::function<DataStreamPtr(const std::string& folder)> writer;
+    };
+    const std::vector<Catalog> catalogs = {
+        {"~", [](const std::string& folder) { return CrashProofLocalFileSystem(SharedPath(folder)).CreateFileWriter("d/f.qfs"); }},
+        {"_", [](const std::string& folder) {
+             return SynchronizationLegacy::CrashProofLocalFileSystem(folder + "/d").CreateFileWriter("f.qfs");
+         }},
+    };
+    for (const Catalog& catalog : catalogs) {
+        testsupport::TempFolder folder;
+        fs::create_directories(folder / "d");
+        for (const Case& c : cases) WriteTestFile(folder / ("d/" + catalog.prefix + c.name), "half");
+        fs::create_directories(folder / ("d/" + catalog.prefix + "f.qfs." + ended + "-3"));  // a folder stays
+        const DataStreamPtr writer = catalog.writer(folder.Path());
+        RecordingCallback supply(Bytes("whole"));
+        writer->StartTransfer();
+        writer->Transfer(supply, OptionalByteCount());
+        writer->EndTransfer();
+        writer->Close();
+        EXPECT_EQ(testsupport::ReadTextFile(folder / "d/f.qfs"), "whole");
+        for (const Case& c : cases) {
+            EXPECT_EQ(fs::exists(folder / ("d/" + catalog.prefix + c.name)), !c.removed) << catalog.prefix << c.name;
+        }
+        EXPECT_TRUE(fs::is_directory(folder / ("d/" + catalog.prefix + "f.qfs." + ended + "-3")));
+    }
+}
+
+// The check a walk makes folder by folder answers as the check of each
+// file on its own: a link that leads out, and anything but a regular file,
+// is refused wherever it lies.
+TEST(FolderwiseInsideCheckTest, AnswersAsTheCheckOfEachFile) {
+    testsupport::TempFolder scratch;
+    const std::string storage = scratch / "storage";
+    const std::string account = storage + "/acme_t1";
+    WriteTestFile(scratch / "outside/x.qfs", "x");
+    fs::create_directories(account + "/a/b");
+    fs::create_directories(storage + "/beta_t2");
+    WriteTestFile(account + "/a/b/plain.qfs", "p");
+    WriteTestFile(account + "/top.qfs", "t");
+    WriteTestFile(storage + "/beta_t2/other.qfs", "o");
+    fs::create_symlink(scratch / "outside/x.qfs", account + "/a/b/out.qfs");
+    fs::create_symlink(storage + "/beta_t2/other.qfs", account + "/a/in.qfs");
+    fs::create_directory_symlink(scratch / "outside", account + "/a/linked");
+    fs::create_directory_symlink(storage + "/beta_t2", account + "/a/sibling");
+    ASSERT_EQ(::mkfifo((account + "/a/b/pipe.qfs").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {account + "/a/b/plain.qfs", true},
+        {account + "/top.qfs", true},
+        {account + "/a/b/out.qfs", false},       // a link out
+        {account + "/a/in.qfs", true},           // a link that stays inside
+        {account + "/a/b/pipe.qfs", false},
+        {account + "/a/b", false},               // a folder
+        {account + "/a/b/missing.qfs", false},
+        {account + "/a/linked/x.qfs", false},    // below a folder link out
+        {account + "/a/sibling/other.qfs", true},
+        {scratch / "outside/x.qfs", false},      // not from the walk at all
+    };
+    LocalCatalogGuard::FolderwiseInsideCheck check(storage, account);
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what it kept
+        for (const Case& c : cases) {
+            EXPECT_EQ(check.IsRegularFileInside(c.path), c.inside) << c.path;
+            EXPECT_EQ(LocalCatalogGuard::IsRegularFileInside(c.path, storage), c.inside) << c.path;
+        }
+    }
 }
 
 }  // namespace

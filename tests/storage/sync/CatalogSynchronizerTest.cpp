@@ -162,27 +162,86 @@ TEST(CatalogSynchronizerTest, StopLeavesNoHalfFileAndASecondRunCompletes) {
     EXPECT_EQ(Tree(destination.Path()), expected);
 }
 
-TEST(CatalogSynchronizerTest, RefusedFilesAreFailuresThatRulesMayPassOver) {
+// f3 and f7 fail with the code given; every other file copies.
+std::shared_ptr<CatalogSynchronizer> RefusingSynchronizer(const std::string& source, const std::string& destination,
+                                                          int32_t code, uint64_t threads) {
+    const auto refusing = [source, code] {
+        return std::make_shared<HookedCatalog>(source, [code](const SharedPath& path) {
+            if (path.Leaf() == "f3.bin" || path.Leaf() == "f7.bin") throw Exception("Refused " + path.Leaf(), code);
+        });
+    };
+    if (threads == 1) {
+        return CreateCatalogSynchronizer(refusing(), std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination)));
+    }
+    return CreateCatalogSynchronizer(std::make_shared<FunctionCatalogFactory>(refusing), LocalFactory(destination));
+}
+
+TEST(CatalogSynchronizerTest, FailedFilesEndTheRunUnlessARulePassesOverThem) {
     for (bool ignore : {false, true}) {
         testsupport::TempFolder source, destination;
         MakeSourceTree(source.Path(), 10);
-        auto refusing = std::make_shared<HookedCatalog>(source.Path(), [](const SharedPath& path) {
-            if (path.Leaf() == "f3.bin") throw Exception("Invalid cabinet", 519);
-        });
-        auto synchronizer =
-            CreateCatalogSynchronizer(refusing, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+        auto synchronizer = RefusingSynchronizer(source.Path(), destination.Path(), 101, 1);
         if (ignore) synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
         synchronizer->Run(1);
         EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
         // Passed over, the item's own text stays; otherwise the run ends with the failure's text.
-        EXPECT_EQ(synchronizer->GetErrorMessage(), ignore ? "Failed to process \"f3.bin\":Invalid cabinet" : "Invalid cabinet");
+        EXPECT_EQ(synchronizer->GetErrorMessage(), ignore ? "Failed to process \"f3.bin\":Refused f3.bin" : "Refused f7.bin");
         EXPECT_FALSE(fs::exists(destination / "d3/sub/f3.bin"));
-        if (ignore) {
-            EXPECT_EQ(Tree(destination.Path()).size(), Tree(source.Path()).size() - 2);  // f3 and the empty folder
+        EXPECT_EQ(fs::exists(destination / "d4/sub/f9.bin"), ignore);
+    }
+}
+
+// A damaged block (513) or a refused cabinet (519) never stops the copy of
+// the others, rule or no rule: each copy loop counts them and fails at its
+// end with 519 and its own count.
+TEST(CatalogSynchronizerTest, InvalidCabinetsAreCountedAndFailTheLoopAtItsEnd) {
+    struct Case {
+        int32_t code;
+        bool ignore;
+        uint64_t threads;
+    };
+    for (const Case& c : {Case{519, false, 1}, Case{513, false, 1}, Case{519, true, 1}, Case{513, false, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.code << " ignore " << c.ignore << " threads " << c.threads);
+        testsupport::TempFolder source, destination;
+        MakeSourceTree(source.Path(), 10);
+        auto synchronizer = RefusingSynchronizer(source.Path(), destination.Path(), c.code, c.threads);
+        if (c.ignore) synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
+        std::vector<std::string> failures;
+        class Failures : public ISynchronizationNotifiee {
+        public:
+            explicit Failures(std::vector<std::string>& texts) : m_texts(texts) {}
+            void OnScanningStarted() override {}
+            void OnSynchronizationStarted(const ICatalogSynchronizer::Report&) override {}
+            void OnUpdate(const ICatalogSynchronizer::Report&) override {}
+            void OnFinished() override {}
+            void OnFailed(const std::string& text) override { m_texts.push_back(text); }
+            void OnInterrupted() override {}
+
+        private:
+            std::vector<std::string>& m_texts;
+        };
+        synchronizer->Run(std::make_shared<Failures>(failures), c.threads);
+        EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
+        std::map<std::string, std::string> expected = Tree(source.Path());
+        expected.erase("emptydir/");
+        expected.erase("d3/sub/f3.bin");
+        expected.erase("d2/sub/f7.bin");
+        EXPECT_EQ(Tree(destination.Path()), expected);
+        // One failure a loop that met them, each with the count of that loop.
+        uint64_t counted = 0;
+        for (const std::string& text : failures) {
+            const std::string prefix = "Synchronization failed, invalid cabinets count: ";
+            ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+            counted += std::stoull(text.substr(prefix.size()));
         }
-        if (ignore) {
-            EXPECT_TRUE(fs::exists(destination / "d4/sub/f9.bin"));
+        EXPECT_EQ(counted, 2u);
+        if (c.threads == 1) {
+            EXPECT_EQ(failures, std::vector<std::string>{"Synchronization failed, invalid cabinets count: 2"});
         }
+        EXPECT_EQ(synchronizer->GetErrorMessage().rfind("Synchronization failed, invalid cabinets count: ", 0), 0u);
+        // Not copied, so not done: the counters say what is missing.
+        const auto report = synchronizer->GetReport();
+        EXPECT_EQ(report.ProcessedItemsCount + 2, report.TotalItemsCount);
     }
 }
 
