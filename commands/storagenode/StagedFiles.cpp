@@ -10,11 +10,20 @@
 
 #include "base/Exception.h"
 #include "core/util/FileSystemHelper.h"
+#include "platform/Files.h"
 
 namespace {
 
 [[noreturn]] void ThrowStagingError(const std::string& what, const std::string& path, int error) {
     throw Exception("Failed to " + what + " " + path + ": " + std::strerror(error), 101);
+}
+
+// Each staged file is on the disk before any target is replaced: a late
+// write failure then ends the staging, not a commit that has already put
+// some of the files in place. Returns the errno, 0 on success.
+int SyncStagedFile(int fd, const std::string& path) {
+    if (const int injected = platform::InjectedFileFault(platform::FileStep::Sync, path)) return injected;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -45,7 +54,11 @@ void StagedFiles::Stage(const std::string& target, const std::string& text, mode
         }
         written += static_cast<size_t>(done);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) ThrowStagingError("write", pattern, errno);
+    if (const int error = SyncStagedFile(fd, pattern)) {
+        ::close(fd);
+        ThrowStagingError("write", pattern, error);
+    }
+    if (::close(fd) != 0) ThrowStagingError("write", pattern, errno);
 }
 
 void StagedFiles::Commit() {

@@ -353,13 +353,18 @@ TEST_P(BackendTest, DeadlockIsReportedAndEndsTheTransaction) {
     std::atomic<int> deadlocks{0};
     Connection* victim = nullptr;
     if (IsMySql()) {
+        // The server finds the deadlock at once; a lock wait only bounds a
+        // hang, so that a slow machine never turns the crossing into a time-out.
+        for (Connection* session : {m_connection.get(), other.get()}) {
+            PrepareSqlText(*session, "SET SESSION innodb_lock_wait_timeout = 120")->Execute();
+        }
         rename(*m_connection, first, "a1");
         rename(*other, second, "b2");
         auto session = PrepareSqlText(*m_connection, "SELECT CONNECTION_ID()")->Execute();
         ASSERT_TRUE(session->Next());
         const int64_t crossingSession = session->GetInt64(0).Value();
         session.reset();
-        // Ready before the crossing starts: the server gives a lock wait only seconds.
+        // Ready before the crossing starts.
         auto watcher = m_database->Connect();
         auto waiting = PrepareSqlText(*watcher, "SELECT count(*) FROM information_schema.INNODB_TRX "
                                                 "WHERE trx_mysql_thread_id = ?1 AND trx_state = 'LOCK WAIT'");

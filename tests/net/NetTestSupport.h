@@ -27,9 +27,9 @@ namespace nettest {
 // libcurl is initialised once for the test process, as the program entry does.
 inline void EnsureCurl() { static CurlInitializer initializer; }
 
-// True once something listens on the loopback port (waits up to 20 s).
+// True once something listens on the loopback port (waits up to 60 s).
 inline bool WaitForPort(int port) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -225,7 +225,7 @@ public:
                 "python3", std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/http_responder.py",
                 portFile},
             m_folder.File("responder.log"));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -182,6 +182,51 @@ TEST(CorruptionTest, DamagedFilesAreReportedWithTheirCauseOrRepaired) {
     }
 }
 
+// A damaged table header is named by what is wrong with it, not by a
+// later check that trips over the consequences.
+TEST(CorruptionTest, ADamagedTableHeaderIsReportedWithItsOwnCause) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"header length too small", [](auto& b) { StoreLe16(b.data() + 8, 20); }, "header length 20 too small"},
+        {"record length far off", [](auto& b) { StoreLe16(b.data() + 10, 99); },
+         "record length 99 does not match the fields (45)"},
+        {"record length one short", [](auto& b) { StoreLe16(b.data() + 10, kRecordLength - 1); },
+         "record length 44 does not match the fields (45)"},
+        {"record length one long", [](auto& b) { StoreLe16(b.data() + 10, kRecordLength + 1); },
+         "record length 46 does not match the fields (45)"},
+        {"terminator missing where the header ends",
+         [](auto& b) {
+             b[32 + 5 * 32] = 'X';
+             StoreLe16(b.data() + 8, 32 + 5 * 32 + 1);
+         },
+         "no field descriptor terminator"},
+        {"terminator taken for a descriptor", [](auto& b) { b[32 + 5 * 32] = 'X'; }, "field \"X\" has an invalid type"},
+        {"bad type letter", [](auto& b) { b[32 + 11] = '?'; }, "field \"ID\" has an invalid type"},
+        {"integer width", [](auto& b) { b[32 + 16] = 5; }, "field \"ID\" has an invalid width 5"},
+        {"empty name", [](auto& b) { b[32] = 0; }, "field descriptor 1 has an invalid name"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        Build(folder.Table("t"));
+        std::vector<uint8_t> bytes = ReadBytes(folder.File("t.d"));
+        c.damage(bytes);
+        WriteBytes(folder.File("t.d"), bytes);
+        for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+            try {
+                const auto table = Table::Open(folder.Table("t"), mode);
+                ADD_FAILURE() << c.what << ": the table opened with " << table->RecordCount() << " records";
+            } catch (const EngineError& e) {
+                EXPECT_EQ(e.Code(), static_cast<int32_t>(ErrorCode::DataCorrupt)) << c.what;
+                EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << c.what << ": " << e.what();
+            }
+        }
+    }
+}
+
 TEST(CorruptionTest, AMemoNextFreeBlockBeyondTheFileNeverGrowsIt) {
     for (const uint32_t word : {0xFFFFFFF0u, 100000u}) {
         TempFolder folder;

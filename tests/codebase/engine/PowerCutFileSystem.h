@@ -31,6 +31,9 @@ struct PowerCutState {
     bool dead = false;
     std::map<std::string, std::string> durable;  // path -> content at its last sync
     std::map<std::string, std::vector<UnsyncedChange>> unsynced;
+    // Renames of a file with writes not synced yet: a cut right after one
+    // leaves the new name on the file as its last sync left it.
+    std::vector<std::string> unsyncedRenames;
 
     // Everything written so far reaches the disk, as between two sessions.
     void Settle(const std::string& path) {
@@ -131,6 +134,9 @@ public:
     // right after each.
     void Rename(const std::string& from, const std::string& to) override {
         state.CheckAlive(from);
+        if (!state.unsynced[from].empty()) {
+            state.unsyncedRenames.push_back(from + " -> " + to);
+        }
         DefaultFileSystem().Rename(from, to);
         auto moved = state.durable.find(from);
         if (moved != state.durable.end()) {

@@ -208,9 +208,40 @@ TEST_P(PowerCutTest, EveryCommittedRecordAndItsMemoSurviveACutAtEveryWrite) {
                 }
             }
             if (finished) {
+                // No file takes a table file's name before its bytes are durable.
+                EXPECT_EQ(fileSystem.state.unsyncedRenames, std::vector<std::string>()) << operation.name;
                 break;
             }
         }
+    }
+}
+
+// A file that takes a table file's name must be durable first: a cut
+// right after the rename leaves the name on the file as its last sync left
+// it (the packed copy: with no records at all).
+TEST(PowerCutRenameTest, TableFilesAreReplacedOnlyByDurableFiles) {
+    const std::vector<Operation> operations = {
+        {"packed",
+         [](Table& t, Expected&) {
+             t.Go(2);
+             t.Delete();
+             t.Pack();
+         }},
+        {"reindexed", [](Table& t, Expected&) { t.Reindex(); }},
+        {"tag created", [](Table& t, Expected&) { t.CreateTag({"Name_tag", "UPPER(Name)", "", false, false}); }},
+        {"tag removed", [](Table& t, Expected&) { t.RemoveTag("Id_tag"); }},
+    };
+    for (const Operation& operation : operations) {
+        TempFolder folder;
+        PowerCutFileSystem fileSystem;
+        Expected expected;
+        auto table = Table::Create(folder.Table("t"), kFields, kTags, fileSystem);
+        for (int32_t id = 1; id <= 5; ++id) {
+            AppendRow(*table, expected, id);
+        }
+        operation.run(*table, expected);
+        table->Close();
+        EXPECT_EQ(fileSystem.state.unsyncedRenames, std::vector<std::string>()) << operation.name;
     }
 }
 

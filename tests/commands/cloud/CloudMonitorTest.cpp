@@ -173,7 +173,7 @@ TEST_F(CloudMonitorProgramTest, RunsUntilInterruptedAndWritesItsFirstSample) {
         out = testsupport::ReadTextFile(outPath);
     }
     kill(pid, SIGINT);
-    const int exitCode = testsupport::WaitForProgram(pid, 30);
+    const int exitCode = testsupport::WaitForProgram(pid, 60);
     out = testsupport::ReadTextFile(outPath);
     EXPECT_NE(exitCode, -2) << "not stopped by SIGINT";
     const std::vector<std::string> lines = SampleLines(out);

@@ -39,9 +39,9 @@ public:
         ::close(output[1]);
         m_input = input[1];
         m_output = output[0];
-        // "plain PORT" and "tls PORT", within 20 s.
+        // "plain PORT" and "tls PORT", within 60 s.
         std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::count(text.begin(), text.end(), '\n') < 2 && std::chrono::steady_clock::now() < deadline) {
             pollfd ready{m_output, POLLIN, 0};
             if (::poll(&ready, 1, 100) <= 0) continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,14 +51,24 @@ protected:
         std::filesystem::create_directories(m_target);
     }
 
-    void SetHome(int port) {
+    // The home node and the cabinet node of the register: both on one port
+    // unless the cabinets are served from another.
+    void SetHome(int port, int cabinetPort = 0) {
         const std::string host = "127.0.0.1:" + std::to_string(port);
+        const std::string cabinetHost = "127.0.0.1:" + std::to_string(cabinetPort != 0 ? cabinetPort : port);
         m_server->NodeHttp().AddReply(
             "storage_batch",
             NodeReply(200, R"({"home": {"Host": ")" + host + R"(", "AddressList": ")" + host +
                                    R"(", "Path": "files/home", "Family": "WEBDAVS", "Guid": "HG"},
-                "cabs": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                "cabs": {"Host": ")" + cabinetHost + R"(", "AddressList": ")" + cabinetHost +
                                    R"(", "Path": "files/cabs", "Family": "WEBDAVS", "Guid": "CG"}})"));
+    }
+    // Every later run takes its cabinets from the node on `port`.
+    void ServeCabinetsFrom(int port) {
+        m_server->NodeHttp().Clear();
+        m_server->NodeHttp().AddReply("auth", NodeReply(200, "tok\n"));
+        SetHome(m_nginx->port, port);
+        SetCabinetNode(port, "files/cabs");
     }
     void SetCabinetNode(int port, const std::string& path, int count = -1) {
         m_server->NodeHttp().AddReply(
@@ -198,7 +209,41 @@ TEST_F(SeedDownloadTest, SqliteRegisterBringsTheLiveLocationsOnly) {
 
 // Runs that follow an earlier one, a suite of their own so that they run
 // beside the single downloads.
-class SeedDownloadResumeTest : public SeedDownloadTest {};
+class SeedDownloadResumeTest : public SeedDownloadTest {
+protected:
+    // The next run's cabinets come from a node that serves the same files
+    // but holds the download of `held` half way, until the program goes:
+    // that run cannot end before the test has stopped or killed it.
+    void HoldCabinetDownload(const std::string& held) {
+        const int port = FreeLoopbackPort();
+        const std::string served = std::filesystem::path(m_nginx->Files("x")).parent_path().parent_path().string();
+        m_holder = std::make_unique<nettest::PeerProcess>(
+            std::vector<std::string>{"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/holding_webdav.py",
+                                     std::to_string(port), m_credentials.keyFile, served, held, HeldMarker()},
+            m_scratch / "holder.log");
+        ASSERT_TRUE(nettest::WaitForPort(port)) << testsupport::ReadTextFile(m_scratch / "holder.log");
+        ServeCabinetsFrom(port);
+    }
+    // True once the held download has begun; false when the run ended first
+    // or the hang guard ran out.
+    bool WaitUntilHeld(pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            if (std::filesystem::exists(HeldMarker(), error)) return true;
+            siginfo_t ended{};
+            // Looked at, not reaped: the caller still waits for the program.
+            if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string HeldMarker() const { return m_scratch / "held"; }
+
+    std::unique_ptr<nettest::PeerProcess> m_holder;
+};
 
 TEST_F(SeedDownloadResumeTest, ASecondRunMovesOnlyWhatChanged) {
     PublishCodeBaseRegister({"LOC-A"});
@@ -219,25 +264,21 @@ TEST_F(SeedDownloadResumeTest, ASecondRunMovesOnlyWhatChanged) {
 TEST_F(SeedDownloadResumeTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedOne) {
     PublishCodeBaseRegister({"LOC-A"});
     for (int i = 0; i < 8; ++i) PutRemoteCabinet("cab_" + std::to_string(i) + ".cab", 300 * 1024, char('a' + i));
-    SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
+    HoldCabinetDownload("cab_1.cab");
     std::vector<std::string> line = Download();
     line.insert(line.begin(), Binary());
     const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
     const std::string partial = Temporary() + "/LOC-A/storage/cabs";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool started = false;
-    while (!started && std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        started = std::filesystem::exists(partial + "/cab_1.cab", error);
-        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool held = WaitUntilHeld(pid);
     ::kill(pid, SIGKILL);
-    testsupport::WaitForProgram(pid, 30);
-    ASSERT_TRUE(started) << testsupport::ReadTextFile(m_scratch / "killed.out");
+    testsupport::WaitForProgram(pid, 120);
+    ASSERT_TRUE(held) << testsupport::ReadTextFile(m_scratch / "killed.out")
+                      << testsupport::ReadTextFile(m_scratch / "killed.err");
     EXPECT_FALSE(std::filesystem::exists(Seed()));
     ASSERT_NE(seedtest::TreeDigest(partial), seedtest::TreeDigest(RemoteCabinets())) << "the run was not cut";
 
-    // The rest comes from the fast server.
+    // The rest comes from a node that serves every download whole.
+    ServeCabinetsFrom(m_nginx->port);
     const testsupport::ProgramResult resumed = Run(Download());
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-A/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));
@@ -251,19 +292,15 @@ TEST_F(SeedDownloadResumeTest, AKilledRunIsResumedAndEndsEqualToAnUninterruptedO
 TEST_F(SeedDownloadResumeTest, ASecondRunOfOneAccountIsRefusedAndALeftoverTemporaryIsCleared) {
     PublishCodeBaseRegister({"LOC-A"});
     for (int i = 0; i < 4; ++i) PutRemoteCabinet("cab_" + std::to_string(i) + ".cab", 300 * 1024, char('a' + i));
-    SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
+    HoldCabinetDownload("cab_0.cab");
     std::vector<std::string> line = Download();
     line.insert(line.begin(), Binary());
     const pid_t first = testsupport::SpawnProgram(line, m_scratch / "first.out", m_scratch / "first.err");
-    const std::string partial = Temporary() + "/LOC-A/storage/cabs/cab_0.cab";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool started = false;
-    while (!started && std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        started = std::filesystem::exists(partial, error);
-        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WaitUntilHeld(first)) {
+        ::kill(first, SIGKILL);
+        testsupport::WaitForProgram(first, 120);
+        FAIL() << testsupport::ReadTextFile(m_scratch / "first.out") << testsupport::ReadTextFile(m_scratch / "first.err");
     }
-    ASSERT_TRUE(started) << testsupport::ReadTextFile(m_scratch / "first.err");
     // Held where it is, the first run keeps its lock however long the
     // second takes to get there.
     ::kill(first, SIGSTOP);
@@ -273,9 +310,10 @@ TEST_F(SeedDownloadResumeTest, ASecondRunOfOneAccountIsRefusedAndALeftoverTempor
                               std::string(kAccount) + "' is in use by another run (lock file \"" + Temporary() +
                               ".lock\")\n");
     ::kill(first, SIGKILL);
-    testsupport::WaitForProgram(first, 30);
+    testsupport::WaitForProgram(first, 120);
 
     // The killed run is resumed; then a leftover beside the completed seed.
+    ServeCabinetsFrom(m_nginx->port);
     ASSERT_EQ(Run(Download()).exitCode, 0);
     std::filesystem::create_directories(Temporary() + "/LOC-A/storage/cabs");
     WriteTestFile(Temporary() + "/LOC-A/storage/cabs/stray.cab", "left by a raced run");
@@ -298,24 +336,20 @@ TEST_F(SeedDownloadResumeTest, AKilledSqliteFormRunIsResumedAndEndsEqualToAnUnin
         PutRemoteCabinet("cab_" + std::to_string(id) + ".cab", 300 * 1024, char('a' + id));
     }
     m_server->Restore().SetList("EnumerateCabinets", items);
-    SetCabinetNode(m_nginx->slowPort, "files/cabs", 1);
+    HoldCabinetDownload("cab_1.cab");
     std::vector<std::string> line = Download();
     line.insert(line.begin(), Binary());
     const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "killed.out", m_scratch / "killed.err");
     const std::string partial = Temporary() + "/LOC-S/storage/cabs";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool started = false;
-    while (!started && std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        started = std::filesystem::exists(partial + "/cab_1.cab", error);
-        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool held = WaitUntilHeld(pid);
     ::kill(pid, SIGKILL);
-    testsupport::WaitForProgram(pid, 30);
-    ASSERT_TRUE(started) << testsupport::ReadTextFile(m_scratch / "killed.out");
+    testsupport::WaitForProgram(pid, 120);
+    ASSERT_TRUE(held) << testsupport::ReadTextFile(m_scratch / "killed.out")
+                      << testsupport::ReadTextFile(m_scratch / "killed.err");
     EXPECT_FALSE(std::filesystem::exists(Seed()));
     ASSERT_NE(seedtest::TreeDigest(partial), seedtest::TreeDigest(RemoteCabinets())) << "the run was not cut";
 
+    ServeCabinetsFrom(m_nginx->port);
     const testsupport::ProgramResult resumed = Run(Download());
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
     EXPECT_EQ(seedtest::TreeDigest(Seed() + "/LOC-S/storage/cabs"), seedtest::TreeDigest(RemoteCabinets()));

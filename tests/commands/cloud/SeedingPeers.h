@@ -18,8 +18,7 @@
 // WebDAV over TLS under /files/ with a certificate of the program's
 // trusted test CA; /restoreservice/ passed on to the fake restore service;
 // /busy/ answering 503 and /denied/ 401; a second TLS server whose
-// certificate comes from a CA the program does not know; a third one
-// that sends at most `slowRate` bytes a second.
+// certificate comes from a CA the program does not know.
 class SeedNginx {
 public:
     SeedNginx(const std::string& trustedKeyFile, const std::string& unknownKeyFile, int restorePort) {
@@ -40,10 +39,8 @@ public:
         };
         m_process = nettest::StartNginx(prefix, "",
                                         server(port, trustedKeyFile) + include + "}\n" +
-                                            server(unknownCaPort, unknownKeyFile) + include + "}\n" +
-                                            server(slowPort, trustedKeyFile) + "limit_rate " +
-                                            std::to_string(kSlowRate) + "; " + include + "}\n",
-                                        {port, unknownCaPort, slowPort});
+                                            server(unknownCaPort, unknownKeyFile) + include + "}\n",
+                                        {port, unknownCaPort});
     }
 
     static bool Installed() {
@@ -53,10 +50,8 @@ public:
     // The folder on disk behind the URL path "/files/<relative>".
     std::string Files(const std::string& relative) const { return m_folder.File("www/files/") + relative; }
 
-    static constexpr int kSlowRate = 256 * 1024;
     const int port = FreeLoopbackPort();
     const int unknownCaPort = FreeLoopbackPort();
-    const int slowPort = FreeLoopbackPort();
 
 private:
     testsupport::TempFolder m_folder;

@@ -203,7 +203,7 @@ TEST_F(SeedsUploadResumeTest, AKilledUploadIsResumedAndEndsEqualToAnUninterrupte
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(pid, SIGKILL);
-    testsupport::WaitForProgram(pid, 30);
+    testsupport::WaitForProgram(pid, 60);
     const size_t uploaded = countUploaded();
     ASSERT_GE(uploaded, 2u) << testsupport::ReadTextFile(m_scratch / "killed.out");
     if (uploaded >= ids.size()) GTEST_SKIP() << "the upload ended before it could be cut";

@@ -147,6 +147,45 @@ TEST_F(LogFileFixture, PruningKeepsTheNewestFilesWithinTheTotalLimitAndOnlyOwnFi
                      "Quindle_2019_07_13.log", "Quindle_2019_07_15.log", "notes.txt"}));
 }
 
+// Files that fill the total limit exactly stay, and with them the limit is
+// reached: the next older file goes.
+TEST_F(LogFileFixture, PruningAtExactlyTheTotalLimitKeepsNoFileMore) {
+    const auto logAndSwitch = [](Logger& target) {
+        target.Log(LogLevel::Error, "today");
+        target.RequestFileSwitch();
+        target.Log(LogLevel::Error, "pruned now");
+    };
+    // Today's file as it stands when the switch prunes: up to the line that
+    // continues it. Measured on a run of its own, as the lines carry this
+    // thread's id.
+    uint64_t today = 0;
+    {
+        testsupport::TempFolder other;
+        Logger measured;
+        measured.SetClock(clock.Function());
+        measured.SetLogsLocation(other.Path());
+        measured.SetFileBaseName("Quindle");
+        measured.SetLevel(LogLevel::Warning);
+        measured.SetDescription("Quindle, version 1");
+        logAndSwitch(measured);
+        for (const std::string& line : logtest::ReadLines(other / "Quindle/Quindle_2019_07_15.log")) {
+            today += line.size() + 1;
+            if (logtest::TextOf(line).rfind("Logging continued from ", 0) == 0) break;
+        }
+    }
+    fs::create_directories(LogFolder());
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const int day : {12, 13, 14}) {
+        const std::string name = "Quindle_2019_07_" + std::to_string(day) + ".log";
+        std::ofstream(File(name)) << std::string(400, 'o');
+        fs::last_write_time(File(name), old - std::chrono::hours(20 - day));
+    }
+    logger.SetSizeLimits(Fraction(500, 1), Fraction(static_cast<int64_t>(today) + 800, 1));
+    logAndSwitch(logger);
+    EXPECT_EQ(FileNames(LogFolder()),
+              (Texts{"Quindle_2019_07_13.log", "Quindle_2019_07_14.log", "Quindle_2019_07_15.log"}));
+}
+
 TEST(LogFilePathTest, TheNewestFileWithoutTodaysDateGivesTodaysFirstName) {
     testsupport::TempFolder folder;
     Logger logger;

@@ -149,7 +149,7 @@ private:
     std::shared_ptr<IProcess> m_process;
 };
 
-// Connects to the loopback port (waiting up to 20 s for the server to
+// Connects to the loopback port (waiting up to 60 s for the server to
 // listen) and runs one TLS handshake; true when it succeeds.
 inline bool Handshake(SSL_CTX* context, int port, const std::string& host) {
     sockaddr_in address{};
@@ -157,7 +157,7 @@ inline bool Handshake(SSL_CTX* context, int port, const std::string& host) {
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int socketDescriptor = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         socketDescriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::connect(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) ==

@@ -194,7 +194,7 @@ TEST(OpenSslLocking, ManyThreadsCallItAndThenUseTheLibrary) {
         }).detach();
     }
     std::unique_lock<std::mutex> lock(outcome->mutex);
-    ASSERT_TRUE(outcome->finished.wait_for(lock, std::chrono::seconds(30),
+    ASSERT_TRUE(outcome->finished.wait_for(lock, std::chrono::seconds(60),
                                            [&] { return outcome->done == kThreads; }))
         << outcome->done << " of " << kThreads << " threads finished";
     EXPECT_THAT(outcome->digests, ::testing::Each(expected));

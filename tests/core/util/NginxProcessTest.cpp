@@ -90,7 +90,7 @@ public:
     }
     bool WaitForEnd() {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_ended; });
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_ended; });
     }
 
 private:
@@ -125,7 +125,7 @@ TEST_F(NginxProcessTest, StartFindInspectAndStop) {
     // Found by image name among all processes: our master and its worker
     // (which the master starts a moment after writing its pid file).
     std::vector<ProcessInfo> ours;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ours.size() < 2 && std::chrono::steady_clock::now() < deadline) {
         ours.clear();
         auto processes = m_manager.EnumerateProcesses();

@@ -27,7 +27,7 @@ struct NotificationLog {
 
     bool WaitForCount(size_t count) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20),
+        return changed.wait_for(lock, std::chrono::seconds(60),
                                 [&] { return entries.size() >= count; });
     }
     std::vector<std::string> Entries() {

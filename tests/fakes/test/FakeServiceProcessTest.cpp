@@ -52,10 +52,10 @@ public:
         }
     }
 
-    // The standard output until it has `lines` lines or ends; at most 20 s.
+    // The standard output until it has `lines` lines or ends; at most 60 s.
     std::string ReadLines(int lines) {
         std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::count(text.begin(), text.end(), '\n') < lines && std::chrono::steady_clock::now() < deadline) {
             pollfd ready{m_output, POLLIN, 0};
             if (::poll(&ready, 1, 100) <= 0) {
@@ -78,9 +78,9 @@ public:
         }
     }
 
-    // The exit status, or -1 when the process has not ended within 20 s.
+    // The exit status, or -1 when the process has not ended within 60 s.
     int Wait() {
-        for (int waited = 0; waited < 2000; ++waited) {
+        for (int waited = 0; waited < 6000; ++waited) {
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;

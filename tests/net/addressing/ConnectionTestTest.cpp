@@ -12,10 +12,20 @@
 
 namespace {
 
-// A time limit that a test ending well before it shows it did not wait for
-// it; the margin is far above what loopback hosts need on a busy machine.
+// A time limit far above what loopback hosts need on a busy machine; a
+// test that must not wait for it checks that no host timed out.
 constexpr int64_t kLongTimeout = 60000;
-constexpr auto kEndedEarly = std::chrono::seconds(30);
+
+// True when the test logged that it gave up waiting for a host.
+bool SomeHostTimedOut(const logtest::DefaultLoggerCapture& log) {
+    for (const std::string& text : log.Texts()) {
+        if (text.rfind("[Connection Speedometer] Host \"", 0) == 0 && text.size() >= 10 &&
+            text.compare(text.size() - 10, 10, "\" timeout.") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Real peers: nginx (TLS and plain), closed ports, a silent peer, proxies
 // that answer CONNECT well, badly or not at all.
@@ -95,6 +105,7 @@ TEST_F(ConnectionTestTest, OnlyReachedHostsComeBackInTheOrderReached) {
         {"unknown name", {NetworkAddress("quindle-no-such-host.invalid", "443")}, Ssl, {}, unreached},
     };
     for (const Case& c : cases) {
+        logtest::DefaultLoggerCapture log;
         const auto start = std::chrono::steady_clock::now();
         const auto results = Measure(c.addresses, c.method, ClosestAvailable, {}, c.timeout);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -104,8 +115,9 @@ TEST_F(ConnectionTestTest, OnlyReachedHostsComeBackInTheOrderReached) {
             EXPECT_GE(result.seconds, 0.0) << c.name;
             EXPECT_LE(result.seconds, took.count()) << c.name;
         }
+        // Every host answered or failed: the test ended then, not at the time limit.
         if (c.timeout == unreached) {
-            EXPECT_LT(took, kEndedEarly) << c.name;
+            EXPECT_FALSE(SomeHostTimedOut(log)) << c.name;
         }
     }
 }
@@ -132,13 +144,12 @@ TEST_F(ConnectionTestTest, PortsDefaultByMethodAndBadMethodsAreRefused) {
 
 TEST_F(ConnectionTestTest, FirstAvailableEndsAtTheFirstHostReached) {
     logtest::DefaultLoggerCapture log;
-    const auto start = std::chrono::steady_clock::now();
     const auto results = Measure({Local(s_responder->Port("silent")), Local(s_nginx->https)}, Ssl,
                                  FirstAvailable, {}, kLongTimeout);
     ASSERT_FALSE(results.empty());
     EXPECT_EQ(results.front().address.ToString(), Local(s_nginx->https).ToString());
     // The silent host was cancelled, not waited for.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kEndedEarly);
+    EXPECT_FALSE(SomeHostTimedOut(log));
     EXPECT_FALSE(log.Contains("[Connection Speedometer] Host \"" + Local(s_responder->Port("silent")).ToString() +
                               "\" timeout."));
     bool summary = false;

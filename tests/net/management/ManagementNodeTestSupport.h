@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ public:
     void Refresh(const ProxySettings&) override {}
     void MarkFailed(const ManagementNodeLocation& node) override {
         failed.push_back(node);
+        if (onFailed) onFailed(node);
         const auto it = std::find(nodes.begin(), nodes.end(), node);
         if (it == nodes.end()) return;
         const ManagementNodeLocation moved = *it;
@@ -52,6 +54,8 @@ public:
 
     std::vector<ManagementNodeLocation> nodes;
     std::vector<ManagementNodeLocation> failed;
+    // Called in the caller's thread as a node is left, before the next one is asked.
+    std::function<void(const ManagementNodeLocation&)> onFailed;
 };
 
 inline ManagementNodeLocation LocalNode(int port, const std::string& user = "",

@@ -149,7 +149,11 @@ TEST_F(NodeClientTransportTest, ASilentNodeIsLeftAfterItsFirstStall) {
     Reply("certificates", "CERTS");
     auto settings = std::make_shared<HttpConnectionSettings>(
         ProxySettings(), BrandingIdentityPair{s_pki->CaPem(), ""}, false, ClientCertificateFiles());
+    // The short stall is the silent node's only: as the walk leaves it, the
+    // node that must answer gets a limit no busy machine comes near (each
+    // request reads the settings afresh).
     settings->m_stallTimeout = 1;
+    provider.onFailed = [&settings](const ManagementNodeLocation&) { settings->m_stallTimeout = 120; };
     CurlHttpClient stallingClient(settings, {}, TlsVerificationMode::TrustedCertificates);
     HttpManagementService service(provider, "device1", "pw", stallingClient, picker, "");
     std::string certificates;

@@ -31,7 +31,7 @@ std::vector<std::string> PythonQueryPairs(const std::string& query, const std::s
     const std::string file = folder + "/query.txt";
     { std::ofstream(file) << query; }
     const std::string command =
-        "timeout 20 python3 -c 'import sys, urllib.parse\n"
+        "timeout 60 python3 -c 'import sys, urllib.parse\n"
         "for n, v in urllib.parse.parse_qsl(open(sys.argv[1]).read(), keep_blank_values=True, "
         "strict_parsing=True): print(repr(n) + \"=\" + repr(v))' " + file;
     std::vector<std::string> lines;

@@ -185,6 +185,11 @@ TEST_P(AccountNodeSqlTest, ADeadlockReachesTheCallersTransaction) {
         auto rows = db::PrepareSqlText(*other, "SELECT CONNECTION_ID()")->Execute();
         return rows->Next() ? rows->GetInt64(0).Value() : -1;
     }());
+    // The server finds the deadlock at once; a lock wait only bounds a hang,
+    // so that a slow machine never turns the queued update into a time-out.
+    for (db::Connection* session : {m_connection.get(), other.get()}) {
+        dbtest::RunSql(*session, "SET SESSION innodb_lock_wait_timeout = 120");
+    }
 
     m_connection->Begin();
     m_nodes->UpdateAccountNodeRole(first, StorageNodeRole::Cabs);
@@ -207,7 +212,7 @@ TEST_P(AccountNodeSqlTest, ADeadlockReachesTheCallersTransaction) {
     }
     EXPECT_THROW(m_nodes->UpdateAccountNodeRole(second, StorageNodeRole::Cabs), db::DeadlockException);
     m_connection->Rollback();
-    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     waiting.get();
     other->Commit();
     // The persistency's first update went with its transaction.

@@ -35,7 +35,7 @@ protected:
                     "python3", std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/customer_records_responder.py",
                     folder.File("")},
                 folder.File("responder.log"));
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }

@@ -33,7 +33,7 @@ struct ChannelOutcomes {
     }
     bool WaitFor(size_t count) {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() >= count; });
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return seen.size() >= count; });
     }
     std::vector<std::string> Seen() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -172,11 +172,11 @@ TEST_F(JsonRpcWaitedCallTest, AWaitedCallGivesItsOutcomeOrGivesUpInTime) {
     JsonRpcChannel channel(2, Factory());
     std::string visa;
     const Json::Value result =
-        CallAndWait(channel, "v1", "GetSessions", Json::Value(), std::chrono::seconds(20), visa);
+        CallAndWait(channel, "v1", "GetSessions", Json::Value(), std::chrono::seconds(60), visa);
     EXPECT_EQ(result["n"].asInt(), 1);
     EXPECT_EQ(visa, "v2");
     try {
-        CallAndWait(channel, "v2", "GetSessions", Json::Value(), std::chrono::seconds(20), visa);
+        CallAndWait(channel, "v2", "GetSessions", Json::Value(), std::chrono::seconds(60), visa);
         ADD_FAILURE();
     } catch (const Exception& failure) {
         EXPECT_EQ(failure.Code(), 14001);

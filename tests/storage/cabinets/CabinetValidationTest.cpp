@@ -82,6 +82,24 @@ TEST(CabinetValidation, SoundAndDamagedCabinets) {
     }
 }
 
+// A block header cut anywhere, even after its first byte, is damage: the
+// bytes present are never taken for a whole header or for a clean end.
+TEST(CabinetValidation, ABlockHeaderCutAnywhereIsReported) {
+    const std::string afterHeader = CabinetFixtureWriter().Bytes();
+    const std::string afterBlock = CabinetFixtureWriter().Block("abc").Bytes();
+    const std::string blockHeader = CabinetFixtureWriter().Block("abc").Bytes().substr(1024, 85);
+    for (const std::string* sound : {&afterHeader, &afterBlock}) {
+        for (const size_t cut : {size_t{1}, size_t{2}, size_t{43}, size_t{84}}) {
+            const std::string bytes = *sound + blockHeader.substr(0, cut);
+            const std::string where = std::to_string(sound->size()) + " sound bytes and " + std::to_string(cut);
+            EXPECT_EQ(ValidationProblem(bytes, "acme"), "Failed to read block header") << where;
+            EXPECT_FALSE(ValidateCabinetBytes("acme", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                              "00001388_01.qfs", CabinetReportMode::Silent))
+                << where;
+        }
+    }
+}
+
 TEST(CabinetValidation, ComputedMinusOneAgainstStoredZero) {
     // Four 0xFF bytes have the CRC-32 0xFFFFFFFF, which prints as -1.
     const std::string bytes = CabinetFixtureWriter().RawBlock(std::string(4, '\xff'), 0, 4, 0x1A50).Bytes();

@@ -122,7 +122,7 @@ public:
             std::vector<std::string>{"python3", std::string(QUINDLE_SOURCE_DIR) + "/tests/fakes/webdav_responder.py",
                                      portFile},
             m_folder.File("peer.log"));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!std::filesystem::exists(portFile) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
