@@ -2,7 +2,7 @@
 // order) beside a raw record-order read of the same file, and the handing
 // out of an unused verb (a look at the oldest) beside the re-seek walk that
 // seeks afresh and skips i records for the i-th candidate; audit records
-// appended with a sync each and with one sync at the end. Run:
+// appended, each synced on its own. Run:
 // bench_codebase_management from a build (QUINDLE_BENCH=ON, release).
 #include <benchmark/benchmark.h>
 
@@ -130,12 +130,11 @@ void BM_AuditRawRecordOrderRead(benchmark::State& state) {
 }
 BENCHMARK(BM_AuditRawRecordOrderRead)->Apply(AuditSizes);
 
-// Audit records appended to a fresh table on the scratch disk, made durable
-// after every state.range(1) records (0: once, when the batch ends): 1 is
-// the cost of a record that must reach the disk on its own, two syncs.
+// Audit records appended to a fresh table on the scratch disk: each one
+// reaches the disk before the call returns (a sync of the memo file and one
+// of the data file), so this is the rate a disk's flushes allow.
 void BM_AuditAppend(benchmark::State& state) {
     const int64_t count = state.range(0);
-    const int64_t flushEvery = state.range(1);
     int64_t run = 0;
     for (auto _ : state) {
         const std::filesystem::path folder = ManagementBenchFolder() / ("append" + std::to_string(run++));
@@ -149,15 +148,13 @@ void BM_AuditAppend(benchmark::State& state) {
                 action.PartnerId = static_cast<int32_t>(1 + i % 1000);
                 action.Details = "account " + std::to_string(i);
                 audit.AddAuditAction(action);
-                if (flushEvery > 0 && (i + 1) % flushEvery == 0) audit.Flush();
             }
-            audit.Flush();
         }
         std::filesystem::remove_all(folder);
     }
     ReportManagementRecords(state, count);
 }
-BENCHMARK(BM_AuditAppend)
+BENCHMARK(BM_AuditAppend)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
     ->Args({2000, 1})
     ->Args({20000, 0})
     ->Unit(benchmark::kMillisecond)

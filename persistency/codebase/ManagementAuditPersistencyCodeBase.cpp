@@ -281,11 +281,6 @@ ManagementAuditPersistencyCodeBase::ManagementAuditPersistencyCodeBase(const Cod
       m_history(MakeAuditHistory(now ? std::move(now) : NowFunction(GetCurrentUnixTime))) {}
 
 ManagementAuditPersistencyCodeBase::~ManagementAuditPersistencyCodeBase() {
-    try {
-        Flush();
-    } catch (const std::exception& error) {
-        LogRecordStart(LogLevel::Error) << "Audit records could not be made durable: " << error.what();
-    }
     m_table.reset();
     DestroyCodeBaseEnvironment(m_environment);
 }
@@ -309,7 +304,7 @@ void ManagementAuditPersistencyCodeBase::AddAuditAction(const AuditActionInfo& a
         const int64_t day = seconds / kAuditSecondsPerDay;
         const bool opensDay = g_auditLastDay.load() != day;
         const int32_t id = m_table->GetNextId(0);
-        auto append = m_table->Append(TableEditOptions{id, false});
+        auto append = m_table->Append(TableEditOptions{id, true});
         m_table->SetInt32(0, id);
         SetInt32Time(*m_table, 1, seconds);
         m_table->SetInt32(2, opensDay ? static_cast<int32_t>(day) : 0);
@@ -327,13 +322,6 @@ void ManagementAuditPersistencyCodeBase::AddAuditAction(const AuditActionInfo& a
         if (opensDay) {
             g_auditLastDay = day;
         }
-    });
-}
-
-void ManagementAuditPersistencyCodeBase::Flush() {
-    RunPersistencyOperation([&] {
-        std::lock_guard<CodeBaseMutex> lock(m_environment->GetMutex());
-        if (m_table->IsOpen()) m_table->Flush();
     });
 }
 

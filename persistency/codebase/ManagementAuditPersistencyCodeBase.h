@@ -13,10 +13,6 @@
 // so the sparse tag "Day_tag" leads a time-range query to the day's first
 // record; from there the file is read in record order.
 //
-// Appended records are not synced one by one (each sync of the data and the
-// memo file costs a disk flush): Flush makes them durable, and so does the
-// end of the object, also when an error ends the command that owns it.
-//
 // Open converts the two oldest structures and sets files of the third aside
 // under "<file>.<UTC time>" (the table then starts empty): their Operation
 // texts cannot become numbers.
@@ -33,10 +29,8 @@ public:
     void Open(std::unique_ptr<TableStructureHistory> history) override;
 
     // A timestamp beyond 2038-01-19 03:14:07 UTC is refused: the field holds
-    // 32 bits. The record is durable after the next Flush.
+    // 32 bits.
     void AddAuditAction(const AuditActionInfo& action) override;
-    // The records appended so far reach the disk.
-    void Flush();
     AuditIterator EnumerateAuditActions(const AuditActionInfo& criteria, const UnixTime& from, const UnixTime& to,
                                         bool reverseOrder) override;
     AuditIterator EnumerateAllAuditActions() override;
