@@ -196,3 +196,40 @@ TEST(ParseArgumentsTest, SecretsAreOverwrittenInTheProcessArguments) {
     ParseArguments(other, arguments, &record);
     EXPECT_EQ(storage[2], "kept");
 }
+
+// Looking ahead hides what the parse would hide and stops where the parse
+// would: at the next command's name, or (npos) at a token it would refuse.
+TEST(ParserTest, LookingAheadHidesSecretsAndFindsTheNextCommand) {
+    struct Login {
+        std::string password;
+        bool quiet = false;
+    };
+    Arguments arguments;
+    AddStringArgument(arguments, "password", &Login::password).ValueName("<S>").Secret();
+    AddFlagArgument(arguments, "quiet", &Login::quiet).Optional();
+    const struct {
+        std::vector<std::string> line;  // after the program name
+        size_t first;
+        std::vector<std::string> after;
+        size_t next;
+    } cases[] = {
+        {{"a", "-quiet", "-password", "p1", "b", "-password=p2"}, 1,
+         {"a", "-quiet", "-password", "xx", "b", "-password=p2"}, 4},
+        {{"a", "-password", "p1", "b", "--passw=p2", "c"}, 4, {"a", "-password", "p1", "b", "--passw=xx", "c"}, 5},
+        {{"-password", "p1", "--", "-password", "p2"}, 0, {"-password", "xx", "--", "-password", "p2"}, 2},
+        {{"-nope", "-password", "p1"}, 0, {"-nope", "-password", "p1"}, std::string::npos},
+        {{"-quiet=1", "-password", "p1"}, 0, {"-quiet=1", "-password", "p1"}, std::string::npos},
+        {{"--password", "p1"}, 0, {"--password", "p1"}, std::string::npos},
+        {{"-password"}, 0, {"-password"}, std::string::npos},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> storage = {"quindle"};
+        storage.insert(storage.end(), c.line.begin(), c.line.end());
+        std::vector<char*> argv;
+        for (std::string& argument : storage) argv.push_back(argument.data());
+        const ArgumentMemory memory(static_cast<int>(argv.size()), argv.data());
+        const TokenQueue tokens(c.line.begin(), c.line.end());
+        EXPECT_EQ(OverwriteSecretsAhead(tokens, c.first, arguments), c.next) << c.line[c.first];
+        EXPECT_EQ(std::vector<std::string>(storage.begin() + 1, storage.end()), c.after) << c.line[c.first];
+    }
+}
