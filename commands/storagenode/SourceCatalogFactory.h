@@ -32,7 +32,7 @@ private:
 
 // The same for one account's cabinets: each cabinet is validated for the
 // account, and a bad one is kept in the pocket folder (same relative path)
-// and reported as that file's failure. One validating layer only: a second,
+// and refused with 519, which the synchronizer counts as an invalid cabinet. One validating layer only: a second,
 // inner one without the pocket would refuse the bad cabinet before it could
 // be kept. Files are fetched into the spool folder (empty: the system's
 // folder for temporary files) before they are checked.

@@ -87,7 +87,8 @@ bool FolderwiseInsideCheck::FolderInside(const std::string& folder) {
     const auto known = m_folders.find(folder);
     if (known != m_folders.end()) return known->second;
     bool inside = false;
-    const bool belowWalkRoot = folder.size() > m_walkRoot.size() && folder.compare(0, m_walkRoot.size(), m_walkRoot) == 0 &&
+    const bool belowWalkRoot = folder.size() > m_walkRoot.size() &&
+                               folder.compare(0, m_walkRoot.size(), m_walkRoot) == 0 &&
                                folder[m_walkRoot.size()] == '/';
     if (belowWalkRoot) {
         std::error_code error;
