@@ -72,6 +72,23 @@ TEST_F(StalledNodeProgramTest, ASilentNodeCostsTheRunOneStall) {
     EXPECT_EQ(requests[0], 1u);
 }
 
+// A state update that stalls after it was sent may have been carried out:
+// it goes to no other node, and the error says so.
+TEST_F(StalledNodeProgramTest, AStalledStateUpdateIsNotSentAgainAndSaysSo) {
+    m_server->Rules().Add(ParseFakeRule("UpdateStorageNodeState=slow:120000"));
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1), {"cloud.storage.node.state.update", "-node-name=sn-1", "-node-state=Online"}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("JSON-RPC call UpdateStorageNodeState: Timeout was reached"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("the request may have been carried out, so it is not sent again."), std::string::npos)
+        << result.err;
+    m_server->Stop();
+    size_t updates = 0;
+    for (const std::string& request : Requests()) updates += request.find("\"UpdateStorageNodeState\"") != std::string::npos;
+    EXPECT_EQ(updates, 1u);
+}
+
 // A node that never completes the TLS handshake is left after one connect
 // by the JSON session, which asks the nodes in the order given.
 TEST_F(StalledNodeProgramTest, AHandshakeThatNeverEndsCostsOneConnect) {
