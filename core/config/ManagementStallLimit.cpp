@@ -12,6 +12,7 @@ namespace {
 constexpr int64_t kDefaultStallSeconds = 300;
 constexpr int64_t kLowSpeedBytesPerSecond = 1024;
 constexpr int64_t kConnectSeconds = 10;
+constexpr int64_t kLongestStallSeconds = 86400;
 
 std::atomic<int64_t> g_stallSecondsForTesting{0};
 
@@ -19,7 +20,8 @@ int64_t ConfiguredStallSeconds() {
     Settings settings;
     ConfigFile::ReadSection("Network", settings);
     const int64_t seconds = settings.GetEntry("StallSeconds").GetInt64(kDefaultStallSeconds);
-    return seconds >= 1 ? seconds : kDefaultStallSeconds;
+    // A day at most: the limits are handed on as int seconds.
+    return seconds >= 1 ? std::min(seconds, kLongestStallSeconds) : kDefaultStallSeconds;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // How long a management node may send nothing, or too little, before a
 // call gives it up: one stall. 300 s, or the whole seconds of
 // "StallSeconds" in the "Network" section of the configuration file (a
-// value of 1 or more; read once a process). Both protocols of the
+// value of 1 or more, a day at most; read once a process). Both protocols of the
 // management service and the nodes' HTTP interface read it.
 int64_t ManagementStallSeconds();
 
