@@ -7,6 +7,7 @@
 
 #include "base/Fraction.h"
 #include "core/config/LocalSettings.h"
+#include "core/config/ManagementStallLimit.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/JsonTextParse.h"
@@ -55,7 +56,10 @@ std::string GetAccountHomeNode(const BrandingIdentityPair& identity, const std::
                                                                  ClientCertificateFiles());
         // Every mode checks the peer's chain and host name.
         CurlHttpClient client(settings, {}, TlsVerificationMode::NoVerification);
-        const std::unique_ptr<IHttpRequest> request = client.CreateRequest(user, password, Fraction(0, 1), true);
+        // A short answer: one stall is the most it may take, also from a
+        // peer that trickles just above the low-speed limit.
+        const std::unique_ptr<IHttpRequest> request =
+            client.CreateRequest(user, password, Fraction(ManagementStallSeconds(), 1), true);
         // The branding gives the service as "host[:port]" or as a URL.
         const std::string service = GetBrandedManagementServiceUrl();
         Uri uri = Uri::Parse(service.find("://") == std::string::npos ? "https://" + service : service);

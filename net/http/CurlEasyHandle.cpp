@@ -16,6 +16,7 @@
 #include "net/http/CurlInitializer.h"
 #include "net/http/CurlResultMapping.h"
 #include "net/http/HttpTraceMasking.h"
+#include "net/http/TransferTimedOutException.h"
 #include "net/http/IHttpClient.h"
 
 namespace {
@@ -278,7 +279,20 @@ void CurlEasyHandle::CheckResult(CURLcode result) {
     if (result == CURLE_OK) return;
     long code = 0;
     if (m_handle != nullptr) GetResponseCode(code);
+    // Read before the handle is replaced: no byte of the request left
+    // while the connect or its TLS handshake was still under way.
+    long requestBytes = 0;
+    if (result == CURLE_OPERATION_TIMEDOUT && m_handle != nullptr) {
+        curl_easy_getinfo(m_handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+    }
     if (CurlResultNeedsNewHandle(result, code)) Recreate();
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        throw TransferTimedOutException(
+            CurlResultText(result, code) +
+                (requestBytes > 0 ? ": the server did not answer in time"
+                                  : ": the connection and its TLS handshake were not completed in time"),
+            CurlResultToErrorCode(result), requestBytes > 0);
+    }
     if ((result == CURLE_SSL_CONNECT_ERROR || result == CURLE_PEER_FAILED_VERIFICATION) &&
         PeerCertificateRefused()) {
         // Not a lost connection: no retry can make the certificate acceptable.

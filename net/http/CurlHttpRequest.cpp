@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kUploadTimeoutSeconds = 7200;
 constexpr long kMaxRedirects = 5;
 // A ranged download takes up to this much from the socket per receive call
@@ -168,9 +167,9 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
     ApplyProxy(settings);
     ApplyTlsOptions(handle, settings);
 
-    const int64_t timeLimit = m_timeLimit.Whole();
-    if (timeLimit > 0) guarded(handle.SetLong(CURLOPT_TIMEOUT, static_cast<long>(timeLimit)));
-    guarded(handle.SetLong(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds));
+    const int64_t timeLimit = request.GetTimeLimitSeconds() > 0 ? request.GetTimeLimitSeconds() : m_timeLimit.Whole();
+    guarded(handle.SetLong(CURLOPT_TIMEOUT, static_cast<long>(std::max<int64_t>(timeLimit, 0))));
+    guarded(handle.SetLong(CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.m_connectTimeout)));
     if (method == HttpPut) {
         guarded(handle.SetLong(CURLOPT_UPLOAD, 1));
         guarded(handle.SetLong(CURLOPT_TIMEOUT, kUploadTimeoutSeconds));

@@ -53,6 +53,8 @@ struct HttpConnectionSettings {
     // less: no limit.
     int64_t m_stallTimeout = kDefaultStallSeconds;
     int64_t m_lowSpeedBytes = kDefaultLowSpeedBytes;
+    // The TCP connect and the TLS handshake together.
+    int64_t m_connectTimeout = 10;
     // A body the library decodes (gzip) may grow to at most this many
     // times its size on the wire once it is past m_inflationFloorBytes; a
     // ratio of 0 or less: no limit.

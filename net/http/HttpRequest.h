@@ -30,6 +30,12 @@ public:
     void SetSendOnce(bool sendOnce) { m_sendOnce = sendOnce; }
     // A reply body larger than this fails the transfer; -1: no limit.
     void SetMaxReplyBytes(int64_t bytes) { m_maxReplyBytes = bytes; }
+    // The whole exchange ends (a timeout, 201) after this many seconds,
+    // whatever the request object's own limit; 0: the request object's.
+    // For replies of bounded size (listings, RPC answers), which a peer
+    // trickling just above the low-speed limit would otherwise hold for
+    // hours; file bodies keep the low-speed limit alone.
+    void SetTimeLimitSeconds(int64_t seconds) { m_timeLimitSeconds = seconds; }
 
     HttpMethod GetMethod() const { return m_method; }
     const std::string& GetUrl() const { return m_url; }
@@ -45,6 +51,7 @@ public:
     int32_t GetTransferEncoding() const { return m_transferEncoding; }
     bool IsSendOnce() const { return m_sendOnce; }
     int64_t GetMaxReplyBytes() const { return m_maxReplyBytes; }
+    int64_t GetTimeLimitSeconds() const { return m_timeLimitSeconds; }
 
 private:
     bool IsQuery() const { return m_method == HttpGet || m_method == HttpHead; }
@@ -61,4 +68,5 @@ private:
     HttpHeaderMap m_headers;
     bool m_sendOnce = false;
     int64_t m_maxReplyBytes = -1;
+    int64_t m_timeLimitSeconds = 0;
 };

@@ -49,6 +49,7 @@ void PostTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
     request.SetContentLength(static_cast<int64_t>(body.size()));
     request.SetSendOnce(options.sendOnce);
     request.SetMaxReplyBytes(options.maxReplyBytes);
+    request.SetTimeLimitSeconds(options.timeLimitSeconds);
     RunTextRequest(requestObject, request, body, replyText, response);
 }
 

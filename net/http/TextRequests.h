@@ -50,6 +50,9 @@ struct TextRequestOptions {
     bool sendOnce = false;
     // A larger reply body fails the request (HttpRequest::SetMaxReplyBytes).
     int64_t maxReplyBytes = kDefaultMaxTextReplyBytes;
+    // The whole exchange's time limit (HttpRequest::SetTimeLimitSeconds); 0:
+    // the request object's.
+    int64_t timeLimitSeconds = 0;
 };
 
 // Text requests: the reply body reaches replyText only with a status from

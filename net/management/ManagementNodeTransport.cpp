@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/Fraction.h"
+#include "core/config/ManagementStallLimit.h"
 #include "core/util/RetryableAction.h"
 #include "net/http/HttpStatusErrors.h"
 #include "net/http/TextRequests.h"
@@ -31,9 +32,12 @@ bool ManagementNodeRequestNeverLeft(const NoConnectionException& failure) {
     return code == kCouldNotResolveHost || code == kCouldNotResolveProxy || code == kCouldNotConnect;
 }
 
+// Every reply of the nodes' interface is a short text: one stall is the
+// most a request may take, also from a peer that trickles just above the
+// low-speed limit.
 std::unique_ptr<IHttpRequest> NewManagementNodeRequest(IHttpClient& client, const std::string& user,
                                                        const std::string& password) {
-    return client.CreateRequest(user, password, Fraction(0, 1), true);
+    return client.CreateRequest(user, password, Fraction(ManagementStallSeconds(), 1), true);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "core/logging/LogRecord.h"
-#include "core/util/IClock.h"
 #include "core/util/RetryableActionException.h"
+#include "net/http/TransferTimedOutException.h"
 #include "net/management/ManagementNodeExceptions.h"
+#include "net/management/StalledManagementNodes.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ NodeFailureOutcome ClassifyNodeFailure(const ManagementNodeLocation& node) {
     try {
         throw;
     } catch (const NoConnectionException& failure) {
+        if (dynamic_cast<const TransferTimedOutException*>(&failure) != nullptr) {
+            RememberStalledManagementNode(node.Address);
+        }
         LogRecordStart(LogLevel::Warning)
             << "Connection to management node (" << node.Address.ToString()
             << ") failed, switching to next node. Error: " << failure.what();
@@ -40,20 +44,6 @@ NodeFailureOutcome ClassifyNodeFailure(const ManagementNodeLocation& node) {
 }  // namespace
 
 void RunOnManagementNodes(IManagementNodeProvider& provider, ManagementNodeAction action) {
-    RunOnManagementNodes(provider, std::move(action), kManagementNodeWalkBudget);
-}
-
-void RunOnManagementNodes(IManagementNodeProvider& provider, ManagementNodeAction action,
-                          std::chrono::milliseconds budget) {
-    const std::chrono::milliseconds start = GetClock().Now();
-    const auto budgetSpent = [&] {
-        const std::chrono::milliseconds spent = GetClock().Now() - start;
-        if (spent < budget) return false;
-        LogRecordStart(LogLevel::Warning)
-            << "The management nodes' time budget of " << budget.count() / 1000 << " s is spent after "
-            << spent.count() / 1000 << " s; no further node is tried.";
-        return true;
-    };
     const std::unique_ptr<IForwardIterator<ManagementNodeLocation>> nodes =
         provider.EnumerateLocations();
     ManagementNodeLocation node;
@@ -67,9 +57,7 @@ void RunOnManagementNodes(IManagementNodeProvider& provider, ManagementNodeActio
             outcome = ClassifyNodeFailure(node);
             if (outcome == NodeFailureOutcome::Rethrow) throw;
             provider.MarkFailed(node);
-            const bool spent = budgetSpent();
-            if (outcome == NodeFailureOutcome::NextNodeOrRethrow && (spent || !nodes->Next(node))) throw;
-            if (spent) throw ManagementServiceUnavailableException(kManagementServiceUnavailableText);
+            if (outcome == NodeFailureOutcome::NextNodeOrRethrow && !nodes->Next(node)) throw;
         }
         if (outcome == NodeFailureOutcome::NextNode && !nodes->Next(node)) {
             throw ManagementServiceUnavailableException(kManagementServiceUnavailableText);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 #include "net/management/IManagementNodeProvider.h"
@@ -13,11 +12,8 @@ using ManagementNodeAction = std::function<void(const ManagementNodeLocation&)>;
 // is tried; any other failure ends the walk at once, so a request the node
 // rejected is never repeated elsewhere. With no node left:
 // ManagementServiceUnavailableException (1704), or the last refusal of the
-// credentials. The whole walk has one time budget: once it is spent, a
-// failure that would move on ends the walk as if no node were left.
+// credentials. Every node is asked once at most and, however long the
+// others took, at least once before the walk gives up: a stall (201) ends
+// a node's turn, so the walk costs one stall a silent node. A node that
+// stalled is remembered for the run (StalledManagementNodes).
 void RunOnManagementNodes(IManagementNodeProvider& provider, ManagementNodeAction action);
-void RunOnManagementNodes(IManagementNodeProvider& provider, ManagementNodeAction action,
-                          std::chrono::milliseconds budget);
-
-// Two full stalls of a silent node.
-inline constexpr std::chrono::milliseconds kManagementNodeWalkBudget{600000};

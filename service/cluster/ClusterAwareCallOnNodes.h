@@ -9,6 +9,8 @@
 
 #include "base/Exception.h"
 #include "core/util/IClock.h"
+#include "net/management/StalledManagementNodes.h"
+#include "service/soap/RequestNotSentException.h"
 
 template <typename Call>
 auto ClusterAwareSoapManagementServiceSession::CallOnNodes(const char* operationName, SoapCallKind kind, Call call)
@@ -22,16 +24,22 @@ auto ClusterAwareSoapManagementServiceSession::CallOnNodes(const char* operation
     iteration.keptSession = std::move(m_session);
     iteration.keptNode = m_node;
     // Only the call itself is guarded: a failure to pick the next node or
-    // to make its session leaves unchanged.
+    // to make its session leaves unchanged. Every listed node is asked at
+    // least once; the budget ends the walk only for nodes asked already.
     while (NextNode(iteration)) {
         try {
             return call(*m_session);
         } catch (const Exception& failure) {
             lastError = failure.what();
             LogNodeFailure(operationName, m_node, failure);
+            // Remembered for the whole run, whatever the call does next.
+            if (dynamic_cast<const NodeStalledException*>(&failure) != nullptr) {
+                RememberStalledManagementNode(m_node.Address);
+            }
             if (!IsNodeSwitchError(failure, kind)) throw;
             m_nodeProvider->MarkFailed(m_node);
-            if (FailOverBudgetSpent(operationName, started)) break;
+            // Spent: the nodes not yet asked are still asked, once each.
+            FailOverBudgetSpent(operationName, started, iteration);
         }
     }
     ThrowNoNodeLeft(lastError);

@@ -1,5 +1,6 @@
 #include "service/cluster/ClusterAwareSoapManagementServiceSession.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/config/BrandingConfig.h"
@@ -85,10 +86,15 @@ bool ClusterAwareSoapManagementServiceSession::NextNode(NodeIteration& iteration
     if (iteration.keptSession) {
         m_node = iteration.keptNode;
         m_session = std::move(iteration.keptSession);
+        iteration.asked.push_back(m_node);
         return true;
     }
     ManagementNodeLocation next;
-    if (!iteration.enumerator->Next(next)) return false;
+    do {
+        if (!iteration.enumerator->Next(next)) return false;
+    } while (iteration.budgetSpent &&
+             std::find(iteration.asked.begin(), iteration.asked.end(), next) != iteration.asked.end());
+    iteration.asked.push_back(next);
     // The node is named current only once its session exists, so that a
     // failed creation leaves node and session belonging together.
     std::unique_ptr<ISoapManagementServiceSession> session = CreateSession(next);
@@ -102,6 +108,9 @@ bool ClusterAwareSoapManagementServiceSession::IsNodeSwitchError(const Exception
         // An adding or removing call may have been carried out before the
         // connection broke: sending it to another node could do it twice.
         // One that never left (a refused connection, a failed log-in) may go.
+        if (const auto* stalled = dynamic_cast<const NodeStalledException*>(&failure)) {
+            return kind != SoapCallKind::Changing || !stalled->RequestMayHaveArrived();
+        }
         return kind != SoapCallKind::Changing || dynamic_cast<const RequestNotSentException*>(&failure) != nullptr;
     }
     return failure.Code() == kClusterRevisionIncompatibility;
@@ -115,12 +124,15 @@ void ClusterAwareSoapManagementServiceSession::LogNodeFailure(const char* operat
 }
 
 bool ClusterAwareSoapManagementServiceSession::FailOverBudgetSpent(const char* operationName,
-                                                                   std::chrono::milliseconds start) const {
+                                                                   std::chrono::milliseconds start,
+                                                                   NodeIteration& iteration) const {
+    if (iteration.budgetSpent) return true;
     const std::chrono::milliseconds spent = GetClock().Now() - start;
     if (spent < m_failOverBudget) return false;
+    iteration.budgetSpent = true;
     LogRecordStart(LogLevel::Warning) << "Operation [" << operationName << "]: the fail-over's time budget of "
                                       << m_failOverBudget.count() / 1000 << " s is spent after "
-                                      << spent.count() / 1000 << " s; no further node is tried.";
+                                      << spent.count() / 1000 << " s; only nodes not yet asked are tried.";
     return true;
 }
 

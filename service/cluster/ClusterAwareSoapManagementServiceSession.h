@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/config/ManagementStallLimit.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
 #include "net/management/IManagementNodeProvider.h"
@@ -378,6 +380,9 @@ private:
         std::unique_ptr<ISoapManagementServiceSession> keptSession;
         ManagementNodeLocation keptNode;
         std::unique_ptr<IForwardIterator<ManagementNodeLocation>> enumerator;
+        // The nodes asked so far; once the budget is spent only the others are.
+        std::vector<ManagementNodeLocation> asked;
+        bool budgetSpent = false;
     };
 
     std::unique_ptr<IForwardIterator<ManagementNodeLocation>> RefreshNodes();
@@ -386,8 +391,10 @@ private:
     static bool IsNodeSwitchError(const Exception& failure, SoapCallKind kind);
     static void LogNodeFailure(const char* operationName, const ManagementNodeLocation& node, const Exception& failure);
     [[noreturn]] static void ThrowNoNodeLeft(const std::string& lastError);
-    // Whether the walk that started at `start` has spent its budget; says so in the log.
-    bool FailOverBudgetSpent(const char* operationName, std::chrono::milliseconds start) const;
+    // Whether the walk that started at `start` has spent its budget; says so
+    // in the log the first time.
+    bool FailOverBudgetSpent(const char* operationName, std::chrono::milliseconds start,
+                             NodeIteration& iteration) const;
 
     // Runs the call on the node that served last, then on the provider's
     // nodes in turn, until one answers or fails with a failure that does not
@@ -415,7 +422,7 @@ private:
     bool m_ignoreNamespaces = false;
     std::optional<SoapCallTimeouts> m_timeouts;
     // Two full stalls of a silent node.
-    std::chrono::milliseconds m_failOverBudget{600000};
+    std::chrono::milliseconds m_failOverBudget{ManagementFailOverBudget()};
     SessionCreator m_sessionCreator;
 };
 

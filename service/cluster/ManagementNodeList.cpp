@@ -4,7 +4,9 @@
 #include <exception>
 #include <limits>
 
+#include "core/config/ManagementStallLimit.h"
 #include "net/addressing/ConnectionTest.h"
+#include "net/management/StalledManagementNodes.h"
 
 const double kUnmeasuredNodeSeconds = std::numeric_limits<double>::max();
 
@@ -70,7 +72,8 @@ ManagementNodeGroup BuildManagementNodeGroup(const std::string& addressText, con
 }
 
 double MeasureManagementNodeTime(const NetworkAddress& address, const ProxySettings& proxy) {
-    return MeasureConnectionTime(address, ConnectionMethod::Ssl, &proxy).seconds;
+    // A node that takes longer to connect would fail its calls' connect anyway.
+    return TestConnection(address, ConnectionMethod::Ssl, &proxy, ManagementConnectSeconds() * 1000).seconds;
 }
 
 ManagementNodeList::ManagementNodeList(const std::string& addressText, const std::string& httpUserName,
@@ -106,6 +109,8 @@ void ManagementNodeList::Refresh(const ProxySettings& proxy) {
         for (ManagementNodeEntry& entry : entries) {
             NetworkAddress address = entry.location.Address;
             if (address.Port.empty()) address.Port = "443";
+            // Placed last below whatever it answers: not worth a connection test.
+            if (ManagementNodeHasStalled(address)) continue;
             try {
                 entry.responseTime = m_timer(address, proxy);
             } catch (const std::exception&) {
@@ -115,6 +120,10 @@ void ManagementNodeList::Refresh(const ProxySettings& proxy) {
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.responseTime < b.responseTime; });
+        // A node that stalled a call in this run answers its connection test
+        // as fast as ever; it is asked last all the same.
+        std::stable_partition(entries.begin(), entries.end(),
+                              [](const auto& entry) { return !ManagementNodeHasStalled(entry.location.Address); });
         nodes.insert(nodes.end(), entries.begin(), entries.end());
     }
     m_nodes.swap(nodes);

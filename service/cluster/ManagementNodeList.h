@@ -35,7 +35,8 @@ using ManagementNodeTimer = std::function<double(const NetworkAddress& address, 
 // The management nodes a cluster-aware session may talk to, fastest first.
 // Built from the configured address text (nodes separated by ',' or ';'),
 // rebuilt and measured anew on Refresh; a node that failed goes behind the
-// others. Not synchronised: one thread.
+// others, and one that stalled a call in this process (StalledManagementNodes)
+// is placed last whenever the list is built. Not synchronised: one thread.
 class ManagementNodeList : public IManagementNodeProvider {
 public:
     // Measures every node before it returns.

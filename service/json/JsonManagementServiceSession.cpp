@@ -9,6 +9,9 @@
 #include "core/util/IClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
+#include "core/util/Uri.h"
+#include "net/http/TransferTimedOutException.h"
+#include "net/management/StalledManagementNodes.h"
 #include "model/VisaInfo.h"
 #include "service/json/JsonRpcException.h"
 #include "service/json/JsonStubs.h"
@@ -52,6 +55,11 @@ private:
     bool& m_flag;
 };
 
+NetworkAddress JsonNodeAddress(const std::string& url) {
+    const Uri uri = Uri::Parse(url);
+    return NetworkAddress(uri.Host, uri.Port);
+}
+
 std::vector<std::unique_ptr<JsonRpcClient>> OneNode(std::unique_ptr<JsonRpcClient> connection) {
     std::vector<std::unique_ptr<JsonRpcClient>> nodes;
     nodes.push_back(std::move(connection));
@@ -72,10 +80,12 @@ JsonManagementServiceSession::JsonManagementServiceSession(std::vector<std::uniq
 }
 
 void JsonManagementServiceSession::Call(const std::string& method, const Json::Value& params, Json::Value& result) {
+    const std::chrono::milliseconds started = GetClock().Now();
     std::string lastError;
+    // Every node once at most, starting with the one that served last.
     for (size_t tried = 0; tried < m_nodes.size(); ++tried) {
         try {
-            CallOnNode(method, params, result);
+            CallOnNode(method, params, result, started);
             return;
         } catch (const Exception& failure) {
             // With one node its own failure is the answer.
@@ -89,8 +99,12 @@ void JsonManagementServiceSession::Call(const std::string& method, const Json::V
     throw ManagementServiceUnavailableException("Management service unavailable. Error: " + lastError);
 }
 
+bool JsonManagementServiceSession::FailOverBudgetSpent(std::chrono::milliseconds started) const {
+    return GetClock().Now() - started >= m_failOverBudget;
+}
+
 void JsonManagementServiceSession::CallOnNode(const std::string& method, const Json::Value& params,
-                                              Json::Value& result) {
+                                              Json::Value& result, std::chrono::milliseconds started) {
     for (uint64_t attempt = 1;; ++attempt) {
         try {
             std::string newVisa;
@@ -103,11 +117,22 @@ void JsonManagementServiceSession::CallOnNode(const std::string& method, const J
         } catch (const SpecificException<106>& failure) {
             throw Exception(std::string("Protocol error: ") + failure.what(), 211);
         } catch (const NoConnectionException& failure) {
-            if (attempt >= m_attempts || !MayRetryJsonRpcCall(method, failure)) throw;
+            const bool stalled = dynamic_cast<const TransferTimedOutException*>(&failure) != nullptr;
+            if (stalled) RememberStalledManagementNode(JsonNodeAddress(m_nodes[m_node]->Url()));
+            if (!MayRetryJsonRpcCall(method, failure)) {
+                throw NoConnectionException("JSON-RPC call " + method + ": " + failure.what() +
+                                                "; the request may have been carried out, so it is not sent again.",
+                                            failure.Code());
+            }
+            // A node that stalled has had its chance: the next node gets the call.
+            if (stalled || attempt >= m_attempts || FailOverBudgetSpent(started)) throw;
             LogChangingCallSentAgain(method, failure);
             WaitBeforeRetry(attempt);
         } catch (const Http::HttpException& failure) {
-            if (attempt >= m_attempts || !IsRetryableSessionStatus(method, failure.Status())) throw;
+            if (attempt >= m_attempts || !IsRetryableSessionStatus(method, failure.Status()) ||
+                FailOverBudgetSpent(started)) {
+                throw;
+            }
             LogChangingCallSentAgain(method, failure);
             WaitBeforeRetry(attempt);
         } catch (const Security::AuthenticationHelper::FraudVisaException&) {

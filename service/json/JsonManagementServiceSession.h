@@ -2,12 +2,14 @@
 
 #include <json/value.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
+#include "core/config/ManagementStallLimit.h"
 #include "service/json/IJsonMethodCaller.h"
 #include "service/json/IDoubleCheckRegistrationService.h"
 #include "service/json/IViewDeliveryService.h"
@@ -28,7 +30,12 @@ public:
 // longer knows the visa (1701). Given several management nodes, a call the
 // node could not serve (unreachable where the request surely did not
 // leave or may be repeated, a 503, the service's 6305) goes on to the
-// next node, and the node that served last serves the next call. Used by
+// next node, and the node that served last serves the next call. A node
+// that stalls (sends nothing, or too little, for a whole stall, or never
+// completes the TLS handshake) is not asked again in that call, and every
+// session made later in the process asks it last. A call that may change
+// something and may have reached the service before its connection broke
+// is not sent again, and its error says so. Used by
 // one thread at a time. Operations the JSON interface does not carry (the
 // double-check log-in group) throw NotImplementedException naming
 // themselves, before anything is sent.
@@ -47,6 +54,10 @@ public:
                                  IManagementLoginObserver* observer, uint64_t attempts = kAttempts);
 
     void Call(const std::string& method, const Json::Value& params, Json::Value& result) override;
+
+    // The time one call may spend on retries across the nodes (tests
+    // shorten it); every node is still asked once.
+    void SetFailOverBudget(std::chrono::milliseconds budget) { m_failOverBudget = budget; }
 
     IAccountService* GetAccountService() override { return this; }
     ICustomColumnService* GetCustomColumnService() override { return this; }
@@ -408,8 +419,11 @@ public:
 private:
     // The "Login" call itself; the re-login of Call uses it too.
     UserInfo CallLogin(const std::string& partner, const std::string& userName, const std::string& password);
-    // Call on the current node, with its retries and re-login.
-    void CallOnNode(const std::string& method, const Json::Value& params, Json::Value& result);
+    // Call on the current node, with its retries and re-login; no retry
+    // once the walk that began at `started` has spent its budget.
+    void CallOnNode(const std::string& method, const Json::Value& params, Json::Value& result,
+                    std::chrono::milliseconds started);
+    bool FailOverBudgetSpent(std::chrono::milliseconds started) const;
     // Says that the service is unavailable and waits before the next attempt.
     void WaitBeforeRetry(uint64_t attempt);
     void LogChangingCallSentAgain(const std::string& method, const Exception& failure);
@@ -424,4 +438,5 @@ private:
     std::string m_password;
     // Set while a re-login runs: a re-login never starts another.
     bool m_reauthenticating = false;
+    std::chrono::milliseconds m_failOverBudget{ManagementFailOverBudget()};
 };

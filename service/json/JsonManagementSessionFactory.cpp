@@ -1,6 +1,10 @@
 #include "service/json/JsonManagementSessionFactory.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "core/config/ManagementStallLimit.h"
+#include "net/management/StalledManagementNodes.h"
 
 #include "core/util/Uri.h"
 
@@ -62,11 +66,22 @@ JsonManagementSessionFactory::JsonManagementSessionFactory(std::string url, Bran
 
 std::unique_ptr<ISoapManagementServiceSession> JsonManagementSessionFactory::CreateSessionWithVisa(
     const std::string& visa) {
+    // A node that stalled a call earlier in this process is asked last.
+    std::vector<std::string> urls = m_urls;
+    std::stable_partition(urls.begin(), urls.end(), [](const std::string& url) {
+        const Uri uri = Uri::Parse(url);
+        return !ManagementNodeHasStalled(NetworkAddress(uri.Host, uri.Port));
+    });
     std::vector<std::unique_ptr<JsonRpcClient>> nodes;
-    for (const std::string& url : m_urls) {
+    for (const std::string& url : urls) {
         JsonRpcConnectionSettings settings;
         settings.url = url;
-        settings.timeLimit = Fraction(600, 1);
+        // Replies are of bounded size: one stall is the most a request may
+        // take, also from a peer that trickles just above the low-speed limit.
+        settings.timeLimit = Fraction(ManagementStallSeconds(), 1);
+        settings.stallSeconds = ManagementStallSeconds();
+        settings.lowSpeedBytes = ManagementStallLowSpeedBytes();
+        settings.connectSeconds = ManagementConnectSeconds();
         settings.attemptsLimit = 0;
         settings.trustedCertificates = m_trustedCertificates;
         nodes.push_back(CreateCurlJsonRpcClient(settings));

@@ -16,7 +16,8 @@ std::vector<std::string> MakeJsonApiUrls(const std::string& serverAddress);
 std::string MakeJsonApiUrl(const std::string& serverAddress);
 
 // Builds JSON sessions over the endpoints of the management nodes, in the
-// order given: no HTTP credentials, no proxy, 600 s a request, five
+// order given (a node that stalled earlier in the process last): no HTTP
+// credentials, no proxy, one stall (ManagementStallSeconds) a request, five
 // attempts a call on a node; the peer is always verified, the branding
 // pair trusted beside the system's certificates.
 class JsonManagementSessionFactory {

@@ -6,6 +6,7 @@
 #include "core/util/RetryableAction.h"
 #include "core/util/RetryableActionException.h"
 #include "net/http/CurlHttpClient.h"
+#include "net/http/TransferTimedOutException.h"
 #include "service/json/JsonRpcWire.h"
 
 namespace {
@@ -27,6 +28,10 @@ bool IsRepeatableJsonRpcMethod(const std::string& method) {
 }
 
 bool MayRetryJsonRpcCall(const std::string& method, const std::exception& failure) {
+    // A connect or TLS handshake that timed out sent nothing.
+    if (const auto* timedOut = dynamic_cast<const TransferTimedOutException*>(&failure)) {
+        return !timedOut->RequestSent() || IsRepeatableJsonRpcMethod(method);
+    }
     if (const auto* lost = dynamic_cast<const NoConnectionException*>(&failure)) {
         // Name resolution and connection set-up (205, 207, 209) fail before
         // a byte of the request is sent.
@@ -78,6 +83,7 @@ std::unique_ptr<JsonRpcClient> CreateCurlJsonRpcClient(const JsonRpcConnectionSe
                                                                ClientCertificateFiles{});
     connection->m_stallTimeout = settings.stallSeconds;
     connection->m_lowSpeedBytes = settings.lowSpeedBytes;
+    connection->m_connectTimeout = settings.connectSeconds;
     // Mode 0 still checks the chain and the host name in our client.
     CurlHttpClient client(connection, {}, TlsVerificationMode::NoVerification);
     auto rpc = std::make_unique<JsonRpcClient>(

@@ -30,6 +30,8 @@ struct JsonRpcConnectionSettings {
     // The low-speed limit of every call (HttpConnectionSettings).
     int64_t stallSeconds = kDefaultStallSeconds;
     int64_t lowSpeedBytes = kDefaultLowSpeedBytes;
+    // The TCP connect and the TLS handshake together.
+    int64_t connectSeconds = 10;
     // A larger reply fails the call: room for listings of many thousand
     // records, not for a peer that never stops.
     int64_t maxReplyBytes = kDefaultMaxJsonRpcReplyBytes;

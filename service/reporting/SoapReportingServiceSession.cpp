@@ -74,8 +74,11 @@ void SoapReportingServiceSession::CreateProxy() {
     auto proxy = std::make_unique<ReportingServiceProxy>(mode, mode);
     // The proxy keeps only the pointer; the text is the session's member.
     proxy->soap_endpoint = m_serviceUrl.c_str();
-    ApplySoapTimeouts(proxy->soap, SoapCallTimeouts{ReportingConnectSeconds(m_timeout), m_sendSeconds,
-                                                    m_receiveSeconds});
+    SoapCallTimeouts timeouts{ReportingConnectSeconds(m_timeout), m_sendSeconds, m_receiveSeconds};
+    // A report may take the service longer than any fixed total to make:
+    // its own receive wait and the low-speed limit bound it.
+    timeouts.totalSeconds = 0;
+    ApplySoapTimeouts(proxy->soap, timeouts);
     ApplySoapProxySettings(proxy->soap, m_proxySettings);
     ConfigureSoapTls(proxy->soap, m_identity);
     // Only a proxy whose TLS is set up is ever used.

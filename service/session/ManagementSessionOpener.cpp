@@ -85,12 +85,14 @@ std::unique_ptr<ManagementSessionHolder> OpenManagementSession(ManagementProtoco
                         101);
     }
     holder->m_identity = GetPublishedBrandingIdentityPair();
-    holder->m_nodes = std::make_unique<ManagementNodeList>(TextOrEmpty(record.serverAddress),
-                                                           TextOrEmpty(record.httpUser),
-                                                           TextOrEmpty(record.httpPassword), ProxySettings());
     std::unique_ptr<IManagementSessionFactory> factory;
     switch (protocol) {
         case ManagementProtocol::Soap:
+            // Measured here: only the SOAP sessions rank the nodes by their
+            // connection test; the JSON ones ask them in the order given.
+            holder->m_nodes = std::make_unique<ManagementNodeList>(TextOrEmpty(record.serverAddress),
+                                                                   TextOrEmpty(record.httpUser),
+                                                                   TextOrEmpty(record.httpPassword), ProxySettings());
             factory = std::make_unique<ManagementSessionFactory>(holder->m_nodes.get(), GetProgramNameText(),
                                                                  holder->m_noOpCallback, kLoginWithDoubleCheck,
                                                                  &holder->m_identity, SessionOptions(),

@@ -61,6 +61,11 @@ void ThrowSoapError(struct soap* context, int code) {
     // read as the detail of the next one.
     ERR_clear_error();
     if (code == SOAP_OK) return;
+    // A connect or TLS handshake that waited out its time-out is a node
+    // that does not answer, whatever error the runtime reports for it.
+    if (SoapConnectFailed(context) && SoapCallStalled(context)) {
+        throw NoConnectionException(DescribeSoapStall(context), 206);
+    }
     if (code == SOAP_EOF) {
         throw NoConnectionException(DescribeEndOfInput(context), 206);
     }

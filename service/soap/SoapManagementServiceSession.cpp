@@ -75,6 +75,7 @@ void SoapManagementServiceSession::BeginAttempt(ManagementServiceProxy& proxy) {
     // An entry left by earlier work of this thread would be read as this
     // call's TLS detail.
     ERR_clear_error();
+    BeginSoapCallWatch(proxy.soap);
     SoapClientContext::SetVisa(proxy.soap, m_visa);
 }
 
@@ -88,9 +89,19 @@ bool SoapManagementServiceSession::HandleLostConnection(const NoConnectionExcept
                                                         const char* operationName, SoapCallKind kind,
                                                         uint64_t /*attempt*/, bool last) {
     // Only a failed connect proves that the request never left.
-    const bool neverSent = m_proxy && m_proxy->soap->error == SOAP_TCP_ERROR;
+    const bool neverSent =
+        m_proxy && (m_proxy->soap->error == SOAP_TCP_ERROR || SoapConnectFailed(m_proxy->soap));
     const bool stalled = m_proxy && SoapCallStalled(m_proxy->soap);
-    if (last || m_userName.empty() || (stalled && m_stallEndsCall)) {
+    if (stalled && m_stallEndsCall) {
+        if (kind == SoapCallKind::Changing && !neverSent) {
+            throw NodeStalledException(std::string("SoapManagementServiceSession::") + operationName + ": " +
+                                           failure.what() +
+                                           "; the request may have been carried out, so it is not sent again.",
+                                       failure.Code(), true);
+        }
+        throw NodeStalledException(failure.what(), failure.Code(), !neverSent);
+    }
+    if (last || m_userName.empty()) {
         if (neverSent) throw RequestNotSentException(failure.what(), failure.Code());
         return false;
     }
@@ -123,6 +134,9 @@ bool SoapManagementServiceSession::HandleFailure(const Exception& failure, bool 
         loggedIn = LoginWithStoredCredentials(user, authId);
     } catch (const RequestNotSentException&) {
         throw;
+    } catch (const NodeStalledException& stalled) {
+        // The node stalled the log-in; the call itself never went out.
+        throw NodeStalledException(stalled.what(), stalled.Code(), false);
     } catch (const NoConnectionException& lost) {
         // The call itself has not gone out (again): its log-in failed first.
         throw RequestNotSentException(lost.what(), lost.Code());

@@ -4,6 +4,7 @@
 #include "core/logging/MethodExecutionTrace.h"
 #include "core/util/IClock.h"
 #include "model/VisaInfo.h"
+#include "service/soap/RequestNotSentException.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "service/soap/SoapTransport.h"
@@ -105,6 +106,7 @@ int32_t SoapManagementServiceSession::LoginExchange(ManagementServiceProxy& prox
     MethodExecutionTrace trace("Login", "Soap", "");
     for (uint64_t attempt = 0;; ++attempt) {
         try {
+            BeginSoapCallWatch(proxy.soap);
             SoapClientContext context(proxy.soap->namespaces);
             SoapClientContext::ClearHeader(proxy.soap);
             if (m_loginMode != 0) {
@@ -141,8 +143,14 @@ int32_t SoapManagementServiceSession::LoginExchange(ManagementServiceProxy& prox
             soap_delegate_deletion(proxy.soap, &context);
             return 0;
         } catch (const NoConnectionException& failure) {
-            // A stalled node of several is left at once for the next one.
-            if (attempt >= m_retryCount || (m_stallEndsCall && SoapCallStalled(proxy.soap))) {
+            // A stalled node of several is left at once for the next one,
+            // which may take the log-in: it changes nothing.
+            if (m_stallEndsCall && SoapCallStalled(proxy.soap)) {
+                LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession::Login] Login failed: \""
+                                                << failure.what() << "\". The node stalled.";
+                throw NodeStalledException(failure.what(), failure.Code(), false);
+            }
+            if (attempt >= m_retryCount) {
                 LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession::Login] Login failed: \""
                                                 << failure.what() << "\". Reconnect counter is over.";
                 throw NoConnectionException("No connection to service", 209);

@@ -47,6 +47,8 @@ struct SoapLowSpeedGuard {
     int seconds = 0;
     int64_t bytes = 0;
     std::chrono::steady_clock::time_point windowStart;
+    // When the current call began to send: its total time limit counts from there.
+    std::chrono::steady_clock::time_point callStart;
     int64_t received = 0;
     // Whether the current call waited out the receive time-out or ran
     // below the low-speed limit; cleared as each call starts sending.
@@ -68,6 +70,7 @@ int SoapLowSpeedInitSend(struct soap* context) {
     if (guard == nullptr) return SOAP_OK;
     guard->stalled = false;
     guard->windowStart = std::chrono::steady_clock::now();
+    guard->callStart = guard->windowStart;
     guard->received = 0;
     return guard->previousInitSend != nullptr ? guard->previousInitSend(context) : SOAP_OK;
 }
@@ -86,6 +89,11 @@ size_t SoapTimedSocketReceive(struct soap* context, char* buffer, size_t length)
     // A tenth off: the runtime's own timer may end the wait a hair early.
     if (count == 0 && context->recv_timeout > 0 &&
         now - start >= std::chrono::milliseconds(context->recv_timeout * 900)) {
+        guard->stalled = true;
+    }
+    // A reply still coming when the call's total time ran out.
+    if (count == 0 && context->transfer_timeout > 0 &&
+        now - guard->callStart >= std::chrono::milliseconds(int64_t{context->transfer_timeout} * 900)) {
         guard->stalled = true;
     }
     guard->received += static_cast<int64_t>(count);
@@ -148,13 +156,21 @@ const char kStallPluginId[] = "quindle-stall-watch";
 struct StallWatch {
     size_t (*receive)(struct soap*, char*, size_t) = nullptr;
     int (*send)(struct soap*, const char*, size_t) = nullptr;
+    SOAP_SOCKET (*open)(struct soap*, const char*, const char*, int) = nullptr;
     // Empty unless the last failed transfer waited out its limit.
     std::string stall;
+    // Of the current call: whether it tried to connect and failed (the
+    // request never left), and whether that connect or its TLS handshake
+    // waited out the time-out instead of being refused.
+    bool connectFailed = false;
+    bool connectStalled = false;
 };
 
 StallWatch* FindStallWatch(struct soap* context) {
     return static_cast<StallWatch*>(soap_lookup_plugin(context, kStallPluginId));
 }
+
+int64_t LimitMicroseconds(int limit) { return limit > 0 ? int64_t{limit} * 1000000 : -int64_t{limit}; }
 
 bool WaitedOut(std::chrono::steady_clock::time_point start, int limit) {
     if (limit == 0) return false;
@@ -191,6 +207,28 @@ int SendWatchingStalls(struct soap* context, const char* data, size_t length) {
     return result;
 }
 
+// A peer that takes the TCP connection and then never finishes the TLS
+// handshake (a frozen process) holds the connect until the time-out; that
+// is a stall of the node, not a refusal.
+SOAP_SOCKET OpenWatchingStalls(struct soap* context, const char* endpoint, const char* host, int port) {
+    StallWatch* watch = FindStallWatch(context);
+    const auto start = std::chrono::steady_clock::now();
+    const SOAP_SOCKET socket = watch->open(context, endpoint, host, port);
+    watch->connectFailed = !soap_valid_socket(socket);
+    // The runtime bounds the handshake by one of its time-outs; the
+    // shortest that is set is the least such a wait lasts.
+    int shortest = 0;
+    for (const int limit : {context->connect_timeout, context->recv_timeout, context->send_timeout}) {
+        if (limit != 0 && (shortest == 0 || LimitMicroseconds(limit) < LimitMicroseconds(shortest))) shortest = limit;
+    }
+    watch->connectStalled = watch->connectFailed && WaitedOut(start, shortest);
+    if (watch->connectStalled) {
+        watch->stall = "The service did not complete the connection and its TLS handshake in " +
+                       LimitText(shortest) + "; the call was given up";
+    }
+    return socket;
+}
+
 void DeleteStallWatch(struct soap*, struct soap_plugin* plugin) { delete static_cast<StallWatch*>(plugin->data); }
 
 int CopyStallWatch(struct soap*, struct soap_plugin* target, struct soap_plugin* source) {
@@ -200,11 +238,16 @@ int CopyStallWatch(struct soap*, struct soap_plugin* target, struct soap_plugin*
 
 int CreateStallWatch(struct soap* context, struct soap_plugin* plugin, void*) {
     plugin->id = kStallPluginId;
-    plugin->data = new StallWatch{context->frecv, context->fsend, std::string()};
+    auto* watch = new StallWatch;
+    watch->receive = context->frecv;
+    watch->send = context->fsend;
+    watch->open = context->fopen;
+    plugin->data = watch;
     plugin->fcopy = &CopyStallWatch;
     plugin->fdelete = &DeleteStallWatch;
     context->frecv = &ReceiveWatchingStalls;
     context->fsend = &SendWatchingStalls;
+    context->fopen = &OpenWatchingStalls;
     return SOAP_OK;
 }
 
@@ -214,6 +257,9 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     context->connect_timeout = timeouts.connectSeconds;
     context->send_timeout = timeouts.sendSeconds;
     context->recv_timeout = timeouts.receiveSeconds;
+    // A reply of bounded size that keeps coming just above the low-speed
+    // limit still ends.
+    context->transfer_timeout = timeouts.totalSeconds;
     context->recv_maxlength = static_cast<ULONG64>(timeouts.maxReplyBytes);
     if (SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context)) {
         guard->seconds = timeouts.lowSpeedSeconds;
@@ -232,9 +278,23 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     }
 }
 
+void BeginSoapCallWatch(struct soap* context) {
+    if (StallWatch* watch = FindStallWatch(context)) {
+        watch->connectFailed = false;
+        watch->connectStalled = false;
+        watch->stall.clear();
+    }
+}
+
 bool SoapCallStalled(struct soap* context) {
     const SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
-    return guard != nullptr && guard->stalled;
+    const StallWatch* watch = FindStallWatch(context);
+    return (guard != nullptr && guard->stalled) || (watch != nullptr && watch->connectStalled);
+}
+
+bool SoapConnectFailed(struct soap* context) {
+    const StallWatch* watch = FindStallWatch(context);
+    return watch != nullptr && watch->connectFailed;
 }
 
 std::string DescribeSoapStall(struct soap* context) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/config/ManagementStallLimit.h"
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
 
@@ -23,12 +24,18 @@ void ApplySoapProxySettings(struct soap* context, const SessionOptions& options)
 // that brings fewer than lowSpeedBytes in lowSpeedSeconds (a peer that
 // trickles a few bytes at a time) ends it the same way; an interval of 0
 // or less sets no low-speed limit.
+// The TCP connect and the TLS handshake together are bounded by the
+// connect time-out. A reply is bounded in total too (its size is), so that
+// a peer trickling just above the low-speed limit still ends. The stall
+// limit is the management nodes' one (ManagementStallSeconds).
 struct SoapCallTimeouts {
-    int connectSeconds = 10;
-    int sendSeconds = 300;
-    int receiveSeconds = 300;
-    int lowSpeedSeconds = 300;
-    int64_t lowSpeedBytes = 300 * 1024;
+    int connectSeconds = static_cast<int>(ManagementConnectSeconds());
+    int sendSeconds = static_cast<int>(ManagementStallSeconds());
+    int receiveSeconds = static_cast<int>(ManagementStallSeconds());
+    int lowSpeedSeconds = static_cast<int>(ManagementStallSeconds());
+    int64_t lowSpeedBytes = ManagementStallLowSpeedBytes();
+    // 0: no total limit.
+    int totalSeconds = static_cast<int>(ManagementStallSeconds());
     // A larger reply (after decompression) fails the call.
     int64_t maxReplyBytes = 256 * 1024 * 1024;
 };
@@ -37,10 +44,17 @@ struct SoapCallTimeouts {
 // limit (DescribeSoapStall).
 void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts);
 
+// Forgets what the previous call of the context noted; each attempt starts with it.
+void BeginSoapCallWatch(struct soap* context);
+
 // Whether the context's current call ended in a stall: the receive time-out
-// passed without a byte, or the reply ran below the low-speed limit. Such a
+// passed without a byte, the reply ran below the low-speed limit, or the
+// connect with its TLS handshake waited out the connect time-out. Such a
 // server may be alive but is not answering; a lost connection is not a stall.
 bool SoapCallStalled(struct soap* context);
+
+// Whether the current call failed to connect: its request never left.
+bool SoapConnectFailed(struct soap* context);
 
 // What the context's last failed receive or send waited out ("The service
 // sent nothing for 300 s; ..."); empty when it ended for another reason.

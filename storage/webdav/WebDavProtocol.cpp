@@ -6,6 +6,7 @@
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
+#include "net/http/HttpConnectionSettings.h"
 #include "net/http/TextRequests.h"
 #include "storage/webdav/PropfindReply.h"
 #include "storage/webdav/WebDavStatusErrors.h"
@@ -68,6 +69,9 @@ HttpResponse WebDavPropfind(IHttpRequest& connection, const std::string& url, in
     HttpRequest request(HttpPropfind, url);
     request.SetHeader("Depth", std::to_string(depth));
     request.SetMaxReplyBytes(kMaxWebDavListingBytes);
+    // A listing is bounded in size, so in time too: a peer trickling just
+    // above the low-speed limit does not hold it for hours.
+    request.SetTimeLimitSeconds(kDefaultStallSeconds);
     MemoryBodySource body("");
     PropfindReplySink sink(reader);
     HttpResponse response;

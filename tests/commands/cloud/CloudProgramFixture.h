@@ -26,13 +26,16 @@ protected:
         PrivateInstallation::SetUp();
         FakeServerOptions options;
         options.plainPorts = 0;
-        options.tlsPorts = 2;
+        options.tlsPorts = TlsPortCount();
         options.keyFile = m_credentials.keyFile;
         options.requestLogFile = RequestLog();
         m_server = std::make_unique<FakeServer>(options);
         m_server->Cloud().AddUser(FakeUser{12, 4, 2, kPartner, kUser, kPassword});
         WriteBrandingFile({});
     }
+
+    // The nodes of the cloud; a case may want more.
+    virtual int TlsPortCount() const { return 2; }
 
     void TearDown() override {
         if (m_server) m_server->Stop();

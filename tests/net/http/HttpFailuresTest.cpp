@@ -113,6 +113,9 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
     auto stalling = Settings();
     stalling->m_stallTimeout = 2;
     stalling->m_lowSpeedBytes = 1000;
+    auto trickleAllowed = Settings();
+    trickleAllowed->m_stallTimeout = 30;
+    trickleAllowed->m_lowSpeedBytes = 30;
     const int closedPort = FreeLoopbackPort();
     struct Case {
         std::string name;
@@ -120,6 +123,8 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
         std::shared_ptr<HttpConnectionSettings> settings;
         int64_t timeLimit;
         std::string outcome;
+        // The request's own time limit (HttpRequest::SetTimeLimitSeconds); 0: none.
+        int64_t requestTimeLimit = 0;
     };
     const std::vector<Case> cases{
         {"refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/", Settings(), 0,
@@ -129,6 +134,8 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
         {"stalled mid-body", Url("/stall"), stalling, 0, "NoConnection 201"},
         // 2 bytes a second keep no transfer alive.
         {"trickling", Url("/trickle"), stalling, 0, "NoConnection 201"},
+        // Above a floor of 1 byte a second: only a time limit ends it.
+        {"trickling past the request's time limit", Url("/trickle"), trickleAllowed, 0, "NoConnection 201", 1},
         {"unknown host", "http://quindle-no-such-host.invalid/", Settings(), 0, "NoConnection 205"},
         {"broken status line", Url("/bad-status"), Settings(), 0, "Exception 101"},
         {"header line without a colon", Url("/bad-colon"), Settings(), 0, "Exception 101"},
@@ -140,7 +147,9 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
                       CollectingSink sink;
                       MemoryBodySource source("");
                       HttpResponse response;
-                      object->Perform(response, HttpRequest(HttpGet, c.url), source, sink, false);
+                      HttpRequest request(HttpGet, c.url);
+                      request.SetTimeLimitSeconds(c.requestTimeLimit);
+                      object->Perform(response, request, source, sink, false);
                   }),
                   c.outcome)
             << c.name;

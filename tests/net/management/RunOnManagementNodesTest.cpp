@@ -118,12 +118,12 @@ TEST(RunOnManagementNodesOrder, AFailedNodeGoesLastForTheNextRun) {
     EXPECT_EQ(provider.nodes.back(), LocalNode(1));
 }
 
-// Each node takes 400 s to fail: with the 600 s budget the third is not tried.
-TEST(RunOnManagementNodesOrder, TheWalkEndsWhenItsTimeBudgetIsSpent) {
+// Each node takes 400 s to fail: however long the walk has taken, every
+// node is asked once before the walk gives up.
+TEST(RunOnManagementNodesOrder, EveryNodeIsAskedOnceHoweverLongTheOthersTook) {
     ScopedFakeClock clock;
     TestNodeProvider provider;
     provider.nodes = {LocalNode(1), LocalNode(2), LocalNode(3)};
-    logtest::DefaultLoggerCapture log(1);
     std::vector<std::string> tried;
     const auto slowFailure = [&](const ManagementNodeLocation& node) {
         tried.push_back(node.Address.Port);
@@ -131,20 +131,17 @@ TEST(RunOnManagementNodesOrder, TheWalkEndsWhenItsTimeBudgetIsSpent) {
         throw NoConnectionException("stalled", 201);
     };
     EXPECT_THROW(RunOnManagementNodes(provider, slowFailure), ManagementServiceUnavailableException);
-    EXPECT_EQ(tried, (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(log.Texts().back(), "The management nodes' time budget of 600 s is spent after 800 s; no further node is tried.");
+    EXPECT_EQ(tried, (std::vector<std::string>{"1", "2", "3"}));
     // A refusal of the credentials stays the failure the caller sees.
     tried.clear();
-    EXPECT_THROW(RunOnManagementNodes(
-                     provider,
-                     [&](const ManagementNodeLocation& node) {
-                         tried.push_back(node.Address.Port);
-                         clock.Advance(400000);
-                         throw UnauthorizedException("401 here");
-                     },
-                     std::chrono::milliseconds(100000)),
+    EXPECT_THROW(RunOnManagementNodes(provider,
+                                      [&](const ManagementNodeLocation& node) {
+                                          tried.push_back(node.Address.Port);
+                                          clock.Advance(400000);
+                                          throw UnauthorizedException("401 here");
+                                      }),
                  UnauthorizedException);
-    EXPECT_EQ(tried.size(), 1u);
+    EXPECT_EQ(tried.size(), 3u);
 }
 
 TEST(ManagementNodeLocationTest, UriAndOrder) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/logging/LogLevel.h"
+#include "net/management/StalledManagementNodes.h"
 #include "service/cluster/ManagementNodeList.h"
 #include "service/cluster/ManagementSessionFactory.h"
 #include "tests/core/logging/LogTestSupport.h"
@@ -11,6 +12,7 @@
 #include "tests/service/cluster/ClusterTestSupport.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/SilentListener.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ namespace {
 // fake services; the nodes in a fixed order, the per-node waits on a fake clock.
 class ClusterFakeServiceTest : public ::testing::Test {
 protected:
+    ClusterFakeServiceTest() { ForgetStalledManagementNodes(); }
+    ~ClusterFakeServiceTest() override { ForgetStalledManagementNodes(); }
+
     std::unique_ptr<ClusterAwareSoapManagementServiceSession> NewSession(const std::vector<std::string>& nodes,
                                                                          uint64_t retryCount) {
         m_identity = m_services.Identity();
@@ -115,6 +120,7 @@ TEST_F(ClusterFakeServiceTest, ASilentNodeIsLeftAfterItsFirstStall) {
     m_services.AddRule(healthy, "EnumerateStorages*1=slow:30000");
     EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
     EXPECT_EQ(m_services.Operations(silent), (Strings{"Login"}));
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(m_services.Address(silent))));
     // Logged as each connection ends: the stalled one last.
     Strings operations = m_services.Operations(healthy);
     std::sort(operations.begin(), operations.end());
@@ -152,26 +158,60 @@ TEST_F(ClusterFakeServiceTest, AChangingCallMovesOnOnlyWhenItWasNeverSent) {
 }
 
 // Dead nodes each cost the per-node session's reconnection waits (five of
-// 1 s on the test clock for a log-in); with a budget of 3 s the walk ends
-// after the first node.
-TEST_F(ClusterFakeServiceTest, TheFailOverEndsWhenItsTimeBudgetIsSpent) {
+// 1 s on the test clock for a log-in); with a budget of 3 s it is spent
+// after the first node, but the budget ends only repeated visits: every
+// node not yet asked still is, and the healthy third one answers.
+TEST_F(ClusterFakeServiceTest, EveryNodeIsAskedOnceAfterTheBudgetIsSpent) {
     const size_t healthy = m_services.Start();
     const std::string dead = m_services.DeadAddress();
-    auto session = NewSession({dead, m_services.DeadAddress(), m_services.Address(healthy)}, 5);
+    const std::string otherDead = m_services.DeadAddress();
+    auto session = NewSession({dead, otherDead, m_services.Address(healthy)}, 5);
     session->SetFailOverBudget(std::chrono::milliseconds(3000));
     std::string authId;
     UserInfo user;
-    EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] {
-                  session->Login("Acme", "admin", "secret", authId, user);
-              }).first,
-              1704);
-    EXPECT_EQ(m_provider->failed, (Strings{dead}));
-    EXPECT_EQ(m_services.Operations(healthy), Strings{});
+    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(healthy));
+    EXPECT_EQ(m_provider->failed, (Strings{dead, otherDead}));
+    EXPECT_EQ(m_services.Operations(healthy), Strings{"Login"});
     const auto texts = m_log.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        "Operation [ClusterAwareSoapManagementServiceSession::Login]: the fail-over's time budget of 3 s "
-                        "is spent after 5 s; no further node is tried."),
-              texts.end());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "Operation [ClusterAwareSoapManagementServiceSession::Login]: the fail-over's time budget of "
+                         "3 s is spent after 5 s; only nodes not yet asked are tried."),
+              1);
+}
+
+// A node that takes the connection and never completes the TLS handshake
+// (a frozen process) is a stall: one connect, then the next node, and the
+// node is asked last for the rest of the run.
+TEST_F(ClusterFakeServiceTest, AHandshakeThatNeverEndsCostsOneConnect) {
+    testsupport::SilentListener frozen;
+    const size_t healthy = m_services.Start();
+    auto session = NewSession({frozen.Address(), m_services.Address(healthy)}, 5);
+    std::string authId;
+    UserInfo user;
+    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(healthy));
+    EXPECT_EQ(frozen.TakeConnections(), 1);
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(frozen.Address())));
+    EXPECT_TRUE(m_clock.Sleeps().empty());
+}
+
+// A reply that keeps coming just above the low-speed limit (20 bytes a
+// second against a floor of 1) still ends at the call's total time limit:
+// a stall, after which the node's new session gets the listing.
+TEST_F(ClusterFakeServiceTest, ATrickleAboveTheSpeedFloorEndsAtTheTotalTimeLimit) {
+    const size_t node = m_services.Start();
+    auto session = NewSession({m_services.Address(node)}, 5);
+    session->SetCallTimeouts(SoapCallTimeouts{2, 30, 30, 30, 30, 1});
+    std::string authId;
+    UserInfo user;
+    ASSERT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    m_services.AddRule(node, "EnumerateStorages*1=trickle:50");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+    // A hang guard: the fake trickles for two minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(m_services.Address(node))));
 }
 
 TEST_F(ClusterFakeServiceTest, EveryNodeDeadGivesServiceUnavailable) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "net/management/StalledManagementNodes.h"
 #include "service/cluster/ManagementNodeList.h"
 
 namespace {
@@ -135,4 +136,19 @@ TEST(ManagementNodeListTest, RefreshThatFailsPartWayKeepsThePreviousOrder) {
     failNow = true;
     EXPECT_THROW(list.Refresh(ProxySettings()), int);
     EXPECT_EQ(NodeListHosts(list), (std::vector<std::string>{"b.example", "a.example"}));
+}
+
+// A node that stalled a call earlier in the process answers its connection
+// test as fast as ever; every list built later asks it last (behind the
+// unreached ones too), port 443 whether written or not.
+TEST(ManagementNodeListTest, ANodeThatStalledInThisProcessIsAskedLast) {
+    ForgetStalledManagementNodes();
+    RememberStalledManagementNode(NetworkAddress::Parse("a.example"));
+    NodeListTimes times;
+    times.seconds = {{"a.example:443", 0.01}, {"b.example:443", 0.2}};
+    ManagementNodeList list("a.example:443,b.example,c.example", "user", "pw", ProxySettings(), times.Timer());
+    EXPECT_EQ(NodeListHosts(list), (std::vector<std::string>{"b.example", "c.example", "a.example:443"}));
+    ForgetStalledManagementNodes();
+    list.Refresh(ProxySettings());
+    EXPECT_EQ(NodeListHosts(list), (std::vector<std::string>{"a.example:443", "b.example", "c.example"}));
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/util/Uri.h"
+
+// The management nodes that stalled a call in this process (sent nothing,
+// or too little, for a whole stall, or never finished the TLS handshake).
+// Such a node is asked last for the rest of the run: every session and
+// node list made later puts it behind the others, so that it costs a
+// command one stall, not one a session. A port left out is 443. Safe to
+// use from several threads.
+void RememberStalledManagementNode(const NetworkAddress& node);
+bool ManagementNodeHasStalled(const NetworkAddress& node);
+// Tests: forgets every node.
+void ForgetStalledManagementNodes();

@@ -1,0 +1,132 @@
+// Management nodes that stall, as the real program meets them: the fake
+// service on three TLS ports, nodes held silent until the case ends (or a
+// port that never completes a TLS handshake), and the stall limit
+// shortened through the configuration file's "StallSeconds".
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <json/json.h>
+#include <string>
+#include <vector>
+
+#include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/support/SilentListener.h"
+
+namespace {
+
+class StalledNodeProgramTest : public CloudProgramFixture {
+protected:
+    void SetUp() override {
+        CloudProgramFixture::SetUp();
+        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=2\n");
+        FakeStorageNode node;
+        node.storageId = m_server->Cloud().AddStorage(FakeStorage{0, "Default", 12, 1});
+        node.name = "sn-1";
+        node.family = "https";
+        node.state = "Offline";
+        m_nodeId = m_server->Cloud().AddStorageNode(node);
+    }
+
+    int TlsPortCount() const override { return 3; }
+
+    // Silent until the server stops at the end of the case.
+    void Silence(size_t node) {
+        m_server->Rules().Add(ParseFakeRule("*@" + std::to_string(m_server->TlsPorts()[node]) + "=slow:120000"));
+    }
+
+    // The requests each node received, complete once the server stopped.
+    std::vector<size_t> RequestsByNode() {
+        m_server->Stop();
+        std::vector<size_t> counts(m_server->TlsPorts().size());
+        std::ifstream log(RequestLog());
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Reader().parse(line, entry);
+            for (size_t node = 0; node < counts.size(); ++node) {
+                counts[node] += entry["port"].asInt() == m_server->TlsPorts()[node];
+            }
+        }
+        return counts;
+    }
+
+    std::vector<std::string> Line(const std::string& servers, const std::vector<std::string>& commands) const {
+        std::vector<std::string> line = {"cloud", "-server", servers, "-partner", kPartner,
+                                         "-user", kUser, "-password", kPassword};
+        line.insert(line.end(), commands.begin(), commands.end());
+        return line;
+    }
+
+    int m_nodeId = 0;
+};
+
+// A silent node costs the run one stall: the cloud log-in and the JSON
+// session of the command both ask it, whichever comes first, and the other
+// asks it last; the state reaches the healthy node once.
+TEST_F(StalledNodeProgramTest, ASilentNodeCostsTheRunOneStall) {
+    Silence(0);
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1), {"cloud.storage.node.state.update", "-node-name=sn-1", "-node-state=Online"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
+    const std::vector<size_t> requests = RequestsByNode();
+    EXPECT_EQ(requests[0], 1u);
+}
+
+// A state update that stalls after it was sent may have been carried out:
+// it goes to no other node, and the error says so.
+TEST_F(StalledNodeProgramTest, AStalledStateUpdateIsNotSentAgainAndSaysSo) {
+    m_server->Rules().Add(ParseFakeRule("UpdateStorageNodeState=slow:120000"));
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1), {"cloud.storage.node.state.update", "-node-name=sn-1", "-node-state=Online"}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("JSON-RPC call UpdateStorageNodeState: Timeout was reached"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("the request may have been carried out, so it is not sent again."), std::string::npos)
+        << result.err;
+    m_server->Stop();
+    size_t updates = 0;
+    for (const std::string& request : Requests()) updates += request.find("\"UpdateStorageNodeState\"") != std::string::npos;
+    EXPECT_EQ(updates, 1u);
+}
+
+// A node that never completes the TLS handshake is left after one connect
+// by the JSON session, which asks the nodes in the order given.
+TEST_F(StalledNodeProgramTest, AHandshakeThatNeverEndsCostsOneConnect) {
+    testsupport::SilentListener frozen;
+    const testsupport::ProgramResult result =
+        Run(Line(frozen.Address() + "," + Node(0), {"cloud.storage.node.state.update", "-node-name=sn-1",
+                                                    "-node-state=Online"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
+    // The cloud log-in's connection test of the nodes, then one JSON connect.
+    EXPECT_EQ(frozen.TakeConnections(), 2);
+}
+
+// Two silent nodes of three: the budget (two stalls) is spent on them, yet
+// the third node is asked and the listing comes.
+TEST_F(StalledNodeProgramTest, TwoSilentNodesOfThreeStillReachTheThird) {
+    Silence(0);
+    Silence(1);
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1) + "," + Node(2), {"cloud.storages.list"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Main\nDefault\n");
+    const std::vector<size_t> requests = RequestsByNode();
+    EXPECT_LE(requests[0], 1u);
+    EXPECT_LE(requests[1], 1u);
+}
+
+// With no node that answers the command fails with its error, after one
+// stall a node.
+TEST_F(StalledNodeProgramTest, NoAnsweringNodeFailsWithServiceUnavailable) {
+    Silence(0);
+    Silence(1);
+    const testsupport::ProgramResult result = Run(Line(Node(0) + "," + Node(1), {"cloud.storages.list"}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Management service unavailable"), std::string::npos) << result.err;
+    const std::vector<size_t> requests = RequestsByNode();
+    EXPECT_EQ(requests[0], 1u);
+    EXPECT_EQ(requests[1], 1u);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The JSON session over several management nodes when one stalls: the
+// fake service on two TLS ports, a silent or handshake-silent first node,
+// the stall limit shortened to 1 s through its process-wide setting.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/config/ManagementStallLimit.h"
+#include "core/logging/LogLevel.h"
+#include "core/util/RetryableActionException.h"
+#include "net/http/CurlHttpClient.h"
+#include "net/http/TextRequests.h"
+#include "net/http/TransferTimedOutException.h"
+#include "net/management/StalledManagementNodes.h"
+#include "service/json/JsonManagementSessionFactory.h"
+#include "tests/core/logging/LogTestSupport.h"
+#include "tests/core/logging/TlsTestSupport.h"
+#include "tests/fakes/FakeServer.h"
+#include "tests/service/json/session/SessionCurl.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/SilentListener.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+class JsonSessionFailOverTest : public testing::Test {
+protected:
+    JsonSessionFailOverTest() {
+        SetUpCurlOnceForSessionTests();
+        SetManagementStallSecondsForTesting(1);
+        ForgetStalledManagementNodes();
+        const ServerPki pki = NewServerPki();
+        m_trusted.first = pki.caPem;
+        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
+        FakeServerOptions options;
+        options.plainPorts = 1;
+        options.tlsPorts = 2;
+        options.keyFile = m_folder.File("server.pem");
+        options.requestLogFile = m_folder.File("requests.jsonl");
+        m_server = std::make_unique<FakeServer>(options);
+        FakeStorageNode node;
+        node.storageId = 1;
+        node.name = "node1";
+        node.host = "node1.test:443";
+        m_nodeId = m_server->Cloud().AddStorageNode(node);
+    }
+
+    ~JsonSessionFailOverTest() override {
+        m_server->Stop();
+        ForgetStalledManagementNodes();
+        SetManagementStallSecondsForTesting(0);
+    }
+
+    std::string Node(size_t index) const { return "127.0.0.1:" + std::to_string(m_server->TlsPorts()[index]); }
+
+    // A factory over the given addresses, in that order.
+    JsonManagementSessionFactory Factory(const std::vector<std::string>& addresses) {
+        std::string text;
+        for (const std::string& address : addresses) text += (text.empty() ? "" : ",") + address;
+        return JsonManagementSessionFactory(MakeJsonApiUrls(text), m_trusted, nullptr);
+    }
+
+    void Silence(size_t node) {
+        // Held until the server stops at the end of the case.
+        m_server->Rules().Add(ParseFakeRule("*@" + std::to_string(m_server->TlsPorts()[node]) + "=slow:120000"));
+    }
+
+    // The JSON methods each TLS port received, complete once the server stopped.
+    std::vector<std::vector<std::string>> MethodsByNode() {
+        m_server->Stop();
+        std::vector<std::vector<std::string>> methods(m_server->TlsPorts().size());
+        std::ifstream log(m_folder.File("requests.jsonl"));
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Reader().parse(line, entry);
+            Json::Value request;
+            Json::Reader().parse(entry["body"].asString(), request);
+            for (size_t node = 0; node < methods.size(); ++node) {
+                if (entry["port"].asInt() == m_server->TlsPorts()[node]) {
+                    methods[node].push_back(request["method"].asString());
+                }
+            }
+        }
+        return methods;
+    }
+
+    static void LogIn(ISoapManagementServiceSession& session) {
+        std::string authId;
+        UserInfo user;
+        session.Login("Acme", "admin", "secret", authId, user);
+    }
+
+    // The retry waits on a clock of their own; the stalls are the peers' real ones.
+    ScopedFakeClock m_clock;
+    testsupport::TempFolder m_folder;
+    BrandingIdentityPair m_trusted;
+    std::unique_ptr<FakeServer> m_server;
+    int m_nodeId = 0;
+};
+
+using Methods = std::vector<std::string>;
+
+}  // namespace
+
+// A silent first node costs one stall, not one per attempt; the session
+// made next asks it last and never waits on it again.
+TEST_F(JsonSessionFailOverTest, ASilentNodeCostsOneStallForTheWholeProcess) {
+    Silence(0);
+    logtest::DefaultLoggerCapture log(LogLevel::Warning);
+    auto factory = Factory({Node(0), Node(1)});
+    auto first = factory.CreateSession();
+    LogIn(*first);
+    StorageInfo storage;
+    EXPECT_TRUE(first->EnumerateStorages(12)->Next(storage));
+    auto second = factory.CreateSessionWithVisa(first->GetCurrentVisa());
+    EXPECT_TRUE(second->EnumerateStorages(12)->Next(storage));
+    const auto methods = MethodsByNode();
+    EXPECT_EQ(methods[0], Methods{"Login"});
+    EXPECT_EQ(methods[1], (Methods{"Login", "EnumerateStorages", "EnumerateStorages"}));
+    size_t failures = 0;
+    for (const std::string& text : log.Texts()) {
+        failures += text.find("Operation [Login] failed for node https://" + Node(0) + "/jsonapi") == 0;
+    }
+    EXPECT_EQ(failures, 1u);
+}
+
+// A node that takes the connection but never completes the TLS handshake
+// is one stall too: the call goes to the next node after one connect.
+TEST_F(JsonSessionFailOverTest, AHandshakeThatNeverEndsCostsOneConnect) {
+    testsupport::SilentListener frozen;
+    auto session = Factory({frozen.Address(), Node(0)}).CreateSession();
+    LogIn(*session);
+    EXPECT_EQ(frozen.TakeConnections(), 1);
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(frozen.Address())));
+    EXPECT_EQ(MethodsByNode()[0], Methods{"Login"});
+}
+
+// A changing call that stalls after it was sent may have been carried
+// out: no other node gets it, and the error says why.
+TEST_F(JsonSessionFailOverTest, AStalledChangingCallIsNotSentAgainAndSaysSo) {
+    auto session = Factory({Node(0), Node(1)}).CreateSession();
+    LogIn(*session);
+    m_server->Rules().Add(ParseFakeRule("UpdateStorageNodeState*1=slow:120000"));
+    StorageNodeStateInfo state;
+    state.State = StorageNodeStateSet().Set(StorageNodeState::Online);
+    try {
+        session->UpdateStorageNodeState(m_nodeId, state);
+        ADD_FAILURE() << "the stalled call succeeded";
+    } catch (const NoConnectionException& failure) {
+        EXPECT_EQ(failure.Code(), 201);
+        EXPECT_NE(std::string(failure.what()).find("JSON-RPC call UpdateStorageNodeState: Timeout was reached"),
+                  std::string::npos)
+            << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("may have been carried out, so it is not sent again"),
+                  std::string::npos)
+            << failure.what();
+    }
+    const auto methods = MethodsByNode();
+    EXPECT_EQ(methods[0], (Methods{"Login", "UpdateStorageNodeState"}));
+    EXPECT_TRUE(methods[1].empty());
+}
+
+// The budget ends the retries on a node, not the first visit of the
+// others: with it spent at once, a refusing first node still gives way to
+// the second.
+TEST_F(JsonSessionFailOverTest, EveryNodeIsAskedOnceAfterTheBudgetIsSpent) {
+    m_server->Rules().Add(ParseFakeRule("Login@" + std::to_string(m_server->TlsPorts()[0]) + "=http:503"));
+    auto session = Factory({Node(0), Node(1)}).CreateSession();
+    dynamic_cast<JsonManagementServiceSession&>(*session).SetFailOverBudget(std::chrono::milliseconds(0));
+    LogIn(*session);
+    const auto methods = MethodsByNode();
+    EXPECT_EQ(methods[0], Methods{"Login"});
+    EXPECT_EQ(methods[1], Methods{"Login"});
+}
+
+// A reply of bounded size has a time limit of its own: a peer trickling
+// above the low-speed limit does not hold the request past it.
+TEST_F(JsonSessionFailOverTest, ARequestTimeLimitEndsATrickleAboveTheSpeedFloor) {
+    auto connection = std::make_shared<HttpConnectionSettings>(ProxySettings(), m_trusted, false,
+                                                               ClientCertificateFiles{});
+    // A floor of 1 byte a second: the trickle's 20 stay above it.
+    connection->m_stallTimeout = 30;
+    connection->m_lowSpeedBytes = 30;
+    CurlHttpClient client(connection, {}, TlsVerificationMode::NoVerification);
+    const auto request = client.CreateRequest("", "", Fraction(0, 1), true);
+    m_server->Rules().Add(ParseFakeRule("Login=trickle:50"));
+    TextRequestOptions options;
+    options.timeLimitSeconds = 1;
+    std::string reply;
+    HttpResponse response;
+    const std::string body = R"({"jsonrpc":"2.0","method":"Login","params":{},"id":1,"visa":""})";
+    EXPECT_THROW(PostTextWithHeaders(*request, "https://" + Node(0) + "/jsonapi", body, HttpHeaderMap(), reply,
+                                     response, options),
+                 TransferTimedOutException);
+}
