@@ -58,8 +58,8 @@ private:
 };
 
 bool HasAnyAccount(AccountPersistencySql& accounts) {
-    AccountInfoWithPlacement row;
-    return accounts.EnumerateAllAccountsIncludingRemoved()->Next(row);
+    AccountInfo account;
+    return accounts.EnumerateAccountTokens(1)->Next(account);
 }
 
 // The dropped rows of one run: a warning line each, a total at the end.
