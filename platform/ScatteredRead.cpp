@@ -18,7 +18,7 @@ namespace {
 constexpr unsigned kRingEntries = 128;
 
 // A minimal io_uring of our own: a submission and a completion ring shared
-// with the kernel, reads only.
+// with the kernel, for vectored reads and writes.
 class ReadRing {
 public:
     static std::unique_ptr<ReadRing> Make() {
@@ -51,15 +51,15 @@ public:
 
     unsigned Capacity() const { return m_entries; }
 
-    // Submits the reads (at most Capacity()) and waits for all of them.
-    // False when the ring fails as a whole; the results are then unset.
-    bool Run(int fd, ScatteredRead* reads, unsigned count) {
+    // Submits the reads or writes (at most Capacity()) and waits for all of
+    // them. False when the ring fails as a whole; the results are then unset.
+    bool Run(int fd, ScatteredRead* reads, unsigned count, uint8_t opcode) {
         unsigned tail = *m_sqTail;
         for (unsigned i = 0; i < count; ++i) {
             const unsigned slot = tail & *m_sqMask;
             io_uring_sqe& sqe = m_sqes[slot];
             std::memset(&sqe, 0, sizeof sqe);
-            sqe.opcode = IORING_OP_READV;
+            sqe.opcode = opcode;
             sqe.fd = fd;
             sqe.off = reads[i].offset;
             sqe.addr = reinterpret_cast<uint64_t>(reads[i].pieces);
@@ -215,14 +215,72 @@ void Finish(int fd, ScatteredRead& read, size_t done) {
     read.result = static_cast<int64_t>(done);
 }
 
+// Writes from `done` bytes on with pwritev, until the write is whole or a
+// failure; a write that makes no progress fails with EIO.
+void FinishWrite(int fd, GatheredWrite& write, size_t done) {
+    std::vector<iovec> rest;
+    while (done < write.length) {
+        rest.clear();
+        size_t skip = done;
+        for (int i = 0; i < write.pieceCount; ++i) {
+            const iovec& piece = write.pieces[i];
+            if (skip >= piece.iov_len) {
+                skip -= piece.iov_len;
+                continue;
+            }
+            rest.push_back({static_cast<char*>(piece.iov_base) + skip, piece.iov_len - skip});
+            skip = 0;
+        }
+        const ssize_t put =
+            ::pwritev(fd, rest.data(), static_cast<int>(rest.size()), static_cast<off_t>(write.offset + done));
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            write.result = -errno;
+            return;
+        }
+        if (put == 0) {
+            write.result = -EIO;
+            return;
+        }
+        done += static_cast<size_t>(put);
+    }
+    write.result = static_cast<int64_t>(done);
+}
+
 }  // namespace
+
+void WriteGathered(int fd, GatheredWrite* writes, size_t count) {
+    std::unique_ptr<ReadRing>* ring = count > 1 ? &ThreadRing() : nullptr;
+    size_t start = 0;
+    while (ring != nullptr && *ring && start < count) {
+        const unsigned group = static_cast<unsigned>(std::min<size_t>((*ring)->Capacity(), count - start));
+        if (!(*ring)->Run(fd, writes + start, group, IORING_OP_WRITEV)) {
+            ring->reset();
+            break;
+        }
+        for (size_t i = start; i < start + group; ++i) {
+            GatheredWrite& write = writes[i];
+            if (write.result >= 0 && static_cast<size_t>(write.result) < write.length) {
+                FinishWrite(fd, write, static_cast<size_t>(write.result));
+            } else if (write.result == -EAGAIN || write.result == -EINTR) {
+                FinishWrite(fd, write, 0);
+            }
+        }
+        start += group;
+    }
+    for (size_t i = start; i < count; ++i) {
+        FinishWrite(fd, writes[i], 0);
+    }
+}
 
 void ReadScattered(int fd, ScatteredRead* reads, size_t count) {
     std::unique_ptr<ReadRing>* ring = count > 1 ? &ThreadRing() : nullptr;
     size_t start = 0;
     while (ring != nullptr && *ring && start < count) {
         const unsigned group = static_cast<unsigned>(std::min<size_t>((*ring)->Capacity(), count - start));
-        if (!(*ring)->Run(fd, reads + start, group)) {
+        if (!(*ring)->Run(fd, reads + start, group, IORING_OP_READV)) {
             ring->reset();
             break;
         }

@@ -24,4 +24,14 @@ struct ScatteredRead {
 // preadv each.
 void ReadScattered(int fd, ScatteredRead* reads, size_t count);
 
+// A write of a batch has the same shape: the pieces in turn go to the
+// bytes from `offset` on; its result is the bytes written or minus the
+// errno of a failure.
+using GatheredWrite = ScatteredRead;
+
+// Runs a batch of writes to one file, as ReadScattered runs reads: in
+// groups through io_uring where the kernel allows it, otherwise (and to
+// finish a write a group left short) one pwritev each.
+void WriteGathered(int fd, GatheredWrite* writes, size_t count);
+
 }  // namespace platform

@@ -5,8 +5,12 @@
 // tab-separated rows, loaded by the sqlite3 shell's ".import" and by the
 // mariadb client's "LOAD DATA LOCAL INFILE".
 //
-// Each migration runs in this process with its console lines discarded; each
-// load starts from a new database; every result is counted.
+// Each migration runs in a child process of its own with its console lines
+// discarded, so that the peak memory printed beside it is the migration's
+// own (the generator's tables stay out of it); each load starts from a new
+// database; every result is counted. The two statistics-history steps run
+// last, over the migrated accounts and an empty history: their cost is
+// that of reading the account table.
 //
 //   QUINDLE_BENCH_ROWS      accounts and account nodes (default 1000000);
 //                           audit records are twice as many
@@ -15,9 +19,13 @@
 //   QUINDLE_TEST_MYSQL_PIDFILE  the server's pid file: each MariaDB line also
 //                           tells the CPU seconds of the server, of this
 //                           process and of the loader programs
+//   QUINDLE_BENCH_NO_LOADERS  when set, only the migrations run (no pgdbf,
+//                           sqlite3 or mariadb client)
 //   QUINDLE_BENCH_KEEP      when set, the MariaDB databases are kept at the end
 //                           (qbench_migration, qbench_loader) for inspection
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +33,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +49,7 @@
 #include "db/SQLiteInitializer.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 
 namespace {
@@ -139,6 +149,59 @@ void GenerateSource(const std::string& folder, int64_t rows) {
     MigrationBenchReport("generate the CodeBase source", 4 * rows, MigrationBenchSeconds(start));
 }
 
+// The statistics folder with its tables, empty.
+void GenerateEmptyStatistics(const std::string& folder) {
+    CodeBaseTableFactory tables(folder);
+    AccountStatisticsPersistencyCodeBase statistics(tables);
+    statistics.Open(nullptr);
+}
+
+// What a child process spent: wall and CPU seconds, peak resident memory.
+struct ApartRun {
+    bool succeeded = false;
+    double seconds = 0;
+    double cpu = 0;
+    long peakKiB = 0;
+};
+
+// Runs `work` in a child process; its console is discarded.
+template <typename Work>
+ApartRun RunApart(const Work& work) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::ofstream discard("/dev/null");
+        std::cout.rdbuf(discard.rdbuf());
+        int code = 0;
+        try {
+            work();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            code = 1;
+        }
+        std::fflush(stderr);
+        _exit(code);
+    }
+    ApartRun run;
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+    run.seconds = MigrationBenchSeconds(start);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.peakKiB = usage.ru_maxrss;
+    run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+void MigrationBenchPeakReport(const ApartRun& run) {
+    std::printf("%-44s %.1f MiB peak, CPU %.2f s\n", "  migration process", static_cast<double>(run.peakKiB) / 1024.0,
+                run.cpu);
+    std::fflush(stdout);
+}
+
 struct BenchTable {
     const char* key;  // only-one-table
     const char* file;
@@ -158,7 +221,7 @@ int64_t CountTable(const std::string& uri, const std::string& table) {
     return rows->Next() ? rows->GetInt64(0).Value() : -1;
 }
 
-// One table migrated in-process into `uri`; the console is discarded.
+// One table migrated into `uri` by a child process.
 void MigrateTable(const std::string& backend, const std::string& source, const BenchTable& table,
                   const std::string& uri, const std::string& sideUri) {
     cloud::SqlMigrationArguments arguments;
@@ -169,22 +232,41 @@ void MigrateTable(const std::string& backend, const std::string& source, const B
     arguments.notificationDbUri = sideUri + "-notification.db";
     arguments.aggregationDbUri = sideUri + "-aggregation.db";
     arguments.statHistoryDbUri = sideUri + "-history.db";
-    std::ofstream discard("/dev/null");
-    std::streambuf* console = std::cout.rdbuf(discard.rdbuf());
     const ProcessCpu cpuAtStart = ProcessCpu::Now();
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        RunSqlMigration(arguments);
-    } catch (const std::exception& error) {
-        std::cout.rdbuf(console);
-        std::fprintf(stderr, "%s migration of %s failed: %s\n", backend.c_str(), table.key, error.what());
+    const ApartRun run = RunApart([&arguments] { RunSqlMigration(arguments); });
+    const ProcessCpu spent = ProcessCpu::Now() - cpuAtStart;
+    if (!run.succeeded) {
+        std::fprintf(stderr, "%s migration of %s failed\n", backend.c_str(), table.key);
         return;
     }
-    const double seconds = MigrationBenchSeconds(start);
-    std::cout.rdbuf(console);
-    const ProcessCpu spent = ProcessCpu::Now() - cpuAtStart;
-    MigrationBenchReport(backend + " migration " + table.key, CountTable(uri, table.sqlTable), seconds);
-    if (backend == "MariaDB") MigrationBenchCpuReport(spent);
+    MigrationBenchReport(backend + " migration " + table.key, CountTable(uri, table.sqlTable), run.seconds);
+    MigrationBenchPeakReport(run);
+    if (backend == "MariaDB") MigrationBenchCpuReport({run.cpu, 0, spent.server});
+}
+
+// Both statistics-history steps over the accounts migrated into
+// `managementUri` and an empty history: each reads the whole account table.
+void MigrateEmptyHistory(const std::string& backend, const std::string& source, const std::string& statistics,
+                         const std::string& managementUri, const std::string& historyUri, const std::string& sideUri) {
+    for (const char* step : {"common_stat_history", "plugin_stat_history"}) {
+        cloud::SqlMigrationArguments arguments;
+        arguments.codebaseDbPath = source;
+        arguments.codebaseStatdbPath = statistics;
+        arguments.onlyOneTable = step;
+        arguments.auditDbUri = sideUri + "-audit.db";
+        arguments.managementDbUri = managementUri;
+        arguments.notificationDbUri = sideUri + "-notification.db";
+        arguments.aggregationDbUri = sideUri + "-aggregation.db";
+        arguments.statHistoryDbUri = historyUri;
+        const ApartRun run = RunApart([&arguments] { RunSqlMigration(arguments); });
+        if (!run.succeeded) {
+            std::fprintf(stderr, "%s migration of %s failed\n", backend.c_str(), step);
+            continue;
+        }
+        MigrationBenchReport(backend + " migration " + step + " (no rows)", CountTable(managementUri, "Account"),
+                             run.seconds);
+        MigrationBenchPeakReport(run);
+    }
 }
 
 struct PgdbfRows {
@@ -269,17 +351,22 @@ int main() {
     const std::string source = (folder.Path() / "db").string();
     fs::create_directories(source);
     GenerateSource(source, rows);
+    const std::string statistics = (folder.Path() / "statdb").string();
+    fs::create_directories(statistics);
+    GenerateEmptyStatistics(statistics);
     std::printf("peak memory after generating: %ld KiB\n", PeakKilobytes());
+    const bool loaders = std::getenv("QUINDLE_BENCH_NO_LOADERS") == nullptr;
 
     db::SQLiteInitializer sqlite(0);
     const std::string side = "sqlite://" + (folder.Path() / "side").string();
     for (const BenchTable& table : kBenchTables) {
         const std::string target = "sqlite://" + (folder.Path() / (std::string("migrated-") + table.key + ".db")).string();
         MigrateTable("SQLite", source, table, target, side);
-        std::printf("peak memory of the benchmark so far: %ld KiB\n", PeakKilobytes());
     }
+    MigrateEmptyHistory("SQLite", source, statistics,
+                        "sqlite://" + (folder.Path() / "migrated-account.db").string(), side + "-history.db", side);
     std::vector<PgdbfRows> converted;
-    for (const BenchTable& table : kBenchTables) {
+    for (const BenchTable& table : loaders ? std::span<const BenchTable>(kBenchTables) : std::span<const BenchTable>()) {
         converted.push_back(ConvertWithPgdbf(source, table, folder.Path()));
         LoadIntoSqlite(converted.back(), table, folder.Path());
     }
@@ -293,8 +380,8 @@ int main() {
     const std::string migrated = FreshMariaDb(uri, "qbench_migration");
     for (const BenchTable& table : kBenchTables) {
         MigrateTable("MariaDB", source, table, migrated, side + "-mariadb");
-        std::printf("peak memory of the benchmark so far: %ld KiB\n", PeakKilobytes());
     }
+    MigrateEmptyHistory("MariaDB", source, statistics, migrated, migrated, side + "-mariadb");
     const std::string loaded = FreshMariaDb(uri, "qbench_loader");
     for (size_t i = 0; i < converted.size(); ++i) LoadIntoMariaDb(converted[i], kBenchTables[i], loaded);
     if (std::getenv("QUINDLE_BENCH_KEEP") == nullptr) {

@@ -1,11 +1,14 @@
 // The engine on a table of three tags at growing sizes, every figure next
 // to the record-order scan of the same table: appends (close included),
 // walks in each tag's order, the peak memory of a walk above the process's
-// base, opens and seeks. Tags: an integer key in record order, a 36-byte
+// base, opens and seeks, and appends into the full table (a tenth of its
+// size more) timed up to a lookup in each tag, which first has the
+// entries held back by the appends reach the tags' pages. Tags: an integer key in record order, a 36-byte
 // code and a 100-byte name (20 to 50 characters used) in random order.
 // Run: TMPDIR=/dev/shm bench_xbase_scale [records ...] (default 100000 1000000).
 #include <time.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <chrono>
 #include <cstdio>
@@ -183,6 +186,36 @@ void Measure(const std::filesystem::path& folder, uint64_t count) {
     for (const char* tag : {"Code_tag", "Name_tag"}) {
         std::printf("%9" PRIu64 " records: seek %-8s %.2f us CPU\n", count, tag, SeekMicroseconds(files, tag, count));
     }
+    std::fflush(stdout);
+
+    const uint64_t more = std::max<uint64_t>(count / 10, 1);
+    clock = Clock();
+    double heldBack = 0;
+    {
+        auto table = Table::Open(files, OpenMode::ReadWrite);
+        for (uint64_t i = count; i < count + more; ++i) {
+            table->BeginAppend();
+            table->SetInteger(0, static_cast<int64_t>(i + 1));
+            table->SetRaw(1, Code(i));
+            table->SetRaw(2, Name(i));
+            table->Commit();
+        }
+        heldBack = clock.Wall();
+        for (const char* tag : {"Id_tag", "Code_tag", "Name_tag"}) {
+            table->SelectTag(tag);
+            table->Top();
+        }
+        const double wall = clock.Wall();
+        const double cpu = clock.Cpu();
+        std::printf("%9" PRIu64 " records: %" PRIu64 " appends into the table %.0f/s by the wall clock, %.0f/s by CPU "
+                    "time (index entries included; %.0f/s before they reach the tags)\n",
+                    count, more, static_cast<double>(more) / wall, static_cast<double>(more) / cpu,
+                    static_cast<double>(more) / heldBack);
+        std::fflush(stdout);
+        clock = Clock();
+        table->Close();
+    }
+    std::printf("%9" PRIu64 " records: close after the appends %.3f s\n", count, clock.Wall());
     std::fflush(stdout);
     for (const std::string& path : {files.data, files.memo, files.index}) {
         std::filesystem::remove(path);

@@ -24,6 +24,10 @@ public:
     // reads piece by piece.
     virtual void ReadBatch(platform::ScatteredRead* reads, size_t count);
     virtual void Write(uint64_t offset, const void* data, size_t n) = 0;
+    // Runs every write of a batch whole; a failure throws, and writes of
+    // the batch may then have been made or not. This one makes one Write
+    // of each write's pieces.
+    virtual void WriteBatch(platform::GatheredWrite* writes, size_t count);
     virtual uint64_t Size() = 0;
     virtual void Truncate(uint64_t size) = 0;
     // Data (and the length) reach the disk.

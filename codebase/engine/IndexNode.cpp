@@ -1,6 +1,7 @@
 #include "codebase/engine/IndexNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "codebase/engine/ByteOrder.h"
@@ -93,6 +94,19 @@ size_t IndexNode::StoredAt(size_t i) const {
     return keyLength - dup - trail;
 }
 
+void IndexNode::Clear() {
+    std::string keyBuffer = std::move(keys);
+    std::vector<uint32_t> recnoBuffer = std::move(recnos);
+    std::vector<uint32_t> childBuffer = std::move(children);
+    *this = IndexNode();
+    keys = std::move(keyBuffer);
+    recnos = std::move(recnoBuffer);
+    children = std::move(childBuffer);
+    keys.clear();
+    recnos.clear();
+    children.clear();
+}
+
 void IndexNode::Insert(size_t i, std::string_view key, uint32_t recno, uint32_t child) {
     // A record number that widens the packed items changes every entry.
     const bool track = leaf && encodedKnown && recno <= encodedRecnoLimit;
@@ -150,27 +164,31 @@ void IndexNode::MoveTail(size_t from, IndexNode& other) {
     }
 }
 
+void IndexNode::KnowEncodedSize(size_t storedKeyBytes) const {
+    const IndexNodeLayout layout = LayoutFor(*this);
+    uint32_t maxRecno = 1;
+    for (uint32_t recno : recnos) {
+        maxRecno = std::max(maxRecno, recno);
+    }
+    encodedBytes = kIndexNodeLeafHeader + Count() * static_cast<size_t>(layout.holding) + storedKeyBytes;
+    encodedHolding = static_cast<size_t>(layout.holding);
+    encodedMaxRecno = maxRecno;
+    const int bits = IndexNodeBitsFor(maxRecno);
+    encodedRecnoLimit = bits >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1;
+    encodedKnown = true;
+}
+
 bool IndexNode::Fits() const {
     const size_t n = Count();
     if (!leaf) {
         return kIndexNodeInteriorHeader + n * (keyLength + 8u) <= kIndexPageSize;
     }
     if (!encodedKnown) {
-        const IndexNodeLayout layout = LayoutFor(*this);
-        size_t bytes = kIndexNodeLeafHeader + n * static_cast<size_t>(layout.holding);
+        size_t stored = 0;
         for (size_t i = 0; i < n; ++i) {
-            bytes += StoredAt(i);
+            stored += StoredAt(i);
         }
-        uint32_t maxRecno = 1;
-        for (uint32_t recno : recnos) {
-            maxRecno = std::max(maxRecno, recno);
-        }
-        encodedBytes = bytes;
-        encodedHolding = static_cast<size_t>(layout.holding);
-        encodedMaxRecno = maxRecno;
-        const int bits = IndexNodeBitsFor(maxRecno);
-        encodedRecnoLimit = bits >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1;
-        encodedKnown = true;
+        KnowEncodedSize(stored);
     }
     return encodedBytes <= kIndexPageSize;
 }
@@ -222,7 +240,7 @@ void DecodeIndexNode(const uint8_t* page, uint16_t keyLength, char pad, const st
                      IndexNode& node) {
     const uint16_t attributes = LoadLe16(page);
     const uint16_t n = LoadLe16(page + 2);
-    node = IndexNode();
+    node.Clear();
     node.keyLength = keyLength;
     node.pad = pad;
     node.leaf = (attributes & kIndexNodeLeafBit) != 0;
@@ -256,6 +274,11 @@ void DecodeIndexNode(const uint8_t* page, uint16_t keyLength, char pad, const st
         const uint64_t trailMask = (1ull << trailBits) - 1;
         std::string key(keyLength, pad);
         size_t keyPosition = kIndexPageSize;
+        // What the page stores of each key is what we would store when the
+        // stored bytes neither start with the previous key's next byte nor
+        // end with a pad; the encoded size is then known without a pass.
+        size_t storedKeyBytes = 0;
+        bool storedAsWeWould = true;
         for (uint16_t i = 0; i < n; ++i) {
             uint64_t item = 0;
             for (int b = 0; b < holding; ++b) {
@@ -272,10 +295,18 @@ void DecodeIndexNode(const uint8_t* page, uint16_t keyLength, char pad, const st
                 FailIndexNode(path, offset, "has overlapping keys");
             }
             keyPosition -= stored;
+            if (stored == 0 || page[keyPosition + stored - 1] == static_cast<uint8_t>(pad) ||
+                (i > 0 && static_cast<uint8_t>(key[dup]) == page[keyPosition])) {
+                storedAsWeWould = false;
+            }
+            storedKeyBytes += stored;
             std::memcpy(key.data() + dup, page + keyPosition, stored);
             std::fill(key.begin() + static_cast<std::ptrdiff_t>(keyLength - trail), key.end(), pad);
             node.keys += key;
             node.recnos.push_back(recno);
+        }
+        if (storedAsWeWould) {
+            node.KnowEncodedSize(storedKeyBytes);
         }
     }
     for (size_t i = 1; i < node.Count(); ++i) {
@@ -302,10 +333,27 @@ void EncodeIndexNode(const IndexNode& node, uint8_t* page) {
         return;
     }
     const IndexNodeLayout layout = LayoutFor(node);
+    // Each entry's shared and trailing bytes, worked out once; a page holds
+    // fewer entries than it has bytes.
+    struct Packed {
+        uint16_t dup;
+        uint16_t trail;
+    };
+    std::array<Packed, kIndexPageSize> packed;
+    const size_t n = node.Count();
     // Checked here too: a page must never be written past its end.
-    size_t bytes = kIndexNodeLeafHeader + node.Count() * static_cast<size_t>(layout.holding);
-    for (size_t i = 0; i < node.Count(); ++i) {
-        bytes += node.StoredAt(i);
+    size_t bytes = kIndexNodeLeafHeader + n * static_cast<size_t>(layout.holding);
+    const bool countFits = bytes <= kIndexPageSize;
+    for (size_t i = 0; i < n; ++i) {
+        if (!countFits) {
+            bytes += node.StoredAt(i);
+            continue;
+        }
+        const std::string_view key = node.Key(i);
+        const size_t trail = TrailOf(key, node.pad);
+        const size_t dup = i == 0 ? 0 : std::min(SharedPrefix(node.Key(i - 1), key), keyLength - trail);
+        packed[i] = Packed{static_cast<uint16_t>(dup), static_cast<uint16_t>(trail)};
+        bytes += keyLength - dup - trail;
     }
     if (bytes > kIndexPageSize || (node.encodedKnown && node.encodedBytes != bytes)) {
         Fail(ErrorCode::IndexCorrupt, "a leaf of " + std::to_string(bytes) + " bytes cannot be written");
@@ -320,10 +368,10 @@ void EncodeIndexNode(const IndexNode& node, uint8_t* page) {
     page[22] = static_cast<uint8_t>(layout.countBits);
     page[23] = static_cast<uint8_t>(layout.holding);
     size_t keyPosition = kIndexPageSize;
-    for (size_t i = 0; i < node.Count(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const std::string_view key = node.Key(i);
-        const size_t trail = TrailOf(key, node.pad);
-        const size_t dup = i == 0 ? 0 : std::min(SharedPrefix(node.Key(i - 1), key), keyLength - trail);
+        const size_t trail = packed[i].trail;
+        const size_t dup = packed[i].dup;
         const size_t stored = keyLength - dup - trail;
         keyPosition -= stored;
         std::memcpy(page + keyPosition, key.data() + dup, stored);

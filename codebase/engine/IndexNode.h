@@ -27,6 +27,8 @@ struct IndexNode {
 
     size_t Count() const { return recnos.size(); }
     std::string_view Key(size_t i) const { return std::string_view(keys).substr(i * keyLength, keyLength); }
+    // Back to a new node's state, keeping the memory of its buffers.
+    void Clear();
     void Insert(size_t i, std::string_view key, uint32_t recno, uint32_t child = kNoPage);
     void Erase(size_t i);
     void Set(size_t i, std::string_view key, uint32_t recno);
@@ -40,6 +42,8 @@ struct IndexNode {
     // point stay, the others move; the point nearest the preferred one
     // at which both parts fit.
     size_t SplitPoint(size_t preferred) const;
+    // Sets the encoded size of a leaf from its stored key bytes.
+    void KnowEncodedSize(size_t storedKeyBytes) const;
     // The encoded size of a leaf, kept up to date by Insert and Erase once
     // known (Fits() runs on every insert).
     mutable size_t encodedBytes = 0;

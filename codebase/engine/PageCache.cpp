@@ -12,11 +12,31 @@ namespace {
 constexpr uint32_t kPageCacheFirstPage = 1024;
 // Changed pages gathered before they are written (256 KiB).
 constexpr size_t kPagesWrittenTogether = 512;
+// Slots kept for reuse: as many as a trim usually lets go.
+constexpr size_t kSpareSlots = 256;
 
 }  // namespace
 
 PageCache::PageCache(IFile& file, size_t budget, uint32_t end)
     : m_file(file), m_budget(budget), m_end(end), m_fileSize(file.Size()) {}
+
+std::unique_ptr<PageCache::Slot> PageCache::TakeSlot() {
+    if (m_spare.empty()) {
+        return std::make_unique<Slot>();
+    }
+    std::unique_ptr<Slot> slot = std::move(m_spare.back());
+    m_spare.pop_back();
+    return slot;
+}
+
+void PageCache::KeepSpare(std::unique_ptr<Slot> slot) {
+    if (m_spare.size() < kSpareSlots) {
+        slot->node.Clear();
+        slot->changed = false;
+        slot->cost = 0;
+        m_spare.push_back(std::move(slot));
+    }
+}
 
 IndexNode& PageCache::Load(uint32_t offset, uint16_t keyLength, char pad) {
     const auto it = m_slots.find(offset);
@@ -28,7 +48,7 @@ IndexNode& PageCache::Load(uint32_t offset, uint16_t keyLength, char pad) {
         m_recent.splice(m_recent.begin(), m_recent, slot.recent);
         return slot.node;
     }
-    auto slot = std::make_unique<Slot>();
+    auto slot = TakeSlot();
     const auto waiting = m_behind.find(offset);
     if (waiting != m_behind.end()) {
         // Left the cache changed and not written yet: it comes back changed.
@@ -94,11 +114,12 @@ void PageCache::Prefetch(const std::vector<uint32_t>& offsets, uint16_t keyLengt
         if (read.result < static_cast<int64_t>(missing[i] - read.offset + kIndexPageSize)) {
             continue;
         }
-        auto slot = std::make_unique<Slot>();
+        auto slot = TakeSlot();
         try {
             DecodeIndexNode(m_prefetched.data() + i * kIndexPageSize, keyLength, pad, m_file.Path(), missing[i],
                             slot->node);
         } catch (const EngineError&) {
+            KeepSpare(std::move(slot));
             continue;
         }
         ++m_pagesRead;
@@ -140,7 +161,7 @@ uint32_t PageCache::Allocate(uint16_t keyLength, char pad, IndexNode*& node) {
         offset = m_end;
         m_end += kIndexPageSize;
     }
-    auto slot = std::make_unique<Slot>();
+    auto slot = TakeSlot();
     slot->node.keyLength = keyLength;
     slot->node.pad = pad;
     slot->changed = true;
@@ -162,6 +183,7 @@ void PageCache::Release(uint32_t offset) {
             --m_changed;
         }
         m_recent.erase(slot.recent);
+        KeepSpare(std::move(it->second));
         m_slots.erase(it);
         ++m_generation;
     }
@@ -181,37 +203,38 @@ void PageCache::Evict(uint32_t offset, Slot& slot) {
     }
 }
 
-// Writes the waiting pages in offset order, each run of neighbours at once.
+// Writes the waiting pages, each run of neighbours in one write and the
+// runs in one batch. The pages leave the list only once all are written: a
+// failed batch leaves them waiting for the next attempt.
 void PageCache::WriteBehind() {
-    std::vector<uint8_t>& run = m_run;
-    run.clear();
-    uint32_t runStart = 0;
-    const auto writeRun = [&] {
-        if (run.empty()) {
-            return;
-        }
-        m_file.Write(runStart, run.data(), run.size());
-        m_fileSize = std::max<uint64_t>(m_fileSize, runStart + static_cast<uint64_t>(run.size()));
-        run.clear();
-    };
-    for (auto it = m_behind.begin(); it != m_behind.end();) {
-        if (!run.empty() && it->first != runStart + run.size()) {
-            writeRun();
-        }
-        if (run.empty()) {
-            runStart = it->first;
-        }
-        run.insert(run.end(), it->second.begin(), it->second.end());
-        // A page leaves the list only once it is written: a failed write
-        // leaves the rest waiting for the next attempt.
-        if (run.size() >= kPagesWrittenTogether * kIndexPageSize) {
-            writeRun();
-            it = m_behind.erase(m_behind.begin(), std::next(it));
-            continue;
-        }
-        ++it;
+    if (m_behind.empty()) {
+        return;
     }
-    writeRun();
+    std::vector<iovec>& pieces = m_pieces;
+    std::vector<platform::GatheredWrite>& writes = m_writes;
+    pieces.clear();
+    writes.clear();
+    pieces.reserve(m_behind.size());
+    uint64_t end = 0;
+    for (auto& [offset, page] : m_behind) {
+        const bool joins = !writes.empty() && offset == writes.back().offset + writes.back().length &&
+                           static_cast<size_t>(writes.back().pieceCount) < kPagesWrittenTogether;
+        if (!joins) {
+            writes.push_back({offset, nullptr, 0, 0, 0});
+        }
+        pieces.push_back({page.data(), kIndexPageSize});
+        ++writes.back().pieceCount;
+        writes.back().length += kIndexPageSize;
+        end = std::max<uint64_t>(end, offset + static_cast<uint64_t>(kIndexPageSize));
+    }
+    // The pieces are in place now that no push_back moves them.
+    size_t next = 0;
+    for (platform::GatheredWrite& write : writes) {
+        write.pieces = &pieces[next];
+        next += static_cast<size_t>(write.pieceCount);
+    }
+    m_file.WriteBatch(writes.data(), writes.size());
+    m_fileSize = std::max(m_fileSize, end);
     m_behind.clear();
 }
 
@@ -227,6 +250,7 @@ void PageCache::Trim() {
         Evict(offset, *it->second);
         m_used -= it->second->cost;
         m_recent.pop_back();
+        KeepSpare(std::move(it->second));
         m_slots.erase(it);
     }
     ++m_generation;

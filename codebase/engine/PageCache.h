@@ -60,6 +60,9 @@ private:
         std::list<uint32_t>::iterator recent;
     };
     void Evict(uint32_t offset, Slot& slot);
+    // A slot for a page: one that left the cache, or a new one.
+    std::unique_ptr<Slot> TakeSlot();
+    void KeepSpare(std::unique_ptr<Slot> slot);
     void WriteBehind();
     void Account(Slot& slot);
 
@@ -70,9 +73,14 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<Slot>> m_slots;
     std::list<uint32_t> m_recent;  // most recent first
     std::vector<uint32_t> m_free;
+    // Slots of pages that left, with their buffers: a page read into one
+    // costs no allocation.
+    std::vector<std::unique_ptr<Slot>> m_spare;
     // Changed pages that left the cache, encoded, by offset.
     std::map<uint32_t, std::array<uint8_t, kIndexPageSize>> m_behind;
-    std::vector<uint8_t> m_run;  // one write's pages, kept from write to write
+    // One batch of writes and their pages, kept from batch to batch.
+    std::vector<iovec> m_pieces;
+    std::vector<platform::GatheredWrite> m_writes;
     std::vector<uint8_t> m_prefetched;  // Prefetch's pages, kept from read to read
     uint64_t m_generation = 0;
     size_t m_used = 0;

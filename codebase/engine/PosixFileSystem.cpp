@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "codebase/engine/EngineError.h"
 #include "codebase/engine/IFileSystem.h"
@@ -54,6 +55,15 @@ public:
         for (size_t i = 0; i < count; ++i) {
             if (reads[i].result < 0) {
                 FailErrno(ErrorCode::ReadFile, m_path, static_cast<int>(-reads[i].result));
+            }
+        }
+    }
+
+    void WriteBatch(platform::GatheredWrite* writes, size_t count) override {
+        platform::WriteGathered(m_fd, writes, count);
+        for (size_t i = 0; i < count; ++i) {
+            if (writes[i].result < 0) {
+                FailErrno(ErrorCode::WriteFile, m_path, static_cast<int>(-writes[i].result));
             }
         }
     }
@@ -202,6 +212,20 @@ void IFile::ReadBatch(platform::ScatteredRead* reads, size_t count) {
             }
         }
         read.result = static_cast<int64_t>(done);
+    }
+}
+
+void IFile::WriteBatch(platform::GatheredWrite* writes, size_t count) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < count; ++i) {
+        const platform::GatheredWrite& write = writes[i];
+        bytes.clear();
+        for (int p = 0; p < write.pieceCount; ++p) {
+            const auto* piece = static_cast<const uint8_t*>(write.pieces[p].iov_base);
+            bytes.insert(bytes.end(), piece, piece + write.pieces[p].iov_len);
+        }
+        Write(write.offset, bytes.data(), bytes.size());
+        writes[i].result = static_cast<int64_t>(bytes.size());
     }
 }
 

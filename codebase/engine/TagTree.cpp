@@ -57,18 +57,36 @@ void TagTree::ApplyPending() {
     const auto keyOf = [&](uint32_t i) { return std::string_view(keys).substr(size_t{i} * m_keyLength, m_keyLength); };
     std::vector<uint32_t>& order = m_pendingOrder;
     order.resize(recnos.size());
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+    // Sorted by the keys' first eight bytes as a number, which orders as
+    // the bytes do; only equal ones compare the whole entries.
+    std::vector<std::pair<uint64_t, uint32_t>>& sorted = m_pendingSort;
+    sorted.resize(recnos.size());
+    const size_t prefixLength = std::min<size_t>(8, m_keyLength);
+    for (uint32_t i = 0; i < sorted.size(); ++i) {
+        const std::string_view key = keyOf(i);
+        uint64_t prefix = 0;
+        for (size_t b = 0; b < prefixLength; ++b) {
+            prefix = prefix << 8 | static_cast<uint8_t>(key[b]);
+        }
+        sorted[i] = {prefixLength == 0 ? 0 : prefix << (8 * (8 - prefixLength)), i};
     }
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return CompareEntry(keyOf(a), recnos[a], keyOf(b), recnos[b]) < 0;
+    std::sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        return CompareEntry(keyOf(a.second), recnos[a.second], keyOf(b.second), recnos[b.second]) < 0;
     });
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = sorted[i].second;
+    }
     // A failure half-way leaves the tree lacking entries: it then counts as
     // damaged and is rebuilt, and nothing is inserted twice.
     m_incomplete = true;
     std::vector<Step> path;
-    for (const uint32_t i : order) {
+    for (size_t n = 0; n < order.size(); ++n) {
+        const uint32_t i = order[n];
         if (path.empty() || !InsertNear(path, keyOf(i), recnos[i])) {
+            ReadAheadForRun(order, n);
             InsertNow(keyOf(i), recnos[i], &path);
         }
     }
@@ -113,6 +131,79 @@ std::vector<TagTree::Step> TagTree::Descend(std::string_view key, uint32_t recno
         }
         const size_t child = std::min(low, node.Count() - 1);
         path.push_back({page, child});
+        page = node.children[child];
+    }
+}
+
+void TagTree::ReadAheadForRun(const std::vector<uint32_t>& order, size_t from) {
+    m_cache.Trim();
+    // A page decodes to about two kilobytes: an eighth of the cache at once.
+    const size_t wanted = std::max<size_t>(2, m_cache.Budget() / (8 * 2048));
+    const auto keyOf = [&](uint32_t i) {
+        return std::string_view(m_pendingKeys).substr(size_t{i} * m_keyLength, m_keyLength);
+    };
+    const std::string_view key = keyOf(order[from]);
+    const uint32_t recno = m_pendingRecnos[order[from]];
+    uint32_t page = m_root;
+    std::vector<uint32_t> ahead;
+    for (int depth = 0; depth <= kTagTreeMaxDepth; ++depth) {
+        const IndexNode& node = Node(page);
+        if (node.leaf || node.Count() == 0 || node.children.size() != node.Count()) {
+            return;
+        }
+        size_t low = 0;
+        size_t high = node.Count();
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            if (CompareEntry(node.Key(middle), node.recnos[middle], key, recno) < 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        const size_t child = std::min(low, node.Count() - 1);
+        if (!m_cache.Holds(node.children[child])) {
+            // The children that entries of the run fall in, from this one on,
+            // here and in the following pages of this level that are in the
+            // cache; entries past the level's last key go to its last child.
+            ahead.clear();
+            auto next = order.begin() + static_cast<std::ptrdiff_t>(from);
+            const IndexNode* at = &node;
+            size_t c = child;
+            for (int pages = 0; next != order.end() && ahead.size() < wanted && pages < 64; ++pages) {
+                for (; c < at->Count() && next != order.end() && ahead.size() < wanted; ++c) {
+                    const auto reaches = [&](uint32_t i) {
+                        return CompareEntry(at->Key(c), at->recnos[c], keyOf(i), m_pendingRecnos[i]) >= 0;
+                    };
+                    auto end = order.end();
+                    if (c + 1 < at->Count() || at->right != kNoPage) {
+                        // A child takes few of the run's entries: gallop.
+                        size_t step = 1;
+                        auto first = next;
+                        const auto left = [&] { return static_cast<size_t>(order.end() - first); };
+                        while (left() > step && reaches(first[static_cast<std::ptrdiff_t>(step - 1)])) {
+                            first += static_cast<std::ptrdiff_t>(step);
+                            step *= 2;
+                        }
+                        const auto last = left() > step ? first + static_cast<std::ptrdiff_t>(step) : order.end();
+                        end = std::partition_point(first, last, reaches);
+                    }
+                    if (end != next) {
+                        ahead.push_back(at->children[c]);
+                    }
+                    next = end;
+                }
+                if (c < at->Count() || at->right == kNoPage || !m_cache.Holds(at->right)) {
+                    break;
+                }
+                at = &Node(at->right);
+                if (at->leaf || at->Count() == 0 || at->children.size() != at->Count()) {
+                    break;
+                }
+                c = 0;
+            }
+            m_cache.Prefetch(ahead, m_keyLength, m_pad);
+        }
         page = node.children[child];
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codebase/engine/PageCache.h"
@@ -69,6 +70,10 @@ private:
     bool InsertNear(std::vector<Step>& path, std::string_view key, uint32_t recno);
     void RequireComplete();
     std::vector<Step> Descend(std::string_view key, uint32_t recno);
+    // Descends to the leaf of a sorted run's entry `from`; at each page whose
+    // child on the way is not in the cache, reads that child together with
+    // the following children the run's next entries reach.
+    void ReadAheadForRun(const std::vector<uint32_t>& order, size_t from);
     void Edge(bool last, Position& position);
     void ReadLeavesAhead(const Position& position, int direction);
     void FixAfterInsert(std::vector<Step>& path, size_t insertedAt);
@@ -99,6 +104,7 @@ private:
     std::string m_pendingKeys;  // keyLength bytes each
     std::vector<uint32_t> m_pendingRecnos;
     std::vector<uint32_t> m_pendingOrder;
+    std::vector<std::pair<uint64_t, uint32_t>> m_pendingSort;
 };
 
 }  // namespace xbase

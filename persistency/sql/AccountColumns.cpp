@@ -135,6 +135,12 @@ void AccountRemovalTimeColumns(EntityColumnVisitor& visitor, UnixTime& removalTi
         [&](int32_t n, db::Statement& statement) { statement.SetTime(n, removalTime.Seconds()); });
 }
 
+void AccountTokenAndRemovalColumns(EntityColumnVisitor& visitor, AccountInfo& account) {
+    visitor.Visit("Id", account.Id);
+    visitor.Visit("Token", account.Token);
+    visitor.Visit("RemovalTime", account.RemovalTime);
+}
+
 db::ConditionNodePtr AccountCondition(const char* column, db::FieldType type, int32_t op, int32_t placeholder) {
     return MakeColumnCondition(op, AccountTableName(), column, type, placeholder);
 }

@@ -33,6 +33,8 @@ void NodeIdsWithAccountColumns(EntityColumnVisitor& visitor, PlacementWithAccoun
 void AccountIdColumns(EntityColumnVisitor& visitor, int32_t& id);
 void AccountCreationTimeColumns(EntityColumnVisitor& visitor, AccountInfo& account);
 void AccountRemovalTimeColumns(EntityColumnVisitor& visitor, UnixTime& removalTime);
+// "Id", "Token" and "RemovalTime", read as the full row reads them.
+void AccountTokenAndRemovalColumns(EntityColumnVisitor& visitor, AccountInfo& account);
 
 // Account.column <op> ?placeholder, with the column's condition type.
 db::ConditionNodePtr AccountCondition(const char* column, db::FieldType type, int32_t op, int32_t placeholder);

@@ -86,6 +86,47 @@ private:
     std::unique_ptr<IForwardIterator<AccountInfo>> m_current;
 };
 
+// Chunk after chunk by Id until a chunk comes back short. The first chunk
+// has no lower bound, so that no Id is out of reach.
+class AccountTokenChunks : public IForwardIterator<AccountInfo> {
+public:
+    AccountTokenChunks(db::Connection& connection, int32_t chunkRows)
+        : m_connection(&connection),
+          m_chunkRows(chunkRows),
+          m_first(AccountTokenAndRemovalColumns, AccountTableName()),
+          m_after(AccountTokenAndRemovalColumns, AccountTableName()) {
+        m_after.Query->SetCondition(AccountCondition("Id", db::FieldType::Id, db::Greater, 101));
+        for (SelectStatement<AccountInfo>* statement : {&m_first, &m_after}) {
+            SetOrderByItems(*statement->Query, {{AccountTableName(), "Id", 0}});
+            statement->Query->SetLimit(chunkRows, true);
+        }
+    }
+
+    bool Next(AccountInfo& account) override {
+        if (m_chunk && m_chunk->Next(account)) return Took(account);
+        if (m_chunk && m_rowsInChunk < m_chunkRows) return false;
+        m_chunk = m_chunk ? RunSelect(*m_connection, m_after, *MakeIntValueNode(m_lastId))
+                          : RunSelect(*m_connection, m_first, *MakeNoValueNode());
+        m_rowsInChunk = 0;
+        return m_chunk->Next(account) && Took(account);
+    }
+
+private:
+    bool Took(const AccountInfo& account) {
+        ++m_rowsInChunk;
+        m_lastId = account.Id.Value();
+        return true;
+    }
+
+    db::Connection* m_connection;
+    const int32_t m_chunkRows;
+    SelectStatement<AccountInfo> m_first;
+    SelectStatement<AccountInfo> m_after;
+    std::unique_ptr<IForwardIterator<AccountInfo>> m_chunk;
+    int32_t m_rowsInChunk = 0;
+    int32_t m_lastId = 0;
+};
+
 }  // namespace
 
 IAccountPersistency::AccountIterator AccountPersistencySql::EnumerateByPartner(int32_t partnerId, bool removed) {
@@ -185,4 +226,8 @@ AccountPersistencySql::EnumerateAllAccountsIncludingRemoved() {
         return s;
     }();
     return RunSelect(*m_connection, statement, *MakeNoValueNode());
+}
+
+std::unique_ptr<IForwardIterator<AccountInfo>> AccountPersistencySql::EnumerateAccountTokens(int32_t chunkRows) {
+    return std::make_unique<AccountTokenChunks>(*m_connection, chunkRows < 1 ? 1 : chunkRows);
 }

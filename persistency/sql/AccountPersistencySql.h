@@ -19,6 +19,7 @@
 class AccountPersistencySql : public IAccountPersistency {
 public:
     static constexpr int32_t BulkInsertCollectionSize = 100;
+    static constexpr int32_t TokenWalkChunkRows = 1000;
 
     AccountPersistencySql(db::Connection& connection, std::unique_ptr<persistency::IClock> clock);
 
@@ -68,6 +69,12 @@ public:
     void AddAccountsBulk(std::span<const AccountInfoWithPlacement> rows);
     // Every row: removed ones first (latest removal first), then active ones by Id.
     std::unique_ptr<IForwardIterator<AccountInfoWithPlacement>> EnumerateAllAccountsIncludingRemoved();
+    // Id, token and removal time of every row, removed ones too, by Id. The
+    // rows are read in chunks of `chunkRows`, each chunk a statement of its
+    // own that starts after the last Id seen: memory holds one chunk whatever
+    // the table's size, and no read stays open on the connection between
+    // chunks.
+    std::unique_ptr<IForwardIterator<AccountInfo>> EnumerateAccountTokens(int32_t chunkRows = TokenWalkChunkRows);
 
 private:
     AccountInfo GetById(int32_t id, bool removed, AccountPlacement* placement);

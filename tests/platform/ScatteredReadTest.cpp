@@ -89,3 +89,54 @@ TEST(ScatteredReadTest, AFailingReadReportsItsErrno) {
     EXPECT_EQ(reads[0].result, -EBADF);
     EXPECT_EQ(reads[1].result, -EBADF);
 }
+
+// More writes than one group of the ring takes, each from two pieces, out
+// of file order and past the end of the file: the file then holds every
+// write's bytes where it went, and the bytes between them as they were.
+TEST(ScatteredReadTest, GatheredWritesLandWhereTheySayAndALaterReadSeesThem) {
+    constexpr size_t kSize = 100000;
+    PatternFile file(kSize);
+    constexpr size_t kWrites = 300;
+    std::vector<char> first(kWrites * 10);
+    std::vector<char> second(kWrites * 90);
+    std::vector<iovec> pieces(2 * kWrites);
+    std::vector<GatheredWrite> writes(kWrites);
+    for (size_t i = 0; i < kWrites; ++i) {
+        const uint64_t offset = ((i * 7919) % kWrites) * 400;  // up to 119,600: past the end
+        for (size_t b = 0; b < 100; ++b) {
+            (b < 10 ? first[10 * i + b] : second[90 * i + b - 10]) = static_cast<char>((offset + b) % 251);
+        }
+        pieces[2 * i] = {first.data() + 10 * i, 10};
+        pieces[2 * i + 1] = {second.data() + 90 * i, 90};
+        writes[i] = {offset, &pieces[2 * i], 2, 100, -1};
+    }
+    // The writes put the pattern back over zeroed ranges, so the whole file
+    // holds it again where they went.
+    std::vector<char> zeros(100, 0);
+    for (const GatheredWrite& write : writes) {
+        ASSERT_EQ(::pwrite(file.Fd(), zeros.data(), zeros.size(), static_cast<off_t>(write.offset)), 100);
+    }
+    WriteGathered(file.Fd(), writes.data(), writes.size());
+    for (size_t i = 0; i < kWrites; ++i) {
+        ASSERT_EQ(writes[i].result, 100) << i;
+    }
+    const uint64_t end = (kWrites - 1) * 400 + 100;
+    std::vector<char> bytes(end);
+    ASSERT_EQ(::pread(file.Fd(), bytes.data(), end, 0), static_cast<ssize_t>(end));
+    for (size_t i = 0; i < kWrites; ++i) {
+        const uint64_t offset = i * 400;
+        EXPECT_TRUE(HoldsPattern(bytes.data() + offset, 100, offset)) << i;
+        if (offset + 400 <= kSize) {
+            EXPECT_TRUE(HoldsPattern(bytes.data() + offset + 100, 300, offset + 100)) << i;
+        }
+    }
+}
+
+TEST(ScatteredReadTest, AFailingWriteReportsItsErrno) {
+    char byte = 0;
+    iovec piece{&byte, 1};
+    GatheredWrite writes[2] = {{0, &piece, 1, 1, 0}, {1, &piece, 1, 1, 0}};
+    WriteGathered(-1, writes, 2);
+    EXPECT_EQ(writes[0].result, -EBADF);
+    EXPECT_EQ(writes[1].result, -EBADF);
+}

@@ -5,14 +5,15 @@
 RemovedAccountTokenMap BuildRemovedAccountTokenMap(AccountPersistencySql& accounts, const std::string& startToken,
                                                    const std::string& endToken) {
     RemovedAccountTokenMap removed;
-    // The active-only enumerations would never show a removal time.
-    auto enumeration = accounts.EnumerateAllAccountsIncludingRemoved();
-    AccountInfoWithPlacement row;
-    while (enumeration->Next(row)) {
-        const std::string& token = row.Account.Token.Value().Get();
+    // The active-only enumerations would never show a removal time; the
+    // walk in chunks keeps a large table out of memory.
+    auto enumeration = accounts.EnumerateAccountTokens();
+    AccountInfo account;
+    while (enumeration->Next(account)) {
+        const std::string& token = account.Token.Value().Get();
         if (!startToken.empty() && token < startToken) continue;
         if (!endToken.empty() && !(token < endToken)) continue;
-        const UnixTime removal = row.Account.RemovalTime.IsPresent() ? row.Account.RemovalTime.Value() : UnixTime::Epoch();
+        const UnixTime removal = account.RemovalTime.IsPresent() ? account.RemovalTime.Value() : UnixTime::Epoch();
         if (removal.Seconds() != 0) removed.emplace(token, removal);
     }
     return removed;

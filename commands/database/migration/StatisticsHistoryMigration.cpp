@@ -59,8 +59,8 @@ private:
 };
 
 bool HasAnyAccount(AccountPersistencySql& accounts) {
-    AccountInfoWithPlacement row;
-    return accounts.EnumerateAllAccountsIncludingRemoved()->Next(row);
+    AccountInfo account;
+    return accounts.EnumerateAccountTokens(1)->Next(account);
 }
 
 // The dropped rows of one run: each in the log, one warning line at the end.

@@ -285,6 +285,36 @@ TEST(PagedIndexTest, LargeTablesWithASmallCacheFollowRandomEdits) {
     }
 }
 
+// Appends into a table much larger than the cache wait and then reach the
+// tags in one sorted sweep, which reads the pages ahead of it level by
+// level: with a cache that reads two pages ahead and one that reads many,
+// every tag then walks as the rows say, also after a reopen.
+TEST(PagedIndexTest, HeldBackAppendsReachEveryTagOfALargeTable) {
+    const struct {
+        size_t budget;
+        size_t appends;
+    } cases[] = {{16 * 1024, 300}, {256 * 1024, 1500}};
+    for (const auto& c : cases) {
+        const std::string label = "budget " + std::to_string(c.budget);
+        const PagedBudget budget(c.budget);
+        TempFolder folder;
+        std::vector<PagedRow> rows = PagedFill(folder.Table("t"), 1200, 21);
+        std::mt19937 random(22);
+        {
+            auto table = Table::Open(folder.Table("t"), OpenMode::ReadWrite);
+            for (size_t i = 0; i < c.appends; ++i) {
+                rows.push_back(RandomRow(random));
+                PagedAppend(*table, rows.back());
+            }
+            PagedCheck(*table, rows, label);
+            table->Close();
+        }
+        auto table = Table::Open(folder.Table("t"), OpenMode::ReadOnly);
+        ASSERT_EQ(table->Repairs(), "") << label;
+        PagedCheck(*table, rows, label + " reopened");
+    }
+}
+
 // A table whose trees are full on every level (64 records of 100-byte
 // keys: leaves of four, interior pages of four) gets one more entry: the
 // leaf, its parent and the root split. Every write of that change, the

@@ -295,6 +295,43 @@ TEST_P(AccountSqlTest, EnumerationsSeeTheirRemovalStateInIdOrder) {
     EXPECT_EQ(count, 3);
 }
 
+// The token walk reads by Id in chunks: at every chunk size (one row, a
+// divisor of the row count, the row count itself, more) each row comes once,
+// removed ones with their removal time; a row added between two chunks
+// beyond the last Id read is met too.
+TEST_P(AccountSqlTest, TokenWalkMeetsEveryRowOnceAtEveryChunkSize) {
+    if (!m_connection) GTEST_SKIP();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i) {
+        const std::string token = "walk-" + std::to_string(i);
+        const int32_t id =
+            i % 3 == 1 ? AddRemoved(Account(1, token, "p", token), 7000 + i) : Add(Account(1, token, "p", token));
+        expected.push_back(std::to_string(id) + " " + token + " " + std::to_string(i % 3 == 1 ? 7000 + i : 0));
+    }
+    const auto walk = [](IForwardIterator<AccountInfo>& rows, size_t most) {
+        std::vector<std::string> seen;
+        AccountInfo account;
+        while (seen.size() < most && rows.Next(account)) {
+            seen.push_back(std::to_string(account.Id.Value()) + " " + account.Token.Value().Get() + " " +
+                           std::to_string(account.RemovalTime.Value().Seconds()));
+        }
+        return seen;
+    };
+    for (const int32_t chunk : {1, 2, 3, 6, 7}) {
+        auto rows = m_accounts->EnumerateAccountTokens(chunk);
+        EXPECT_EQ(walk(*rows, 100), expected) << "chunks of " << chunk;
+        AccountInfo account;
+        EXPECT_FALSE(rows->Next(account)) << "chunks of " << chunk;
+    }
+
+    auto rows = m_accounts->EnumerateAccountTokens(4);
+    std::vector<std::string> seen = walk(*rows, 4);
+    const int32_t late = Add(Account(1, "late", "p", "late"));
+    for (const std::string& row : walk(*rows, 100)) seen.push_back(row);
+    expected.push_back(std::to_string(late) + " late 0");
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_P(AccountSqlTest, AccountsAtTimeIncludeBothBoundsPartnerByPartner) {
     if (!m_connection) GTEST_SKIP();
     const int64_t t = 10000;
