@@ -141,7 +141,9 @@ TEST_F(DowngradeProgramErrorsTest, FailuresNameTheTableTheRecordAndTheField) {
         const testsupport::ProgramResult result = Downgrade(failure.stage);
         EXPECT_EQ(result.exitCode, 1) << result.out;
         for (const std::string& part : failure.named) EXPECT_THAT(result.err, HasSubstr(part));
-        if (!failure.secret.empty()) EXPECT_THAT(result.out + result.err, Not(HasSubstr(failure.secret)));
+        if (!failure.secret.empty()) {
+            EXPECT_THAT(result.out + result.err, Not(HasSubstr(failure.secret)));
+        }
     }
 }
 
