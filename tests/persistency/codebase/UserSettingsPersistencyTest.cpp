@@ -153,8 +153,10 @@ TEST(UserSettingsConversionTest, UnparsableSettingsFailNamingTableAndRecord) {
     });
     CustomUserSettingsPersistencyCodeBase views(factory);
     const Failure failure = CatchFailure([&] { views.GetUserSettingsById(1); });
-    EXPECT_EQ(failure.code, 101);
-    EXPECT_NE(failure.message.find("record #1 in table user_settings"), std::string::npos) << failure.message;
+    EXPECT_EQ(failure.code, 1800);
+    EXPECT_EQ(failure.message.rfind("[CustomUserSettingsPersistencyCodeBase] Cannot parse user settings value.", 0), 0u)
+        << failure.message;
+    EXPECT_NE(failure.message.find("Record #1 in table user_settings"), std::string::npos) << failure.message;
 }
 
 }  // namespace

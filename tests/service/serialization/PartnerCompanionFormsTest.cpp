@@ -131,10 +131,9 @@ TEST(PartnerSettingsFormsTest, ArchivesPricesAndUrls) {
     ArchiveInfoJson::Read(Parse(text), back);
     EXPECT_EQ(back, archive);
     EXPECT_EQ(Written(ArchiveInfo(), ArchiveInfoJson::Write), R"({"Content":"","Type":"Undefined"})");
-    EXPECT_EQ(testsupport::ErrorText([&] {
-                  ArchiveInfoJson::Read(Parse(R"({"Content":"not base64"})"), back);
-              }).rfind(R"(JsonRpc: Key "Content" was not parsed: )", 0),
-              0u);
+    // A content that is not Base64 is kept as it came.
+    ArchiveInfoJson::Read(Parse(R"({"Content":"not base64"})"), back);
+    EXPECT_EQ(back.Content, "not base64");
 
     EndCustomerPriceInfo price;
     EXPECT_EQ(Written(price, EndCustomerPriceInfoJson::Write),
