@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -76,6 +78,36 @@ int WaitForProgram(pid_t pid, int timeLimitSeconds) {
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, const std::string& outPath,
+                                     const std::string& errPath, int timeLimitSeconds) {
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string restore = inherited != nullptr ? inherited : "";
+    ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+    const pid_t pid = SpawnProgram(command, outPath, errPath);
+    if (inherited != nullptr) {
+        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
+    } else {
+        ::unsetenv("ASAN_OPTIONS");
+    }
+    int status = 0;
+    struct rusage usage {};
+    PeakMemoryRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
+    pid_t done = 0;
+    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::wait4(pid, &status, 0, &usage);
+        run.exitCode = -2;
+    } else {
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    run.peakKiB = usage.ru_maxrss;
+    return run;
 }
 
 }  // namespace testsupport

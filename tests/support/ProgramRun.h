@@ -42,4 +42,17 @@ pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& o
 // ran out and the program was killed.
 int WaitForProgram(pid_t pid, int timeLimitSeconds);
 
+struct PeakMemoryRun {
+    // As WaitForProgram's result.
+    int exitCode = -1;
+    // The program's peak resident memory in KiB.
+    long peakKiB = 0;
+};
+
+// Runs a program as SpawnProgram does and measures its peak resident
+// memory. The address sanitizer's quarantine is turned off in the child, so
+// freed memory it would keep back does not count as the program's.
+PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, const std::string& outPath,
+                                     const std::string& errPath, int timeLimitSeconds);
+
 }  // namespace testsupport

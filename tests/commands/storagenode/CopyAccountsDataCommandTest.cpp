@@ -602,35 +602,15 @@ TEST_F(CopyAccountsDataTest, ALargeCabinetIsCopiedInBoundedMemory) {
     PutSparseCopyCabinet(NodeFolder(node, account) + relative, "acme", kLarge);
     std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"), 1);
     line.insert(line.begin(), Binary());
-    // Freed memory kept back by the address sanitizer would count as the
-    // program's: the child keeps none.
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    const std::string restore = inherited != nullptr ? inherited : "";
-    ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-    const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "large.out", m_scratch / "large.err");
-    if (inherited != nullptr) {
-        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
-    } else {
-        ::unsetenv("ASAN_OPTIONS");
-    }
-    int status = 0;
-    struct rusage usage {};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    pid_t done = 0;
-    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::wait4(pid, &status, 0, &usage);
-        FAIL() << "hang guard: still running after 300 s";
-    }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testsupport::ReadTextFile(m_scratch / "large.err");
+    const testsupport::PeakMemoryRun run =
+        testsupport::RunMeasuringPeakMemory(line, m_scratch / "large.out", m_scratch / "large.err", 300);
+    ASSERT_NE(run.exitCode, -2) << "hang guard: still running after 300 s";
+    ASSERT_EQ(run.exitCode, 0) << testsupport::ReadTextFile(m_scratch / "large.err");
     const std::string copied = Target() + "/" + AccountCabinetPath(account.name, account.token) + relative;
     EXPECT_EQ(fs::file_size(copied), fs::file_size(NodeFolder(node, account) + relative));
     // ru_maxrss is in KiB. The sanitized program itself takes some 80 MB
     // here (up to 500 MB elsewhere); the cabinet held whole adds 1 GiB.
-    EXPECT_LT(usage.ru_maxrss, 600L * 1024) << "peak resident KiB";
+    EXPECT_LT(run.peakKiB, 600L * 1024) << "peak resident KiB";
 }
 
 TEST(AccountDataCopyPartsTest, PathsAndPercentages) {

@@ -525,38 +525,17 @@ TEST_F(ValidateCabinetsTest, LargeFilesAreCheckedInBoundedMemory) {
     std::vector<std::string> line = {Binary(), "cabinets.validate", "-storage", Storage(), "-pocket", Pocket(),
                                      "-run-in-cycle", "0", "-read-only-mode", "1"};
     const std::string outPath = m_scratch / "large.out";
-    // Freed memory kept back by the address sanitizer would count as the
-    // program's: the child keeps none.
-    const char* inherited = std::getenv("ASAN_OPTIONS");
-    const std::string restore = inherited != nullptr ? inherited : "";
-    ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-    const pid_t pid = testsupport::SpawnProgram(line, outPath, m_scratch / "large.err");
-    if (inherited != nullptr) {
-        ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
-    } else {
-        ::unsetenv("ASAN_OPTIONS");
-    }
-    int status = 0;
-    struct rusage usage {};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    pid_t done = 0;
-    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::wait4(pid, &status, 0, &usage);
-        FAIL() << "hang guard: still running after 180 s";
-    }
+    const testsupport::PeakMemoryRun run =
+        testsupport::RunMeasuringPeakMemory(line, outPath, m_scratch / "large.err", 180);
+    ASSERT_NE(run.exitCode, -2) << "hang guard: still running after 180 s";
     const std::string out = testsupport::ReadTextFile(outPath);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << out << testsupport::ReadTextFile(m_scratch / "large.err");
+    ASSERT_EQ(run.exitCode, 0) << out << testsupport::ReadTextFile(m_scratch / "large.err");
     EXPECT_NE(out.find("Validation finished for account: acme Invalid cabinets count: 0 Invalid slices count: 1\n"),
               std::string::npos)
         << out;
     // ru_maxrss is in KiB. The sanitized program itself takes 230 to 500 MB
     // (its allocator keeps some freed memory); either file held whole adds 1 GiB.
-    EXPECT_LT(usage.ru_maxrss, 1000L * 1024) << "peak resident KiB";
+    EXPECT_LT(run.peakKiB, 1000L * 1024) << "peak resident KiB";
 }
 
 }  // namespace

@@ -172,10 +172,11 @@ TEST(OpenSslLocking, ManyThreadsCallItAndThenUseTheLibrary) {
         std::vector<std::string> digests;
     };
     auto outcome = std::make_shared<Outcome>();
+    std::vector<std::thread> threads;
     for (int index = 0; index < kThreads; ++index) {
-        // Detached and sharing the outcome, so that a hang fails the test
-        // below instead of blocking it.
-        std::thread([outcome] {
+        // Sharing the outcome, so that a hang fails the test below (the
+        // threads are then left running) instead of blocking it.
+        threads.emplace_back([outcome] {
             EnsureOpenSslLocking();
             unsigned char digest[EVP_MAX_MD_SIZE];
             unsigned int length = 0;
@@ -191,12 +192,16 @@ TEST(OpenSslLocking, ManyThreadsCallItAndThenUseTheLibrary) {
             outcome->digests.push_back(hex);
             ++outcome->done;
             outcome->finished.notify_all();
-        }).detach();
+        });
     }
     std::unique_lock<std::mutex> lock(outcome->mutex);
-    ASSERT_TRUE(outcome->finished.wait_for(lock, std::chrono::seconds(60),
-                                           [&] { return outcome->done == kThreads; }))
-        << outcome->done << " of " << kThreads << " threads finished";
+    const bool finished =
+        outcome->finished.wait_for(lock, std::chrono::seconds(60), [&] { return outcome->done == kThreads; });
+    lock.unlock();
+    // Joined when they finished, so that each thread's library state is
+    // freed at its exit before the process ends.
+    for (std::thread& thread : threads) finished ? thread.join() : thread.detach();
+    ASSERT_TRUE(finished) << outcome->done << " of " << kThreads << " threads finished";
     EXPECT_THAT(outcome->digests, ::testing::Each(expected));
 }
 

@@ -123,6 +123,22 @@ void WriteNumberedAccounts(const std::string& folder, int32_t count) {
     LocationPersistencyCodeBase(tables).Open(nullptr);
 }
 
+void WriteNumberedAudit(const std::string& folder, int32_t count, std::string (*details)(int32_t)) {
+    CodeBaseTableFactory tables(folder);
+    ManagementAuditPersistencyCodeBase audit(tables);
+    for (int32_t i = 1; i <= count; ++i) {
+        AuditActionInfo action;
+        action.Timestamp = UnixTime::FromSeconds(1000 + i);
+        action.PartnerId = 3;
+        action.UserId = 4;
+        action.Entity = AuditActionEntity::Account;
+        action.Operation = AuditActionOperation::Add;
+        action.Result = AuditActionResult::Succeeded;
+        action.Details = details(i);
+        audit.AddAuditAction(action);
+    }
+}
+
 namespace {
 
 template <typename... Sources>

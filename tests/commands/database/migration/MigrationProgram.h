@@ -42,6 +42,10 @@ std::vector<std::string> SplitLines(const std::string& text);
 // tables, and the location tables, empty.
 void WriteNumberedAccounts(const std::string& folder, int32_t count);
 
+// Audit records 1 to count (partner 3, user 4, an added account, at second
+// 1000 + i) in the folder's audit table, each with the details given for i.
+void WriteNumberedAudit(const std::string& folder, int32_t count, std::string (*details)(int32_t));
+
 // Every source table of a full run, empty, as the classes' own opens make
 // them, in the three source folders.
 void CreateEmptySources(const std::string& db, const std::string& statdb, const std::string& aggrdb);

@@ -26,21 +26,7 @@ using ::testing::Not;
 
 constexpr int kServerLossRunMs = 300000;
 
-void WriteServerLossAudit(const std::string& folder, int32_t count) {
-    CodeBaseTableFactory tables(folder);
-    ManagementAuditPersistencyCodeBase audit(tables);
-    for (int32_t i = 1; i <= count; ++i) {
-        AuditActionInfo action;
-        action.Timestamp = UnixTime::FromSeconds(1000 + i);
-        action.PartnerId = 3;
-        action.UserId = 4;
-        action.Entity = AuditActionEntity::Account;
-        action.Operation = AuditActionOperation::Add;
-        action.Result = AuditActionResult::Succeeded;
-        action.Details = "details " + std::to_string(i);
-        audit.AddAuditAction(action);
-    }
-}
+std::string ServerLossAuditDetails(int32_t i) { return "details " + std::to_string(i); }
 
 class MigrationServerLossTest : public ::testing::Test {
 protected:
@@ -88,7 +74,7 @@ protected:
 TEST_F(MigrationServerLossTest, ALostConnectionMidTransactionIsAFailureAndTheRerunCompletesTheTable) {
     constexpr int32_t kRows = 20000;
     migrationtest::WriteNumberedAccounts(m_program.Path("db"), kRows);
-    WriteServerLossAudit(m_program.Path("db"), kRows);
+    migrationtest::WriteNumberedAudit(m_program.Path("db"), kRows, ServerLossAuditDetails);
     struct LossCase {
         const char* table;
         const char* uriArgument;

@@ -70,21 +70,8 @@ unsigned Mode(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0u;
 }
 
-void WriteAudit(const std::string& folder, int32_t count) {
-    CodeBaseTableFactory tables(folder);
-    ManagementAuditPersistencyCodeBase audit(tables);
-    for (int32_t i = 1; i <= count; ++i) {
-        AuditActionInfo action;
-        action.Timestamp = UnixTime::FromSeconds(1000 + i);
-        action.PartnerId = 3;
-        action.UserId = 4;
-        action.Entity = AuditActionEntity::Account;
-        action.Operation = AuditActionOperation::Add;
-        action.Result = AuditActionResult::Succeeded;
-        action.Details = "details of action " + std::to_string(i) + std::string(200, 'd');
-        audit.AddAuditAction(action);
-    }
-}
+// Long details, so that the memo file has blocks to cut.
+std::string LongAuditDetails(int32_t i) { return "details of action " + std::to_string(i) + std::string(200, 'd'); }
 
 class SourceChecksProgramTest : public ::testing::Test {
 protected:
@@ -171,7 +158,7 @@ TEST_F(SourceChecksProgramTest, CopiesOfAKilledRunArePrivateToTheDataFolderAndTh
 // A memo file cut short is named as the operator has it, also when the
 // table is read from a copy.
 TEST_F(SourceChecksProgramTest, ACutMemoFileIsNamedInTheSourceFolder) {
-    WriteAudit(m_program.Path("db"), 40);
+    migrationtest::WriteNumberedAudit(m_program.Path("db"), 40, LongAuditDetails);
     const std::string memo = m_program.Path("db") + "/audit.e";
     fs::resize_file(memo, fs::file_size(memo) / 2);
     struct Case {
@@ -193,7 +180,7 @@ TEST_F(SourceChecksProgramTest, ACutMemoFileIsNamedInTheSourceFolder) {
 TEST_F(SourceChecksProgramTest, AMistypedSourceFolderIsRefusedBeforeAnyTableIsWritten) {
     for (const char* folder : {"statdb", "aggrdb", "aggrdb-typo"}) fs::create_directories(m_program.Path(folder));
     migrationtest::CreateEmptySources(m_program.Path("db"), m_program.Path("statdb"), m_program.Path("aggrdb"));
-    WriteAudit(m_program.Path("db"), 3);
+    migrationtest::WriteNumberedAudit(m_program.Path("db"), 3, LongAuditDetails);
     struct Case {
         const char* argument;
         std::string folder;
