@@ -155,11 +155,6 @@ void BM_AuditAppend(benchmark::State& state) {
     ReportManagementRecords(state, count);
 }
 BENCHMARK(BM_AuditAppend)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-    ->Args({2000, 1})
-    ->Args({20000, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
 
 // Verbs created young: none is old enough, the worst case for a walk.
 const std::string& VerbFolder(int64_t count) {
