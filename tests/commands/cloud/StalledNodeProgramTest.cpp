@@ -1,7 +1,9 @@
 // Management nodes that stall, as the real program meets them: the fake
 // service on three TLS ports, nodes held silent until the case ends (or a
 // port that never completes a TLS handshake), and the stall limit
-// shortened through the configuration file's "StallSeconds".
+// shortened through the configuration file's "StallSeconds" (to 5 s: it
+// applies to the nodes that answer too, which a loaded machine must not
+// slow past it).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,7 +20,7 @@ class StalledNodeProgramTest : public CloudProgramFixture {
 protected:
     void SetUp() override {
         CloudProgramFixture::SetUp();
-        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=2\n");
+        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
         FakeStorageNode node;
         node.storageId = m_server->Cloud().AddStorage(FakeStorage{0, "Default", 12, 1});
         node.name = "sn-1";

@@ -1,6 +1,8 @@
 // The JSON session over several management nodes when one stalls: the
 // fake service on two TLS ports, a silent or handshake-silent first node,
-// the stall limit shortened to 1 s through its process-wide setting.
+// the stall limit shortened to 5 s through its process-wide setting (it
+// applies to the node that answers too, which a loaded machine must not
+// slow past it).
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -31,7 +33,7 @@ class JsonSessionFailOverTest : public testing::Test {
 protected:
     JsonSessionFailOverTest() {
         SetUpCurlOnceForSessionTests();
-        SetManagementStallSecondsForTesting(1);
+        SetManagementStallSecondsForTesting(5);
         ForgetStalledManagementNodes();
         const ServerPki pki = NewServerPki();
         m_trusted.first = pki.caPem;
