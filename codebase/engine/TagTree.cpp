@@ -19,6 +19,21 @@ uint64_t NextTreeVersion() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// The first entry of the page not below (key, recno), or Count().
+size_t FirstNotBelow(const IndexNode& node, std::string_view key, uint32_t recno) {
+    size_t low = 0;
+    size_t high = node.Count();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (CompareEntry(node.Key(middle), node.recnos[middle], key, recno) < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 }  // namespace
 
 TagTree::TagTree(PageCache& cache, uint32_t headerOffset, uint16_t keyLength, char pad)
@@ -112,16 +127,7 @@ std::vector<TagTree::Step> TagTree::Descend(std::string_view key, uint32_t recno
             Damaged("is deeper than 32 levels");
         }
         const IndexNode& node = Node(page);
-        size_t low = 0;
-        size_t high = node.Count();
-        while (low < high) {
-            const size_t middle = (low + high) / 2;
-            if (CompareEntry(node.Key(middle), node.recnos[middle], key, recno) < 0) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
+        const size_t low = FirstNotBelow(node, key, recno);
         if (node.leaf) {
             path.push_back({page, low});
             return path;
@@ -151,16 +157,7 @@ void TagTree::ReadAheadForRun(const std::vector<uint32_t>& order, size_t from) {
         if (node.leaf || node.Count() == 0 || node.children.size() != node.Count()) {
             return;
         }
-        size_t low = 0;
-        size_t high = node.Count();
-        while (low < high) {
-            const size_t middle = (low + high) / 2;
-            if (CompareEntry(node.Key(middle), node.recnos[middle], key, recno) < 0) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
+        const size_t low = FirstNotBelow(node, key, recno);
         const size_t child = std::min(low, node.Count() - 1);
         if (!m_cache.Holds(node.children[child])) {
             // The children that entries of the run fall in, from this one on,

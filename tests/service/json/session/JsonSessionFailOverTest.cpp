@@ -23,6 +23,7 @@
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
+#include "tests/service/json/session/SessionFakeService.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SilentListener.h"
 #include "tests/support/TempFolder.h"
@@ -35,20 +36,7 @@ protected:
         SetUpCurlOnceForSessionTests();
         SetManagementStallSecondsForTesting(5);
         ForgetStalledManagementNodes();
-        const ServerPki pki = NewServerPki();
-        m_trusted.first = pki.caPem;
-        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
-        FakeServerOptions options;
-        options.plainPorts = 1;
-        options.tlsPorts = 2;
-        options.keyFile = m_folder.File("server.pem");
-        options.requestLogFile = m_folder.File("requests.jsonl");
-        m_server = std::make_unique<FakeServer>(options);
-        FakeStorageNode node;
-        node.storageId = 1;
-        node.name = "node1";
-        node.host = "node1.test:443";
-        m_nodeId = m_server->Cloud().AddStorageNode(node);
+        m_server = StartSessionFakeService(m_folder, 2, m_trusted, m_nodeId);
     }
 
     ~JsonSessionFailOverTest() override {

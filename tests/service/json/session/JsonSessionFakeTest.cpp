@@ -23,6 +23,7 @@
 #include "tests/core/logging/TlsTestSupport.h"
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
+#include "tests/service/json/session/SessionFakeService.h"
 #include "tests/support/FakeClock.h"
 
 namespace {
@@ -34,20 +35,7 @@ class JsonSessionFakeTest : public testing::Test {
 protected:
     JsonSessionFakeTest() {
         SetUpCurlOnceForSessionTests();
-        const ServerPki pki = NewServerPki();
-        m_trusted.first = pki.caPem;
-        std::ofstream(m_folder.File("server.pem")) << pki.serverPem;
-        FakeServerOptions options;
-        options.plainPorts = 1;
-        options.tlsPorts = 1;
-        options.keyFile = m_folder.File("server.pem");
-        options.requestLogFile = m_folder.File("requests.jsonl");
-        m_server = std::make_unique<FakeServer>(options);
-        FakeStorageNode node;
-        node.storageId = 1;
-        node.name = "node1";
-        node.host = "node1.test:443";
-        m_nodeId = m_server->Cloud().AddStorageNode(node);
+        m_server = StartSessionFakeService(m_folder, 1, m_trusted, m_nodeId);
     }
 
     std::string TlsAddress() const { return "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/manserv"; }
