@@ -39,6 +39,13 @@ int64_t ManagementStallLowSpeedBytes() { return ManagementStallSeconds() * kLowS
 
 int64_t ManagementConnectSeconds() { return std::min<int64_t>(kConnectSeconds, ManagementStallSeconds()); }
 
+bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar) {
+    const auto stall = std::chrono::seconds(ManagementStallSeconds());
+    if (elapsed < stall) return true;
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    return static_cast<double>(bytesSoFar) >= seconds * static_cast<double>(kLongReplyFloorBytesPerSecond);
+}
+
 std::chrono::milliseconds ManagementFailOverBudget() {
     return std::chrono::seconds(2 * ManagementStallSeconds());
 }

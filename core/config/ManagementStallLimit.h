@@ -18,6 +18,12 @@ int64_t ManagementStallLowSpeedBytes();
 // its TLS handshake: 10 s, or one stall when that is shorter.
 int64_t ManagementConnectSeconds();
 
+// A reply that has run one stall goes on only while it has averaged at
+// least 64 KiB a second since it began: that ends a trickle but lets an
+// honest large reply that keeps flowing finish. Its size cap still holds.
+constexpr int64_t kLongReplyFloorBytesPerSecond = 64 * 1024;
+bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar);
+
 // One fail-over walk's time budget: two stalls. Once it is spent, only
 // nodes not yet asked are still tried.
 std::chrono::milliseconds ManagementFailOverBudget();
