@@ -52,14 +52,16 @@ void CatalogRetriedRemoval(const Action& action, const SourceExists& sourceExist
         NoRetryHook{}, attempts);
 }
 
+// The bytes the successful pass moved: with a count, fewer only where the source ended first.
 template <typename Failure, typename Pump>
-void CatalogRetriedCopy(const DataStreamPtr& source, const DataStreamPtr& target, OptionalByteCount count,
-                        uint64_t attempts) {
+int64_t CatalogRetriedCopy(const DataStreamPtr& source, const DataStreamPtr& target, OptionalByteCount count,
+                           uint64_t attempts) {
     Pump pump(source, target);
-    CatalogRunRetryable<Failure>(
+    return CatalogRunRetryable<Failure>(
         [&] {
             const int64_t transfered = pump.Transfer(count);
-            QUINDLE_ASSERT(count.GetValue(transfered) == transfered);
+            QUINDLE_ASSERT(transfered <= count.GetValue(transfered));
+            return transfered;
         },
         [&] { pump.Rollback(); }, attempts);
 }
@@ -143,9 +145,9 @@ void CloseStreamQuietly(const DataStreamPtr& stream, uint64_t attempts) noexcept
     }
 }
 
-void TransferWithRetries(const DataStreamPtr& source, const DataStreamPtr& target, OptionalByteCount count,
-                         uint64_t attempts) {
-    CatalogRetriedCopy<RetryableActionException, WriterDrivenStreamPump>(source, target, count, attempts);
+int64_t TransferWithRetries(const DataStreamPtr& source, const DataStreamPtr& target, OptionalByteCount count,
+                            uint64_t attempts) {
+    return CatalogRetriedCopy<RetryableActionException, WriterDrivenStreamPump>(source, target, count, attempts);
 }
 
 void PushTransferWithRetries(const DataStreamPtr& source, const DataStreamPtr& target, OptionalByteCount count,

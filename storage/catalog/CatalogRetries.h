@@ -48,8 +48,9 @@ void CloseStreamWithRetries(const DataStreamPtr& stream, uint64_t attempts);
 void CloseStreamQuietly(const DataStreamPtr& stream, uint64_t attempts) noexcept;
 // One copy pass driven by the target (it asks the source for data); after a
 // failed pass both streams roll back before the next. Leaves both open.
-void TransferWithRetries(const DataStreamPtr& source, const DataStreamPtr& target,
-                         OptionalByteCount count, uint64_t attempts);
+// Returns the bytes copied: fewer than the count where the source ended first.
+int64_t TransferWithRetries(const DataStreamPtr& source, const DataStreamPtr& target,
+                            OptionalByteCount count, uint64_t attempts);
 // The same, driven by the source (it pushes its data into the target).
 void PushTransferWithRetries(const DataStreamPtr& source, const DataStreamPtr& target,
                              OptionalByteCount count, uint64_t attempts);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/Exception.h"
-#include "core/util/SynchronizationException.h"
+#include "storage/catalog/ListedFileCopy.h"
 
 namespace {
 
@@ -64,11 +64,7 @@ void DownloadSpool::MoveToDisk() {
 }
 
 void DownloadSpool::Append(const uint8_t* data, uint64_t size) {
-    if (size > m_limit - m_size) {
-        throw GeneralSynchronizationException("Failed to download file : " + m_name + " brings more than the " +
-                                                  std::to_string(m_limit) + " bytes listed for it",
-                                              223);
-    }
+    if (size > m_limit - m_size) ThrowLongerThanListed(m_name, m_limit);
     if (m_file < 0 && m_size + size > kMemoryBytes) MoveToDisk();
     if (m_file < 0) {
         m_memory.insert(m_memory.end(), data, data + size);

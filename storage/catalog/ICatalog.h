@@ -35,6 +35,16 @@ public:
         return CreateFileReader(path);
     }
     virtual DataStreamPtr CreateFileWriter(const SharedPath& path) = 0;
+    // Copies a file that a listing showed with `listedSize` bytes into
+    // `writer` (a target's writer opened for it, not yet transferred to).
+    // Never more than `listedSize` bytes are copied, and a file that brings
+    // fewer fails with 223 and leaves the writer's transfer rolled back, so
+    // a writer that shows a file at its Close only after a completed
+    // transfer never shows a short one. A catalog that checks its files
+    // may refuse one here. `attempts` bounds the retries of the reads. The
+    // default reads through CreateListedFileReader, the writer driving.
+    virtual void CopyListedFile(const SharedPath& path, uint64_t listedSize, const DataStreamPtr& writer,
+                                uint64_t attempts);
     virtual bool FileExists(const SharedPath& path) = 0;
     // False, with the record untouched, when nothing exists at the path.
     virtual bool GetFileInfo(const SharedPath& path, FileInfo& info) = 0;

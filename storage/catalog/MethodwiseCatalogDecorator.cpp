@@ -168,6 +168,11 @@ DataStreamPtr MethodwiseCatalogDecorator::CreateFileWriter(const SharedPath& pat
         return std::make_shared<MethodwiseDataStream>(1, path, *this, m_decorated->CreateFileWriter(path));
     });
 }
+void MethodwiseCatalogDecorator::CopyListedFile(const SharedPath& path, uint64_t listedSize,
+                                                const DataStreamPtr& writer, uint64_t attempts) {
+    ReportCatalogCall(CatalogMethod::CreateFileReader,
+                      [&] { m_decorated->CopyListedFile(path, listedSize, writer, attempts); });
+}
 bool MethodwiseCatalogDecorator::FileExists(const SharedPath& path) {
     return ReportCatalogCall(CatalogMethod::FileExists, [&] { return m_decorated->FileExists(path); });
 }

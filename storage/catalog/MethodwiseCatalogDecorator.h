@@ -51,6 +51,11 @@ public:
     DataStreamPtr CreateFileReader(const SharedPath& path) override;
     DataStreamPtr CreateListedFileReader(const SharedPath& path, uint64_t listedSize) override;
     DataStreamPtr CreateFileWriter(const SharedPath& path) override;
+    // Reported as a reader's creation; the decorated catalog reads the file
+    // itself, so the calls it makes on its own reader are not reported,
+    // those on the writer (from its own catalog) are.
+    void CopyListedFile(const SharedPath& path, uint64_t listedSize, const DataStreamPtr& writer,
+                        uint64_t attempts) override;
     bool FileExists(const SharedPath& path) override;
     bool GetFileInfo(const SharedPath& path, FileInfo& info) override;
     void CreateMarker(const SharedPath& path) override;

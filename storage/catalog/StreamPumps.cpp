@@ -29,7 +29,7 @@ int64_t ReaderDrivenStreamPump::Transfer(OptionalByteCount size) {
     m_reader->StartTransfer();
     m_writer->StartTransfer();
     const int64_t transfered = m_reader->Transfer(*this, size);
-    QUINDLE_ASSERT(size.GetValue(transfered) == transfered);
+    QUINDLE_ASSERT(transfered <= size.GetValue(transfered));
     QUINDLE_ASSERT(m_position >= m_buffer);
     QUINDLE_ASSERT(static_cast<std::size_t>(m_position - m_buffer) == m_bufferSize);
     Clear();
@@ -79,7 +79,7 @@ int64_t WriterDrivenStreamPump::Transfer(OptionalByteCount size) {
     m_reader->StartTransfer();
     m_writer->StartTransfer();
     const int64_t transfered = m_writer->Transfer(*this, size);
-    QUINDLE_ASSERT(size.GetValue(transfered) == transfered);
+    QUINDLE_ASSERT(transfered <= size.GetValue(transfered));
     Clear();
     m_reader->EndTransfer();
     m_writer->EndTransfer();

@@ -1,11 +1,14 @@
 #include "storage/sync/CatalogSynchronizer.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/Exception.h"
+#include "base/PrintableText.h"
 #include "core/logging/AssertionHook.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/RegularExpressions.h"
+#include "core/util/SynchronizationException.h"
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/MethodwiseCatalogDecorator.h"
 #include "storage/catalog/RemoveFolderRecursively.h"
@@ -59,6 +62,24 @@ std::string SynchronizerJoin(const std::string& folder, const std::string& name)
 std::string SynchronizerFolderText(const std::string& folder) { return "/" + (folder.empty() ? "" : "/" + folder); }
 
 const char* SynchronizerKind(const FileInfo& entry) { return entry.IsDirectory ? "directory" : "file"; }
+
+// A listing that names one entry twice (a folder's "/" aside) is not a
+// folder's listing: it would copy or count the entry twice.
+void RefuseRepeatedNames(const std::vector<FileInfo>& entries) {
+    std::vector<std::string_view> names;
+    names.reserve(entries.size());
+    for (const FileInfo& entry : entries) {
+        std::string_view name = entry.Name;
+        if (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    const auto repeated = std::adjacent_find(names.begin(), names.end());
+    if (repeated != names.end()) {
+        throw GeneralSynchronizationException(
+            "Bad listing: it names \"" + PrintableText(*repeated) + "\" twice", 224);
+    }
+}
 
 // A damaged cabinet block (513) or a cabinet the source refused (519).
 bool IsInvalidCabinetFailure(const std::exception& failure) {
@@ -284,6 +305,7 @@ void CatalogSynchronizer::Scan(const std::string& folder, ICatalog& source, ICat
     std::vector<FileInfo> destinationEntries;
     try {
         sourceEntries = ListWithRetries(source, folder, m_attemptsLimit);
+        RefuseRepeatedNames(sourceEntries);
         if (destination) destinationEntries = ListWithRetries(*destination, folder, m_attemptsLimit);
     } catch (const std::exception& failure) {
         const std::string text = "Failed to process \"" + SynchronizerFolderText(folder) + "\":" + failure.what();
@@ -410,9 +432,9 @@ void CatalogSynchronizer::CopyFile(ICatalog& source, ICatalog& destination, cons
     const SharedPath path(SynchronizerJoin(item.folder, item.file.Name));
     DataStreamPtr writer;
     try {
-        const DataStreamPtr reader = source.CreateListedFileReader(path, item.file.Size);
+        // The body goes once, straight into the writer's file.
         writer = CreateFileWriterWithRetries(destination, path, m_attemptsLimit);
-        TransferWithRetries(reader, writer, OptionalByteCount(static_cast<int64_t>(item.file.Size)), m_attemptsLimit);
+        source.CopyListedFile(path, item.file.Size, writer, m_attemptsLimit);
         CloseStreamWithRetries(writer, m_attemptsLimit);
     } catch (...) {
         // The writer of a failed copy never shows its file under the final name.

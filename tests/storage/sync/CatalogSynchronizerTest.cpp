@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "base/Exception.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
@@ -160,6 +161,30 @@ TEST(CatalogSynchronizerTest, StopLeavesNoHalfFileAndASecondRunCompletes) {
     std::map<std::string, std::string> expected = sourceTree;
     expected.erase("emptydir/");
     EXPECT_EQ(Tree(destination.Path()), expected);
+}
+
+// A file that turns out shorter than its listing (here cut after the scan)
+// fails, and nothing of it is stored under its name; the others copy.
+TEST(CatalogSynchronizerTest, AFileShorterThanListedFailsAndIsNotStored) {
+    testsupport::TempFolder source, destination;
+    MakeSourceTree(source.Path(), 10);
+    const std::string cut = source / "d3/sub/f3.bin";
+    auto hooked = std::make_shared<HookedCatalog>(source.Path(), [&](const SharedPath& path) {
+        if (path.Leaf() == "f3.bin") fs::resize_file(cut, 6);
+    });
+    auto synchronizer =
+        CreateCatalogSynchronizer(hooked, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+    synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
+    synchronizer->Run(1);
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
+    EXPECT_EQ(synchronizer->GetErrorMessage(),
+              "Failed to process \"f3.bin\":Failed to download file : d3/sub/f3.bin brings only 6 of the 211 bytes "
+              "listed for it");
+    EXPECT_FALSE(fs::exists(destination / "d3/sub/f3.bin"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(destination / "d3/sub")) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"f8.bin"});  // no temporary either
+    EXPECT_EQ(testsupport::ReadTextFile(destination / "d4/sub/f9.bin"), testsupport::ReadTextFile(source / "d4/sub/f9.bin"));
 }
 
 // f3 and f7 fail with the code given; every other file copies.
