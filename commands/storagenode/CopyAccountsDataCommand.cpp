@@ -211,7 +211,8 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
         const std::string target = JoinAccountCopyPath(request.targetRoot, cabinetPath);
         const std::string pocket = JoinAccountCopyPath(request.invalidRoot, cabinetPath);
         auto synchronizer = std::make_shared<CatalogSynchronizer>(
-            // Downloads wait for their check on the target's disk, not in memory.
+            // Downloads go to the target's disk, never into memory whole; a size
+            // listed beyond its free space is refused before it is fetched.
             std::make_shared<AccountSourceCatalogFactory>(remoteFactory.get(), endpoint, request.name, pocket,
                                                           kCopyAttemptsLimit, request.targetRoot),
             std::make_shared<LocalTargetCatalogFactory>(target), std::make_unique<DefaultFileInfoComparer>(),

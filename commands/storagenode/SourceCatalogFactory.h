@@ -34,8 +34,11 @@ private:
 // account, and a bad one is kept in the pocket folder (same relative path)
 // and refused with 519, which the synchronizer counts as an invalid cabinet. One validating layer only: a second,
 // inner one without the pocket would refuse the bad cabinet before it could
-// be kept. Files are fetched into the spool folder (empty: the system's
-// folder for temporary files) before they are checked.
+// be kept. Files read whole are fetched into the spool folder (empty: the
+// system's folder for temporary files) before they are checked; copies go
+// straight into the target's writer. Either way a file listed with more
+// bytes than the spool folder's disk has free is refused unfetched, so the
+// spool folder should lie on the target's disk.
 class AccountSourceCatalogFactory : public SourceCatalogFactory {
 public:
     AccountSourceCatalogFactory(RemoteCatalogsFactory* remoteFactory, StorageNodeEndpoint endpoint,

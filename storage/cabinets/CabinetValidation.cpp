@@ -56,6 +56,8 @@ bool HasOwnerLine(const std::vector<std::string_view>& lines, const std::string&
     return false;
 }
 
+}  // namespace
+
 // The walk over a cabinet's bytes as they arrive: the text header and one
 // block header are held, block data only passes through the CRC. The
 // first problem ends the walk.
@@ -158,6 +160,8 @@ private:
     std::string m_problem;
 };
 
+namespace {
+
 // The target of a cabinet read: each piece goes through the walk and is
 // dropped. A retried pass starts the walk again from where the pass began.
 class CabinetWalkStream : public IDataStream {
@@ -225,6 +229,19 @@ bool ValidateCabinetStream(const std::string& account, const DataStreamPtr& stre
     }
     return ReportCabinetWalk(target->Walk(), reportMode);
 }
+
+CabinetCopyCheck::CabinetCopyCheck(const std::string& account, const std::string& name)
+    : m_walk(std::make_unique<CabinetWalk>(account, name)), m_saved(std::make_unique<CabinetWalk>(*m_walk)) {}
+
+CabinetCopyCheck::~CabinetCopyCheck() = default;
+
+void CabinetCopyCheck::Take(const uint8_t* data, uint64_t size) { m_walk->Feed(data, size); }
+
+void CabinetCopyCheck::MarkPass() { *m_saved = *m_walk; }
+
+void CabinetCopyCheck::RollbackPass() { *m_walk = *m_saved; }
+
+bool CabinetCopyCheck::Verdict(int32_t reportMode) { return ReportCabinetWalk(*m_walk, reportMode); }
 
 bool ValidateCabinetFile(const std::string& account, const std::string& path, int32_t reportMode) {
     LogRecordStart(LogLevel::Log) << "[Cabinet validation helper] Start checking of " << path;

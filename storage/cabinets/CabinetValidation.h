@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "storage/catalog/DataStream.h"
+#include "storage/catalog/ListedFileCopy.h"
 
 // How a damaged cabinet is reported: thrown (Exception, code 101), logged
 // as a Warning, or not at all.
@@ -23,3 +25,23 @@ bool ValidateCabinetFile(const std::string& account, const std::string& path, in
 // The same over bytes already in memory.
 bool ValidateCabinetBytes(const std::string& account, const uint8_t* data, uint64_t size, const std::string& name,
                           int32_t reportMode);
+
+class CabinetWalk;
+
+// The same check over a cabinet's bytes as they pass through a listed copy,
+// so that the copy is judged without reading it again.
+class CabinetCopyCheck : public IListedCopyObserver {
+public:
+    CabinetCopyCheck(const std::string& account, const std::string& name);
+    ~CabinetCopyCheck() override;
+
+    void Take(const uint8_t* data, uint64_t size) override;
+    void MarkPass() override;
+    void RollbackPass() override;
+    // After the last byte: whether the cabinet is sound, a problem reported in the mode.
+    bool Verdict(int32_t reportMode);
+
+private:
+    std::unique_ptr<CabinetWalk> m_walk;
+    std::unique_ptr<CabinetWalk> m_saved;
+};

@@ -592,6 +592,52 @@ TEST_F(CopyAccountsDataTest, ADownloadLongerThanListedFailsThatFile) {
     EXPECT_LT(std::stoull(testsupport::ReadTextFile(PeerState())), kFlood);
 }
 
+// A node whose listing does not match what it serves fails the files
+// concerned, and nothing of them lands at the target or among the invalid
+// cabinets: a body shorter than listed, a size listed beyond the target
+// disk's free space (never fetched at all), a listing naming a file twice.
+TEST_F(CopyAccountsDataTest, ANodeWhoseListingMisstatesItsFilesFailsThem) {
+    struct Case {
+        std::string mode;
+        std::vector<std::string> reported;
+        bool goodCopied;
+    };
+    const std::vector<Case> cases = {
+        {"short",
+         {"short.dat brings only 6 of the 1006 bytes listed for it",
+          "00001388_01.qfs brings only 6 of the 1006 bytes listed for it"},
+         true},
+        {"huge", {"00001388_01.qfs is listed with 4611686018427387904 bytes, more than the "}, true},
+        {"twice", {"Bad listing: it names \"00001388_01.qfs\" twice"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(Target());
+        fs::remove_all(Invalid());
+        fs::remove(PeerState());
+        const FakeAccount account =
+            AddAccount("acme" + c.mode, {AddHostileNode("Misstating-" + c.mode, c.mode, std::to_string(64 << 20))});
+        testsupport::ProgramRunOptions guard;
+        guard.timeLimitSeconds = 300;
+        const testsupport::ProgramResult result =
+            Run(CopyLine(Provisioning(account.name + " Acct-Pw-1 node-7\n")), guard);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        for (const std::string& reported : c.reported) {
+            EXPECT_NE(result.err.find(reported), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(result.err.find("invalid cabinets count"), std::string::npos) << result.err;
+        const std::string cabinets = AccountCabinetPath(account.name, account.token);
+        EXPECT_FALSE(fs::exists(Target() + "/" + cabinets + "/00001388_01.qfs"));
+        EXPECT_FALSE(fs::exists(Target() + "/" + cabinets + "/short.dat"));
+        EXPECT_TRUE(!fs::exists(Invalid()) || fs::is_empty(Invalid()));
+        EXPECT_EQ(fs::exists(Target() + "/" + cabinets + "/good.dat"), c.goodCopied);
+        if (c.mode != "short") {
+            EXPECT_TRUE(!fs::exists(PeerState()) || testsupport::ReadTextFile(PeerState()).empty())
+                << testsupport::ReadTextFile(PeerState());
+        }
+    }
+}
+
 // An honest cabinet of 1 GiB waits for its check on disk, not in memory:
 // the program's peak stays below the cabinet's size.
 TEST_F(CopyAccountsDataTest, ALargeCabinetIsCopiedInBoundedMemory) {

@@ -6,7 +6,9 @@
 #include "base/Exception.h"
 #include "storage/cabinets/CabinetValidatingCatalog.h"
 #include "storage/catalog/MemoryCatalog.h"
+#include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/MemoryStreamFactories.h"
+#include "storage/sync/CatalogSynchronizer.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "tests/support/TextFile.h"
@@ -80,6 +82,86 @@ TEST_F(CabinetValidatingCatalogTest, ForeignCabinetByPocketAndFlag) {
     // Without an account any owner passes.
     CabinetValidatingCatalog plain(inner, 3);
     EXPECT_EQ(ReadWhole(plain.CreateFileReader(SharedPath(path))), foreign);
+}
+
+// How many files of the folder this process holds open, named or not.
+size_t OpenFilesIn(const std::string& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(folder + "/", 0) == 0) ++count;
+    }
+    return count;
+}
+
+// A local writer that counts the bytes it is handed and looks, at each
+// piece, whether a file is held open in the spool folder.
+class WatchedWriter : public IDataStream {
+public:
+    WatchedWriter(DataStreamPtr inner, std::string spool, uint64_t& handed, bool& spooled)
+        : m_inner(std::move(inner)), m_spool(std::move(spool)), m_handed(handed), m_spooled(spooled) {}
+    void Abort() override { m_inner->Abort(); }
+    int64_t Transfer(ITransferCallback& callback, OptionalByteCount count) override {
+        m_spooled = m_spooled || OpenFilesIn(m_spool) > 0;
+        const int64_t moved = m_inner->Transfer(callback, count);
+        m_handed += uint64_t(moved);
+        return moved;
+    }
+    void StartTransfer() override { m_inner->StartTransfer(); }
+    void EndTransfer() override { m_inner->EndTransfer(); }
+    void RollbackTransfer() override { m_inner->RollbackTransfer(); }
+    bool Skip(int64_t count) override { return m_inner->Skip(count); }
+    void Close() override { m_inner->Close(); }
+    void Stop() override { m_inner->Stop(); }
+    DataStreamState GetState() override { return m_inner->GetState(); }
+    std::string GetName() override { return m_inner->GetName(); }
+    uint64_t GetOccupiedSize() override { return m_inner->GetOccupiedSize(); }
+
+private:
+    DataStreamPtr m_inner;
+    std::string m_spool;
+    uint64_t& m_handed;
+    bool& m_spooled;
+};
+
+class WatchedTarget : public CrashProofLocalFileSystem {
+public:
+    WatchedTarget(const std::string& root, std::string spool)
+        : CrashProofLocalFileSystem(SharedPath(root)), m_spool(std::move(spool)) {}
+    DataStreamPtr CreateFileWriter(const SharedPath& path) override {
+        return std::make_shared<WatchedWriter>(CrashProofLocalFileSystem::CreateFileWriter(path), m_spool, handed,
+                                               spooled);
+    }
+    uint64_t handed = 0;
+    bool spooled = false;
+
+private:
+    std::string m_spool;
+};
+
+// A synchronizer's copy of a cabinet larger than the spool keeps in memory
+// goes straight into the target's writer: the body is handed over once and
+// never waits in the spool folder.
+TEST(CabinetValidatingCopyTest, ACopyGoesStraightIntoTheTargetsWriter) {
+    const testsupport::TempFolder spool;
+    const testsupport::TempFolder target;
+    const std::string bytes =
+        CabinetFixtureWriter("QCAB\nUserName=acme\n").Block(std::string(20u << 20, 'c')).Bytes();
+    const auto source = std::make_shared<MemoryCatalog>(false, 262144);
+    const std::string path = "gen1/gen2/00001388_01.qfs";
+    const auto writer = source->CreateFileWriter(SharedPath(path));
+    TransferWithRetries(MakeMemoryReadStream(bytes), writer, OptionalByteCount(int64_t(bytes.size())), 0);
+    writer->Close();
+    const std::string spoolFolder = std::filesystem::canonical(spool.Path()).string();
+    const auto watched = std::make_shared<WatchedTarget>(target.Path().string(), spoolFolder);
+    const auto synchronizer = CreateCatalogSynchronizer(
+        std::make_shared<CabinetValidatingCatalog>(source, "acme", std::string(), true, 0, spoolFolder), watched);
+    synchronizer->Run(1);
+    ASSERT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
+    EXPECT_EQ(testsupport::ReadTextFile(target / path), bytes);
+    EXPECT_EQ(watched->handed, bytes.size());
+    EXPECT_FALSE(watched->spooled);
 }
 
 TEST_F(CabinetValidatingCatalogTest, PocketCopyNeverLeavesThePocket) {

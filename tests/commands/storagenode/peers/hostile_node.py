@@ -15,6 +15,14 @@ MODE:
             body of COUNT bytes; STATE gets the number of bytes sent.
   wide      lists "good.dat" and COUNT folders "cleaned_NNNNNNN" of some 10 kB
             each, written out as they are made.
+  short     lists "good.dat", and "short.dat" and 00001388_01.qfs with 1006
+            bytes each, and answers their GETs with 6 bytes.
+  huge      lists "good.dat" and 00001388_01.qfs with 2^62 bytes and answers
+            the cabinet's GET with COUNT bytes of filler; STATE gets the
+            number of bytes sent.
+  twice     lists "good.dat" and the damaged cabinet 00001388_01.qfs twice.
+
+Every GET of a cabinet appends "GET name" to STATE (hold and oversize aside).
 """
 import http.server
 import select
@@ -36,6 +44,12 @@ def listed_files():
         return [(b"good.dat", 2)] + [(name, 2) for name in HOSTILE_NAMES]
     if MODE == "oversize":
         return [(b"00001388_01.qfs", 100)]
+    if MODE == "short":
+        return [(b"good.dat", 2), (b"short.dat", 1006), (b"00001388_01.qfs", 1006)]
+    if MODE == "huge":
+        return [(b"good.dat", 2), (b"00001388_01.qfs", 1 << 62)]
+    if MODE == "twice":
+        return [(b"good.dat", 2), (b"00001388_01.qfs", 1100), (b"00001388_01.qfs", 1100)]
     return [(b"good.dat", 2)]
 
 
@@ -112,7 +126,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if MODE == "oversize":
             return self.send_flood()
+        if name.endswith(b".qfs"):
+            with open(STATE, "a") as state:
+                state.write("GET %s\n" % name.decode("latin-1"))
+        if MODE == "huge" and name.endswith(b".qfs"):
+            return self.send_flood()
         body = b"d" * 100 if MODE == "hold" else b"ok"
+        if MODE == "short" and name != b"good.dat":
+            body = b"QCAB\r\n"
+        if MODE == "twice" and name.endswith(b".qfs"):
+            body = b"x" * 1100
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
