@@ -25,12 +25,26 @@ std::string ReadSpool(const std::shared_ptr<const DownloadSpool>& spool) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The files of the folder that this process holds open, named or not
+// (an unnamed one shows as "<folder>/#<inode> (deleted)").
+size_t OpenFilesIn(const std::string& folder) {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(folder + "/", 0) == 0) ++count;
+    }
+    return count;
+}
+
 // Small files stay in memory, larger ones move to an unnamed file; either
 // way the spool gives back what it took, and drops a failed attempt's tail.
 TEST(DownloadSpoolTest, KeepsWhatItTookInMemoryOrOnDisk) {
     const testsupport::TempFolder folder;
+    const std::string place = std::filesystem::canonical(folder.Path()).string();
     for (const uint64_t size : {uint64_t(0), uint64_t(1000), DownloadSpool::kMemoryBytes + 5000}) {
         SCOPED_TRACE(size);
+        const bool onDisk = size > DownloadSpool::kMemoryBytes;
         const auto spool = std::make_shared<DownloadSpool>(folder.Path(), "f.bin", DownloadSpool::kNoLimit,
                                                            DownloadSpool::kNoLimit);
         const std::string bytes = SpoolPattern(size);
@@ -45,14 +59,18 @@ TEST(DownloadSpoolTest, KeepsWhatItTookInMemoryOrOnDisk) {
         EXPECT_EQ(spool->Size(), size + tail.size());
         again->RollbackTransfer();
         EXPECT_EQ(ReadSpool(spool), bytes);
-        // Nothing of the spool is left in the folder under a name.
+        // Nothing of the spool is left in the folder under a name; a large
+        // one is held there, a small one is not.
         EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+        EXPECT_EQ(OpenFilesIn(place), onDisk ? 1u : 0u);
 
         DownloadSpoolReader reader(spool);
         EXPECT_EQ(reader.Skip(int64_t(size) + 1), false);
         EXPECT_EQ(reader.Skip(int64_t(size)), true);
         EXPECT_EQ(reader.GetState(), DataStreamState::EndOfData);
     }
+    // The spools are gone, and with them their files.
+    EXPECT_EQ(OpenFilesIn(place), 0u);
 }
 
 TEST(DownloadSpoolTest, RefusesMoreThanItsLimit) {
