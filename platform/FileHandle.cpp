@@ -151,6 +151,13 @@ SystemError FileHandle::Sync() {
     return SystemError{};
 }
 
+SystemError FileHandle::StartWriteBack(uint64_t offset, uint64_t length) {
+    if (::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0) {
+        return LastSystemError();
+    }
+    return SystemError{};
+}
+
 SystemError FileHandle::Stat(FileStatus& status) const {
     struct stat raw;
     if (::fstat(m_fd, &raw) != 0) {

@@ -54,6 +54,9 @@ public:
     SystemError CurrentPosition(uint64_t& position);
     SystemError Truncate(uint64_t size);
     SystemError Sync();
+    // Starts writing the range's dirty pages to the disk and returns at once,
+    // so that a later Sync has less to wait for; guarantees nothing itself.
+    SystemError StartWriteBack(uint64_t offset, uint64_t length);
     SystemError Stat(FileStatus& status) const;
 
 private:

@@ -129,6 +129,14 @@ int64_t LocalFileDataStream::WriteLoop(ITransferCallback& callback, bool sizeLim
         if (supplied == 0) break;
         // Each piece goes straight to the system; durability is the writer's Close.
         Check("write", m_file.Write(m_buffer.data(), static_cast<size_t>(supplied)));
+        // The disk writes a large file while it arrives, so that the flush at
+        // the Close of a crash-proof writer finds little left; only a hint.
+        m_notWrittenBack += supplied;
+        uint64_t position = 0;
+        if (m_notWrittenBack >= kWriteBackBytes && !m_file.CurrentPosition(position).Failed()) {
+            m_file.StartWriteBack(position - std::min(position, m_notWrittenBack), m_notWrittenBack);
+            m_notWrittenBack = 0;
+        }
         transferred += static_cast<int64_t>(supplied);
         if (sizeLimited) sizeRest -= static_cast<int64_t>(supplied);
         if (m_stop) break;

@@ -17,6 +17,8 @@ public:
     enum Mode : int32_t { Read = 0, Write = 1 };
     static constexpr int64_t kPieceSize = 262144;
     static constexpr int64_t kLargestSkipStep = 2147483647;
+    // A writer has the disk start on what it wrote each time this much gathered.
+    static constexpr uint64_t kWriteBackBytes = 8 * 1024 * 1024;
 
     LocalFileDataStream(std::string path, Mode mode);
     ~LocalFileDataStream() override;
@@ -51,5 +53,6 @@ private:
     Mode m_mode;
     std::vector<uint8_t> m_buffer;
     uint64_t m_savedPosition = 0;
+    uint64_t m_notWrittenBack = 0;
     bool m_stop = false;
 };
