@@ -72,6 +72,10 @@ int RunCopyBench(char** argv) {
         std::make_shared<BenchTargetFactory>(argv[5]));
     synchronizer->Run(std::stoull(argv[7]));
     std::cout << SecondsSince(started) << "\n";
+    if (synchronizer->GetStatus() != ICatalogSynchronizer::Status::Finished) {
+        std::cerr << "copy failed: " << synchronizer->GetErrorMessage() << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -6,8 +6,11 @@
   spare, next to cksum reading the same files;
 - the validating copy of accounts.data.copy of COPY_MIB MiB of cabinets
   from a private nginx (WebDAV, plain http on loopback) with 4 threads,
-  next to curl fetching the same files 4 in parallel. Every copy is
-  checked against its source.
+  next to curl fetching the same files 4 in parallel;
+- the same copy of one cabinet of COPY_MIB MiB with 1 thread, next to one
+  curl GET of it, with the copy's peak resident memory (goal: at most 1.3
+  times curl's time, under 40 MiB).
+Every copy is checked against its source.
 
     bench/storagenode/storagenode_bench.py BENCH_BINARY [CABINETS] [COPY_MIB]   (10000, 1024)
 """
@@ -87,11 +90,33 @@ def validate_bench(binary, scratch, count):
     print(f"{'cksum of the same files':34} {theirs:8.2f} s")
 
 
-def copy_bench(binary, scratch, mib):
-    www = scratch + "/www"
-    cabs_path = "files/acme_tok/storage/cabs"
-    count = mib // 4
-    paths = write_cabinets(f"{www}/{cabs_path}", "acme", count, 4, BLOCK)
+def timed_with_peak(command):
+    """Wall seconds, standard output and peak resident MiB of one child."""
+    started = time.monotonic()
+    child = subprocess.Popen(command, stdout=subprocess.PIPE)
+    out = child.stdout.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    assert child.returncode == 0, f"{command[0]} failed"
+    return time.monotonic() - started, out.decode(), usage.ru_maxrss / 1024
+
+
+def write_big_cabinet(path, account, mib):
+    """One cabinet of `mib` blocks of 1 MiB (one random block repeated)."""
+    data = os.urandom(BLOCK)
+    head = bytearray(85)
+    head[0:2] = b"\x50\x1a"
+    head[43:47] = struct.pack("<I", zlib.crc32(data))
+    head[81:85] = struct.pack("<I", len(data))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(f"QCAB\r\nUserName={account}\r\n".encode().ljust(1024, b"\0"))
+        for _ in range(mib):
+            out.write(bytes(head))
+            out.write(data)
+
+
+def start_nginx(scratch, www):
     os.makedirs(scratch + "/logs")
     port = free_port()
     with open(scratch + "/nginx.conf", "w") as conf:
@@ -106,14 +131,62 @@ http {{ access_log off; client_max_body_size 0; sendfile on;
     location /files/ {{ dav_methods PUT DELETE MKCOL MOVE; dav_ext_methods PROPFIND OPTIONS; }} }} }}
 """)
     nginx = subprocess.Popen(["/usr/sbin/nginx", "-p", scratch, "-c", scratch + "/nginx.conf"])
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.1).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    return nginx, port
+
+
+def big_cabinet_bench(binary, scratch, mib):
+    www = scratch + "/www"
+    cabs_path = "files/acme_tok/storage/cabs"
+    relative = f"{item_folder(5000)}/00001388_01.qfs"
+    source = f"{www}/{cabs_path}/{relative}"
+    write_big_cabinet(source, "acme", mib)
+    nginx, port = start_nginx(scratch, www)
+    # Rounds in turn, each after a sync, so that neither pays for the other's
+    # write-back; the best of each counts.
+    ours, theirs, flushed, peak = [], [], [], 0
     try:
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            try:
-                socket.create_connection(("127.0.0.1", port), 0.1).close()
-                break
-            except OSError:
-                time.sleep(0.05)
+        for _ in range(3):
+            subprocess.run(["sync"], check=True)
+            _, out, rss = timed_with_peak([binary, "copy", f"127.0.0.1:{port}", cabs_path, "acme",
+                                           scratch + "/ours", scratch + "/pocket", "1"])
+            ours.append(float(out))
+            peak = max(peak, rss)
+            assert filecmp.cmp(source, f"{scratch}/ours/{relative}", shallow=False), "the copy differs"
+            os.remove(f"{scratch}/ours/{relative}")
+            subprocess.run(["sync"], check=True)
+            curl_copy = f"{scratch}/curl/{relative}"
+            seconds, _ = timed(["curl", "-sS", "--no-progress-meter", "-f", "--create-dirs", "-o", curl_copy,
+                                f"http://127.0.0.1:{port}/{cabs_path}/{relative}"])
+            theirs.append(seconds)
+            # The copy flushes its file before it renames it; curl does not.
+            flush, _ = timed(["sync", curl_copy])
+            flushed.append(seconds + flush)
+            assert filecmp.cmp(source, curl_copy, shallow=False), "curl's copy differs"
+            os.remove(curl_copy)
+        print(f"one cabinet of {mib} MiB; nginx on loopback; best of 3")
+        print(f"{'validating copy, 1 thread':34} {min(ours):8.2f} s   peak {peak:6.1f} MiB")
+        print(f"{'curl GET':34} {min(theirs):8.2f} s")
+        print(f"{'curl GET, then its file flushed':34} {min(flushed):8.2f} s")
+        print(f"ratio {min(ours) / min(theirs):.2f} (to curl with the flush {min(ours) / min(flushed):.2f})")
+    finally:
+        nginx.kill()
+        nginx.wait()
+
+
+def copy_bench(binary, scratch, mib):
+    www = scratch + "/www"
+    cabs_path = "files/acme_tok/storage/cabs"
+    count = mib // 4
+    paths = write_cabinets(f"{www}/{cabs_path}", "acme", count, 4, BLOCK)
+    nginx, port = start_nginx(scratch, www)
+    try:
         ours_target, curl_target = scratch + "/ours", scratch + "/curl"
         ours, out = timed([binary, "copy", f"127.0.0.1:{port}", cabs_path, "acme", ours_target,
                            scratch + "/pocket", "4"])
@@ -145,6 +218,8 @@ def main():
         validate_bench(binary, scratch + "/validate", count)
     with tempfile.TemporaryDirectory(prefix="quindle-snbench-") as scratch:
         copy_bench(binary, scratch, mib)
+    with tempfile.TemporaryDirectory(prefix="quindle-snbench-") as scratch:
+        big_cabinet_bench(binary, scratch, mib)
 
 
 if __name__ == "__main__":
