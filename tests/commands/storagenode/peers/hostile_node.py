@@ -17,6 +17,7 @@ MODE:
             each, written out as they are made.
   flowing   as wide, the folders sent ten at a time every 0.1 s: some 1 MB a
             second, an honest listing that takes COUNT / 100 seconds.
+  silent    answers no listing at all until the client goes (at most 120 s).
   trickling lists "good.dat", then folders "cleaned_NNNNNNN" of some 300 bytes,
             one every 0.15 s (some 2 kB a second), of a listing announced far
             longer, until the client goes (at most 120 s).
@@ -78,6 +79,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             parts += [entry(quoted(folder, name), False, size) for name, size in files]
             if MODE in ("wide", "flowing"):
                 return self.send_wide(parts, folder)
+            if MODE == "silent":
+                select.select([self.connection], [], [], 120)
+                self.close_connection = True
+                return
             if MODE == "trickling":
                 return self.send_trickle(parts, folder)
         self.send_listing(parts)
