@@ -45,10 +45,10 @@ int64_t ConfiguredStallSeconds() {
     const std::string text = entry.Get();
     int64_t seconds = 0;
     if (ParseStallSeconds(text, seconds)) return seconds;
-    const std::string warning = "StallSeconds=\"" + EscapeString(text) + "\" in the [Network] section of \"" + path +
-                                "\" is not a whole number of seconds from 1 to " +
-                                std::to_string(kLongestStallSeconds) + "; " + std::to_string(kDefaultStallSeconds) +
-                                " s is used.";
+    const std::string warning = "StallSeconds=\"" + EscapeString(text) + "\" in the [Network] section of \"" +
+                                path + "\" is not a whole number of seconds from 1 to " +
+                                std::to_string(kLongestStallSeconds) + "; " +
+                                std::to_string(kDefaultStallSeconds) + " s is used.";
     std::cerr << "Warning: " << warning << std::endl;
     LogRecordStart(LogLevel::Warning) << warning;
     return kDefaultStallSeconds;
@@ -67,16 +67,20 @@ int64_t ManagementStallSeconds() {
     static int64_t configured = kDefaultStallSeconds;
     std::call_once(read, [] {
         configured = ConfiguredStallSeconds();
-        LogRecordStart(LogLevel::Log) << "Management nodes: a stall is " << configured
-                                      << " s, a connect with its TLS handshake " << ConnectSecondsFor(configured)
-                                      << " s.";
+        LogRecordStart(LogLevel::Log)
+            << "Management nodes: a stall is " << configured << " s, a connect with its TLS handshake "
+            << ConnectSecondsFor(configured) << " s.";
     });
     return configured;
 }
 
-int64_t ManagementStallLowSpeedBytes() { return ManagementStallSeconds() * kLowSpeedBytesPerSecond; }
+int64_t ManagementStallLowSpeedBytes() {
+    return ManagementStallSeconds() * kLowSpeedBytesPerSecond;
+}
 
-int64_t ManagementConnectSeconds() { return ConnectSecondsFor(ManagementStallSeconds()); }
+int64_t ManagementConnectSeconds() {
+    return ConnectSecondsFor(ManagementStallSeconds());
+}
 
 bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar) {
     const auto stall = std::chrono::seconds(ManagementStallSeconds());
@@ -89,4 +93,6 @@ std::chrono::milliseconds ManagementFailOverBudget() {
     return std::chrono::seconds(2 * ManagementStallSeconds());
 }
 
-void SetManagementStallSecondsForTesting(int64_t seconds) { g_stallSecondsForTesting = seconds > 0 ? seconds : 0; }
+void SetManagementStallSecondsForTesting(int64_t seconds) {
+    g_stallSecondsForTesting = seconds > 0 ? seconds : 0;
+}

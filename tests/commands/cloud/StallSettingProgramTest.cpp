@@ -47,10 +47,11 @@ TEST_F(StallSettingProgramTest, EachValueIsUsedOrSaidOnceAndReplaced) {
         const std::string folder = m_scratch / std::to_string(i);
         std::filesystem::create_directories(folder + "/install");
         InstallProgram(QUINDLE_BINARY, folder + "/install/quindle");
-        WriteTestFile(folder + "/install/config.ini", "[Network]\n" + cases[i].line.value_or("Other=1") + "\n");
+        WriteTestFile(folder + "/install/config.ini",
+                      "[Network]\n" + cases[i].line.value_or("Other=1") + "\n");
         runs.push_back(testsupport::SpawnProgram(
-            {"/usr/bin/env", "PROGRAMDATA=" + folder + "/data", folder + "/install/quindle", "cloud", "-server",
-             refused, "-partner", "p", "-user", "u", "-password", "pw", "cloud.storages.list"},
+            {"/usr/bin/env", "PROGRAMDATA=" + folder + "/data", folder + "/install/quindle", "cloud",
+             "-server", refused, "-partner", "p", "-user", "u", "-password", "pw", "cloud.storages.list"},
             folder + "/out", folder + "/err"));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -61,17 +62,18 @@ TEST_F(StallSettingProgramTest, EachValueIsUsedOrSaidOnceAndReplaced) {
         const std::string err = testsupport::ReadTextFile(folder + "/err");
         const std::string logs = AllFileText(folder + "/data");
         if (c.warned) {
-            const std::string quoted = "Warning: StallSeconds=\"" + c.line->substr(13) +
-                                       "\" in the [Network] section of \"" + folder + "/install/config.ini" +
-                                       "\" is not a whole number of seconds from 1 to 86400; 300 s is used.\n";
+            const std::string quoted =
+                "Warning: StallSeconds=\"" + c.line->substr(13) + "\" in the [Network] section of \"" +
+                folder + "/install/config.ini" +
+                "\" is not a whole number of seconds from 1 to 86400; 300 s is used.\n";
             EXPECT_EQ(CountOf(err, quoted), 1u) << err;
             EXPECT_EQ(CountOf(logs, quoted.substr(9, quoted.size() - 10)), 1u) << logs;
         } else {
             EXPECT_EQ(err.find("StallSeconds"), std::string::npos) << err;
         }
         EXPECT_EQ(CountOf(logs, "Management nodes: a stall is " + std::to_string(c.stallSeconds) +
-                                    " s, a connect with its TLS handshake " + std::to_string(c.connectSeconds) +
-                                    " s.\n"),
+                                    " s, a connect with its TLS handshake " +
+                                    std::to_string(c.connectSeconds) + " s.\n"),
                   1u)
             << logs;
     }

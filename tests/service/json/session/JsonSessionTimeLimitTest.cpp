@@ -42,8 +42,8 @@ protected:
 // may stay silent or trickle, not the most a request may take.
 TEST_F(JsonSessionTimeLimitTest, AReplyThatKeepsFlowingPastOneStallIsRead) {
     m_server->Rules().Add(ParseFakeRule("Login=pace:50:120"));
-    JsonManagementSessionFactory factory(MakeJsonApiUrls("127.0.0.1:" + std::to_string(m_server->TlsPorts()[0])),
-                                         m_trusted, nullptr);
+    JsonManagementSessionFactory factory(
+        MakeJsonApiUrls("127.0.0.1:" + std::to_string(m_server->TlsPorts()[0])), m_trusted, nullptr);
     auto session = factory.CreateSession();
     std::string authId;
     UserInfo user;
