@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <mutex>
+#include <string>
 
 #include "core/config/ConfigFile.h"
 #include "core/config/Settings.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
+#include "core/util/TextUtilities.h"
 
 namespace {
 
@@ -16,12 +21,41 @@ constexpr int64_t kLongestStallSeconds = 86400;
 
 std::atomic<int64_t> g_stallSecondsForTesting{0};
 
+// Whole seconds from 1 to a day, digits only: "1.5", "5s", "-5" and the
+// empty text are no such number, so that a slip is said instead of being
+// read as something else.
+bool ParseStallSeconds(const std::string& text, int64_t& seconds) {
+    if (text.empty() || text.size() > 6) return false;
+    int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kLongestStallSeconds) return false;
+    seconds = value;
+    return true;
+}
+
 int64_t ConfiguredStallSeconds() {
+    const std::string path = ConfigFile::GetPath(ConfigFile::kConfigFileName);
     Settings settings;
-    ConfigFile::ReadSection("Network", settings);
-    const int64_t seconds = settings.GetEntry("StallSeconds").GetInt64(kDefaultStallSeconds);
-    // A day at most: the limits are handed on as int seconds.
-    return seconds >= 1 ? std::min(seconds, kLongestStallSeconds) : kDefaultStallSeconds;
+    ConfigFile::ReadSection("Network", settings, path);
+    const Settings::Entry entry = settings.GetEntry("StallSeconds");
+    if (entry.IsUnspecified()) return kDefaultStallSeconds;
+    const std::string text = entry.Get();
+    int64_t seconds = 0;
+    if (ParseStallSeconds(text, seconds)) return seconds;
+    const std::string warning = "StallSeconds=\"" + EscapeString(text) + "\" in the [Network] section of \"" +
+                                path + "\" is not a whole number of seconds from 1 to " +
+                                std::to_string(kLongestStallSeconds) + "; " +
+                                std::to_string(kDefaultStallSeconds) + " s is used.";
+    std::cerr << "Warning: " << warning << std::endl;
+    LogRecordStart(LogLevel::Warning) << warning;
+    return kDefaultStallSeconds;
+}
+
+int64_t ConnectSecondsFor(int64_t stallSeconds) {
+    return std::clamp(stallSeconds, kLeastConnectSeconds, kConnectSeconds);
 }
 
 }  // namespace
@@ -31,13 +65,22 @@ int64_t ManagementStallSeconds() {
     if (forTesting > 0) return forTesting;
     static std::once_flag read;
     static int64_t configured = kDefaultStallSeconds;
-    std::call_once(read, [] { configured = ConfiguredStallSeconds(); });
+    std::call_once(read, [] {
+        configured = ConfiguredStallSeconds();
+        LogRecordStart(LogLevel::Log)
+            << "Management nodes: a stall is " << configured << " s, a connect with its TLS handshake "
+            << ConnectSecondsFor(configured) << " s.";
+    });
     return configured;
 }
 
-int64_t ManagementStallLowSpeedBytes() { return ManagementStallSeconds() * kLowSpeedBytesPerSecond; }
+int64_t ManagementStallLowSpeedBytes() {
+    return ManagementStallSeconds() * kLowSpeedBytesPerSecond;
+}
 
-int64_t ManagementConnectSeconds() { return std::min<int64_t>(kConnectSeconds, ManagementStallSeconds()); }
+int64_t ManagementConnectSeconds() {
+    return ConnectSecondsFor(ManagementStallSeconds());
+}
 
 bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar) {
     const auto stall = std::chrono::seconds(ManagementStallSeconds());
@@ -50,4 +93,6 @@ std::chrono::milliseconds ManagementFailOverBudget() {
     return std::chrono::seconds(2 * ManagementStallSeconds());
 }
 
-void SetManagementStallSecondsForTesting(int64_t seconds) { g_stallSecondsForTesting = seconds > 0 ? seconds : 0; }
+void SetManagementStallSecondsForTesting(int64_t seconds) {
+    g_stallSecondsForTesting = seconds > 0 ? seconds : 0;
+}

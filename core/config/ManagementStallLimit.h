@@ -4,10 +4,13 @@
 #include <cstdint>
 
 // How long a management node may send nothing, or too little, before a
-// call gives it up: one stall. 300 s, or the whole seconds of
-// "StallSeconds" in the "Network" section of the configuration file (a
-// value of 1 or more, a day at most; read once a process). Both protocols of the
-// management service and the nodes' HTTP interface read it.
+// call gives it up: one stall. 300 s, or "StallSeconds" in the "Network"
+// section of the configuration file: whole seconds from 1 to a day, read
+// once a process. Any other value (0, -5, "abc", "1.5", empty) is said
+// once on standard error and in the log, naming the file and the value,
+// and 300 s is used. The limits in force are logged once. Both protocols
+// of the management service, the nodes' HTTP interface and the WebDAV
+// listings read it.
 int64_t ManagementStallSeconds();
 
 // The least a reply of a management node brings in one stall interval:
@@ -15,7 +18,11 @@ int64_t ManagementStallSeconds();
 int64_t ManagementStallLowSpeedBytes();
 
 // How long a management node may take to accept a connection and finish
-// its TLS handshake: 10 s, or one stall when that is shorter.
+// its TLS handshake: 10 s, or one stall when that is shorter, but never
+// less than kLeastConnectSeconds: a healthy node on a loaded machine may
+// need a few seconds for a handshake, and a short stall is set to notice a
+// silent node sooner, not to refuse a slow handshake.
+constexpr int64_t kLeastConnectSeconds = 5;
 int64_t ManagementConnectSeconds();
 
 // A reply that has run one stall goes on only while it has averaged at

@@ -124,8 +124,12 @@ CURLcode SslContextCallback(CURL* /*handle*/, void* context, void* setup) {
     }
 }
 
-int AbortCallback(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+int ProgressCallback(void* target, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    try {
+        return static_cast<ITransferProgress*>(target)->MayContinue(static_cast<int64_t>(received)) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
 }
 
 }  // namespace
@@ -243,11 +247,11 @@ CURLcode CurlEasyHandle::SetSslContextSetup(ITlsContextSetup* setup) {
     return Keep(curl_easy_setopt(m_handle, CURLOPT_SSL_CTX_DATA, setup));
 }
 
-CURLcode CurlEasyHandle::SetAbortFlag(const std::atomic<bool>* flag) {
-    CURLcode result = Keep(curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &AbortCallback));
+CURLcode CurlEasyHandle::SetProgressTarget(ITransferProgress* target) {
+    if (target == nullptr) return Keep(curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 1L));
+    CURLcode result = Keep(curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &ProgressCallback));
     if (result != CURLE_OK) return result;
-    result = Keep(
-        curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(flag)));
+    result = Keep(curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, target));
     if (result != CURLE_OK) return result;
     return Keep(curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L));
 }

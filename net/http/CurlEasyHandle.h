@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +15,15 @@ class IHeaderLineTarget {
 public:
     virtual size_t OnHeaderLine(const char* line, size_t length) = 0;
     virtual ~IHeaderLineTarget() = default;
+};
+
+// Told of a running transfer's progress at each of the library's reports
+// (at least once a second); false stops the transfer
+// (CURLE_ABORTED_BY_CALLBACK).
+class ITransferProgress {
+public:
+    virtual bool MayContinue(int64_t bytesReceived) = 0;
+    virtual ~ITransferProgress() = default;
 };
 
 // Sets up the TLS context of each new connection.
@@ -50,9 +58,8 @@ public:
     CURLcode SetDataTarget(IHttpResponseSink* sink);
     CURLcode SetHeaderTarget(IHeaderLineTarget* target);
     CURLcode SetSslContextSetup(ITlsContextSetup* setup);
-    // Ends the running transfer (CURLE_ABORTED_BY_CALLBACK) once *flag is
-    // set; any thread may set it.
-    CURLcode SetAbortFlag(const std::atomic<bool>* flag);
+    // Asks the target at each progress report whether the transfer goes on.
+    CURLcode SetProgressTarget(ITransferProgress* target);
 
     // The last response code; written only on success.
     CURLcode GetResponseCode(long& code);

@@ -6,12 +6,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/config/ManagementStallLimit.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/SynchronizationException.h"
 #include "net/http/BoundedResponseSink.h"
 #include "net/http/HttpHeadersPatcher.h"
+#include "net/http/CurlResultMapping.h"
 #include "net/http/ResponseHeaderParser.h"
+#include "net/http/TransferProgressWatch.h"
+#include "net/http/TransferTimedOutException.h"
 
 namespace {
 
@@ -49,8 +53,8 @@ int64_t CurlWireBytes(void* handle) {
 }
 
 // The library measures bytes per second, averaged over the interval.
-long LowSpeedBytesPerSecond(const HttpConnectionSettings& settings) {
-    const int64_t perSecond = settings.m_lowSpeedBytes / settings.m_stallTimeout;
+long LowSpeedBytesPerSecond(int64_t bytes, int64_t seconds) {
+    const int64_t perSecond = bytes / seconds;
     return static_cast<long>(std::clamp<int64_t>(perSecond, 1, LONG_MAX));
 }
 
@@ -175,15 +179,21 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
         guarded(handle.SetLong(CURLOPT_TIMEOUT, kUploadTimeoutSeconds));
     }
     // A peer that goes silent or trickles is a lost connection, not a hang.
-    if (settings.m_stallTimeout > 0) {
-        guarded(handle.SetLong(CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond(settings)));
+    if (request.HasStallRule()) {
+        const int64_t stall = ManagementStallSeconds();
+        guarded(handle.SetLong(CURLOPT_LOW_SPEED_LIMIT, LowSpeedBytesPerSecond(ManagementStallLowSpeedBytes(), stall)));
+        guarded(handle.SetLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall)));
+    } else if (settings.m_stallTimeout > 0) {
+        guarded(handle.SetLong(CURLOPT_LOW_SPEED_LIMIT,
+                               LowSpeedBytesPerSecond(settings.m_lowSpeedBytes, settings.m_stallTimeout)));
         guarded(handle.SetLong(CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.m_stallTimeout)));
     }
     if (settings.m_followRedirects) {
         guarded(handle.SetLong(CURLOPT_FOLLOWLOCATION, 1));
         guarded(handle.SetLong(CURLOPT_MAXREDIRS, kMaxRedirects));
     }
-    if (!m_abortDisabled) guarded(handle.SetAbortFlag(&m_abortRequested));
+    TransferProgressWatch progress(m_abortDisabled ? nullptr : &m_abortRequested, request.HasStallRule());
+    if (!m_abortDisabled || request.HasStallRule()) guarded(handle.SetProgressTarget(&progress));
 
     response = HttpResponse();
     ResponseHeaderParser parser(response, bounded);
@@ -192,10 +202,17 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
     // The parser and the header list end with this call: the handle must
     // not point at them any more.
     handle.SetHeaderTarget(nullptr);
+    handle.SetProgressTarget(nullptr);
     if (!bounded.Refusal().empty()) {
         // The rest of the reply is still on the connection.
         handle.Recreate();
         throw Exception(bounded.Refusal() + ".", 101);
+    }
+    if (!progress.PaceFailure().empty()) {
+        // The rest of the reply is still on the connection.
+        handle.Recreate();
+        throw TransferTimedOutException(progress.PaceFailure(), CurlResultToErrorCode(CURLE_OPERATION_TIMEDOUT),
+                                        true);
     }
     CheckResponse(result, request, response);
     return response;

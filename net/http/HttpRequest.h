@@ -36,6 +36,14 @@ public:
     // trickling just above the low-speed limit would otherwise hold for
     // hours; file bodies keep the low-speed limit alone.
     void SetTimeLimitSeconds(int64_t seconds) { m_timeLimitSeconds = seconds; }
+    // For a reply of bounded size (a listing) that has no time limit of its
+    // own: the stall rule of the management nodes
+    // (core/config/ManagementStallLimit.h) replaces the connection's
+    // low-speed limit, so that nothing or too little for one stall ends it,
+    // and once it has run one stall it goes on only while it keeps the pace
+    // of ManagementReplyMayContinue. A trickle ends after about one stall;
+    // an honest large reply that keeps flowing finishes, within its size cap.
+    void SetStallRule(bool on) { m_stallRule = on; }
 
     HttpMethod GetMethod() const { return m_method; }
     const std::string& GetUrl() const { return m_url; }
@@ -52,6 +60,7 @@ public:
     bool IsSendOnce() const { return m_sendOnce; }
     int64_t GetMaxReplyBytes() const { return m_maxReplyBytes; }
     int64_t GetTimeLimitSeconds() const { return m_timeLimitSeconds; }
+    bool HasStallRule() const { return m_stallRule; }
 
 private:
     bool IsQuery() const { return m_method == HttpGet || m_method == HttpHead; }
@@ -69,4 +78,5 @@ private:
     bool m_sendOnce = false;
     int64_t m_maxReplyBytes = -1;
     int64_t m_timeLimitSeconds = 0;
+    bool m_stallRule = false;
 };

@@ -76,9 +76,9 @@ std::unique_ptr<ISoapManagementServiceSession> JsonManagementSessionFactory::Cre
     for (const std::string& url : urls) {
         JsonRpcConnectionSettings settings;
         settings.url = url;
-        // Replies are of bounded size: one stall is the most a request may
-        // take, also from a peer that trickles just above the low-speed limit.
-        settings.timeLimit = Fraction(ManagementStallSeconds(), 1);
+        // A request may take 600 s in all (the settings' own limit), so that
+        // an honest large reply finishes; a silent or trickling node is
+        // still given up after one stall by the low-speed limit below.
         settings.stallSeconds = ManagementStallSeconds();
         settings.lowSpeedBytes = ManagementStallLowSpeedBytes();
         settings.connectSeconds = ManagementConnectSeconds();

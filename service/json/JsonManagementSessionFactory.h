@@ -17,7 +17,8 @@ std::string MakeJsonApiUrl(const std::string& serverAddress);
 
 // Builds JSON sessions over the endpoints of the management nodes, in the
 // order given (a node that stalled earlier in the process last): no HTTP
-// credentials, no proxy, one stall (ManagementStallSeconds) a request, five
+// credentials, no proxy, 600 s a request, of which the node may stay
+// silent or trickle for one stall (ManagementStallSeconds) at most, five
 // attempts a call on a node; the peer is always verified, the branding
 // pair trusted beside the system's certificates.
 class JsonManagementSessionFactory {

@@ -6,7 +6,6 @@
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
-#include "net/http/HttpConnectionSettings.h"
 #include "net/http/TextRequests.h"
 #include "storage/webdav/PropfindReply.h"
 #include "storage/webdav/WebDavStatusErrors.h"
@@ -69,9 +68,10 @@ HttpResponse WebDavPropfind(IHttpRequest& connection, const std::string& url, in
     HttpRequest request(HttpPropfind, url);
     request.SetHeader("Depth", std::to_string(depth));
     request.SetMaxReplyBytes(kMaxWebDavListingBytes);
-    // A listing is bounded in size, so in time too: a peer trickling just
-    // above the low-speed limit does not hold it for hours.
-    request.SetTimeLimitSeconds(kDefaultStallSeconds);
+    // A silent or trickling peer is given up after about one stall, as a
+    // management node is; a large listing that keeps flowing may take as
+    // long as it needs within its size cap.
+    request.SetStallRule(true);
     MemoryBodySource body("");
     PropfindReplySink sink(reader);
     HttpResponse response;

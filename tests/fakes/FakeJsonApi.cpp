@@ -69,6 +69,8 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     const Json::Value& params = request["params"];
     m_table.Record(method, params);
     bool withVisa = true;
+    int paceMilliseconds = 0;
+    int paceKiB = 0;
     if (const std::optional<FakeRule> rule = m_rules.Take(method, port)) {
         switch (rule->action) {
         case FakeAction::Drop:
@@ -84,6 +86,10 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
             return {false, 200, std::string(), rule->number};
         case FakeAction::Raw:
             return {false, 200, rule->text};
+        case FakeAction::Paced:
+            paceMilliseconds = rule->number;
+            paceKiB = rule->pieces;
+            break;
         case FakeAction::NoVisa:
             withVisa = false;
             break;
@@ -140,5 +146,5 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     reply["id"] = 1;
     reply["result"] = result;
     if (withVisa) reply["visa"] = m_cloud.IssueVisa(*owner);
-    return {false, 200, FakeJsonText(reply)};
+    return {false, 200, FakeJsonText(reply), 0, paceMilliseconds, paceKiB};
 }

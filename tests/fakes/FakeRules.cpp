@@ -57,6 +57,12 @@ FakeRule ParseFakeRule(const std::string& text) {
     } else if (name == "trickle") {
         rule.action = FakeAction::Trickle;
         rule.number = FakeRulesNumber(argument, "byte interval", text);
+    } else if (name == "pace") {
+        rule.action = FakeAction::Paced;
+        const size_t split = argument.find(':');
+        rule.number = FakeRulesNumber(argument.substr(0, split), "piece interval", text);
+        rule.pieces = FakeRulesNumber(split == std::string::npos ? std::string() : argument.substr(split + 1),
+                                      "KiB of blanks", text);
     } else if (name == "http") {
         rule.action = FakeAction::HttpStatus;
         rule.number = FakeRulesNumber(argument, "HTTP status", text);

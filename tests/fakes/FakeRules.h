@@ -18,6 +18,7 @@ enum class FakeAction {
     StageTwo,        // Authenticate starts a double check
     Raw,             // `text` is sent as the reply body, as it is
     Trickle,         // a 200 head, then one body byte every `number` ms (120 s at most)
+    Paced,           // the normal answer and `pieces` KiB of blanks after it, 1 KiB every `number` ms
 };
 
 struct FakeRule {
@@ -27,11 +28,13 @@ struct FakeRule {
     FakeAction action = FakeAction::Drop;
     int number = 0;
     std::string text;
+    int pieces = 0;
 };
 
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
-// http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS.
+// http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
+// pace:MS:KIB.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

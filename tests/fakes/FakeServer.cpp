@@ -57,6 +57,21 @@ void FakeTrickle(struct soap* context, int milliseconds, const std::atomic<bool>
     }
 }
 
+// An honest reply that keeps flowing: the body at once, then `kib` KiB of
+// blanks, 1 KiB every `milliseconds`, through the runtime's own send.
+void FakePace(struct soap* context, const std::string& body, int kib, int milliseconds,
+              const std::atomic<bool>& stopping) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                             std::to_string(body.size() + size_t(kib) * 1024) + "\r\nConnection: close\r\n\r\n";
+    const std::string start = head + body;
+    if (context->fsend(context, start.data(), start.size()) != SOAP_OK) return;
+    const std::string piece(1024, ' ');
+    for (int sent = 0; sent < kib && !stopping; ++sent) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        if (context->fsend(context, piece.data(), piece.size()) != SOAP_OK) return;
+    }
+}
+
 // A silent peer: waits until the client hangs up (its end of the socket
 // turns readable), the server stops, or 60 s pass.
 void FakeWaitForHangUp(struct soap* context, const std::atomic<bool>& stopping) {
@@ -377,6 +392,10 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
     }
     if (reply.trickleMilliseconds > 0) {
         FakeTrickle(connection, reply.trickleMilliseconds, m_stopping);
+        return false;
+    }
+    if (reply.paceMilliseconds > 0) {
+        FakePace(connection, reply.body, reply.paceKiB, reply.paceMilliseconds, m_stopping);
         return false;
     }
     // Kept alive as a real service keeps it, so that a client reuses the

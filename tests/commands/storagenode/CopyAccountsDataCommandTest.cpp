@@ -571,6 +571,37 @@ TEST_F(CopyAccountsDataTest, AListingOfManyMegabytesIsCopied) {
     EXPECT_EQ(testsupport::ReadTextFile(target + "/good.dat"), "ok");
 }
 
+// With the stall limit at 5 s, a folder listing that keeps flowing at some
+// 1 MB a second for longer than that (800 entries of some 10 kB) is read to
+// its end, while one that goes silent, or trickles 2 kB a second (above the
+// low-speed floor), is given up after about one stall: the listings follow
+// the setting.
+TEST_F(CopyAccountsDataTest, AListingMayOutlastAStallOnlyWhileItKeepsFlowing) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
+    const FakeAccount flowing = AddAccount("acme", {AddHostileNode("Flowing", "flowing", "800")});
+    testsupport::ProgramRunOptions guard;
+    guard.timeLimitSeconds = 120;
+    const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")), guard);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testsupport::ReadTextFile(Target() + "/" + AccountCabinetPath(flowing.name, flowing.token) + "/good.dat"),
+              "ok");
+
+    const std::vector<std::pair<std::string, std::string>> stalling = {
+        {"silent", "Timeout was reached"},
+        {"trickling", "The reply came too slowly"},
+    };
+    for (const auto& [mode, error] : stalling) {
+        SCOPED_TRACE(mode);
+        const FakeAccount account = AddAccount(mode, {AddHostileNode(mode, mode)});
+        // Far below the peer's own 120 s and the 300 s of a default stall.
+        guard.timeLimitSeconds = 100;
+        const testsupport::ProgramResult stalled = Run(CopyLine(Provisioning(mode + " Acct-Pw-1 node-7\n")), guard);
+        EXPECT_EQ(stalled.exitCode, 1) << stalled.err;
+        EXPECT_NE(stalled.err.find(error), std::string::npos) << stalled.err;
+        EXPECT_FALSE(fs::exists(Target() + "/" + AccountCabinetPath(account.name, account.token) + "/good.dat"));
+    }
+}
+
 // A node that answers a cabinet listed with 100 bytes with 64 MiB is not
 // believed: the download stops past the listed size, that file fails, and
 // nothing of it lands at the target or among the invalid cabinets.

@@ -21,12 +21,19 @@ MODE:
             the cabinet's GET with COUNT bytes of filler; STATE gets the
             number of bytes sent.
   twice     lists "good.dat" and the damaged cabinet 00001388_01.qfs twice.
+  flowing   as wide, the folders sent ten at a time every 0.1 s: some 1 MB a
+            second, an honest listing that takes COUNT / 100 seconds.
+  silent    answers no listing at all until the client goes (at most 120 s).
+  trickling lists "good.dat", then folders "cleaned_NNNNNNN" of some 300 bytes,
+            one every 0.15 s (some 2 kB a second), of a listing announced far
+            longer, until the client goes (at most 120 s).
 
 Every GET of a cabinet appends "GET name" to STATE (hold and oversize aside).
 """
 import http.server
 import select
 import sys
+import time
 import urllib.parse
 
 MODE, PORT, STATE = sys.argv[1], int(sys.argv[2]), sys.argv[3]
@@ -84,8 +91,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = [entry(quoted(folder, b""), True)]
         if self.headers.get("Depth") == "1":
             parts += [entry(quoted(folder, name), False, size) for name, size in files]
-            if MODE == "wide":
+            if MODE in ("wide", "flowing"):
                 return self.send_wide(parts, folder)
+            if MODE == "silent":
+                select.select([self.connection], [], [], 120)
+                self.close_connection = True
+                return
+            if MODE == "trickling":
+                return self.send_trickle(parts, folder)
         self.send_listing(parts)
 
     def send_listing(self, parts):
@@ -112,8 +125,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(head)
         for i in range(COUNT):
+            if MODE == "flowing" and i % 10 == 0:
+                time.sleep(0.1)
             self.wfile.write(wide_entry(i))
         self.wfile.write(tail)
+
+    def send_trickle(self, parts, folder):
+        head = b'<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">' + b"".join(parts)
+        self.send_response(207)
+        self.send_header("Content-Type", "application/xml")
+        self.send_header("Content-Length", str(1 << 30))
+        self.end_headers()
+        self.close_connection = True
+        try:
+            self.wfile.write(head)
+            end = time.monotonic() + 120
+            i = 0
+            while time.monotonic() < end:
+                time.sleep(0.15)
+                self.wfile.write(entry(quoted(folder, b"cleaned_%07d/" % i), True))
+                i += 1
+        except OSError:
+            pass
 
     def do_GET(self):
         name = urllib.parse.unquote_to_bytes(self.path).rsplit(b"/", 1)[-1]
