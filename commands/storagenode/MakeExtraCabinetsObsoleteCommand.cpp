@@ -107,6 +107,9 @@ void MakeExtraCabinetsObsoleteCommand::Execute(
     const BrandingIdentityPair identity = GetPublishedBrandingIdentityPair();
     SoapManagementServiceSession session(record.server, GetProgramNameText(), [] {}, 0, identity, SessionOptions(), 5,
                                          false);
+    // As every session of the program: a node that stalls costs one stall,
+    // not one for each reconnection.
+    session.SetStallEndsCall(true);
     std::string authId;
     UserInfo user;
     session.Login(record.partner, record.user, record.password, authId, user);

@@ -28,6 +28,11 @@ bool ManagementNodeHasStalled(const NetworkAddress& node) {
     return StalledNodes().count(StalledNodeKey(node)) != 0;
 }
 
+void ForgetStalledManagementNode(const NetworkAddress& node) {
+    const std::lock_guard<std::mutex> lock(g_stalledMutex);
+    StalledNodes().erase(StalledNodeKey(node));
+}
+
 void ForgetStalledManagementNodes() {
     const std::lock_guard<std::mutex> lock(g_stalledMutex);
     StalledNodes().clear();

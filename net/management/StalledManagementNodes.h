@@ -10,5 +10,8 @@
 // use from several threads.
 void RememberStalledManagementNode(const NetworkAddress& node);
 bool ManagementNodeHasStalled(const NetworkAddress& node);
+// The node is asked by its measured time again (a node list's periodic
+// rebuild, which tests every node anew).
+void ForgetStalledManagementNode(const NetworkAddress& node);
 // Tests: forgets every node.
 void ForgetStalledManagementNodes();

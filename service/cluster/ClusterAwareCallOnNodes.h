@@ -9,7 +9,6 @@
 
 #include "base/Exception.h"
 #include "core/util/IClock.h"
-#include "net/management/StalledManagementNodes.h"
 #include "service/soap/RequestNotSentException.h"
 
 template <typename Call>
@@ -32,12 +31,12 @@ auto ClusterAwareSoapManagementServiceSession::CallOnNodes(const char* operation
         } catch (const Exception& failure) {
             lastError = failure.what();
             LogNodeFailure(operationName, m_node, failure);
-            // Remembered for the whole run, whatever the call does next.
-            if (dynamic_cast<const NodeStalledException*>(&failure) != nullptr) {
-                RememberStalledManagementNode(m_node.Address);
-            }
+            const bool stalled = dynamic_cast<const NodeStalledException*>(&failure) != nullptr;
+            // Whatever the call does next: a stalled node is not asked again
+            // in this walk, nor first by the next call.
+            if (stalled) LeaveStalledNode(iteration);
             if (!IsNodeSwitchError(failure, kind)) throw;
-            m_nodeProvider->MarkFailed(m_node);
+            if (!stalled) m_nodeProvider->MarkFailed(m_node);
             // Spent: the nodes not yet asked are still asked, once each.
             FailOverBudgetSpent(operationName, started, iteration);
         }

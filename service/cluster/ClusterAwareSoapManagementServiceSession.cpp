@@ -8,6 +8,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/IClock.h"
 #include "core/util/RetryableActionException.h"
+#include "net/management/StalledManagementNodes.h"
 #include "service/soap/RequestNotSentException.h"
 #include "service/soap/SoapManagementServiceSession.h"
 
@@ -66,11 +67,24 @@ std::unique_ptr<ISoapManagementServiceSession> ClusterAwareSoapManagementService
             url, m_partnerName, m_userName, m_password, m_applicationName, m_loginCallback, m_doubleCheck, identity,
             m_sessionOptions, m_retryCount, m_ignoreNamespaces);
     }
-    if (m_timeouts) session->SetCallTimeouts(*m_timeouts);
+    if (const auto own = m_nodeTimeouts.find(node.Address.ToString()); own != m_nodeTimeouts.end()) {
+        session->SetCallTimeouts(own->second);
+    } else if (m_timeouts) {
+        session->SetCallTimeouts(*m_timeouts);
+    }
     // A silent node costs one stall, not one per attempt: the next node
     // gets the call.
     session->SetStallEndsCall(true);
     return session;
+}
+
+void ClusterAwareSoapManagementServiceSession::SetNodeCallTimeouts(const NetworkAddress& node,
+                                                                   const SoapCallTimeouts& timeouts) {
+    m_nodeTimeouts[node.ToString()] = timeouts;
+    if (!(m_node.Address == node)) return;
+    if (auto* current = dynamic_cast<SoapManagementServiceSession*>(m_session.get())) {
+        current->SetCallTimeouts(timeouts);
+    }
 }
 
 std::unique_ptr<IForwardIterator<ManagementNodeLocation>> ClusterAwareSoapManagementServiceSession::RefreshNodes() {
@@ -89,11 +103,13 @@ bool ClusterAwareSoapManagementServiceSession::NextNode(NodeIteration& iteration
         iteration.asked.push_back(m_node);
         return true;
     }
+    const auto listed = [](const std::vector<ManagementNodeLocation>& nodes, const ManagementNodeLocation& node) {
+        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    };
     ManagementNodeLocation next;
     do {
         if (!iteration.enumerator->Next(next)) return false;
-    } while (iteration.budgetSpent &&
-             std::find(iteration.asked.begin(), iteration.asked.end(), next) != iteration.asked.end());
+    } while (listed(iteration.stalled, next) || (iteration.budgetSpent && listed(iteration.asked, next)));
     iteration.asked.push_back(next);
     // The node is named current only once its session exists, so that a
     // failed creation leaves node and session belonging together.
@@ -101,6 +117,14 @@ bool ClusterAwareSoapManagementServiceSession::NextNode(NodeIteration& iteration
     m_session = std::move(session);
     m_node = next;
     return true;
+}
+
+void ClusterAwareSoapManagementServiceSession::LeaveStalledNode(NodeIteration& iteration) {
+    RememberStalledManagementNode(m_node.Address);
+    m_nodeProvider->MarkFailed(m_node);
+    iteration.stalled.push_back(m_node);
+    m_session.reset();
+    m_node = ManagementNodeLocation();
 }
 
 bool ClusterAwareSoapManagementServiceSession::IsNodeSwitchError(const Exception& failure, SoapCallKind kind) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ public:
 
     // Waits of every per-node session made from now on (tests shorten them).
     void SetCallTimeouts(const SoapCallTimeouts& timeouts) { m_timeouts = timeouts; }
+    // Waits of the node's per-node sessions, the current one included: tests
+    // let one node stall quickly while the others keep limits that a loaded
+    // machine never reaches.
+    void SetNodeCallTimeouts(const NetworkAddress& node, const SoapCallTimeouts& timeouts);
     // The time one operation may spend walking the nodes: once it is spent,
     // no further node is tried after a failure.
     void SetFailOverBudget(std::chrono::milliseconds budget) { m_failOverBudget = budget; }
@@ -382,11 +387,19 @@ private:
         std::unique_ptr<IForwardIterator<ManagementNodeLocation>> enumerator;
         // The nodes asked so far; once the budget is spent only the others are.
         std::vector<ManagementNodeLocation> asked;
+        // The nodes that stalled in this walk: never asked again in it.
+        std::vector<ManagementNodeLocation> stalled;
         bool budgetSpent = false;
     };
 
     std::unique_ptr<IForwardIterator<ManagementNodeLocation>> RefreshNodes();
     bool NextNode(NodeIteration& iteration);
+    // The current node stalled: it is remembered for the run, goes behind
+    // the others, is skipped by the rest of the walk, and the session
+    // leaves it, so that the next call starts at the next node even when
+    // this one's failure goes to the caller. Only a failure that came fast
+    // (a refusal, a reset) lets a node be asked again in the same walk.
+    void LeaveStalledNode(NodeIteration& iteration);
     // True for a failure after which the next node is to be tried.
     static bool IsNodeSwitchError(const Exception& failure, SoapCallKind kind);
     static void LogNodeFailure(const char* operationName, const ManagementNodeLocation& node, const Exception& failure);
@@ -421,6 +434,7 @@ private:
     std::string m_password;
     bool m_ignoreNamespaces = false;
     std::optional<SoapCallTimeouts> m_timeouts;
+    std::map<std::string, SoapCallTimeouts> m_nodeTimeouts;
     // Two full stalls of a silent node.
     std::chrono::milliseconds m_failOverBudget{ManagementFailOverBudget()};
     SessionCreator m_sessionCreator;

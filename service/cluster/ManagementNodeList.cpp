@@ -1,6 +1,7 @@
 #include "service/cluster/ManagementNodeList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -73,7 +74,20 @@ ManagementNodeGroup BuildManagementNodeGroup(const std::string& addressText, con
 
 double MeasureManagementNodeTime(const NetworkAddress& address, const ProxySettings& proxy) {
     // A node that takes longer to connect would fail its calls' connect anyway.
-    return TestConnection(address, ConnectionMethod::Ssl, &proxy, ManagementConnectSeconds() * 1000).seconds;
+    const int64_t limitMilliseconds = ManagementConnectSeconds() * 1000;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        return TestConnection(address, ConnectionMethod::Ssl, &proxy, limitMilliseconds).seconds;
+    } catch (const std::exception&) {
+        // A test that waited out its limit met a node that takes connections
+        // and never finishes the handshake (a frozen process): a stall, which
+        // every session of the run is spared. A refusal comes at once.
+        // The event loop may wake a little early.
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(limitMilliseconds * 9 / 10)) {
+            RememberStalledManagementNode(address);
+        }
+        throw;
+    }
 }
 
 ManagementNodeList::ManagementNodeList(const std::string& addressText, const std::string& httpUserName,
@@ -95,6 +109,10 @@ std::unique_ptr<IForwardIterator<ManagementNodeLocation>> ManagementNodeList::En
 }
 
 void ManagementNodeList::Refresh(const ProxySettings& proxy) {
+    // The first build leaves a node that stalled earlier in the run last and
+    // untested; every rebuild after it tests each node anew, so that a node
+    // that has recovered ranks by its time again.
+    const bool rebuild = m_built;
     // Built aside and swapped in: a refresh that fails part-way keeps the
     // previous order instead of leaving no node at all.
     std::vector<ManagementNodeEntry> nodes;
@@ -109,6 +127,7 @@ void ManagementNodeList::Refresh(const ProxySettings& proxy) {
         for (ManagementNodeEntry& entry : entries) {
             NetworkAddress address = entry.location.Address;
             if (address.Port.empty()) address.Port = "443";
+            if (rebuild) ForgetStalledManagementNode(address);
             // Placed last below whatever it answers: not worth a connection test.
             if (ManagementNodeHasStalled(address)) continue;
             try {
@@ -127,6 +146,7 @@ void ManagementNodeList::Refresh(const ProxySettings& proxy) {
         nodes.insert(nodes.end(), entries.begin(), entries.end());
     }
     m_nodes.swap(nodes);
+    m_built = true;
 }
 
 void ManagementNodeList::MarkFailed(const ManagementNodeLocation& location) {

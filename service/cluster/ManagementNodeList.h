@@ -35,8 +35,10 @@ using ManagementNodeTimer = std::function<double(const NetworkAddress& address, 
 // The management nodes a cluster-aware session may talk to, fastest first.
 // Built from the configured address text (nodes separated by ',' or ';'),
 // rebuilt and measured anew on Refresh; a node that failed goes behind the
-// others, and one that stalled a call in this process (StalledManagementNodes)
-// is placed last whenever the list is built. Not synchronised: one thread.
+// others. One that stalled in this process (StalledManagementNodes: a call,
+// or a connection test that waited out its limit) is placed last, untested,
+// when a list is first built; the list's periodic rebuild forgets that and
+// tests it like the others. Not synchronised: one thread.
 class ManagementNodeList : public IManagementNodeProvider {
 public:
     // Measures every node before it returns.
@@ -58,6 +60,7 @@ private:
     std::vector<ManagementNodeGroup> m_groups;
     std::vector<ManagementNodeEntry> m_nodes;
     ManagementNodeTimer m_timer;
+    bool m_built = false;
 };
 
 // The group of an address text: each piece between separators reduced to
@@ -66,4 +69,5 @@ ManagementNodeGroup BuildManagementNodeGroup(const std::string& addressText, con
                                              const std::string& httpPassword);
 
 // The system's connection test over TLS; port 443 when the address has none.
+// A test that waits out the connect limit remembers the node as stalled.
 double MeasureManagementNodeTime(const NetworkAddress& address, const ProxySettings& proxy);

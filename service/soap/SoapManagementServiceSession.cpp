@@ -46,6 +46,11 @@ SoapManagementServiceSession::SoapManagementServiceSession(WithVisa, std::string
 
 SoapManagementServiceSession::~SoapManagementServiceSession() = default;
 
+void SoapManagementServiceSession::SetCallTimeouts(const SoapCallTimeouts& timeouts) {
+    m_timeouts = timeouts;
+    if (m_proxy) ApplySoapTimeouts(m_proxy->soap, m_timeouts);
+}
+
 std::unique_ptr<ManagementServiceProxy> SoapManagementServiceSession::CreateProxy() const {
     InitializeSoapTlsRuntime();
     soap_mode mode = SOAP_C_UTFSTRING | SOAP_IO_KEEPALIVE;

@@ -44,10 +44,12 @@ public:
     SoapManagementServiceSession(const SoapManagementServiceSession&) = delete;
     SoapManagementServiceSession& operator=(const SoapManagementServiceSession&) = delete;
 
-    // Waits of every connection made from now on (tests shorten them).
-    void SetCallTimeouts(const SoapCallTimeouts& timeouts) { m_timeouts = timeouts; }
-    // One node of several: a call that stalls is not tried again on this
-    // node but ends, so that the next node gets it at once.
+    // Waits of the open connection and of every one made from now on
+    // (tests shorten them).
+    void SetCallTimeouts(const SoapCallTimeouts& timeouts);
+    // A call that stalls is not tried again on this node but ends: a node
+    // costs one stall, and the next node of a cluster gets the call at once.
+    // Every session the program opens sets it.
     void SetStallEndsCall(bool ends) { m_stallEndsCall = ends; }
     bool IsConnected() const { return m_proxy != nullptr; }
 

@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -163,14 +164,25 @@ void FakeServer::Stop() {
     }
 }
 
+void FakeServer::DropConnections(int port, int count) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_connectionsToDrop[port] = count;
+}
+
 void FakeServer::AcceptLoop(Listener* listener) {
     while (!m_stopping) {
         if (!soap_valid_socket(soap_accept(listener->context))) {
             continue;  // the accept time-out, or a failed accept
         }
+        std::lock_guard<std::mutex> lock(m_connectionsMutex);
+        if (int& toDrop = m_connectionsToDrop[listener->port]; toDrop > 0) {
+            --toDrop;
+            ::close(listener->context->socket);
+            listener->context->socket = SOAP_INVALID_SOCKET;
+            continue;
+        }
         struct soap* connection = soap_copy(listener->context);
         listener->context->socket = SOAP_INVALID_SOCKET;  // the copy owns it now
-        std::lock_guard<std::mutex> lock(m_connectionsMutex);
         m_openSockets.insert(connection->socket);
         m_connections.emplace_back([this, connection, listener] {
             const int socket = connection->socket;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -47,6 +48,10 @@ public:
     FakeHomeNodes& HomeNodes() { return m_homeNodes; }
     // The storage node's restore service on the same ports.
     FakeRestoreService& Restore() { return m_restore; }
+    // Closes the next `count` connections of the port as they come, before
+    // any TLS handshake: a node that a connection test does not reach, yet
+    // that serves the connections after them.
+    void DropConnections(int port, int count);
     void Stop();
 
 private:
@@ -85,4 +90,5 @@ private:
     std::mutex m_connectionsMutex;
     std::vector<std::thread> m_connections;
     std::set<int> m_openSockets;  // of the connections being served
+    std::map<int, int> m_connectionsToDrop;  // by port; under m_connectionsMutex
 };

@@ -1,11 +1,13 @@
 #include "commands/cloud/seeding/SeedingProgressTracker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
+#include "core/config/ManagementStallLimit.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/Uri.h"
 #include "net/http/TextRequests.h"
@@ -116,14 +118,22 @@ void PostReservedStorage(HttpManagementService& service, const PlannedSizes& res
     constexpr uint64_t kAttemptsLimit = 10;
     std::chrono::milliseconds delay(100);
     for (uint64_t attempt = 1;; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
         try {
             service.ReserveStorage(reservations);
             if (attempt > 1) LogRecordStart(LogLevel::Debug) << "Retryable action done on " << attempt - 1 << " attempt.";
             return;
         } catch (const std::exception& failure) {
-            if (attempt >= kAttemptsLimit) {
-                LogRecordStart(LogLevel::Debug) << "Retryable action can't be redone! Attempts limit " << kAttemptsLimit
-                                                << " was reached.";
+            // Only a failure that came fast is tried again: an attempt that
+            // took a whole stall has asked every node, and a silent one would
+            // cost each attempt another.
+            const bool stalled =
+                std::chrono::steady_clock::now() - start >= std::chrono::seconds(ManagementStallSeconds());
+            if (attempt >= kAttemptsLimit || stalled) {
+                if (!stalled) {
+                    LogRecordStart(LogLevel::Debug) << "Retryable action can't be redone! Attempts limit "
+                                                    << kAttemptsLimit << " was reached.";
+                }
                 LogRecordStart(LogLevel::Warning) << kTrackerPrefix << "[PostReservedStorage] Operation failed: "
                                                   << failure.what();
                 throw;

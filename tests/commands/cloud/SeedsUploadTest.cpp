@@ -137,6 +137,22 @@ TEST_F(SeedsUploadTest, RemoteRegisterConfigurationUploadsEveryCabinetAndEndsThe
     EXPECT_NE(reserve.back().find("reservedStorage_LOC-1=0"), std::string::npos) << reserve.back();
 }
 
+// The closing reservation goes to every management node once; when each
+// of them stalls (5 s here), it is not tried again: the walk that took a
+// whole stall has asked them all.
+TEST_F(SeedsUploadTest, AReservationThatStallsOnEveryNodeIsNotTriedAgain) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
+    Script([this] {
+        FakeNodeReply silent;
+        silent.silent = true;
+        m_server->NodeHttp().AddReply("reserve_storage", silent);
+    });
+    Seed({1}, {1});
+    const testsupport::ProgramResult result = Run(Upload());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(ReserveQueries().size(), 2u) << result.err;
+}
+
 TEST_F(SeedsUploadTest, PostReportsEveryCabinetToTheProgressEndpoint) {
     Seed({1, 2, 3}, {1, 2, 3});
     // The switch that names certificates changes nothing: TLS stays verified.

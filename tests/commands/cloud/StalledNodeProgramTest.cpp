@@ -51,6 +51,23 @@ protected:
         return counts;
     }
 
+    // The node of each request for the operation, in the order logged
+    // (complete once the server stopped).
+    std::vector<size_t> NodesOf(const std::string& operation) {
+        m_server->Stop();
+        std::vector<size_t> nodes;
+        std::ifstream log(RequestLog());
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Reader().parse(line, entry);
+            if (entry["headers"].asString().find("/" + operation + "\"") == std::string::npos) continue;
+            for (size_t node = 0; node < m_server->TlsPorts().size(); ++node) {
+                if (entry["port"].asInt() == m_server->TlsPorts()[node]) nodes.push_back(node);
+            }
+        }
+        return nodes;
+    }
+
     std::vector<std::string> Line(const std::string& servers, const std::vector<std::string>& commands) const {
         std::vector<std::string> line = {"cloud", "-server", servers, "-partner", kPartner,
                                          "-user", kUser, "-password", kPassword};
@@ -91,8 +108,10 @@ TEST_F(StalledNodeProgramTest, AStalledStateUpdateIsNotSentAgainAndSaysSo) {
     EXPECT_EQ(updates, 1u);
 }
 
-// A node that never completes the TLS handshake is left after one connect
-// by the JSON session, which asks the nodes in the order given.
+// A node that never completes the TLS handshake costs the run one connect:
+// the cloud log-in's connection test waits it out and remembers the node,
+// so the JSON session, which asks the nodes in the order given, asks it
+// last and never needs it.
 TEST_F(StalledNodeProgramTest, AHandshakeThatNeverEndsCostsOneConnect) {
     testsupport::SilentListener frozen;
     const testsupport::ProgramResult result =
@@ -100,22 +119,42 @@ TEST_F(StalledNodeProgramTest, AHandshakeThatNeverEndsCostsOneConnect) {
                                                     "-node-state=Online"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
-    // The cloud log-in's connection test of the nodes, then one JSON connect.
-    EXPECT_EQ(frozen.TakeConnections(), 2);
+    EXPECT_EQ(frozen.TakeConnections(), 1);
 }
 
 // Two silent nodes of three: the budget (two stalls) is spent on them, yet
-// the third node is asked and the listing comes.
+// the third node is asked and the listing comes. The third node's first
+// connection (the log-in's connection test) is dropped, so that it is
+// ranked last and the silent ones are asked first.
 TEST_F(StalledNodeProgramTest, TwoSilentNodesOfThreeStillReachTheThird) {
     Silence(0);
     Silence(1);
+    m_server->DropConnections(m_server->TlsPorts()[2], 1);
     const testsupport::ProgramResult result =
         Run(Line(Node(0) + "," + Node(1) + "," + Node(2), {"cloud.storages.list"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Main\nDefault\n");
     const std::vector<size_t> requests = RequestsByNode();
-    EXPECT_LE(requests[0], 1u);
-    EXPECT_LE(requests[1], 1u);
+    EXPECT_EQ(requests[0], 1u);
+    EXPECT_EQ(requests[1], 1u);
+}
+
+// An adding call that stalls fails (the node may have carried it out) and
+// is not sent again; the session leaves that node too, so the next line's
+// call goes to the other node instead of stalling where the first did.
+TEST_F(StalledNodeProgramTest, AnImportLeavesTheNodeThatStalledALine) {
+    m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
+    m_server->Rules().Add(ParseFakeRule("AddAccount*1=slow:120000"));
+    const std::string file = m_scratch / "accounts.txt";
+    WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2\n");
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1), {"cloud.accounts.import", "-import-file-name", file}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(m_server->Cloud().AccountByName("dev2").has_value());
+    EXPECT_NE(Logs().find("1 accounts have been added successfully, 1 failed."), std::string::npos) << Logs();
+    const std::vector<size_t> nodes = NodesOf("AddAccount");
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_NE(nodes[0], nodes[1]);
 }
 
 // With no node that answers the command fails with its error, after one

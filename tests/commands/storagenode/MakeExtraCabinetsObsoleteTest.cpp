@@ -323,6 +323,20 @@ TEST_F(MakeExtraCabinetsObsoleteTest, PlainHttpHomeNodeIsReadWithOneWarning) {
     EXPECT_EQ(logs.find("sent without encryption"), std::string::npos) << logs;
 }
 
+// A management node that takes the log-in and never answers costs the
+// command one stall (5 s here), not one for every reconnection; nothing is
+// moved.
+TEST_F(MakeExtraCabinetsObsoleteTest, ASilentManagementNodeCostsOneStall) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=" + Storage() + "\n[Network]\nStallSeconds=5\n");
+    m_server->Rules().Add(ParseFakeRule("*=slow:120000"));
+    const std::string extra = PutCabinet("acme_tok", ObsoleteCabinet(2), ObsoleteCabinetBytes(2));
+    const testsupport::ProgramResult result = MakeObsolete(Obsolete());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("The service sent nothing for 5 s"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + extra));
+    EXPECT_EQ(Operations(), std::vector<std::string>{"Login"});
+}
+
 TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
     struct Case {
         std::string storage, obsolete, reported;

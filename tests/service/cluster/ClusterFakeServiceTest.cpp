@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/config/ManagementStallLimit.h"
 #include "core/logging/LogLevel.h"
 #include "net/management/StalledManagementNodes.h"
 #include "service/cluster/ManagementNodeList.h"
@@ -17,11 +18,16 @@
 namespace {
 
 // The cluster-aware session over real per-node SOAP sessions to several
-// fake services; the nodes in a fixed order, the per-node waits on a fake clock.
+// fake services; the nodes in a fixed order, the per-node waits on a fake
+// clock. Nodes answer within generous limits unless a case lets one stall
+// quickly.
 class ClusterFakeServiceTest : public ::testing::Test {
 protected:
     ClusterFakeServiceTest() { ForgetStalledManagementNodes(); }
-    ~ClusterFakeServiceTest() override { ForgetStalledManagementNodes(); }
+    ~ClusterFakeServiceTest() override {
+        ForgetStalledManagementNodes();
+        SetManagementStallSecondsForTesting(0);
+    }
 
     std::unique_ptr<ClusterAwareSoapManagementServiceSession> NewSession(const std::vector<std::string>& nodes,
                                                                          uint64_t retryCount) {
@@ -29,8 +35,15 @@ protected:
         m_provider = std::make_unique<RecordingNodeProvider>(nodes);
         auto session = std::make_unique<ClusterAwareSoapManagementServiceSession>(
             m_provider.get(), "Quindle", [this] { ++m_logins; }, 0, &m_identity, SessionOptions(), retryCount);
-        session->SetCallTimeouts(SoapCallTimeouts{2, 2, 1});
+        // Far above what a loaded machine's answering node needs.
+        session->SetCallTimeouts(SoapCallTimeouts{10, 30, 30});
         return session;
+    }
+
+    // The node's sessions, the current one included, give up a silent
+    // connect or reply within a second or two.
+    static void StallQuickly(ClusterAwareSoapManagementServiceSession& session, const std::string& node) {
+        session.SetNodeCallTimeouts(NetworkAddress::Parse(node), SoapCallTimeouts{2, 2, 1});
     }
 
     static std::vector<std::string> StorageNames(ISoapManagementServiceSession& session) {
@@ -92,6 +105,7 @@ TEST_F(ClusterFakeServiceTest, SilentNodeTimesOutAndTheNextNodeAnswers) {
     const size_t healthy = m_services.Start();
     m_services.AddRule(silent, "*=slow:30000");
     auto session = NewSession({m_services.Address(silent), m_services.Address(healthy)}, 0);
+    StallQuickly(*session, m_services.Address(silent));
     std::string authId;
     UserInfo user;
     EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
@@ -99,37 +113,42 @@ TEST_F(ClusterFakeServiceTest, SilentNodeTimesOutAndTheNextNodeAnswers) {
     EXPECT_EQ(m_provider->failed, (Strings{m_services.Address(silent)}));
     EXPECT_EQ(m_logins, 1);
     EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+    session.reset();  // its kept connections close, so the services stop at once
     EXPECT_EQ(m_services.Operations(healthy), (Strings{"Login", "EnumerateStorages"}));
 }
 
-// A node that stays silent costs one stall (the receive time-out of 1 s
-// here), not one per attempt of the per-node session: the log-in and a
-// read move on to the next node after the first.
-TEST_F(ClusterFakeServiceTest, ASilentNodeIsLeftAfterItsFirstStall) {
+// A node that stalls costs one stall, not one per attempt: a log-in on a
+// silent node moves on after its first, and so does a read that stalls
+// mid-session on the node that served until then: that node is not asked
+// again in the call, also not with a new session, and the next one answers.
+TEST_F(ClusterFakeServiceTest, ANodeThatStallsIsLeftAfterItsFirstStall) {
     const size_t silent = m_services.Start();
-    const size_t healthy = m_services.Start();
+    const size_t serving = m_services.Start();
+    const size_t spare = m_services.Start();
     m_services.AddRule(silent, "*=slow:30000");
-    auto session = NewSession({m_services.Address(silent), m_services.Address(healthy)}, 5);
+    auto session = NewSession({m_services.Address(silent), m_services.Address(serving), m_services.Address(spare)}, 5);
+    StallQuickly(*session, m_services.Address(silent));
     std::string authId;
     UserInfo user;
     EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
-    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(healthy));
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(serving));
 
-    // A read that stalls once on the serving node: the node list (the silent
-    // node now last) gives the serving node again, whose new session answers.
-    m_services.AddRule(healthy, "EnumerateStorages*1=slow:30000");
+    m_services.AddRule(serving, "EnumerateStorages=slow:30000");
+    StallQuickly(*session, m_services.Address(serving));
     EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(spare));
+    session.reset();  // its kept connections close, so the services stop at once
     EXPECT_EQ(m_services.Operations(silent), (Strings{"Login"}));
+    EXPECT_EQ(m_services.Operations(serving), (Strings{"Login", "EnumerateStorages"}));
+    EXPECT_EQ(m_services.Operations(spare), (Strings{"Login", "EnumerateStorages"}));
     EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(m_services.Address(silent))));
-    // Logged as each connection ends: the stalled one last.
-    Strings operations = m_services.Operations(healthy);
-    std::sort(operations.begin(), operations.end());
-    EXPECT_EQ(operations, (Strings{"EnumerateStorages", "EnumerateStorages", "Login", "Login"}));
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(m_services.Address(serving))));
     EXPECT_TRUE(m_clock.Sleeps().empty());
 }
 
 // A changing call goes to the next node only when it never left: after a
-// refused connection yes, after a stall (the node may have acted) no.
+// refused connection yes, after a stall (the node may have acted) no. The
+// node that stalled is left all the same: the next call goes elsewhere.
 TEST_F(ClusterFakeServiceTest, AChangingCallMovesOnOnlyWhenItWasNeverSent) {
     const size_t first = m_services.Start();
     const size_t second = m_services.Start();
@@ -150,11 +169,16 @@ TEST_F(ClusterFakeServiceTest, AChangingCallMovesOnOnlyWhenItWasNeverSent) {
     // A stall after sending: the node may have acted, so the caller hears
     // of it and no other node gets the call.
     m_services.AddRule(second, "AddStorage*1=slow:30000");
+    StallQuickly(*session, m_services.Address(second));
     storage.Name = OptionalNonEmptyString("Third");
     EXPECT_EQ(testsupport::ErrorCodeAndText<Exception>([&] { session->AddStorage(storage); }).first, 206);
+    storage.Name = OptionalNonEmptyString("Fourth");
+    EXPECT_GT(session->AddStorage(storage), 0);
+    EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(third));
+    session.reset();  // its kept connections close, so the services stop at once
     EXPECT_EQ(m_services.Operations(first), (Strings{"Login"}));
     EXPECT_EQ(m_services.Operations(second), (Strings{"Login", "AddStorage", "AddStorage"}));
-    EXPECT_EQ(m_services.Operations(third), Strings{});
+    EXPECT_EQ(m_services.Operations(third), (Strings{"Login", "AddStorage"}));
 }
 
 // Dead nodes each cost the per-node session's reconnection waits (five of
@@ -172,6 +196,7 @@ TEST_F(ClusterFakeServiceTest, EveryNodeIsAskedOnceAfterTheBudgetIsSpent) {
     EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
     EXPECT_EQ(session->CurrentNode().Address.ToString(), m_services.Address(healthy));
     EXPECT_EQ(m_provider->failed, (Strings{dead, otherDead}));
+    session.reset();  // its kept connections close, so the services stop at once
     EXPECT_EQ(m_services.Operations(healthy), Strings{"Login"});
     const auto texts = m_log.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(),
@@ -187,6 +212,7 @@ TEST_F(ClusterFakeServiceTest, AHandshakeThatNeverEndsCostsOneConnect) {
     testsupport::SilentListener frozen;
     const size_t healthy = m_services.Start();
     auto session = NewSession({frozen.Address(), m_services.Address(healthy)}, 5);
+    StallQuickly(*session, frozen.Address());
     std::string authId;
     UserInfo user;
     EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
@@ -262,4 +288,19 @@ TEST_F(ClusterFakeServiceTest, NodeListMeasuresTheServicesAndPutsTheDeadOneLast)
     EXPECT_EQ(list.Nodes().back().location.Address.ToString(), dead);
     EXPECT_EQ(list.Nodes().back().responseTime, kUnmeasuredNodeSeconds);
     for (size_t index = 0; index < 2; ++index) EXPECT_LT(list.Nodes()[index].responseTime, 10.0);
+}
+
+// A node whose connection test waits out its limit (the TLS handshake never
+// ends) is remembered as stalled, so that later sessions ask it last without
+// a second wait; a node that refuses at once is not.
+TEST_F(ClusterFakeServiceTest, ANodeListRemembersANodeWhoseConnectionTestTimedOut) {
+    testsupport::SilentListener frozen;
+    const std::string dead = m_services.DeadAddress();
+    SetManagementStallSecondsForTesting(3);
+    ManagementNodeList list(frozen.Address() + "," + dead, "user", "pw", ProxySettings());
+    SetManagementStallSecondsForTesting(0);
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(frozen.Address())));
+    EXPECT_FALSE(ManagementNodeHasStalled(NetworkAddress::Parse(dead)));
+    ASSERT_EQ(list.Nodes().size(), 2u);
+    EXPECT_EQ(list.Nodes().back().location.Address.ToString(), frozen.Address());
 }

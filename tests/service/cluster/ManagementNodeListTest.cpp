@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -140,15 +141,23 @@ TEST(ManagementNodeListTest, RefreshThatFailsPartWayKeepsThePreviousOrder) {
 
 // A node that stalled a call earlier in the process answers its connection
 // test as fast as ever; every list built later asks it last (behind the
-// unreached ones too), port 443 whether written or not.
-TEST(ManagementNodeListTest, ANodeThatStalledInThisProcessIsAskedLast) {
+// unreached ones too), port 443 whether written or not, without testing it.
+// The list's periodic rebuild measures every node anew, so that a node
+// that has recovered ranks by its time again.
+TEST(ManagementNodeListTest, ANodeThatStalledIsAskedLastUntilTheListIsRebuilt) {
     ForgetStalledManagementNodes();
     RememberStalledManagementNode(NetworkAddress::Parse("a.example"));
     NodeListTimes times;
     times.seconds = {{"a.example:443", 0.01}, {"b.example:443", 0.2}};
     ManagementNodeList list("a.example:443,b.example,c.example", "user", "pw", ProxySettings(), times.Timer());
-    EXPECT_EQ(NodeListHosts(list), (std::vector<std::string>{"b.example", "c.example", "a.example:443"}));
-    ForgetStalledManagementNodes();
+    const std::vector<std::string> stalledLast = {"b.example", "c.example", "a.example:443"};
+    EXPECT_EQ(NodeListHosts(list), stalledLast);
+    ManagementNodeList later("a.example,b.example,c.example", "user", "pw", ProxySettings(), times.Timer());
+    EXPECT_EQ(NodeListHosts(later), (std::vector<std::string>{"b.example", "c.example", "a.example"}));
+    EXPECT_EQ(std::count(times.measured.begin(), times.measured.end(), "a.example:443"), 0);
+
     list.Refresh(ProxySettings());
     EXPECT_EQ(NodeListHosts(list), (std::vector<std::string>{"a.example:443", "b.example", "c.example"}));
+    EXPECT_FALSE(ManagementNodeHasStalled(NetworkAddress::Parse("a.example")));
+    ForgetStalledManagementNodes();
 }
