@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "commands/cloud/ImportAccountsCommand.h"
+#include "core/config/ManagementStallLimit.h"
 #include "core/logging/LogLevel.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/commands/cloud/ScriptedCloudSession.h"
@@ -256,6 +257,9 @@ protected:
         return texts;
     }
 
+    // The stall setting is read, and its limits logged, once a process:
+    // before the capture, so that the capture holds the import's lines alone.
+    const int64_t m_stallSeconds = ManagementStallSeconds();
     logtest::DefaultLoggerCapture m_log{LogLevel::Debug};
     ScriptedCloudSession m_session;
 };
