@@ -9,6 +9,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/logging/TlsTrust.h"
 #include "service/soap/SoapErrors.h"
+#include "service/soap/SoapReplyBound.h"
 
 void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity) {
     // Server authentication with the runtime's own host-name check; no key
@@ -260,7 +261,6 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     // A reply of bounded size that keeps coming just above the low-speed
     // limit still ends.
     context->transfer_timeout = timeouts.totalSeconds;
-    context->recv_maxlength = static_cast<ULONG64>(timeouts.maxReplyBytes);
     if (SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context)) {
         guard->seconds = timeouts.lowSpeedSeconds;
         guard->bytes = timeouts.lowSpeedBytes;
@@ -272,13 +272,16 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
             ThrowSoapError(context, context->error);
         }
     }
-    // After the low-speed guard: the watch wraps the guard's timed read.
+    // After the low-speed guard: the bound counts what the timed read brings.
+    if (BoundSoapReplies(context, timeouts.maxReplyBytes) != SOAP_OK) ThrowSoapError(context, context->error);
+    // Last: the watch wraps the guard's timed read.
     if (FindStallWatch(context) == nullptr && soap_register_plugin(context, &CreateStallWatch) != SOAP_OK) {
         ThrowSoapError(context, context->error);
     }
 }
 
 void BeginSoapCallWatch(struct soap* context) {
+    ResetSoapReplyBound(context);
     if (StallWatch* watch = FindStallWatch(context)) {
         watch->connectFailed = false;
         watch->connectStalled = false;

@@ -36,7 +36,9 @@ struct SoapCallTimeouts {
     int64_t lowSpeedBytes = ManagementStallLowSpeedBytes();
     // 0: no total limit.
     int totalSeconds = static_cast<int>(ManagementStallSeconds());
-    // A larger reply (after decompression) fails the call.
+    // A larger reply, counted off the socket and again as it is parsed
+    // (de-chunked and inflated), fails the call after one request, as does
+    // one that inflates past the inflation bound (SoapReplyBound.h).
     int64_t maxReplyBytes = 256 * 1024 * 1024;
 };
 
