@@ -210,22 +210,30 @@ int SendWatchingStalls(struct soap* context, const char* data, size_t length) {
 
 // A peer that takes the TCP connection and then never finishes the TLS
 // handshake (a frozen process) holds the connect until the time-out; that
-// is a stall of the node, not a refusal.
+// is a stall of the node, not a refusal. The runtime bounds the handshake
+// (and a proxy's answer to CONNECT) by the longest of its time-outs, which
+// is the stall: for the open they all stand at the connect time-out.
 SOAP_SOCKET OpenWatchingStalls(struct soap* context, const char* endpoint, const char* host, int port) {
     StallWatch* watch = FindStallWatch(context);
+    const int connectLimit = context->connect_timeout;
+    const int sendLimit = context->send_timeout;
+    const int receiveLimit = context->recv_timeout;
+    if (connectLimit != 0) {
+        context->send_timeout = connectLimit;
+        context->recv_timeout = connectLimit;
+    }
     const auto start = std::chrono::steady_clock::now();
     const SOAP_SOCKET socket = watch->open(context, endpoint, host, port);
+    context->send_timeout = sendLimit;
+    context->recv_timeout = receiveLimit;
     watch->connectFailed = !soap_valid_socket(socket);
-    // The runtime bounds the handshake by one of its time-outs; the
-    // shortest that is set is the least such a wait lasts.
-    int shortest = 0;
-    for (const int limit : {context->connect_timeout, context->recv_timeout, context->send_timeout}) {
-        if (limit != 0 && (shortest == 0 || LimitMicroseconds(limit) < LimitMicroseconds(shortest))) shortest = limit;
-    }
-    watch->connectStalled = watch->connectFailed && WaitedOut(start, shortest);
+    // Without a connect time-out the handshake waits out the longer of the others.
+    int limit = connectLimit;
+    if (limit == 0) limit = LimitMicroseconds(sendLimit) > LimitMicroseconds(receiveLimit) ? sendLimit : receiveLimit;
+    watch->connectStalled = watch->connectFailed && WaitedOut(start, limit);
     if (watch->connectStalled) {
-        watch->stall = "The service did not complete the connection and its TLS handshake in " +
-                       LimitText(shortest) + "; the call was given up";
+        watch->stall = "The service did not complete the connection and its TLS handshake in " + LimitText(limit) +
+                       "; the call was given up";
     }
     return socket;
 }
