@@ -48,11 +48,14 @@ struct SoapLowSpeedGuard {
     int seconds = 0;
     int64_t bytes = 0;
     std::chrono::steady_clock::time_point windowStart;
-    // When the current call began to send: its total time limit counts from there.
-    std::chrono::steady_clock::time_point callStart;
     int64_t received = 0;
+    // Of the current call's reply: when its first byte came, and how many
+    // have come since; replyBytes is 0 until the reply begins.
+    std::chrono::steady_clock::time_point replyStart;
+    int64_t replyBytes = 0;
     // Whether the current call waited out the receive time-out or ran
-    // below the low-speed limit; cleared as each call starts sending.
+    // below the low-speed limit or the long-reply floor; cleared as each
+    // call starts sending.
     bool stalled = false;
     int (*previousInitSend)(struct soap*) = nullptr;
     int (*previousInitReceive)(struct soap*) = nullptr;
@@ -71,15 +74,18 @@ int SoapLowSpeedInitSend(struct soap* context) {
     if (guard == nullptr) return SOAP_OK;
     guard->stalled = false;
     guard->windowStart = std::chrono::steady_clock::now();
-    guard->callStart = guard->windowStart;
     guard->received = 0;
+    guard->replyBytes = 0;
     return guard->previousInitSend != nullptr ? guard->previousInitSend(context) : SOAP_OK;
 }
 
 // The runtime's socket read, timed: nothing after the whole receive
 // time-out is a stall, not a peer that hung up; and a reply that brings
-// too few bytes in the low-speed interval ends as if the peer had hung up,
-// so that the call fails as a lost connection.
+// too few bytes in the low-speed interval, or that has run a stall at less
+// than the long-reply floor on average (ManagementReplyMayContinue), ends
+// as if the peer had hung up, so that the call fails as a lost connection.
+// The reply's time counts from its first byte: how long the service takes
+// to begin is the receive time-out's to bound.
 size_t SoapTimedSocketReceive(struct soap* context, char* buffer, size_t length) {
     SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
     // A context whose plug-ins are gone still reads with the runtime's own.
@@ -92,10 +98,17 @@ size_t SoapTimedSocketReceive(struct soap* context, char* buffer, size_t length)
         now - start >= std::chrono::milliseconds(context->recv_timeout * 900)) {
         guard->stalled = true;
     }
-    // A reply still coming when the call's total time ran out.
-    if (count == 0 && context->transfer_timeout > 0 &&
-        now - guard->callStart >= std::chrono::milliseconds(int64_t{context->transfer_timeout} * 900)) {
+    if (count > 0 && guard->replyBytes == 0) guard->replyStart = now;
+    guard->replyBytes += static_cast<int64_t>(count);
+    if (count > 0 && !ManagementReplyMayContinue(now - guard->replyStart, guard->replyBytes)) {
         guard->stalled = true;
+        LogRecordStart(LogLevel::Warning)
+            << "[Soap] The reply came too slowly: " << guard->replyBytes << " bytes in "
+            << std::chrono::duration_cast<std::chrono::seconds>(now - guard->replyStart).count()
+            << " s, less than " << kLongReplyFloorBytesPerSecond
+            << " bytes a second on average once it ran a stall; the connection is given up.";
+        context->errnum = 0;
+        return 0;
     }
     guard->received += static_cast<int64_t>(count);
     if (guard->seconds > 0 && now - guard->windowStart >= std::chrono::seconds(guard->seconds)) {
@@ -266,9 +279,6 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     context->connect_timeout = timeouts.connectSeconds;
     context->send_timeout = timeouts.sendSeconds;
     context->recv_timeout = timeouts.receiveSeconds;
-    // A reply of bounded size that keeps coming just above the low-speed
-    // limit still ends.
-    context->transfer_timeout = timeouts.totalSeconds;
     if (SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context)) {
         guard->seconds = timeouts.lowSpeedSeconds;
         guard->bytes = timeouts.lowSpeedBytes;

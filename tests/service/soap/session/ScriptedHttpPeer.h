@@ -27,6 +27,10 @@ public:
         // Nothing more on this connection: it stays open, unread, until the
         // peer is destroyed.
         bool holdAfter = false;
+        // Paced: pieces of this many bytes with a pause after each; 0 sends
+        // all at once.
+        size_t pieceBytes = 0;
+        std::chrono::milliseconds pause{0};
     };
     // connection: 0 for the first one accepted; request: head and body.
     using Script = std::function<Answer(int connection, const std::string& request)>;
@@ -144,7 +148,11 @@ private:
                 ++m_requests[static_cast<size_t>(index)];
             }
             const Answer answer = m_script(index, request);
-            if (!Write(socket, answer.bytes)) return;
+            const size_t piece = answer.pieceBytes > 0 ? answer.pieceBytes : answer.bytes.size();
+            for (size_t at = 0; at < answer.bytes.size(); at += piece) {
+                if (!Write(socket, answer.bytes.substr(at, piece))) return;
+                if (at + piece < answer.bytes.size()) std::this_thread::sleep_for(answer.pause);
+            }
             if (answer.holdAfter) {
                 // Held open until the client hangs up or the peer stops;
                 // whatever comes stays unread.

@@ -9,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "core/config/ManagementStallLimit.h"
 #include "core/util/RetryableActionException.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/service/soap/session/ScriptedHttpPeer.h"
@@ -126,6 +127,26 @@ TEST(SoapReplyBoundsTest, AReplyOverItsBoundFailsAfterOneRequest) {
         EXPECT_EQ(peer.Requests(), 1);
         EXPECT_FALSE(session->IsConnected());
     }
+}
+
+// An honest reply that keeps flowing goes on past a stall: 3 MiB at about
+// 1 MiB a second (16 times the long-reply floor) under a stall of 1 s, with
+// the receive wait and the low-speed limit far from both.
+TEST(SoapReplyBoundsTest, AReplyThatKeepsFlowingGoesOnPastAStall) {
+    struct ShortStall {
+        ShortStall() { SetManagementStallSecondsForTesting(1); }
+        ~ShortStall() { SetManagementStallSecondsForTesting(0); }
+    } shortStall;
+    const std::string visa = "12-3-2-0-" + std::string(3 * 1024 * 1024, 'A');
+    ScriptedHttpPeer peer([&](int, const std::string&) {
+        return ScriptedHttpPeer::Answer{Plain(LoginReply(visa)), false, 64 * 1024, std::chrono::milliseconds(62)};
+    });
+    auto session = NewSession(peer.Url(), 0, 256 * 1024 * 1024);
+    session->SetCallTimeouts(SoapCallTimeouts{60, 60, 60, 60, 60});
+    std::string authId;
+    UserInfo user;
+    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    EXPECT_EQ(session->GetCurrentVisa(), visa);
 }
 
 // A reply that names more bytes than it brings, on a kept connection: the
