@@ -24,9 +24,10 @@ struct SoapReplyBoundState {
     int (*parseHead)(struct soap*) = nullptr;
 };
 
-// The read the bound wraps, the same for every context: a context whose
-// plug-ins are gone still reads with it.
+// The read and the head parser the bound wraps, the same for every
+// context: a context whose plug-ins are gone still reads and parses with them.
 std::atomic<size_t (*)(struct soap*, char*, size_t)> g_wrappedReceive{nullptr};
+std::atomic<int (*)(struct soap*)> g_wrappedParseHead{nullptr};
 
 SoapReplyBoundState* FindReplyBound(struct soap* context) {
     return static_cast<SoapReplyBoundState*>(soap_lookup_plugin(context, kReplyBoundPluginId));
@@ -79,7 +80,7 @@ int PrepareReceiveCounted(struct soap* context, const char* data, size_t length)
 
 int ParseHead(struct soap* context) {
     SoapReplyBoundState* state = FindReplyBound(context);
-    if (state == nullptr) return SOAP_OK;
+    if (state == nullptr) return g_wrappedParseHead.load()(context);
     const int result = state->parseHead(context);
     // Read but not yet taken: the body's first bytes.
     state->bodyStart = state->wireBytes - static_cast<int64_t>(context->buflen - context->bufidx);
@@ -118,6 +119,7 @@ int CreateReplyBound(struct soap* context, struct soap_plugin* plugin, void* max
     state->previousFinalReceive = context->fpreparefinalrecv;
     state->parseHead = context->fparse;
     if (context->frecv != &ReceiveCounted) g_wrappedReceive = context->frecv;
+    if (context->fparse != &ParseHead) g_wrappedParseHead = context->fparse;
     plugin->id = kReplyBoundPluginId;
     plugin->data = state;
     plugin->fcopy = &CopyReplyBound;
