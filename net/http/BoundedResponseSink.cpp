@@ -1,6 +1,6 @@
 #include "net/http/BoundedResponseSink.h"
 
-#include "net/http/InflationLimit.h"
+#include "core/util/InflationLimit.h"
 
 BoundedResponseSink::BoundedResponseSink(IHttpResponseSink& sink, int64_t maxBytes, int64_t maxRatio,
                                          int64_t floorBytes, WireByteCounter wireBytes, void* wireSource)

@@ -5,7 +5,7 @@
 
 #include "core/config/ProxySettings.h"
 #include "core/logging/BrandingIdentityPair.h"
-#include "net/http/InflationLimit.h"
+#include "core/util/InflationLimit.h"
 
 // The files of a TLS client certificate; the fourth text is carried for
 // the owners and not read by the client.

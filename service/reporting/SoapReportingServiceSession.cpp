@@ -74,10 +74,9 @@ void SoapReportingServiceSession::CreateProxy() {
     auto proxy = std::make_unique<ReportingServiceProxy>(mode, mode);
     // The proxy keeps only the pointer; the text is the session's member.
     proxy->soap_endpoint = m_serviceUrl.c_str();
-    SoapCallTimeouts timeouts{ReportingConnectSeconds(m_timeout), m_sendSeconds, m_receiveSeconds};
-    // A report may take the service longer than any fixed total to make:
-    // its own receive wait and the low-speed limit bound it.
-    timeouts.totalSeconds = 0;
+    // However long the service takes to make a report, its own receive wait
+    // bounds it: a reply's time counts from its first byte.
+    const SoapCallTimeouts timeouts{ReportingConnectSeconds(m_timeout), m_sendSeconds, m_receiveSeconds};
     ApplySoapTimeouts(proxy->soap, timeouts);
     ApplySoapProxySettings(proxy->soap, m_proxySettings);
     ConfigureSoapTls(proxy->soap, m_identity);

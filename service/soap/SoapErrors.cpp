@@ -7,6 +7,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableActionException.h"
+#include "service/soap/SoapReplyBound.h"
 #include "service/soap/SoapTransport.h"
 #include "soapH.h"
 
@@ -61,6 +62,10 @@ void ThrowSoapError(struct soap* context, int code) {
     // read as the detail of the next one.
     ERR_clear_error();
     if (code == SOAP_OK) return;
+    // A reply over its bound would come the same from any node and on any
+    // connection: not a lost connection, so nothing asks for it again.
+    const std::string broken = SoapReplyBoundBroken(context);
+    if (!broken.empty()) throw Exception(broken, 101);
     // A connect or TLS handshake that waited out its time-out is a node
     // that does not answer, whatever error the runtime reports for it.
     if (SoapConnectFailed(context) && SoapCallStalled(context)) {

@@ -9,6 +9,7 @@
 #include "core/logging/LogRecord.h"
 #include "core/logging/TlsTrust.h"
 #include "service/soap/SoapErrors.h"
+#include "service/soap/SoapReplyBound.h"
 
 void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity) {
     // Server authentication with the runtime's own host-name check; no key
@@ -47,11 +48,14 @@ struct SoapLowSpeedGuard {
     int seconds = 0;
     int64_t bytes = 0;
     std::chrono::steady_clock::time_point windowStart;
-    // When the current call began to send: its total time limit counts from there.
-    std::chrono::steady_clock::time_point callStart;
     int64_t received = 0;
+    // Of the current call's reply: when its first byte came, and how many
+    // have come since; replyBytes is 0 until the reply begins.
+    std::chrono::steady_clock::time_point replyStart;
+    int64_t replyBytes = 0;
     // Whether the current call waited out the receive time-out or ran
-    // below the low-speed limit; cleared as each call starts sending.
+    // below the low-speed limit or the long-reply floor; cleared as each
+    // call starts sending.
     bool stalled = false;
     int (*previousInitSend)(struct soap*) = nullptr;
     int (*previousInitReceive)(struct soap*) = nullptr;
@@ -70,15 +74,18 @@ int SoapLowSpeedInitSend(struct soap* context) {
     if (guard == nullptr) return SOAP_OK;
     guard->stalled = false;
     guard->windowStart = std::chrono::steady_clock::now();
-    guard->callStart = guard->windowStart;
     guard->received = 0;
+    guard->replyBytes = 0;
     return guard->previousInitSend != nullptr ? guard->previousInitSend(context) : SOAP_OK;
 }
 
 // The runtime's socket read, timed: nothing after the whole receive
 // time-out is a stall, not a peer that hung up; and a reply that brings
-// too few bytes in the low-speed interval ends as if the peer had hung up,
-// so that the call fails as a lost connection.
+// too few bytes in the low-speed interval, or that has run a stall at less
+// than the long-reply floor on average (ManagementReplyMayContinue), ends
+// as if the peer had hung up, so that the call fails as a lost connection.
+// The reply's time counts from its first byte: how long the service takes
+// to begin is the receive time-out's to bound.
 size_t SoapTimedSocketReceive(struct soap* context, char* buffer, size_t length) {
     SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
     // A context whose plug-ins are gone still reads with the runtime's own.
@@ -91,10 +98,17 @@ size_t SoapTimedSocketReceive(struct soap* context, char* buffer, size_t length)
         now - start >= std::chrono::milliseconds(context->recv_timeout * 900)) {
         guard->stalled = true;
     }
-    // A reply still coming when the call's total time ran out.
-    if (count == 0 && context->transfer_timeout > 0 &&
-        now - guard->callStart >= std::chrono::milliseconds(int64_t{context->transfer_timeout} * 900)) {
+    if (count > 0 && guard->replyBytes == 0) guard->replyStart = now;
+    guard->replyBytes += static_cast<int64_t>(count);
+    if (count > 0 && !ManagementReplyMayContinue(now - guard->replyStart, guard->replyBytes)) {
         guard->stalled = true;
+        LogRecordStart(LogLevel::Warning)
+            << "[Soap] The reply came too slowly: " << guard->replyBytes << " bytes in "
+            << std::chrono::duration_cast<std::chrono::seconds>(now - guard->replyStart).count()
+            << " s, less than " << kLongReplyFloorBytesPerSecond
+            << " bytes a second on average once it ran a stall; the connection is given up.";
+        context->errnum = 0;
+        return 0;
     }
     guard->received += static_cast<int64_t>(count);
     if (guard->seconds > 0 && now - guard->windowStart >= std::chrono::seconds(guard->seconds)) {
@@ -209,22 +223,30 @@ int SendWatchingStalls(struct soap* context, const char* data, size_t length) {
 
 // A peer that takes the TCP connection and then never finishes the TLS
 // handshake (a frozen process) holds the connect until the time-out; that
-// is a stall of the node, not a refusal.
+// is a stall of the node, not a refusal. The runtime bounds the handshake
+// (and a proxy's answer to CONNECT) by the longest of its time-outs, which
+// is the stall: for the open they all stand at the connect time-out.
 SOAP_SOCKET OpenWatchingStalls(struct soap* context, const char* endpoint, const char* host, int port) {
     StallWatch* watch = FindStallWatch(context);
+    const int connectLimit = context->connect_timeout;
+    const int sendLimit = context->send_timeout;
+    const int receiveLimit = context->recv_timeout;
+    if (connectLimit != 0) {
+        context->send_timeout = connectLimit;
+        context->recv_timeout = connectLimit;
+    }
     const auto start = std::chrono::steady_clock::now();
     const SOAP_SOCKET socket = watch->open(context, endpoint, host, port);
+    context->send_timeout = sendLimit;
+    context->recv_timeout = receiveLimit;
     watch->connectFailed = !soap_valid_socket(socket);
-    // The runtime bounds the handshake by one of its time-outs; the
-    // shortest that is set is the least such a wait lasts.
-    int shortest = 0;
-    for (const int limit : {context->connect_timeout, context->recv_timeout, context->send_timeout}) {
-        if (limit != 0 && (shortest == 0 || LimitMicroseconds(limit) < LimitMicroseconds(shortest))) shortest = limit;
-    }
-    watch->connectStalled = watch->connectFailed && WaitedOut(start, shortest);
+    // Without a connect time-out the handshake waits out the longer of the others.
+    int limit = connectLimit;
+    if (limit == 0) limit = LimitMicroseconds(sendLimit) > LimitMicroseconds(receiveLimit) ? sendLimit : receiveLimit;
+    watch->connectStalled = watch->connectFailed && WaitedOut(start, limit);
     if (watch->connectStalled) {
-        watch->stall = "The service did not complete the connection and its TLS handshake in " +
-                       LimitText(shortest) + "; the call was given up";
+        watch->stall = "The service did not complete the connection and its TLS handshake in " + LimitText(limit) +
+                       "; the call was given up";
     }
     return socket;
 }
@@ -257,10 +279,6 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     context->connect_timeout = timeouts.connectSeconds;
     context->send_timeout = timeouts.sendSeconds;
     context->recv_timeout = timeouts.receiveSeconds;
-    // A reply of bounded size that keeps coming just above the low-speed
-    // limit still ends.
-    context->transfer_timeout = timeouts.totalSeconds;
-    context->recv_maxlength = static_cast<ULONG64>(timeouts.maxReplyBytes);
     if (SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context)) {
         guard->seconds = timeouts.lowSpeedSeconds;
         guard->bytes = timeouts.lowSpeedBytes;
@@ -272,13 +290,16 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
             ThrowSoapError(context, context->error);
         }
     }
-    // After the low-speed guard: the watch wraps the guard's timed read.
+    // After the low-speed guard: the bound counts what the timed read brings.
+    if (BoundSoapReplies(context, timeouts.maxReplyBytes) != SOAP_OK) ThrowSoapError(context, context->error);
+    // Last: the watch wraps the guard's timed read.
     if (FindStallWatch(context) == nullptr && soap_register_plugin(context, &CreateStallWatch) != SOAP_OK) {
         ThrowSoapError(context, context->error);
     }
 }
 
 void BeginSoapCallWatch(struct soap* context) {
+    ResetSoapReplyBound(context);
     if (StallWatch* watch = FindStallWatch(context)) {
         watch->connectFailed = false;
         watch->connectStalled = false;

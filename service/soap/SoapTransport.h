@@ -25,18 +25,21 @@ void ApplySoapProxySettings(struct soap* context, const SessionOptions& options)
 // trickles a few bytes at a time) ends it the same way; an interval of 0
 // or less sets no low-speed limit.
 // The TCP connect and the TLS handshake together are bounded by the
-// connect time-out. A reply is bounded in total too (its size is), so that
-// a peer trickling just above the low-speed limit still ends. The stall
-// limit is the management nodes' one (ManagementStallSeconds).
+// connect time-out. A reply that has run one stall goes on only while it
+// has averaged the long-reply floor since its first byte
+// (ManagementReplyMayContinue), so that a peer trickling just above the
+// low-speed limit still ends while an honest large reply that keeps
+// flowing does not. The stall limit is the management nodes' one
+// (ManagementStallSeconds).
 struct SoapCallTimeouts {
     int connectSeconds = static_cast<int>(ManagementConnectSeconds());
     int sendSeconds = static_cast<int>(ManagementStallSeconds());
     int receiveSeconds = static_cast<int>(ManagementStallSeconds());
     int lowSpeedSeconds = static_cast<int>(ManagementStallSeconds());
     int64_t lowSpeedBytes = ManagementStallLowSpeedBytes();
-    // 0: no total limit.
-    int totalSeconds = static_cast<int>(ManagementStallSeconds());
-    // A larger reply (after decompression) fails the call.
+    // A larger reply, counted off the socket and again as it is parsed
+    // (de-chunked and inflated), fails the call after one request, as does
+    // one that inflates past the inflation bound (SoapReplyBound.h).
     int64_t maxReplyBytes = 256 * 1024 * 1024;
 };
 
@@ -48,7 +51,8 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts);
 void BeginSoapCallWatch(struct soap* context);
 
 // Whether the context's current call ended in a stall: the receive time-out
-// passed without a byte, the reply ran below the low-speed limit, or the
+// passed without a byte, the reply ran below the low-speed limit or below
+// the long-reply floor once it had run a stall, or the
 // connect with its TLS handshake waited out the connect time-out. Such a
 // server may be alive but is not answering; a lost connection is not a stall.
 bool SoapCallStalled(struct soap* context);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/util/ContentStreams.h"
-#include "net/http/InflationLimit.h"
+#include "core/util/InflationLimit.h"
 
 // Slice files are one gzip member (RFC 1952) at zlib's default level.
 

@@ -8,7 +8,7 @@
 #include "core/logging/Crc.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
-#include "net/http/InflationLimit.h"
+#include "core/util/InflationLimit.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "storage/backupregister/SliceGzip.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"

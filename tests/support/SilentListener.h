@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -43,6 +46,22 @@ public:
             ++count;
         }
         return count;
+    }
+
+    // Runs `call` (which throws nothing) while the connections are held;
+    // true when it ended on its own within `guard`, a hang guard far above
+    // what the call needs. Otherwise the connections are let go, each
+    // closed as it comes, so that the client's wait ends; false then.
+    template <typename Call>
+    bool EndsWithin(std::chrono::seconds guard, Call&& call) {
+        auto done = std::async(std::launch::async, std::forward<Call>(call));
+        if (done.wait_for(guard) == std::future_status::ready) return true;
+        const auto giveUp = std::chrono::steady_clock::now() + guard;
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < giveUp) {
+            TakeConnections();
+        }
+        return false;
     }
 
 private:

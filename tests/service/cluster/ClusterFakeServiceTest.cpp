@@ -223,21 +223,24 @@ TEST_F(ClusterFakeServiceTest, AHandshakeThatNeverEndsCostsOneConnect) {
 }
 
 // A reply that keeps coming just above the low-speed limit (20 bytes a
-// second against a floor of 1) still ends at the call's total time limit:
-// a stall, after which the node's new session gets the listing.
-TEST_F(ClusterFakeServiceTest, ATrickleAboveTheSpeedFloorEndsAtTheTotalTimeLimit) {
-    const size_t node = m_services.Start();
-    auto session = NewSession({m_services.Address(node)}, 5);
-    session->SetCallTimeouts(SoapCallTimeouts{2, 30, 30, 30, 30, 1});
+// second against a floor of 1), far below the long-reply floor, ends once
+// it has run a stall (5 s): the node counts as stalled, and the listing
+// still comes. Every other limit stands at 60 s.
+TEST_F(ClusterFakeServiceTest, ATrickleAboveTheSpeedFloorEndsOnceItHasRunAStall) {
+    struct ShortStall {
+        ShortStall() { SetManagementStallSecondsForTesting(5); }
+        ~ShortStall() { SetManagementStallSecondsForTesting(0); }
+    } shortStall;
+    const size_t trickling = m_services.Start();
+    const size_t healthy = m_services.Start();
+    auto session = NewSession({m_services.Address(trickling), m_services.Address(healthy)}, 5);
+    session->SetCallTimeouts(SoapCallTimeouts{60, 60, 60, 60, 60});
     std::string authId;
     UserInfo user;
     ASSERT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
-    m_services.AddRule(node, "EnumerateStorages*1=trickle:50");
-    const auto start = std::chrono::steady_clock::now();
+    m_services.AddRule(trickling, "EnumerateStorages*1=trickle:50");
     EXPECT_EQ(StorageNames(*session), (Strings{"Main"}));
-    // A hang guard: the fake trickles for two minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(m_services.Address(node))));
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(m_services.Address(trickling))));
 }
 
 TEST_F(ClusterFakeServiceTest, EveryNodeDeadGivesServiceUnavailable) {

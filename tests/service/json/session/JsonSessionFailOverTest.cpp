@@ -129,6 +129,25 @@ TEST_F(JsonSessionFailOverTest, AHandshakeThatNeverEndsCostsOneConnect) {
     EXPECT_EQ(MethodsByNode()[0], Methods{"Login"});
 }
 
+// The connect with its TLS handshake ends at the connect limit (10 s), not
+// at a stall: with the stall far above it, the call leaves the node that
+// never says a word well within the hang guard.
+TEST_F(JsonSessionFailOverTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
+    SetManagementStallSecondsForTesting(600);
+    testsupport::SilentListener frozen;
+    auto session = Factory({frozen.Address(), Node(0)}).CreateSession();
+    bool loggedIn = false;
+    EXPECT_TRUE(frozen.EndsWithin(std::chrono::seconds(120), [&] {
+        try {
+            LogIn(*session);
+            loggedIn = true;
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+        }
+    }));
+    EXPECT_TRUE(loggedIn);
+}
+
 // A changing call that stalls after it was sent may have been carried
 // out: no other node gets it, and the error says why.
 TEST_F(JsonSessionFailOverTest, AStalledChangingCallIsNotSentAgainAndSaysSo) {

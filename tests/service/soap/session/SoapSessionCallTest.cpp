@@ -6,10 +6,13 @@
 
 #include <chrono>
 
+#include "core/config/ManagementStallLimit.h"
+
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/SilentListener.h"
 
 namespace {
 
@@ -199,6 +202,27 @@ TEST_F(SoapSessionCallTest, AReplyAboveTheLimitIsRefused) {
     // Within the limit it passes.
     auto session = NewSession(0);
     EXPECT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
+}
+
+// The connect with its TLS handshake ends at the connect limit (10 s), not
+// at a stall: with the stall far above it, a node that takes the connection
+// and never says a word fails the log-in well within the hang guard.
+TEST_F(SoapSessionCallTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
+    struct LongStall {
+        LongStall() { SetManagementStallSecondsForTesting(600); }
+        ~LongStall() { SetManagementStallSecondsForTesting(0); }
+    } longStall;
+    testsupport::SilentListener frozen;
+    SoapManagementServiceSession session("https://" + frozen.Address() + "/manserv", "Acme", "admin", "secret",
+                                         "Quindle", [] {}, 0, m_identity, SessionOptions(), 0, false);
+    session.SetCallTimeouts(SoapCallTimeouts());
+    std::pair<int32_t, std::string> failure;
+    EXPECT_TRUE(frozen.EndsWithin(std::chrono::seconds(120), [&] {
+        std::string authId;
+        UserInfo user;
+        failure = testsupport::ErrorCodeAndText<Exception>([&] { session.Login("Acme", "admin", "secret", authId, user); });
+    }));
+    EXPECT_EQ(failure.first, 209) << failure.second;
 }
 
 TEST_F(SoapSessionCallTest, ReplyWithoutAVisaKeepsTheCurrentOne) {

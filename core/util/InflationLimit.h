@@ -6,7 +6,8 @@
 // How far compressed bytes may grow when they are inflated: once past the
 // floor, less than maxRatio times their compressed size. A sound body or
 // file stays well below it; a crafted one that would inflate without end
-// is stopped early. HTTP replies and the slice files of a storage share it.
+// is stopped early. HTTP and SOAP replies and the slice files of a storage
+// share it.
 struct InflationLimit {
     int64_t maxRatio = 1000;  // 0 or less: no limit
     int64_t floorBytes = 64 * 1024 * 1024;
