@@ -15,6 +15,7 @@
 
 #include "core/util/Scrambler.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/support/SilentListener.h"
 #include "tests/support/TextFile.h"
 
 namespace {
@@ -163,49 +164,14 @@ TEST_F(LoginCommandTest, PasswordsLeaveTheProcessCommandLineOnceRead) {
     EXPECT_EQ(seen.find(httpPassword), std::string::npos) << seen;
 }
 
-// A loopback listener that never accepts: a program whose call reaches it
-// stays in that call while its command line is looked at.
-class SilentListener {
-public:
-    SilentListener() {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        m_ready = m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                  ::listen(m_socket, 8) == 0 &&
-                  ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-        m_address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    }
-    ~SilentListener() {
-        if (m_socket >= 0) ::close(m_socket);
-    }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    bool Ready() const { return m_ready; }
-    const std::string& Address() const { return m_address; }
-    // Whether a connection came within the hang guard of 60 s.
-    bool Reached() const {
-        pollfd ready{m_socket, POLLIN, 0};
-        return ::poll(&ready, 1, 60000) == 1;
-    }
-
-private:
-    int m_socket = -1;
-    bool m_ready = false;
-    std::string m_address;
-};
-
 // The command line of the program started with `arguments`, read once
 // the program has reached `listener`.
-std::string CommandLineWhenHeld(const SilentListener& listener, const std::string& binary,
+std::string CommandLineWhenHeld(const testsupport::SilentListener& listener, const std::string& binary,
                                 const std::vector<std::string>& arguments, const std::string& scratch) {
     std::vector<std::string> line = {binary};
     line.insert(line.end(), arguments.begin(), arguments.end());
     const pid_t pid = testsupport::SpawnProgram(line, scratch + "/held.out", scratch + "/held.err");
-    const std::string seen = listener.Reached() ? ProcessCommandLine(pid) : std::string("(never reached)");
+    const std::string seen = listener.WaitForConnection(60000) ? ProcessCommandLine(pid) : std::string("(never reached)");
     ::kill(pid, SIGKILL);
     testsupport::WaitForProgram(pid, 60);
     return seen;
@@ -255,8 +221,8 @@ TEST_F(LoginCommandTest, AGivenVisaLeavesTheProcessCommandLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        const SilentListener listener;
-        ASSERT_TRUE(listener.Ready());
+        const testsupport::SilentListener listener;
+        ASSERT_NE(listener.Port(), 0);
         const std::string seen = CommandLineWhenHeld(listener, Binary(), c.line(listener.Address()), m_scratch.Path());
         EXPECT_EQ(seen.find(visa), std::string::npos) << seen;
         EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
@@ -268,8 +234,8 @@ TEST_F(LoginCommandTest, AGivenVisaLeavesTheProcessCommandLine) {
 // read, not when its command's turn comes: here the first command is held
 // in its log-in by a listener that never answers while the line is looked at.
 TEST_F(LoginCommandTest, EveryPasswordOfTheLineLeavesTheCommandLineAtOnce) {
-    const SilentListener listener;
-    ASSERT_TRUE(listener.Ready());
+    const testsupport::SilentListener listener;
+    ASSERT_NE(listener.Port(), 0);
     const std::string held = listener.Address();
     const std::string first = "First-Pw-31";
     const std::string second = "Second-Pw-47";
