@@ -21,7 +21,9 @@ struct Report {
 // Text from the command line or from a failure as standard error shows it:
 // on one line, without control bytes that could steer the terminal, as the
 // log shows it too.
-std::string Shown(const std::string& text) { return WithoutControlBytes(text); }
+std::string Shown(const std::string& text) {
+    return WithoutControlBytes(text);
+}
 
 std::string Subject(const std::string& command, const std::string& argument) {
     if (argument.empty()) {
@@ -93,8 +95,8 @@ void ReportCommandLineError(const UsagePrinter& printer, bool humanReadable,
         report.message =
             Subject(command, fullArgumentName(e.Name())) + " should not have a value.\n";
     } catch (const InvalidArgumentValueException& e) {
-        report.message = Subject(command, fullArgumentName(e.Name())) +
-                         " was provided an invalid value \"" + Shown(e.Value()) + "\"";
+        report.message = Subject(command, fullArgumentName(e.Name())) + " was provided an invalid value \"" +
+                         Shown(e.Value()) + "\"";
         report.message += e.Message().empty() ? "." : ": " + Shown(e.Message());
     } catch (const CommandLine::Exception& e) {
         report.message = FailedPrefix(command) + Shown(e.what());

@@ -376,7 +376,8 @@ void CatalogSynchronizer::Scan(const std::string& folder, ICatalog& source, ICat
     }
 }
 
-bool CatalogSynchronizer::PassRefusedEntry(const std::string& folder, const RefusedEntriesException::Refused& entry) {
+bool CatalogSynchronizer::PassRefusedEntry(const std::string& folder,
+                                           const RefusedEntriesException::Refused& entry) {
     if (entry.folder && Matches(SyncPolicy::DoNotDescend, entry.shown)) {
         SynchronizerLog() << "Do NOT descent to directory \"" << entry.shown << "\" because of sync policy.";
         return true;
@@ -387,7 +388,8 @@ bool CatalogSynchronizer::PassRefusedEntry(const std::string& folder, const Refu
     }
     // A refused file counts as one that was not copied.
     if (!entry.folder) Count(entry.size, true, false);
-    const std::string text = "Failed to process \"" + SynchronizerJoin(folder, entry.shown) + "\":" + entry.reason;
+    const std::string text =
+        "Failed to process \"" + SynchronizerJoin(folder, entry.shown) + "\":" + entry.reason;
     SynchronizerLog(LogLevel::Warning) << text;
     SetFailed(text);
     return Matches(SyncPolicy::IgnoreFailure, entry.shown);

@@ -230,7 +230,9 @@ std::string HrefLastElement(const std::string& href, bool& isRoot) {
 
 // A name must also show as what it is: control characters, invalid UTF-8
 // and reordering marks would land in the target and in messages.
-bool IsAcceptedEntryName(const std::string& name) { return IsPlainCatalogEntryName(name) && IsPrintableText(name); }
+bool IsAcceptedEntryName(const std::string& name) {
+    return IsPlainCatalogEntryName(name) && IsPrintableText(name);
+}
 
 std::string RefusedNameReason(const std::string& name, const std::string& href) {
     return "refused entry name \"" + PrintableText(name) + "\" (href \"" + PrintableText(href) + "\")";
@@ -238,8 +240,7 @@ std::string RefusedNameReason(const std::string& name, const std::string& href) 
 
 }  // namespace
 
-std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::string& url,
-                           int32_t code) {
+std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::string& url, int32_t code) {
     bool isRoot = false;
     std::string name = HrefLastElement(href, isRoot);
     if (name.empty() && allowRoot && isRoot) return name;

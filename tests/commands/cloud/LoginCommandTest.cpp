@@ -171,7 +171,8 @@ std::string CommandLineWhenHeld(const testsupport::SilentListener& listener, con
     std::vector<std::string> line = {binary};
     line.insert(line.end(), arguments.begin(), arguments.end());
     const pid_t pid = testsupport::SpawnProgram(line, scratch + "/held.out", scratch + "/held.err");
-    const std::string seen = listener.WaitForConnection(60000) ? ProcessCommandLine(pid) : std::string("(never reached)");
+    const std::string seen =
+        listener.WaitForConnection(60000) ? ProcessCommandLine(pid) : std::string("(never reached)");
     ::kill(pid, SIGKILL);
     testsupport::WaitForProgram(pid, 60);
     return seen;
@@ -196,12 +197,14 @@ TEST_F(LoginCommandTest, AGivenVisaLeavesTheProcessCommandLine) {
          " -visa " + masked + " cloud.storages.list "},
         {"with equals sign",
          [&](const std::string& held) {
-             return std::vector<std::string>{"cloud", "-server", held, "-visa=" + visa, "cloud.storages.list"};
+             return std::vector<std::string>{"cloud", "-server", held, "-visa=" + visa,
+                                             "cloud.storages.list"};
          },
          " -visa=" + masked + " cloud.storages.list "},
         {"double dash, first",
          [&](const std::string& held) {
-             return std::vector<std::string>{"cloud", "--visa=" + visa, "-server", held, "cloud.storages.list"};
+             return std::vector<std::string>{"cloud", "--visa=" + visa, "-server", held,
+                                             "cloud.storages.list"};
          },
          "cloud --visa=" + masked + " -server "},
         {"abbreviated name",
@@ -213,9 +216,10 @@ TEST_F(LoginCommandTest, AGivenVisaLeavesTheProcessCommandLine) {
         // visa is looked for.
         {"later command",
          [&](const std::string& held) {
-             return std::vector<std::string>{"cloud", "-server", held,  "-partner", kPartner, "-user",
-                                             kUser,   "-password", kPassword, "cloud", "-visa",  visa,
-                                             "cloud.storages.list"};
+             std::vector<std::string> line = {"cloud", "-server", held,        "-partner", kPartner,
+                                              "-user", kUser,     "-password", kPassword};
+             line.insert(line.end(), {"cloud", "-visa", visa, "cloud.storages.list"});
+             return line;
          },
          " cloud -visa " + masked + " cloud.storages.list "},
     };
@@ -223,7 +227,8 @@ TEST_F(LoginCommandTest, AGivenVisaLeavesTheProcessCommandLine) {
         SCOPED_TRACE(c.form);
         const testsupport::SilentListener listener;
         ASSERT_NE(listener.Port(), 0);
-        const std::string seen = CommandLineWhenHeld(listener, Binary(), c.line(listener.Address()), m_scratch.Path());
+        const std::string seen =
+            CommandLineWhenHeld(listener, Binary(), c.line(listener.Address()), m_scratch.Path());
         EXPECT_EQ(seen.find(visa), std::string::npos) << seen;
         EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
         EXPECT_NE(seen.find(" -server " + listener.Address() + " "), std::string::npos) << seen;
@@ -241,11 +246,12 @@ TEST_F(LoginCommandTest, EveryPasswordOfTheLineLeavesTheCommandLineAtOnce) {
     const std::string second = "Second-Pw-47";
     m_secrets.push_back(first);
     m_secrets.push_back(second);
-    const std::string seen = CommandLineWhenHeld(
-        listener, Binary(),
-        {"cloud", "-server", held, "-partner", kPartner, "-user", kUser, "-password", first, "cloud", "-server",
-         Servers(), "-partner", kPartner, "-user", kUser, "-password=" + second, "cloud.storages.list"},
-        m_scratch.Path());
+    const std::string seen =
+        CommandLineWhenHeld(listener, Binary(),
+                            {"cloud", "-server", held, "-partner", kPartner, "-user", kUser, "-password",
+                             first, "cloud", "-server", Servers(), "-partner", kPartner, "-user", kUser,
+                             "-password=" + second, "cloud.storages.list"},
+                            m_scratch.Path());
     EXPECT_EQ(seen.find(first), std::string::npos) << seen;
     EXPECT_EQ(seen.find(second), std::string::npos) << seen;
     EXPECT_NE(seen.find(" -password=" + std::string(second.size(), 'x') + " cloud.storages.list "), std::string::npos)

@@ -209,7 +209,8 @@ TEST_F(TableWritersProgramTest, ANormalizationLeavesNoLockFileBehind) {
         SCOPED_TRACE(signal);
         const pid_t run = Start(line, "stopped");
         ASSERT_TRUE(StopWhen(run, [&] { return HoldsFileLock(run, lock); }))
-            << "the run ended before it was seen at work: " << testsupport::ReadTextFile(Scratch("stopped.err"));
+            << "the run ended before it was seen at work: "
+            << testsupport::ReadTextFile(Scratch("stopped.err"));
         ::kill(run, signal);
         ::kill(run, SIGCONT);
         int status = 0;

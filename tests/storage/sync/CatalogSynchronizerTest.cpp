@@ -200,10 +200,11 @@ public:
     std::vector<FileInfo> List(const SharedPath& folder) override {
         std::vector<FileInfo> entries = CrashProofLocalFileSystem::List(folder);
         if (!folder.Empty()) return entries;
-        RefusedEntriesException::Refused file{"lf\nx.dat", "lf?x.dat", "refused entry name \"lf?x.dat\"", false, 7};
+        RefusedEntriesException::Refused file{"lf\nx.dat", "lf?x.dat", "refused entry name \"lf?x.dat\"",
+                                              false, 7};
         RefusedEntriesException::Refused directory{"esc\x1b", "esc?", "refused entry name \"esc?\"", true, 0};
-        throw RefusedEntriesException("Invalid listing: refused entry name \"lf?x.dat\"", 224, std::move(entries),
-                                      {file, directory});
+        throw RefusedEntriesException("Invalid listing: refused entry name \"lf?x.dat\"", 224,
+                                      std::move(entries), {file, directory});
     }
 };
 
@@ -219,16 +220,17 @@ TEST(CatalogSynchronizerTest, AnEntryWithARefusedNameFailsAlone) {
         Put(source / "d/inner.dat", "in");
         Put(destination / "lf\nx.dat", "kept");
         Put(destination / "stale.txt", "gone when the run goes on");
-        auto synchronizer =
-            CreateCatalogSynchronizer(std::make_shared<RefusingListingCatalog>(SharedPath(source.Path().string())),
-                                      std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path().string())));
+        auto synchronizer = CreateCatalogSynchronizer(
+            std::make_shared<RefusingListingCatalog>(SharedPath(source.Path().string())),
+            std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path().string())));
         if (ignore) synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
         synchronizer->Run(1);
         EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
         std::map<std::string, std::string> expected = {{"lf\nx.dat", "kept"}};
         if (ignore) {
             expected.insert({{"good.dat", "ok"}, {"d/", ""}, {"d/inner.dat", "in"}});
-            EXPECT_EQ(synchronizer->GetErrorMessage(), "Failed to process \"esc?\":refused entry name \"esc?\"");
+            EXPECT_EQ(synchronizer->GetErrorMessage(),
+                      "Failed to process \"esc?\":refused entry name \"esc?\"");
             const ICatalogSynchronizer::Report report = synchronizer->GetReport();
             EXPECT_EQ(report.TotalItemsCount, 3u);
             EXPECT_EQ(report.ProcessedItemsCount, 2u);
