@@ -15,6 +15,7 @@
 #include "core/logging/Logger.h"
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"
+#include "platform/FileLock.h"
 #include "platform/SystemError.h"
 #include "model/StatisticsFields.h"
 #include "net/http/CurlInitializer.h"
@@ -76,7 +77,12 @@ void ConfigureProgramLoggers() {
 
 void InstallSignalHandlers() {
     SignalSupport::IgnoreSignal(Signal::PIPE);
-    SignalSupport::SetCustomHandler(Signal::INT, [](Signal::Enum signal) { OnConsoleInterrupt(signal); });
+    // A run that ends on a signal leaves no lock file behind either.
+    SignalSupport::SetCustomHandler(Signal::INT, [](Signal::Enum signal) {
+        platform::RemoveHeldLockFiles();
+        OnConsoleInterrupt(signal);
+    });
+    platform::RemoveLockFilesOnTermination();
 }
 
 BrandingIdentityPair PublishProcessIdentity() {

@@ -2,6 +2,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/PrintableText.h"
 #include "cli/Dispatcher.h"
 #include "cli/Exceptions.h"
 #include "core/logging/AssertionHook.h"
@@ -17,15 +18,22 @@ struct Report {
     std::optional<int32_t> code;
 };
 
+// Text from the command line or from a failure as standard error shows it:
+// on one line, without control bytes that could steer the terminal, as the
+// log shows it too.
+std::string Shown(const std::string& text) {
+    return WithoutControlBytes(text);
+}
+
 std::string Subject(const std::string& command, const std::string& argument) {
     if (argument.empty()) {
-        return "Command " + QuoteCommandName(command);
+        return "Command " + QuoteCommandName(Shown(command));
     }
     if (!command.empty()) {
-        return "Argument " + QuoteArgumentName(argument) + " for command " +
-               QuoteCommandName(command);
+        return "Argument " + QuoteArgumentName(Shown(argument)) + " for command " +
+               QuoteCommandName(Shown(command));
     }
-    return "Global argument " + QuoteArgumentName(argument);
+    return "Global argument " + QuoteArgumentName(Shown(argument));
 }
 
 std::string FailedPrefix(const std::string& command) {
@@ -87,16 +95,16 @@ void ReportCommandLineError(const UsagePrinter& printer, bool humanReadable,
         report.message =
             Subject(command, fullArgumentName(e.Name())) + " should not have a value.\n";
     } catch (const InvalidArgumentValueException& e) {
-        report.message = Subject(command, fullArgumentName(e.Name())) +
-                         " was provided an invalid value \"" + e.Value() + "\"";
-        report.message += e.Message().empty() ? "." : ": " + e.Message();
+        report.message = Subject(command, fullArgumentName(e.Name())) + " was provided an invalid value \"" +
+                         Shown(e.Value()) + "\"";
+        report.message += e.Message().empty() ? "." : ": " + Shown(e.Message());
     } catch (const CommandLine::Exception& e) {
-        report.message = FailedPrefix(command) + e.what();
+        report.message = FailedPrefix(command) + Shown(e.what());
     } catch (const ::Exception& e) {
-        report.message = FailedPrefix(command) + e.what();
+        report.message = FailedPrefix(command) + Shown(e.what());
         report.code = e.Code();
     } catch (const std::exception& e) {
-        report.message = FailedPrefix(command) + e.what();
+        report.message = FailedPrefix(command) + Shown(e.what());
     } catch (...) {
         report.message = FailedPrefix(command) + "Unknown fatal error occured.";
     }

@@ -107,7 +107,8 @@ LoginCommand::LoginCommand() {
             &ConvertUnscrambledOptionalText, "<STRING>", "Password to use to connect to cloud.")
         .Secret();
     AddLoginText(m_arguments, "visa", &LoginCommandArguments::visa, &ConvertOptionalText, "<STRING>",
-            "Initial visa to use to perform cloud operations.");
+            "Initial visa to use to perform cloud operations.")
+        .Secret();  // a visa logs in like the password it was issued for
     CommandLine::AddFlagArgument(m_arguments, "print-visa", &LoginCommandArguments::printVisa)
         .Optional()
         .Description("Print issued visa.");

@@ -27,6 +27,7 @@
 #include "service/cluster/ManagementNodeList.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/factories/RemoteCatalogsFactory.h"
+#include "storage/catalog/RefusedEntriesException.h"
 #include "storage/sync/CatalogSynchronizer.h"
 
 namespace {
@@ -198,6 +199,8 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
         remoteFactory->CreateCatalog(endpoint)->List(SharedPath());
     } catch (const ResourceNotFoundException&) {
         present = false;  // the account has no data on this node
+    } catch (const RefusedEntriesException&) {
+        // Listed; the copy fails the refused entries alone.
     } catch (const std::exception&) {
         // A listing cut by a stop ends the run as an interruption.
         SetCurrentCopy(nullptr, nullptr);

@@ -5,9 +5,9 @@
 #include "platform/FileLock.h"
 
 // One writer at a time per target: an exclusive lock on a lock file beside
-// the target, taken without waiting. The lock file stays behind, empty; the
-// lock of a killed run ends with its process, so nothing stale blocks the
-// next run.
+// the target, taken without waiting. The lock file goes when the run ends
+// (also on INT or TERM); one left by a killed run holds no lock, so nothing
+// stale blocks the next run.
 class WriterLock {
 public:
     // Throws Exception 101: "<what> is in use by another run (lock file

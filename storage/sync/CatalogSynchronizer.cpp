@@ -1,6 +1,8 @@
 #include "storage/sync/CatalogSynchronizer.h"
 
 #include <algorithm>
+#include <exception>
+#include <set>
 #include <string_view>
 
 #include "base/Exception.h"
@@ -192,6 +194,7 @@ void CatalogSynchronizer::InterruptionPoint() const {
 void CatalogSynchronizer::SetFailed(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_progressLock);
     m_status = Status::Failed;
+    m_failed = true;
     m_errorMessage = text;
     if (m_notifiee) m_notifiee->OnFailed(text);
 }
@@ -205,7 +208,10 @@ void CatalogSynchronizer::SetInterrupted() {
 
 void CatalogSynchronizer::Finish() {
     std::lock_guard<std::mutex> lock(m_progressLock);
-    if (m_status != Status::Failed) {
+    // A failure the rules passed over while scanning stays a failure.
+    if (m_failed) {
+        m_status = Status::Failed;
+    } else {
         QUINDLE_ASSERT(m_report.TotalSize == m_report.ProcessedSize);
         QUINDLE_ASSERT(m_report.TotalItemsCount == m_report.ProcessedItemsCount);
         m_status = Status::Finished;
@@ -250,6 +256,7 @@ void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee
         {
             std::lock_guard<std::mutex> lock(m_progressLock);
             m_status = Status::Scanning;
+            m_failed = false;
             if (m_notifiee) m_notifiee->OnScanningStarted();
         }
         {
@@ -303,8 +310,17 @@ void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee
 void CatalogSynchronizer::Scan(const std::string& folder, ICatalog& source, ICatalog* destination) {
     std::vector<FileInfo> sourceEntries;
     std::vector<FileInfo> destinationEntries;
+    std::vector<RefusedEntriesException::Refused> refused;
+    std::exception_ptr refusal;
     try {
-        sourceEntries = ListWithRetries(source, folder, m_attemptsLimit);
+        try {
+            sourceEntries = ListWithRetries(source, folder, m_attemptsLimit);
+        } catch (const RefusedEntriesException& partial) {
+            // The entries with unsafe names fail alone; their siblings are copied.
+            sourceEntries = partial.Accepted();
+            refused = partial.RefusedEntries();
+            refusal = std::current_exception();
+        }
         RefuseRepeatedNames(sourceEntries);
         if (destination) destinationEntries = ListWithRetries(*destination, folder, m_attemptsLimit);
     } catch (const std::exception& failure) {
@@ -317,8 +333,19 @@ void CatalogSynchronizer::Scan(const std::string& folder, ICatalog& source, ICat
     std::sort(sourceEntries.begin(), sourceEntries.end(), less);
     std::sort(destinationEntries.begin(), destinationEntries.end(), less);
 
+    // Before anything is removed: a refusal the rules do not let pass ends the run here.
+    std::set<std::string> refusedNames;
+    for (const RefusedEntriesException::Refused& entry : refused) {
+        InterruptionPoint();
+        refusedNames.insert(entry.name);
+        if (!PassRefusedEntry(folder, entry)) std::rethrow_exception(refusal);
+    }
+
     const auto dropDestinationEntry = [&](const FileInfo& entry) {
-        if (Matches(SyncPolicy::DoNotDelete, entry.Name)) {
+        if (refusedNames.count(entry.Name) != 0) {
+            SynchronizerLog() << "Keep " << SynchronizerKind(entry) << " \"" << PrintableText(entry.Name)
+                              << "\": the source lists it under a refused name.";
+        } else if (Matches(SyncPolicy::DoNotDelete, entry.Name)) {
             SynchronizerLog() << "Do NOT delete " << SynchronizerKind(entry) << " \"" << entry.Name
                               << "\" because of sync policy.";
         } else {
@@ -368,6 +395,25 @@ void CatalogSynchronizer::Scan(const std::string& folder, ICatalog& source, ICat
         InterruptionPoint();
         dropDestinationEntry(destinationEntries[q]);
     }
+}
+
+bool CatalogSynchronizer::PassRefusedEntry(const std::string& folder,
+                                           const RefusedEntriesException::Refused& entry) {
+    if (entry.folder && Matches(SyncPolicy::DoNotDescend, entry.shown)) {
+        SynchronizerLog() << "Do NOT descent to directory \"" << entry.shown << "\" because of sync policy.";
+        return true;
+    }
+    if (!entry.folder && Matches(SyncPolicy::DoNotCopy, entry.shown)) {
+        SynchronizerLog() << "Do NOT copy file \"" << entry.shown << "\" because of sync policy.";
+        return true;
+    }
+    // A refused file counts as one that was not copied.
+    if (!entry.folder) Count(entry.size, true, false);
+    const std::string text =
+        "Failed to process \"" + SynchronizerJoin(folder, entry.shown) + "\":" + entry.reason;
+    SynchronizerLog(LogLevel::Warning) << text;
+    SetFailed(text);
+    return Matches(SyncPolicy::IgnoreFailure, entry.shown);
 }
 
 void CatalogSynchronizer::RemoveEntry(ICatalog& destination, const std::string& folder, const FileInfo& entry) {

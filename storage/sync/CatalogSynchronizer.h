@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/catalog/RefusedEntriesException.h"
 #include "storage/factories/ICatalogFactory.h"
 #include "storage/sync/ICatalogSynchronizer.h"
 
@@ -45,6 +46,9 @@ private:
     uint64_t Validate(uint64_t threadCount);
     void Execute(const std::shared_ptr<ISynchronizationNotifiee>& notifiee, uint64_t threadCount);
     void Scan(const std::string& folder, ICatalog& source, ICatalog* destination);
+    // A source entry whose listed name was refused fails alone, unless the
+    // rules leave it out; false when the failure ends the run.
+    bool PassRefusedEntry(const std::string& folder, const RefusedEntriesException::Refused& entry);
     void RemoveEntry(ICatalog& destination, const std::string& folder, const FileInfo& entry);
     void CopyItems(ICatalog& source, ICatalog& destination);
     void CopyThread(ICatalog& source, ICatalog& destination);
@@ -72,6 +76,8 @@ private:
     Report m_report;
     std::string m_errorMessage;
     Status m_status = Status::NotStarted;
+    // Whether anything failed in this run, also what the rules passed over.
+    bool m_failed = false;
     std::shared_ptr<ISynchronizationNotifiee> m_notifiee;
 
     std::mutex m_queueLock;

@@ -11,6 +11,7 @@
 #include "core/util/SynchronizationException.h"
 #include "storage/catalog/CatalogEntryName.h"
 #include "storage/catalog/CatalogNames.h"
+#include "storage/catalog/RefusedEntriesException.h"
 
 // One response as read, before it is checked.
 struct PropfindEntry {
@@ -24,9 +25,12 @@ struct PropfindEntry {
 
 namespace {
 
+std::string PropfindFailureText(const std::string& url, const std::string& reason) {
+    return "[WebDAV Protocol] Invalid PROPFIND reply from " + url + ": " + reason;
+}
+
 [[noreturn]] void FailPropfindReply(const std::string& url, int32_t code, const std::string& reason) {
-    throw GeneralSynchronizationException(
-        "[WebDAV Protocol] Invalid PROPFIND reply from " + url + ": " + reason, code);
+    throw GeneralSynchronizationException(PropfindFailureText(url, reason), code);
 }
 
 std::string TrimPropfindText(const std::string& text) {
@@ -198,10 +202,8 @@ private:
     bool m_pendingTag = false;
 };
 
-}  // namespace
-
-std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::string& url,
-                           int32_t code) {
+// The last element of an href's path, percent-decoded.
+std::string HrefLastElement(const std::string& href, bool& isRoot) {
     // Only the path of an absolute href ("http://host:port/path") names the resource.
     std::string path = href;
     const size_t scheme = path.find("://");
@@ -210,6 +212,7 @@ std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::s
         path = slash == std::string::npos ? std::string("/") : path.substr(slash);
     }
     while (!path.empty() && path.back() == '/') path.pop_back();
+    isRoot = path.empty();
     const std::string element = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     std::string name;
     name.reserve(element.size());
@@ -222,13 +225,26 @@ std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::s
             name += element[i];
         }
     }
-    if (name.empty() && allowRoot && path.empty()) return name;
-    // A name must also show as what it is: control characters, invalid
-    // UTF-8 and reordering marks would land in the target and in messages.
-    if (!IsPlainCatalogEntryName(name) || !IsPrintableText(name)) {
-        FailPropfindReply(url, code,
-                          "refused entry name \"" + PrintableText(name) + "\" (href \"" + PrintableText(href) + "\")");
-    }
+    return name;
+}
+
+// A name must also show as what it is: control characters, invalid UTF-8
+// and reordering marks would land in the target and in messages.
+bool IsAcceptedEntryName(const std::string& name) {
+    return IsPlainCatalogEntryName(name) && IsPrintableText(name);
+}
+
+std::string RefusedNameReason(const std::string& name, const std::string& href) {
+    return "refused entry name \"" + PrintableText(name) + "\" (href \"" + PrintableText(href) + "\")";
+}
+
+}  // namespace
+
+std::string DecodeHrefName(const std::string& href, bool allowRoot, const std::string& url, int32_t code) {
+    bool isRoot = false;
+    std::string name = HrefLastElement(href, isRoot);
+    if (name.empty() && allowRoot && isRoot) return name;
+    if (!IsAcceptedEntryName(name)) FailPropfindReply(url, code, RefusedNameReason(name, href));
     return name;
 }
 
@@ -267,6 +283,11 @@ std::vector<FileInfo> PropfindReplyReader::Finish() {
         if (m_state != State::Done) FailPropfindReply(m_url, m_code, "the reply ends early");
     }
     m_pending.clear();
+    if (!m_refused.empty()) {
+        const std::string first = m_refused.front().reason;
+        throw RefusedEntriesException(PropfindFailureText(m_url, first), m_code, std::move(m_entries),
+                                      std::move(m_refused));
+    }
     return std::move(m_entries);
 }
 
@@ -325,7 +346,19 @@ void PropfindReplyReader::Take(PropfindEntry&& entry) {
     if (!entry.hasHref) FailPropfindReply(m_url, m_code, "a response without href");
     if (skipped) return;
     FileInfo info;
-    info.Name = DecodeHrefName(entry.name, allowRoot, m_url, m_code);
+    bool isRoot = false;
+    info.Name = HrefLastElement(entry.name, isRoot);
+    if (!(info.Name.empty() && allowRoot && isRoot) && !IsAcceptedEntryName(info.Name)) {
+        // Refused alone: the listing is read on, and its other entries stand.
+        RefusedEntriesException::Refused refused;
+        refused.shown = PrintableText(info.Name);
+        refused.reason = RefusedNameReason(info.Name, entry.name);
+        refused.name = std::move(info.Name);
+        refused.folder = entry.folder;
+        refused.size = entry.folder ? 0 : static_cast<uint64_t>(entry.size);
+        m_refused.push_back(std::move(refused));
+        return;
+    }
     if (!entry.hasTime) FailPropfindReply(m_url, m_code, "no modification date for \"" + info.Name + "\"");
     info.LastWriteTime = entry.time;
     info.IsDirectory = entry.folder;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/util/Win32Helpers.h"
+#include "storage/catalog/RefusedEntriesException.h"
 
 // Reads the 207 reply of a PROPFIND into entries, in reply order. Elements
 // are matched by their local names, so any namespace prefix is accepted. A
@@ -16,9 +17,12 @@
 // Anything the reply should not hold fails with GeneralSynchronizationException
 // of the given code, naming the url: a body that is not a multistatus
 // document or ends early, declarations or unknown entities, a size that is
-// negative or does not fit, an entry without a valid date, and names that
+// negative or does not fit, or an entry without a valid date. Names that
 // could leave their folder (empty, ".", "..", or holding "/", "\" or NUL) or
-// would not show as what they are (IsPrintableText), named as PrintableText shows them.
+// would not show as what they are (IsPrintableText) are refused one by one:
+// the reply is read whole and then fails with RefusedEntriesException, which
+// carries the other entries and names each refused one as PrintableText
+// shows it.
 std::vector<FileInfo> ReadPropfindReply(std::string_view body, bool skipFirst,
                                         const std::string& url, int32_t code);
 
@@ -58,6 +62,7 @@ private:
     size_t m_scanned = 0;
     char m_lastByte = '\0';
     std::vector<FileInfo> m_entries;
+    std::vector<RefusedEntriesException::Refused> m_refused;
 };
 
 // The last element of an href, percent-decoded ("+" stays "+"); a trailing

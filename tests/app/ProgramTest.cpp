@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "AppTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -139,6 +140,32 @@ TEST(ProgramTest, SeveralCommandsRunInOrderUntilTheFirstFailure) {
     EXPECT_EQ(failing.err,
               "Error: Command `config.parameter.set' failed: Failed to set config parameter A. "
               "Specify -value or -use-default-value\n");
+}
+
+// Whatever a failure's text holds, standard error gets no raw control
+// byte: line ends show as blanks and other control bytes as "?", as in the
+// log, so a name given or received cannot break the line or steer the
+// terminal.
+TEST(ProgramTest, ErrorTextsShowNoRawControlBytes) {
+    const testsupport::TempFolder target;
+    const struct {
+        std::vector<std::string> line;
+        std::string err;
+    } cases[] = {
+        {{"seed.download", "-account", "a\nb", "-password", "x", "-path", target.Path().string(),
+          "-legacy-mode"},
+         "Error: Command `seed.download' failed: Invalid account name 'a b': it can not be used as a folder "
+         "name.\n"},
+        {{"no\x1b[2Jsuch"}, "Error: Command `no?[2Jsuch' is not supported.\n"},
+        {{"-machine-readable", "scramble", "-val\rue", "x"},
+         "ERROR:Argument `-val ue' for command `scramble' is not supported.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const apptest::RunResult result = RunProgram(c.line);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+    }
 }
 
 }  // namespace

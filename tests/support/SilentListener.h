@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ public:
 
     int Port() const { return m_port; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+    // Whether a connection is queued, waiting up to `timeoutMs` for one;
+    // the connection stays queued.
+    bool WaitForConnection(int timeoutMs) const {
+        pollfd ready{m_socket, POLLIN, 0};
+        return ::poll(&ready, 1, timeoutMs) == 1;
+    }
 
     // The connections made so far (each taken off the queue and closed).
     int TakeConnections() {

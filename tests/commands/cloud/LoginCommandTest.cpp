@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "core/util/Scrambler.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/support/SilentListener.h"
 #include "tests/support/TextFile.h"
 
 namespace {
@@ -162,37 +164,94 @@ TEST_F(LoginCommandTest, PasswordsLeaveTheProcessCommandLineOnceRead) {
     EXPECT_EQ(seen.find(httpPassword), std::string::npos) << seen;
 }
 
+// The command line of the program started with `arguments`, read once
+// the program has reached `listener`.
+std::string CommandLineWhenHeld(const testsupport::SilentListener& listener, const std::string& binary,
+                                const std::vector<std::string>& arguments, const std::string& scratch) {
+    std::vector<std::string> line = {binary};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    const pid_t pid = testsupport::SpawnProgram(line, scratch + "/held.out", scratch + "/held.err");
+    const std::string seen =
+        listener.WaitForConnection(60000) ? ProcessCommandLine(pid) : std::string("(never reached)");
+    ::kill(pid, SIGKILL);
+    testsupport::WaitForProgram(pid, 60);
+    return seen;
+}
+
+// A visa is a credential like the passwords ("-print-visa" hands it out):
+// in every form and position the parser takes, it leaves the command line
+// once the line is read, and only its bytes do.
+TEST_F(LoginCommandTest, AGivenVisaLeavesTheProcessCommandLine) {
+    const std::string visa = "12-4-2-0-9051-Vz-41c7";
+    const std::string masked(visa.size(), 'x');
+    struct Case {
+        const char* form;
+        std::function<std::vector<std::string>(const std::string& held)> line;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"separate value",
+         [&](const std::string& held) {
+             return std::vector<std::string>{"cloud", "-server", held, "-visa", visa, "cloud.storages.list"};
+         },
+         " -visa " + masked + " cloud.storages.list "},
+        {"with equals sign",
+         [&](const std::string& held) {
+             return std::vector<std::string>{"cloud", "-server", held, "-visa=" + visa,
+                                             "cloud.storages.list"};
+         },
+         " -visa=" + masked + " cloud.storages.list "},
+        {"double dash, first",
+         [&](const std::string& held) {
+             return std::vector<std::string>{"cloud", "--visa=" + visa, "-server", held,
+                                             "cloud.storages.list"};
+         },
+         "cloud --visa=" + masked + " -server "},
+        {"abbreviated name",
+         [&](const std::string& held) {
+             return std::vector<std::string>{"cloud", "-server", held, "-vis", visa, "cloud.storages.list"};
+         },
+         " -vis " + masked + " cloud.storages.list "},
+        // The first command is held in its log-in while the later one's
+        // visa is looked for.
+        {"later command",
+         [&](const std::string& held) {
+             std::vector<std::string> line = {"cloud", "-server", held,        "-partner", kPartner,
+                                              "-user", kUser,     "-password", kPassword};
+             line.insert(line.end(), {"cloud", "-visa", visa, "cloud.storages.list"});
+             return line;
+         },
+         " cloud -visa " + masked + " cloud.storages.list "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const testsupport::SilentListener listener;
+        ASSERT_NE(listener.Port(), 0);
+        const std::string seen =
+            CommandLineWhenHeld(listener, Binary(), c.line(listener.Address()), m_scratch.Path());
+        EXPECT_EQ(seen.find(visa), std::string::npos) << seen;
+        EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
+        EXPECT_NE(seen.find(" -server " + listener.Address() + " "), std::string::npos) << seen;
+    }
+}
+
 // Every password of the line leaves the command line when the line is
 // read, not when its command's turn comes: here the first command is held
 // in its log-in by a listener that never answers while the line is looked at.
 TEST_F(LoginCommandTest, EveryPasswordOfTheLineLeavesTheCommandLineAtOnce) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string held = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const testsupport::SilentListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    const std::string held = listener.Address();
     const std::string first = "First-Pw-31";
     const std::string second = "Second-Pw-47";
     m_secrets.push_back(first);
     m_secrets.push_back(second);
-    const std::vector<std::string> arguments = {
-        Binary(), "cloud",   "-server", held,  "-partner", kPartner, "-user",  kUser, "-password",
-        first,    "cloud",   "-server", Servers(), "-partner", kPartner, "-user", kUser, "-password=" + second,
-        "cloud.storages.list"};
-    const pid_t pid = testsupport::SpawnProgram(arguments, m_scratch / "held.out", m_scratch / "held.err");
-    // A connection waiting at the listener: the program is inside the first command.
-    pollfd ready{listener, POLLIN, 0};
-    const bool connected = ::poll(&ready, 1, 60000) == 1;
-    const std::string seen = connected ? ProcessCommandLine(pid) : std::string();
-    ::kill(pid, SIGKILL);
-    testsupport::WaitForProgram(pid, 60);
-    ::close(listener);
-    ASSERT_TRUE(connected);
+    const std::string seen =
+        CommandLineWhenHeld(listener, Binary(),
+                            {"cloud", "-server", held, "-partner", kPartner, "-user", kUser, "-password",
+                             first, "cloud", "-server", Servers(), "-partner", kPartner, "-user", kUser,
+                             "-password=" + second, "cloud.storages.list"},
+                            m_scratch.Path());
     EXPECT_EQ(seen.find(first), std::string::npos) << seen;
     EXPECT_EQ(seen.find(second), std::string::npos) << seen;
     EXPECT_NE(seen.find(" -password=" + std::string(second.size(), 'x') + " cloud.storages.list "), std::string::npos)

@@ -146,6 +146,7 @@ TEST_F(SeedDownloadTest, CodeBaseRegisterAndEveryLocationArriveWithAnOwnerOnlyCo
     }
     EXPECT_FALSE(std::filesystem::exists(Temporary()));
     EXPECT_FALSE(std::filesystem::exists(Seed() + "/temp"));
+    EXPECT_FALSE(std::filesystem::exists(Temporary() + ".lock"));
 
     struct stat status {};
     ASSERT_EQ(::stat((Seed() + "/config.ini").c_str(), &status), 0);
@@ -309,10 +310,13 @@ TEST_F(SeedDownloadResumeTest, ASecondRunOfOneAccountIsRefusedAndALeftoverTempor
     EXPECT_EQ(second.err, "Error: Command `seed.download' failed: The seed download of account '" +
                               std::string(kAccount) + "' is in use by another run (lock file \"" + Temporary() +
                               ".lock\")\n");
-    ::kill(first, SIGKILL);
+    // Ended by TERM, the first run takes its lock file with it.
+    ::kill(first, SIGTERM);
+    ::kill(first, SIGCONT);
     testsupport::WaitForProgram(first, 120);
+    EXPECT_FALSE(std::filesystem::exists(Temporary() + ".lock"));
 
-    // The killed run is resumed; then a leftover beside the completed seed.
+    // The ended run is resumed; then a leftover beside the completed seed.
     ServeCabinetsFrom(m_nginx->port);
     ASSERT_EQ(Run(Download()).exitCode, 0);
     std::filesystem::create_directories(Temporary() + "/LOC-A/storage/cabs");
@@ -422,6 +426,7 @@ TEST_F(SeedDownloadFailureTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
         EXPECT_NE(result.out.find(test.out), std::string::npos) << result.out;
         EXPECT_FALSE(std::filesystem::exists(Seed()));
         EXPECT_EQ(std::filesystem::exists(Temporary()), test.temporaryKept);
+        EXPECT_FALSE(std::filesystem::exists(Temporary() + ".lock"));
         if (test.temporaryKept) {
             EXPECT_FALSE(std::filesystem::exists(Temporary() + "/temp"));
         }

@@ -148,18 +148,21 @@ TEST_F(TableWritersProgramTest, ASecondDowngradeOfOneStageIsRefusedWhileTheFirst
     EXPECT_EQ(CompleteRecordCount(output + "/partner.d"), kRecords);
 }
 
+// User settings of `count` users, one value each.
+void WriteUserSettings(const std::string& folder, int count) {
+    CodeBaseTableFactory factory(folder);
+    CustomUserSettingsPersistencyCodeBase settings(factory);
+    for (int user = 1; user <= count; ++user) {
+        UserSettingsInfo record;
+        record.UserId = user;
+        record.Name = "v";
+        settings.AddUserSettings(record);
+    }
+}
+
 TEST_F(TableWritersProgramTest, AKilledNormalizationLeavesNoTableAndTheRerunBuildsItWhole) {
     constexpr int kUsers = 3000;
-    {
-        CodeBaseTableFactory factory(Path());
-        CustomUserSettingsPersistencyCodeBase settings(factory);
-        for (int user = 1; user <= kUsers; ++user) {
-            UserSettingsInfo record;
-            record.UserId = user;
-            record.Name = "v";
-            settings.AddUserSettings(record);
-        }
-    }
+    WriteUserSettings(Path(), kUsers);
     const std::vector<std::string> line = {"tables.normalize", "-path", Path(), "-case", "user_settings"};
     const std::string table = Path() + "/current_user_settings.d";
     const std::string aside = Path() + "/current_user_settings.building";
@@ -194,6 +197,30 @@ TEST_F(TableWritersProgramTest, AKilledNormalizationLeavesNoTableAndTheRerunBuil
     CurrentUserSettingsInfo row;
     while (rows->Next(row)) ++count;
     EXPECT_EQ(count, kUsers);
+}
+
+// A run's lock file goes when the run ends: normally, or on INT or TERM
+// while it works.
+TEST_F(TableWritersProgramTest, ANormalizationLeavesNoLockFileBehind) {
+    WriteUserSettings(Path(), 3000);
+    const std::vector<std::string> line = {"tables.normalize", "-path", Path(), "-case", "user_settings"};
+    const std::string lock = Path() + "/tables.normalize.lock";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t run = Start(line, "stopped");
+        ASSERT_TRUE(StopWhen(run, [&] { return HoldsFileLock(run, lock); }))
+            << "the run ended before it was seen at work: "
+            << testsupport::ReadTextFile(Scratch("stopped.err"));
+        ::kill(run, signal);
+        ::kill(run, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_FALSE(fs::exists(lock));
+    }
+    const testsupport::ProgramResult finished = Run(line);
+    ASSERT_EQ(finished.exitCode, 0) << finished.err;
+    EXPECT_FALSE(fs::exists(lock));
 }
 
 }  // namespace

@@ -540,17 +540,29 @@ TEST_F(CopyAccountsDataTest, StoppedCopyEndsWithWhatWasNotCopied) {
     }
 }
 
-// Names a node lists with control bytes, invalid UTF-8 or reordering marks
-// never reach the target: the copy is refused, naming the first in
-// printable form, and no raw control byte reaches the log or the screen.
-TEST_F(CopyAccountsDataTest, NodeNamesThatDoNotShowAsTheyAreAreRefused) {
+// Names a node lists with control bytes, invalid UTF-8 or reordering marks,
+// or that would leave their folder, never reach the target: each such entry
+// fails alone, named in printable form, and counts as not copied; its honest
+// sibling is copied. No raw control byte reaches the log or the screen.
+TEST_F(CopyAccountsDataTest, NodeNamesThatDoNotShowAsTheyAreFailAlone) {
     const FakeAccount account = AddAccount("acme", {AddHostileNode("Naming", "names")});
     const testsupport::ProgramResult result = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n")));
     EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("Not copied: account acme from node Naming: 14 failures ("), std::string::npos)
+        << result.err;
     EXPECT_NE(result.err.find("refused entry name \"esc?[31mred.dat\""), std::string::npos) << result.err;
     const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
-    EXPECT_TRUE(!fs::exists(target) || fs::is_empty(target));
-    for (const std::string& shown : {result.err, Logs()}) {
+    std::vector<std::string> names;
+    if (fs::exists(target)) {
+        for (const auto& entry : fs::directory_iterator(target)) names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"good.dat"}));
+    EXPECT_EQ(testsupport::ReadTextFile(target + "/good.dat"), "ok");
+    const std::string logs = Logs();
+    for (const std::string shown : {"lf?x.dat", "lone?x.dat", "txt?exe.dat", "csi?x.dat", ".."}) {
+        EXPECT_NE(logs.find("refused entry name \"" + shown + "\""), std::string::npos) << shown;
+    }
+    for (const std::string& shown : {result.err, logs}) {
         const auto raw = std::find_if(shown.begin(), shown.end(), [](char c) {
             const auto byte = static_cast<unsigned char>(c);
             return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7f;

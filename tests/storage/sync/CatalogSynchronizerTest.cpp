@@ -9,6 +9,7 @@
 #include "base/Exception.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/MethodwiseCatalogDecorator.h"
+#include "storage/catalog/RefusedEntriesException.h"
 #include "storage/sync/CatalogSynchronizer.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
@@ -213,6 +214,56 @@ TEST(CatalogSynchronizerTest, FailedFilesEndTheRunUnlessARulePassesOverThem) {
         EXPECT_EQ(synchronizer->GetErrorMessage(), ignore ? "Failed to process \"f3.bin\":Refused f3.bin" : "Refused f7.bin");
         EXPECT_FALSE(fs::exists(destination / "d3/sub/f3.bin"));
         EXPECT_EQ(fs::exists(destination / "d4/sub/f9.bin"), ignore);
+    }
+}
+
+// Lists the root as a node would whose listing names two entries that
+// cannot be taken as they are: a file and a folder.
+class RefusingListingCatalog : public CrashProofLocalFileSystem {
+public:
+    using CrashProofLocalFileSystem::CrashProofLocalFileSystem;
+    std::vector<FileInfo> List(const SharedPath& folder) override {
+        std::vector<FileInfo> entries = CrashProofLocalFileSystem::List(folder);
+        if (!folder.Empty()) return entries;
+        RefusedEntriesException::Refused file{"lf\nx.dat", "lf?x.dat", "refused entry name \"lf?x.dat\"",
+                                              false, 7};
+        RefusedEntriesException::Refused directory{"esc\x1b", "esc?", "refused entry name \"esc?\"", true, 0};
+        throw RefusedEntriesException("Invalid listing: refused entry name \"lf?x.dat\"", 224,
+                                      std::move(entries), {file, directory});
+    }
+};
+
+// An entry whose listed name is refused fails alone: its siblings are
+// copied, it counts as not copied, and the destination's entry of that name
+// stays, since the source does list it. Without a rule that passes over
+// failures the run ends before anything at the destination is removed.
+TEST(CatalogSynchronizerTest, AnEntryWithARefusedNameFailsAlone) {
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        testsupport::TempFolder source, destination;
+        Put(source / "good.dat", "ok");
+        Put(source / "d/inner.dat", "in");
+        Put(destination / "lf\nx.dat", "kept");
+        Put(destination / "stale.txt", "gone when the run goes on");
+        auto synchronizer = CreateCatalogSynchronizer(
+            std::make_shared<RefusingListingCatalog>(SharedPath(source.Path().string())),
+            std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path().string())));
+        if (ignore) synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
+        synchronizer->Run(1);
+        EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
+        std::map<std::string, std::string> expected = {{"lf\nx.dat", "kept"}};
+        if (ignore) {
+            expected.insert({{"good.dat", "ok"}, {"d/", ""}, {"d/inner.dat", "in"}});
+            EXPECT_EQ(synchronizer->GetErrorMessage(),
+                      "Failed to process \"esc?\":refused entry name \"esc?\"");
+            const ICatalogSynchronizer::Report report = synchronizer->GetReport();
+            EXPECT_EQ(report.TotalItemsCount, 3u);
+            EXPECT_EQ(report.ProcessedItemsCount, 2u);
+        } else {
+            expected["stale.txt"] = "gone when the run goes on";
+            EXPECT_EQ(synchronizer->GetErrorMessage(), "Invalid listing: refused entry name \"lf?x.dat\"");
+        }
+        EXPECT_EQ(Tree(destination.Path()), expected);
     }
 }
 

@@ -10,7 +10,8 @@ MODE:
             "holding f03.dat" to STATE and answers nothing until the client
             goes (at most 120 s).
   names     lists "good.dat" and files whose names hold control bytes,
-            invalid UTF-8 or reordering marks; every GET answers "ok".
+            invalid UTF-8 or reordering marks, or are ".."; every GET
+            answers "ok".
   oversize  lists 00001388_01.qfs with 100 bytes and answers its GET with a
             body of COUNT bytes; STATE gets the number of bytes sent.
   wide      lists "good.dat" and COUNT folders "cleaned_NNNNNNN" of some 10 kB
@@ -41,7 +42,8 @@ COUNT = int(sys.argv[4]) if len(sys.argv) > 4 else 0
 STAMP = "Mon, 14 Dec 2026 05:00:00 GMT"
 HOSTILE_NAMES = [b"esc\x1b[31mred.dat", b"lf\nx.dat", b"cr\rx.dat", b"tab\tx.dat", b"soh\x01x.dat",
                  b"del\x7fx.dat", b"lone\x80x.dat", b"overlong\xc0\xafx.dat", b"cut\xe6\x97.dat",
-                 b"surrogate\xed\xa0\x80.dat", b"latin\xe9.dat", b"txt\xe2\x80\xaeexe.dat", b"csi\xc2\x9bx.dat"]
+                 b"surrogate\xed\xa0\x80.dat", b"latin\xe9.dat", b"txt\xe2\x80\xaeexe.dat", b"csi\xc2\x9bx.dat",
+                 b".."]
 
 
 def listed_files():
