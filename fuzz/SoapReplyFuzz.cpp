@@ -1,9 +1,14 @@
 // Feeds arbitrary bytes as the reply to a management and a reporting
 // service call, through the generated reply readers (envelope, header,
 // fault and body) and the program's converters of what they read. Nothing
-// may crash, read outside its input or leak.
+// may crash, read outside its input or leak, and nothing read may be more
+// than the input holds (abort otherwise): no more records than the input
+// has elements of their name, and no record whose texts together are
+// longer than the input (its field form, with a little room for the
+// field names).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -13,6 +18,26 @@
 #include "soapManagementServiceProxy.h"
 #include "soapReportingServiceProxy.h"
 
+namespace {
+
+// Room for the field names and separators of one record's field form.
+constexpr size_t kFieldFormNames = 1024;
+
+size_t Occurrences(const std::string& text, const std::string& name) {
+    size_t count = 0;
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size())) ++count;
+    return count;
+}
+
+template <typename Record>
+void CheckWithinInput(const Record& record, size_t size) {
+    std::ostringstream form;
+    form << record;
+    if (form.str().size() > size + kFieldFormNames) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
@@ -21,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::istringstream input(bytes);
         proxy.soap->is = &input;
         if (proxy.recv_EnumerateStorageNodes(nodes) == SOAP_OK) {
+            if (nodes.storageNodes.storageNodeInfo.size() > Occurrences(bytes, "storageNodeInfo")) std::abort();
             for (const auto& wire : nodes.storageNodes.storageNodeInfo) {
                 try {
-                    (void)StorageNodeInfoFromSoap(wire);
+                    CheckWithinInput(StorageNodeInfoFromSoap(wire), size);
                 } catch (const std::exception&) {
                 }
             }
@@ -37,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::istringstream input(bytes);
         proxy.soap->is = &input;
         if (proxy.recv_EnumerateStorages(storages) == SOAP_OK) {
+            if (storages.storages.storageInfo.size() > Occurrences(bytes, "storageInfo")) std::abort();
             for (const auto& wire : storages.storages.storageInfo) {
                 try {
-                    (void)StorageInfoFromSoap(wire);
+                    CheckWithinInput(StorageInfoFromSoap(wire), size);
                 } catch (const std::exception&) {
                 }
             }

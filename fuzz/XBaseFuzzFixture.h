@@ -4,6 +4,7 @@
 // XBASE_FUZZ_SEEDS=<folder> writes the pristine files there (the seeds).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -66,41 +67,73 @@ inline const Pristine& MakePristine() {
     return pristine;
 }
 
+// The records a data file's bytes hold, by its header's lengths; what a
+// walk reads must lie within them.
+inline uint64_t RecordsHeld(const std::vector<uint8_t>& data) {
+    if (data.size() < 12) {
+        return 0;
+    }
+    const uint64_t header = data[8] | uint64_t{data[9]} << 8;
+    const uint64_t length = data[10] | uint64_t{data[11]} << 8;
+    return length == 0 || data.size() < header ? 0 : (data.size() - header) / length;
+}
+
 // Opens the table in the mode, walks record order and every tag both ways
-// reading every field, and seeks in every tag. A walk that comes back to
-// a record or goes past the record count is a fault (abort); engine
-// errors are the expected outcome of damage.
+// reading every field, and seeks in every tag. Engine errors are the
+// expected outcome of damage; what the engine reports instead must hold
+// (abort otherwise):
+// - a walk never comes back to a record nor visits more than the record
+//   count, and never lands on a record the data file does not hold;
+// - no memo value is longer than the memo file;
+// - a walk forward and a walk back that both end without an error (and
+//   without a repair between them) visit the same records, in reverse.
 inline void OpenAndScan(xbase::MemoryFileSystem& fileSystem, xbase::OpenMode mode) {
     try {
         auto table = xbase::Table::Open(Files(), mode, fileSystem);
+        const uint64_t held = RecordsHeld(fileSystem.Get(Files().data));
+        const uint64_t memoBytes = fileSystem.Get(Files().memo).size();
         std::vector<std::string> tags{""};
         for (const xbase::TagDefinition& tag : table->Tags()) {
             tags.push_back(tag.name);
         }
         for (const std::string& tag : tags) {
             table->SelectTag(tag);
+            std::vector<uint32_t> walked[2];
+            const std::string repairsBefore = table->Repairs();
             for (const int direction : {1, -1}) {
+                std::vector<uint32_t>& order = walked[direction > 0 ? 0 : 1];
                 std::set<uint32_t> visited;
-                for (bool ok = direction > 0 ? table->Top() : table->Bottom(); ok; ok = table->Skip(direction)) {
-                    if (!visited.insert(table->RecNo()).second || visited.size() > table->RecordCount()) {
-                        std::abort();
-                    }
-                    for (size_t field = 0; field < table->Fields().size(); ++field) {
-                        const int f = static_cast<int>(field);
-                        const char type = table->Fields()[field].type;
-                        try {
-                            table->GetRaw(f);
-                            if (type == 'I' || type == 'N' || type == 'B') {
-                                table->GetInteger(f);
-                                table->GetDouble(f);
-                            } else if (type == 'M') {
-                                table->GetMemo(f);
+                try {
+                    for (bool ok = direction > 0 ? table->Top() : table->Bottom(); ok; ok = table->Skip(direction)) {
+                        if (!visited.insert(table->RecNo()).second || visited.size() > table->RecordCount() ||
+                            table->RecNo() > held) {
+                            std::abort();
+                        }
+                        order.push_back(table->RecNo());
+                        for (size_t field = 0; field < table->Fields().size(); ++field) {
+                            const int f = static_cast<int>(field);
+                            const char type = table->Fields()[field].type;
+                            try {
+                                table->GetRaw(f);
+                                if (type == 'I' || type == 'N' || type == 'B') {
+                                    table->GetInteger(f);
+                                    table->GetDouble(f);
+                                } else if (type == 'M' && table->GetMemo(f).size() > memoBytes) {
+                                    std::abort();
+                                }
+                            } catch (const xbase::EngineError&) {
+                                // a damaged value: the walk goes on
                             }
-                        } catch (const xbase::EngineError&) {
-                            // a damaged value: the walk goes on
                         }
                     }
+                } catch (const xbase::EngineError&) {
+                    order = {0};  // ended in an error: nothing to compare
                 }
+            }
+            const bool compared = walked[0] != std::vector<uint32_t>{0} && walked[1] != std::vector<uint32_t>{0} &&
+                                  table->Repairs() == repairsBefore;
+            if (compared && !std::equal(walked[0].begin(), walked[0].end(), walked[1].rbegin(), walked[1].rend())) {
+                std::abort();
             }
             if (!tag.empty()) {
                 for (const char* key : {"", "N1", "\x80", "\xFF\xFF"}) {

@@ -5,8 +5,19 @@
 // size more) timed up to a lookup in each tag, which first has the
 // entries held back by the appends reach the tags' pages. Tags: an integer key in record order, a 36-byte
 // code and a 100-byte name (20 to 50 characters used) in random order.
+//
+// The peak memory of a walk is measured in a process of its own (this
+// program started again), from its base before the open: in the process
+// that made the table, the heap the appends left behind would serve the
+// walk and hide its cost. Each walk runs three ways: the folder given
+// relative to the working folder, given absolute, and given absolute after
+// the process has freed a large block, which raises the allocator's
+// threshold for mapping large blocks of their own; the heap then serves
+// the walk's large buffers, and what the walk holds must not grow with it.
 // Run: TMPDIR=/dev/shm bench_xbase_scale [records ...] (default 100000 1000000).
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -101,13 +112,10 @@ void ResetPeak() {
 struct Walk {
     double seconds;
     double cpu;
-    double peakMiB;
 };
 
 // Every record in the order of the tag ("" record order), reading a field.
 Walk WalkAll(const TableFiles& files, const std::string& tag, uint64_t expected) {
-    const int64_t base = StatusKiB("VmRSS");
-    ResetPeak();
     const Clock clock;
     uint64_t n = 0;
     int64_t sum = 0;
@@ -125,7 +133,72 @@ Walk WalkAll(const TableFiles& files, const std::string& tag, uint64_t expected)
         std::fprintf(stderr, "walk of %s met %" PRIu64 " records, %" PRIu64 " expected\n", tag.c_str(), n, expected);
         std::exit(1);
     }
-    return {seconds, cpu, static_cast<double>(StatusKiB("VmHWM") - base) / 1024.0};
+    return {seconds, cpu};
+}
+
+// How the process that measures a walk's peak finds its table.
+enum class Layout { Relative, Absolute, AfterLargeBlock };
+constexpr const char* kWalkPeakMode = "--walk-peak";
+
+// In the process of its own: walks and prints the peak above its base in KiB.
+int WalkPeakChild(const std::string& folder, const std::string& name, const std::string& tag, uint64_t count,
+                  bool largeBlockFirst) {
+    if (largeBlockFirst) {
+        // Mapped on its own at first; freeing it raises the threshold to
+        // its size (the allocator does so for blocks up to 32 MiB).
+        std::vector<uint8_t> block(16u << 20, 1);
+        std::vector<uint8_t>().swap(block);
+    }
+    const int64_t base = StatusKiB("VmRSS");
+    ResetPeak();
+    WalkAll(TableFiles::InFolder(folder, name), tag, count);
+    std::printf("%" PRId64 "\n", StatusKiB("VmHWM") - base);
+    return 0;
+}
+
+// The peak in MiB of one walk in a new process, or a negative number when it failed.
+double WalkPeakMiB(const std::filesystem::path& folder, const std::string& name, const std::string& tag,
+                   uint64_t count, Layout layout) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return -1;
+    }
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::string given = folder.string();
+        if (layout == Layout::Relative) {
+            if (::chdir(folder.parent_path().c_str()) != 0) {
+                ::_exit(1);
+            }
+            given = folder.filename().string();
+        }
+        const std::string records = std::to_string(count);
+        const char* large = layout == Layout::AfterLargeBlock ? "large" : "plain";
+        const char* args[] = {"/proc/self/exe", kWalkPeakMode, given.c_str(), name.c_str(), tag.c_str(),
+                              records.c_str(), large, nullptr};
+        ::execv(args[0], const_cast<char* const*>(args));
+        ::_exit(1);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        text.empty()) {
+        return -1;
+    }
+    return static_cast<double>(std::strtoll(text.c_str(), nullptr, 10)) / 1024.0;
 }
 
 double SeekMicroseconds(const TableFiles& files, const std::string& tag, uint64_t count) {
@@ -153,7 +226,8 @@ double SeekMicroseconds(const TableFiles& files, const std::string& tag, uint64_
 }
 
 void Measure(const std::filesystem::path& folder, uint64_t count) {
-    const TableFiles files = TableFiles::InFolder(folder.string(), "scale" + std::to_string(count));
+    const std::string name = "scale" + std::to_string(count);
+    const TableFiles files = TableFiles::InFolder(folder.string(), name);
     Clock clock;
     {
         auto table = Table::Create(files, kFields, kTags);
@@ -175,13 +249,18 @@ void Measure(const std::filesystem::path& folder, uint64_t count) {
     std::printf("%9" PRIu64 " records: open %.4f s\n", count, clock.Wall());
 
     const Walk scan = WalkAll(files, "", count);
-    std::printf("%9" PRIu64 " records: record-order scan %.3f s (CPU %.3f s), peak +%.1f MiB\n", count, scan.seconds,
-                scan.cpu, scan.peakMiB);
+    std::printf("%9" PRIu64 " records: record-order scan %.3f s (CPU %.3f s)\n", count, scan.seconds, scan.cpu);
     for (const auto& tag : kTags) {
         const Walk walk = WalkAll(files, tag.name, count);
-        std::printf("%9" PRIu64 " records: walk %-8s %.3f s (CPU %.3f s) = %.1fx scan (CPU %.1fx), peak +%.1f MiB\n",
-                    count, tag.name.c_str(), walk.seconds, walk.cpu, walk.seconds / scan.seconds, walk.cpu / scan.cpu,
-                    walk.peakMiB);
+        std::printf("%9" PRIu64 " records: walk %-8s %.3f s (CPU %.3f s) = %.1fx scan (CPU %.1fx)\n", count,
+                    tag.name.c_str(), walk.seconds, walk.cpu, walk.seconds / scan.seconds, walk.cpu / scan.cpu);
+    }
+    for (const std::string tag : {"", "Id_tag", "Code_tag", "Name_tag"}) {
+        const auto peak = [&](Layout layout) { return WalkPeakMiB(folder, name, tag, count, layout); };
+        std::printf("%9" PRIu64 " records: %-13s peak above the base +%.1f MiB (folder relative), +%.1f MiB "
+                    "(absolute), +%.1f MiB (absolute, after a large block was freed)\n",
+                    count, tag.empty() ? "record order" : tag.c_str(), peak(Layout::Relative),
+                    peak(Layout::Absolute), peak(Layout::AfterLargeBlock));
     }
     for (const char* tag : {"Code_tag", "Name_tag"}) {
         std::printf("%9" PRIu64 " records: seek %-8s %.2f us CPU\n", count, tag, SeekMicroseconds(files, tag, count));
@@ -225,6 +304,10 @@ void Measure(const std::filesystem::path& folder, uint64_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 7 && std::string(argv[1]) == kWalkPeakMode) {
+        return WalkPeakChild(argv[2], argv[3], argv[4], std::strtoull(argv[5], nullptr, 10),
+                             std::string(argv[6]) == "large");
+    }
     std::vector<uint64_t> sizes;
     for (int i = 1; i < argc; ++i) {
         sizes.push_back(std::strtoull(argv[i], nullptr, 10));

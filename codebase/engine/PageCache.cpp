@@ -12,8 +12,11 @@ namespace {
 constexpr uint32_t kPageCacheFirstPage = 1024;
 // Changed pages gathered before they are written (256 KiB).
 constexpr size_t kPagesWrittenTogether = 512;
-// Slots kept for reuse: as many as a trim usually lets go.
-constexpr size_t kSpareSlots = 256;
+// Slots kept for reuse: about as many as a trim lets go, counted in the
+// memory their buffers hold (an eighth of the budget), not in slots: for
+// long keys a fixed number of slots held several times that beside the
+// cache.
+constexpr size_t kSpareShare = 8;
 
 }  // namespace
 
@@ -26,14 +29,17 @@ std::unique_ptr<PageCache::Slot> PageCache::TakeSlot() {
     }
     std::unique_ptr<Slot> slot = std::move(m_spare.back());
     m_spare.pop_back();
+    m_spareBytes -= slot->node.Cost();
     return slot;
 }
 
 void PageCache::KeepSpare(std::unique_ptr<Slot> slot) {
-    if (m_spare.size() < kSpareSlots) {
-        slot->node.Clear();
+    slot->node.Clear();
+    const size_t bytes = slot->node.Cost();
+    if (m_spareBytes + bytes <= m_budget / kSpareShare) {
         slot->changed = false;
         slot->cost = 0;
+        m_spareBytes += bytes;
         m_spare.push_back(std::move(slot));
     }
 }

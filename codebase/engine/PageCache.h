@@ -76,6 +76,7 @@ private:
     // Slots of pages that left, with their buffers: a page read into one
     // costs no allocation.
     std::vector<std::unique_ptr<Slot>> m_spare;
+    size_t m_spareBytes = 0;  // what the spare slots' buffers hold
     // Changed pages that left the cache, encoded, by offset.
     std::map<uint32_t, std::array<uint8_t, kIndexPageSize>> m_behind;
     // One batch of writes and their pages, kept from batch to batch.

@@ -12,6 +12,8 @@ constexpr size_t kWalkAheadFirst = 16;
 constexpr size_t kWalkAheadMostEntries = 131072;
 // Records held ahead (the other vectors add about a tenth).
 constexpr size_t kWalkAheadBytes = 10 * 1024 * 1024;
+// Room for batches up to this size comes from the heap.
+constexpr size_t kWalkAheadHeapBytes = 64 * 1024;
 
 // Within the data file's read window of the record before.
 bool FollowsClosely(uint32_t before, uint32_t recno) {
@@ -62,7 +64,7 @@ bool WalkAhead::Step(TagTree& tree, DataFile& data, const TagTree::Position& fro
     }
     entry.position = m_positions[m_next];
     entry.recno = m_recnos[m_next];
-    entry.record = m_next < m_read ? m_records.get() + m_next * data.RecordLength() : nullptr;
+    entry.record = m_next < m_read ? m_records + m_next * data.RecordLength() : nullptr;
     m_last = entry.position;
     m_lastRecno = entry.recno;
     ++m_next;
@@ -99,17 +101,9 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_inFileOrder = direction > 0 && m_recnos.size() >= kWalkAheadFirst && 8 * close >= 7 * (m_recnos.size() - 1);
     const bool outside = !m_recnos.empty() && (m_recnos.back() == 0 || m_recnos.back() > data.RecordCount());
     m_read = m_positions.size() - (outside ? 1 : 0);
-    // Room for this batch, grown with the batches: most walks are short,
-    // and a buffer for the largest batch cost each of them a 10 MiB
-    // allocation (mapped and unmapped every time).
-    const size_t bytes = m_size * data.RecordLength();
-    if (m_recordsBytes < bytes) {
-        m_records.reset();
-        m_records = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-        m_recordsBytes = bytes;
-    }
+    uint8_t* const records = RoomForRecords(m_size * data.RecordLength());
     try {
-        data.ReadRecords(m_recnos.data(), m_read, m_records.get());
+        data.ReadRecords(m_recnos.data(), m_read, records);
     } catch (const EngineError&) {
         // A damaged or cut record fails the whole batch: each step then
         // reads its own record, so the walk reaches every record before
@@ -122,6 +116,25 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_last = from;
 }
 
+// Room for this batch, grown with the batches: most walks are short, and
+// a buffer for the largest batch cost each of them a 10 MiB allocation.
+// The small batches' room comes from the heap; the large ones' from a
+// mapping of its own, so that the doubling buffers leave no holes in the
+// heap however the allocator's thresholds stand.
+uint8_t* WalkAhead::RoomForRecords(size_t bytes) {
+    if (bytes <= kWalkAheadHeapBytes) {
+        if (m_heapRecordsBytes < bytes) {
+            m_heapRecords = std::make_unique_for_overwrite<uint8_t[]>(kWalkAheadHeapBytes);
+            m_heapRecordsBytes = kWalkAheadHeapBytes;
+        }
+        m_records = m_heapRecords.get();
+    } else {
+        m_mappedRecords.Reserve(bytes);
+        m_records = m_mappedRecords.Data();
+    }
+    return m_records;
+}
+
 void WalkAhead::Clear() {
     m_size = 0;
     m_inFileOrder = false;
@@ -129,8 +142,10 @@ void WalkAhead::Clear() {
     m_read = 0;
     m_positions = {};
     m_recnos = {};
-    m_records.reset();
-    m_recordsBytes = 0;
+    m_records = nullptr;
+    m_heapRecords.reset();
+    m_heapRecordsBytes = 0;
+    m_mappedRecords.Release();
 }
 
 }  // namespace xbase

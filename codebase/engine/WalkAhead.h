@@ -7,6 +7,7 @@
 
 #include "codebase/engine/DataFile.h"
 #include "codebase/engine/TagTree.h"
+#include "platform/MappedBuffer.h"
 
 namespace xbase {
 
@@ -34,6 +35,7 @@ public:
 private:
     bool Continues(const TagTree& tree, const DataFile& data, const TagTree::Position& from, int direction) const;
     void Fill(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction);
+    uint8_t* RoomForRecords(size_t bytes);
 
     uint64_t m_version = 0;
     uint64_t m_changes = 0;
@@ -49,8 +51,10 @@ private:
     uint32_t m_lastRecno = 0;
     std::vector<TagTree::Position> m_positions;
     std::vector<uint32_t> m_recnos;
-    std::unique_ptr<uint8_t[]> m_records;
-    size_t m_recordsBytes = 0;
+    uint8_t* m_records = nullptr;  // the batch's records, in one of the two below
+    std::unique_ptr<uint8_t[]> m_heapRecords;
+    size_t m_heapRecordsBytes = 0;
+    platform::MappedBuffer m_mappedRecords;
 };
 
 }  // namespace xbase

@@ -30,6 +30,8 @@ uint16_t ReadBig16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 bool ReadHeaderExactly(IContentReadStream& stream, ByteVector& bytes, uint64_t count) {
     const uint64_t read = ReadAppendToVector(stream, bytes, count);
     if (read == count) return true;
+    // The header holds what the file has, not zeros for what it lacks.
+    bytes.resize(bytes.size() - static_cast<size_t>(count - read));
     LogRecordStart(LogLevel::Warning) << kIteratorTag << "Cannot read all data required. Expected: " << count
                                       << ", but available " << read;
     return false;

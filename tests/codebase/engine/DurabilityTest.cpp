@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
 #include "FaultyFileSystem.h"
 #include "codebase/engine/Table.h"
+#include "tests/support/flushes/FlushRecorder.h"
 
 namespace xbase {
 namespace {
@@ -123,6 +125,43 @@ TEST(DurabilityTest, CloseWritesEveryWaitingPageAndRecord) {
     ASSERT_TRUE(table->Go(2999));
     EXPECT_EQ(table->GetMemo(2), NotesOf(2999));
     EXPECT_EQ(table->Repairs(), "");
+}
+
+// Through the real file system: the packed copy itself reaches the disk
+// before it replaces the data file (its descriptor still names the copy
+// when it is flushed), after the memo blocks its records point at and
+// before the folder that then holds it under the data file's name.
+TEST(DurabilityTest, PackFlushesTheCopyToTheDiskBeforeItReplacesTheDataFile) {
+    TempFolder folder;
+    const auto real = [](const std::string& path) {
+        return std::filesystem::weakly_canonical(path).string();
+    };
+    auto table = Table::Create(folder.Table("t"), kDurableFields, kDurableTags);
+    for (int i = 1; i <= 30; ++i) {
+        AppendNumbered(*table, i);
+        if (i % 3 == 0) {
+            table->Delete();
+        }
+    }
+    testsupport::FlushRecorder flushes;
+    table->Pack();
+    const std::vector<std::string> flushed = flushes.FlushedPaths();
+    std::string seen;
+    for (const std::string& path : flushed) {
+        seen += "\n  " + path;
+    }
+    // The place of the first flush of a path at or after `from`; -1 for none.
+    const auto place = [&](const std::string& path, std::ptrdiff_t from = 0) -> std::ptrdiff_t {
+        const auto it = std::find(flushed.begin() + from, flushed.end(), real(path));
+        return it == flushed.end() ? -1 : it - flushed.begin();
+    };
+    const std::ptrdiff_t copy = place(folder.File("t.d.pack"));
+    ASSERT_GE(copy, 0) << "the copy was not flushed; flushed:" << seen;
+    EXPECT_GE(place(folder.File("t.e")), 0) << "flushed:" << seen;
+    EXPECT_LT(place(folder.File("t.e")), copy) << "flushed:" << seen;
+    EXPECT_GT(place(folder.Path().string(), copy), copy)
+        << "the folder was not flushed after the copy; flushed:" << seen;
+    EXPECT_EQ(table->RecordCount(), 20u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFile.h"
+#include "tests/support/flushes/FlushRecorder.h"
 
 namespace {
 
@@ -35,6 +36,31 @@ std::vector<std::string> Names(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Each staged file reaches the disk itself (the kernel is asked to flush
+// it, not only the fault hook told) while it is staged, before Commit
+// replaces any target.
+TEST(StagedFilesTest, EachStagedFileIsFlushedToTheDiskBeforeTheCommit) {
+    testsupport::TempFolder folder;
+    const std::string first = folder / "first.conf";
+    const std::string second = folder / "second.conf";
+    WriteTestFile(first, "old first");
+    StagedFiles staged;
+    testsupport::FlushRecorder flushes;
+    staged.Stage(first, "new first", 0644);
+    staged.Stage(second, "new second", 0600);
+    const std::vector<std::string> flushed = flushes.FlushedPaths();
+    for (const std::string& target : {first, second}) {
+        const std::string prefix = std::filesystem::weakly_canonical(target).string() + ".staged-";
+        EXPECT_EQ(std::count_if(flushed.begin(), flushed.end(),
+                                [&](const std::string& path) { return path.rfind(prefix, 0) == 0; }),
+                  1)
+            << target;
+    }
+    staged.Commit();
+    EXPECT_EQ(testsupport::ReadTextFile(first), "new first");
+    EXPECT_EQ(testsupport::ReadTextFile(second), "new second");
 }
 
 // A flush that fails for any one of the files leaves every target as it

@@ -3,11 +3,14 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "tests/codebase/engine/FaultyFileSystem.h"
 #include "tests/codebase/engine/PowerCutFileSystem.h"
+#include "tests/support/flushes/FlushRecorder.h"
 #include "PersistencyTestSupport.h"
 
 namespace {
@@ -53,6 +56,29 @@ TEST_F(AuditDurabilityTest, EachRecordIsSyncedMemoFirst) {
         ASSERT_EQ(files.state.syncs.size(), before + 2);
         EXPECT_EQ(files.state.syncs[before], m_folder.File("audit.e"));
         EXPECT_EQ(files.state.syncs[before + 1], m_folder.File("audit.d"));
+    }
+}
+
+// The same through the real file system, seen at the flushes the kernel
+// is asked for: each append reaches the disk itself, memo file first.
+TEST_F(AuditDurabilityTest, EachRecordReachesTheDiskMemoFirst) {
+    CodeBaseTableFactory factory(m_folder.Path().string());
+    ManagementAuditPersistencyCodeBase audit(factory);
+    audit.AddAuditAction(DurableAction(0));  // creates the table
+    const auto real = [&](const char* name) {
+        return std::filesystem::canonical(m_folder.File(name)).string();
+    };
+    const std::string folder = std::filesystem::canonical(m_folder.Path()).string() + "/";
+    testsupport::FlushRecorder flushes;
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        flushes.Clear();
+        audit.AddAuditAction(DurableAction(i));
+        std::vector<std::string> flushed;  // the table's own, not a log's
+        for (const std::string& path : flushes.FlushedPaths()) {
+            if (path.rfind(folder, 0) == 0) flushed.push_back(path);
+        }
+        EXPECT_EQ(flushed, (std::vector<std::string>{real("audit.e"), real("audit.d")}));
     }
 }
 

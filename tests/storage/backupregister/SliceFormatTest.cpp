@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/util/BufferReadStream.h"
 #include "storage/backupregister/CorruptionCollector.h"
 #include "storage/backupregister/SliceFormat.h"
 #include "tests/storage/backupregister/BackupRegisterTestSupport.h"
@@ -120,6 +121,20 @@ TEST(SliceFormat, HeaderChecksNameTheFirstProblem) {
     EXPECT_EQ(SliceFileHeaderProblem(266, header), "File size is invalid: 266. Expected size: 265 = 65 + (2 * 100)");
     header.recordsCount = UINT64_MAX / 50;
     EXPECT_NE(SliceFileHeaderProblem(265, header).find("out of range"), std::string::npos);
+}
+
+// A table file cut inside its header: the header holds the bytes the file
+// has, never zeros in place of the missing ones, and is refused by its size.
+TEST(SliceFormat, AHeaderCutShortHoldsOnlyTheBytesRead) {
+    ByteVector bytes(40, 0);
+    bytes[0] = 0x30;
+    bytes[8] = 65;   // header size 65 of which 40 bytes are there
+    bytes[10] = 10;  // record size
+    bytes[39] = 0x7f;
+    BufferReadStream stream(std::make_shared<ByteVector>(bytes));
+    const SliceFileHeader header = ReadSliceFileHeaderFields(BackupRegisterFileType::TableFile, stream);
+    EXPECT_EQ(*header.bytes, bytes);
+    EXPECT_EQ(SliceFileHeaderProblem(bytes.size(), header), "Header size is invalid: 40. Expected size: 65");
 }
 
 TEST(SliceFormat, BlobHeaderWithBlockSizeZeroHasNoRecords) {
