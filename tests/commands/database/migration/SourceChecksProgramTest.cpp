@@ -141,7 +141,10 @@ TEST_F(SourceChecksProgramTest, CopiesOfAKilledRunArePrivateToTheDataFolderAndTh
     EXPECT_THAT(staging, ::testing::StartsWith("quindle-source-"));
     EXPECT_NE(staging, gone);
     EXPECT_EQ(Mode(parent + "/" + staging), 0700u);
-    EXPECT_EQ(Mode(parent + "/" + staging + "/account.d"), 0600u);
+    // The copies and the index made on them alike.
+    const std::vector<std::string> staged = Entries(parent + "/" + staging);
+    EXPECT_EQ(staged, (std::vector<std::string>{"account.d", "account.e", "account.x"}));
+    for (const std::string& name : staged) EXPECT_EQ(Mode(parent + "/" + staging + "/" + name), 0600u) << name;
     EXPECT_TRUE(Entries(m_program.Path("tmp")).empty());
 
     const testsupport::ProgramResult rerun = Run(Migration("rerun", "account"));
