@@ -103,6 +103,32 @@ protected:
                                         sql + "\" 2>&1");
     }
 
+    // One location, and a partner for each region id (0: none), at that
+    // location.
+    void WritePartnersNamingRegions(const std::vector<int32_t>& regions) const {
+        CodeBaseTableFactory tables(m_program.Path("db"));
+        LocationPersistencyCodeBase locations(tables);
+        LocationInfo location;
+        location.Name = NameText(OptionalNonEmptyString("Oslo"));
+        const int32_t oslo = locations.AddLocation(location);
+        locations.Open(nullptr);  // the distances too, empty
+        PartnerPersistencyCodeBase partners(tables);
+        partners.Open(nullptr);
+        int32_t second = 1000;
+        for (const int32_t region : regions) {
+            PartnerInfo partner;
+            partner.Name = NameText(OptionalNonEmptyString("partner" + std::to_string(second)));
+            partner.Level = PartnerLevel::Reseller;
+            partner.State = PartnerState::InTrial;
+            partner.ServiceType = PartnerServiceType::AllInclusive;
+            partner.LocationId = oslo;
+            AdvancedPartnerPropertiesInfo advanced;
+            advanced.RegionId = region;
+            partner.AdvancedPartnerProperties = advanced;
+            partners.AddPartner(partner, UnixTime::FromSeconds(second++));
+        }
+    }
+
     MigrationProgramFolder m_program;
     ScopedVariable m_dataFolder;
     ScopedVariable m_temporary;
@@ -241,29 +267,7 @@ TEST_F(SourceChecksProgramTest, RecordsRepeatingAUniqueKeyAreNamed) {
 // Partners keep the regions they name; a region the target lacks is made
 // under its id, with a warning, so that checked foreign keys hold.
 TEST_F(SourceChecksProgramTest, RegionsThatPartnersNameAreMadeWhenMissing) {
-    {
-        CodeBaseTableFactory tables(m_program.Path("db"));
-        LocationPersistencyCodeBase locations(tables);
-        LocationInfo location;
-        location.Name = NameText(OptionalNonEmptyString("Oslo"));
-        const int32_t oslo = locations.AddLocation(location);
-        locations.Open(nullptr);  // the distances too, empty
-        PartnerPersistencyCodeBase partners(tables);
-        partners.Open(nullptr);
-        int32_t second = 1000;
-        for (const int32_t region : {7, 9, 7, 0, 4}) {
-            PartnerInfo partner;
-            partner.Name = NameText(OptionalNonEmptyString("partner" + std::to_string(second)));
-            partner.Level = PartnerLevel::Reseller;
-            partner.State = PartnerState::InTrial;
-            partner.ServiceType = PartnerServiceType::AllInclusive;
-            partner.LocationId = oslo;
-            AdvancedPartnerPropertiesInfo advanced;
-            advanced.RegionId = region;
-            partner.AdvancedPartnerProperties = advanced;
-            partners.AddPartner(partner, UnixTime::FromSeconds(second++));
-        }
-    }
+    WritePartnersNamingRegions({7, 9, 7, 0, 4});
     struct Backend {
         const char* name;
         std::string uri;
@@ -306,6 +310,33 @@ TEST_F(SourceChecksProgramTest, RegionsThatPartnersNameAreMadeWhenMissing) {
         EXPECT_EQ(backend.query("SELECT PartnerId, COALESCE(RegionId, 0) FROM PartnerVersion ORDER BY PartnerId"),
                   "1|7\n2|9\n3|7\n4|0\n5|4\n");
     }
+}
+
+// Thousands of missing regions would make one screen-filling line: the
+// console gets the count and the first ones, the log every one.
+TEST_F(SourceChecksProgramTest, ManyMissingRegionsAreCountedOnTheConsoleAndListedInTheLog) {
+    std::vector<int32_t> regions;
+    for (int32_t region = 101; region <= 123; ++region) regions.push_back(region);
+    WritePartnersNamingRegions(regions);
+    const testsupport::ProgramResult locations = Run(Migration("many", "location"));
+    ASSERT_EQ(locations.exitCode, 0) << locations.out << locations.err;
+    const testsupport::ProgramResult partners = Run(Migration("many", "partner"));
+    ASSERT_EQ(partners.exitCode, 0) << partners.out << partners.err;
+    EXPECT_THAT(partners.out, HasSubstr("[Partner] Warning! Partner versions name 23 regions that the target lacks "
+                                        "and the source has no table of; created with their ids: 101 \"Region 101\", "
+                                        "102 \"Region 102\", "));
+    EXPECT_THAT(partners.out, HasSubstr(", 120 \"Region 120\" and 3 more (every one is in the log)\n"));
+    EXPECT_THAT(partners.out, Not(HasSubstr("Region 121")));
+    const std::vector<std::string> log = m_program.LogLines();
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) {
+                               return line.rfind("W [Partner] ", 0) == 0 &&
+                                      line.find("101 \"Region 101\", 102 \"Region 102\", ") != std::string::npos &&
+                                      line.find(", 123 \"Region 123\"") != std::string::npos;
+                           }),
+              log.end())
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(Sqlite("many-management.db", "SELECT COUNT(*), MIN(Id), MAX(Id) FROM Region"), "23|101|123\n");
 }
 
 // A history row whose account the target lacks names the table and the
