@@ -339,10 +339,10 @@ TEST_F(SourceChecksProgramTest, ManyMissingRegionsAreCountedOnTheConsoleAndListe
     EXPECT_EQ(Sqlite("many-management.db", "SELECT COUNT(*), MIN(Id), MAX(Id) FROM Region"), "23|101|123\n");
 }
 
-// A history row whose account the target lacks names the table and the
-// column that refer to it, beside the record, on a back-end whose own
-// text names neither.
-TEST_F(SourceChecksProgramTest, AHistoryRowOfAMissingAccountNamesItsTableAndColumn) {
+// A record whose referred row the target lacks names, beside the record,
+// the table and the one reference that failed: SQLite's own text names
+// neither, MariaDB's names the constraint.
+TEST_F(SourceChecksProgramTest, AFailedReferenceIsNamedAloneWithItsTable) {
     {
         CodeBaseTableFactory tables(m_program.Path("db"));
         AutoDeploymentHistoryPersistencyCodeBase history(tables);
@@ -351,11 +351,41 @@ TEST_F(SourceChecksProgramTest, AHistoryRowOfAMissingAccountNamesItsTableAndColu
         row.DeploymentKey = "key42";
         history.AddAutoDeploymentHistory(row);
     }
-    const testsupport::ProgramResult result = Run(Migration("history", "auto_deployment_history"));
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("FOREIGN KEY constraint failed"));
-    EXPECT_THAT(result.err, HasSubstr("42"));
-    EXPECT_THAT(result.err, HasSubstr("[table AutoDeploymentHistory, whose AccountId refers to Account]"));
+    // The partner's location is not migrated: of the version's four
+    // references only LocationId fails.
+    WritePartnersNamingRegions({0});
+    struct Case {
+        const char* table;
+        std::vector<std::string> named;
+        std::vector<std::string> notNamed;
+    };
+    const Case cases[] = {
+        {"auto_deployment_history", {"42", "[table AutoDeploymentHistory, whose AccountId refers to Account]"}, {}},
+        {"partner",
+         {"partner1000", "[table PartnerVersion, whose LocationId refers to LocationInfo]"},
+         {"PartnerId refers to", "ParentId refers to", "RegionId refers to"}},
+    };
+    std::vector<std::pair<std::string, std::string>> backends = {
+        {"SQLite", "sqlite://" + m_program.Path("references-management.db")}};
+    std::unique_ptr<dbtest::TestDatabase> server;
+    if (!dbtest::MySqlTestUri().empty()) {
+        server = std::make_unique<dbtest::TestDatabase>(dbtest::Target::MySql);
+        backends.emplace_back("MariaDB", server->Uri());
+    }
+    for (const auto& [backend, uri] : backends) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(backend + " " + c.table);
+            std::vector<std::string> command = Migration("references", c.table);
+            for (size_t i = 0; i + 1 < command.size(); ++i) {
+                if (command[i] == "-management-db-uri") command[i + 1] = uri;
+            }
+            const testsupport::ProgramResult result = Run(command);
+            EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+            EXPECT_THAT(result.err, HasSubstr("the record refers to a row the target does not hold"));
+            for (const std::string& part : c.named) EXPECT_THAT(result.err, HasSubstr(part));
+            for (const std::string& part : c.notNamed) EXPECT_THAT(result.err, Not(HasSubstr(part)));
+        }
+    }
 }
 
 }  // namespace
