@@ -521,6 +521,7 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
         selection.ClearRequested();
         const bool ran = RunDatabaseSteps(kind, *connections[kind], selection, table, arguments);
         transaction.CommitIfUsed(ran);
+        ReleaseMigrationDatabaseCache(*connections[kind]);
     }
     // The statistics history is written without a transaction of its own.
     RunDatabaseSteps(MigrationStatisticsHistoryDatabase, *connections[MigrationStatisticsHistoryDatabase], selection,
