@@ -26,7 +26,8 @@ using OwnedStatement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
 OwnedStatement PrepareLookup(sqlite3* db, const std::string& text) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size() + 1), &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size() + 1), &statement, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(statement);
         return nullptr;
     }
@@ -38,16 +39,22 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
     return text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
 }
 
-bool SameName(const std::string& a, const std::string& b) { return sqlite3_stricmp(a.c_str(), b.c_str()) == 0; }
+bool SameName(const std::string& a, const std::string& b) {
+    return sqlite3_stricmp(a.c_str(), b.c_str()) == 0;
+}
 
 bool SameValue(const BoundValue& a, const BoundValue& b) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
-        case BoundValue::Null: return false;
-        case BoundValue::Integer: return a.integer == b.integer;
-        case BoundValue::Double: return a.real == b.real;
+        case BoundValue::Null:
+            return false;
+        case BoundValue::Integer:
+            return a.integer == b.integer;
+        case BoundValue::Double:
+            return a.real == b.real;
         case BoundValue::Text:
-        case BoundValue::Blob: return a.bytes == b.bytes;
+        case BoundValue::Blob:
+            return a.bytes == b.bytes;
     }
     return false;
 }
@@ -62,8 +69,9 @@ int ColumnIndex(const StatementText& text, const std::string& name) {
 
 // Whether the referred table holds the value; true when it cannot be told.
 bool ReferredRowExists(sqlite3* db, const ForeignKeyReference& reference, const BoundValue& value) {
-    OwnedStatement lookup = PrepareLookup(db, "SELECT 1 FROM " + QuotedName(reference.referredTable) + " WHERE " +
-                                                  QuotedName(reference.referredColumn) + " = ?1 LIMIT 1");
+    OwnedStatement lookup =
+        PrepareLookup(db, "SELECT 1 FROM " + QuotedName(reference.referredTable) + " WHERE " +
+                              QuotedName(reference.referredColumn) + " = ?1 LIMIT 1");
     if (!lookup || BindSqliteValue(lookup.get(), 1, value) != SQLITE_OK) return true;
     const int rc = sqlite3_step(lookup.get());
     return rc != SQLITE_DONE;
@@ -73,12 +81,15 @@ bool ReferredRowExists(sqlite3* db, const ForeignKeyReference& reference, const 
 
 int BindSqliteValue(sqlite3_stmt* statement, int number, const BoundValue& value) {
     switch (value.kind) {
-        case BoundValue::Null: return sqlite3_bind_null(statement, number);
-        case BoundValue::Integer: return sqlite3_bind_int64(statement, number, value.integer);
-        case BoundValue::Double: return sqlite3_bind_double(statement, number, value.real);
+        case BoundValue::Null:
+            return sqlite3_bind_null(statement, number);
+        case BoundValue::Integer:
+            return sqlite3_bind_int64(statement, number, value.integer);
+        case BoundValue::Double:
+            return sqlite3_bind_double(statement, number, value.real);
         case BoundValue::Text:
-            return sqlite3_bind_text64(statement, number, value.bytes.data(), value.bytes.size(), SQLITE_STATIC,
-                                       SQLITE_UTF8);
+            return sqlite3_bind_text64(statement, number, value.bytes.data(), value.bytes.size(),
+                                       SQLITE_STATIC, SQLITE_UTF8);
         case BoundValue::Blob:
             return value.bytes.empty() ? sqlite3_bind_zeroblob(statement, number, 0)
                                        : sqlite3_bind_blob64(statement, number, value.bytes.data(),
@@ -91,7 +102,8 @@ std::vector<ForeignKeyReference> FindFailedSqliteReferences(sqlite3* db, const P
     const StatementText& text = parameters.Text();
     std::vector<ForeignKeyReference> failed;
     if (text.insertTable.empty() || text.insertColumns.empty() || text.insertRows <= 0) return failed;
-    OwnedStatement keys = PrepareLookup(db, "SELECT id, seq, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1)");
+    OwnedStatement keys =
+        PrepareLookup(db, "SELECT id, seq, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1)");
     if (!keys) return failed;
     sqlite3_bind_text(keys.get(), 1, text.insertTable.c_str(), -1, SQLITE_TRANSIENT);
     // Single-column keys only: a composite key is left to the caller's words.
@@ -101,7 +113,8 @@ std::vector<ForeignKeyReference> FindFailedSqliteReferences(sqlite3* db, const P
         const int id = sqlite3_column_int(keys.get(), 0);
         if (sqlite3_column_int(keys.get(), 1) != 0) composite[id] = true;
         if (sqlite3_column_type(keys.get(), 4) == SQLITE_NULL) composite[id] = true;
-        single[id] = {text.insertTable, ColumnText(keys.get(), 3), ColumnText(keys.get(), 2), ColumnText(keys.get(), 4)};
+        single[id] = {text.insertTable, ColumnText(keys.get(), 3), ColumnText(keys.get(), 2),
+                      ColumnText(keys.get(), 4)};
     }
     const int columns = static_cast<int>(text.insertColumns.size());
     for (const auto& [id, reference] : single) {

@@ -38,7 +38,9 @@ std::string ServerLockName(const std::string& database) {
     return kLockNamePrefix + database.substr(0, kLockNameLimit - sizeof(kLockNamePrefix) - 16) + "~" + hash;
 }
 
-std::string SystemErrorText(int error) { return std::strerror(error); }
+std::string SystemErrorText(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace
 
@@ -61,8 +63,8 @@ public:
             }
             struct stat opened {};
             struct stat named {};
-            if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-                opened.st_ino == named.st_ino) {
+            if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
                 m_fd = fd;
                 m_path = path;
                 return true;
@@ -80,7 +82,8 @@ public:
 
 private:
     [[noreturn]] static void Fail(const std::string& path, const char* what, int error) {
-        throw SpecificException<101>("The migration lock file " + path + " " + what + ": " + SystemErrorText(error));
+        throw SpecificException<101>("The migration lock file " + path + " " + what + ": " +
+                                     SystemErrorText(error));
     }
 
     int m_fd = -1;
