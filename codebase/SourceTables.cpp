@@ -53,6 +53,26 @@ void CloseSourceQuietly(CodeBaseTable& table) {
     }
 }
 
+// The files that a conversion or an index build made on the copies are
+// created with the usual mode; like the copies they are the owner's alone.
+void RestrictToOwner(const std::string& scratch) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch, error)) {
+        if (!entry.is_regular_file(error)) continue;
+        std::filesystem::permissions(entry.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, error);
+        if (error) {
+            throw DatabaseEngineException("Unable to make " + entry.path().string() +
+                                              " readable by its owner only: " + error.message(),
+                                          101);
+        }
+    }
+    if (error) {
+        throw DatabaseEngineException("Unable to list " + scratch + ": " + error.message(), 101);
+    }
+}
+
 }  // namespace
 
 // --- Staging -------------------------------------------------------------
@@ -339,6 +359,7 @@ void CodeBaseTable::StageCopy(const TableStructure* structure, const TableStruct
         }
         throw;
     }
+    RestrictToOwner(scratch);
     m_source->MarkStaged(m_name);
     OpenFiles(structure, CodeBaseOpenMode::ReadOnly);
     PrepareTags(structure);

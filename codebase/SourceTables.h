@@ -13,7 +13,8 @@
 // short or a conversion left unfinished fails the open naming the file; a
 // table that needs converting to the structure asked for, or tags it lacks,
 // is copied into a private scratch folder and changed there. The scratch
-// folder lies in the data folder's "Temp" folder, owner-only, named after
+// folder lies in the data folder's "Temp" folder, owner-only (0700, every
+// file in it 0600: the copies and what is converted or indexed on them), named after
 // the process ("quindle-source-<pid>-XXXXXX"); it goes with the last table
 // of the factory, and a run that was killed leaves it for the next run to
 // remove (RemoveStaleSourceStagings, also called before a scratch folder

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Exception.h"
 
@@ -41,11 +42,39 @@ QUINDLE_DB_EXCEPTION(NoConnectionException, DbException);
 
 QUINDLE_DB_EXCEPTION(ConstraintException, DbException);
 QUINDLE_DB_EXCEPTION(UniqueKeyConstraintException, ConstraintException);
-QUINDLE_DB_EXCEPTION(ForeignKeyConstraintException, ConstraintException);
 QUINDLE_DB_EXCEPTION(CheckConstraintException, ConstraintException);
 QUINDLE_DB_EXCEPTION(TriggerException, ConstraintException);
 
 #undef QUINDLE_DB_EXCEPTION
+
+// One reference of a table to another: `column` of `table` holds a value
+// of `referredColumn` of `referredTable`.
+struct ForeignKeyReference {
+    std::string table;
+    std::string column;
+    std::string referredTable;
+    std::string referredColumn;
+
+    bool operator==(const ForeignKeyReference&) const = default;
+};
+
+// A row refers to a row that is not there (or a referred row is still
+// referred to). When it is known which references failed, they are listed:
+// MySQL's text names the constraint, and for SQLite, whose text names
+// none, the references of an inserted row are looked up.
+class ForeignKeyConstraintException : public ConstraintException {
+public:
+    using ConstraintException::ConstraintException;
+    ForeignKeyConstraintException(const std::string& message, std::string queryText,
+                                  std::vector<ForeignKeyReference> failed)
+        : ConstraintException(message, std::move(queryText)), m_failed(std::move(failed)) {}
+
+    // Empty when it is not known which reference failed.
+    const std::vector<ForeignKeyReference>& FailedReferences() const { return m_failed; }
+
+private:
+    std::vector<ForeignKeyReference> m_failed;
+};
 
 // "Trying to obtain Null value. " followed by the given text.
 class NullValueException : public DbException {

@@ -1,5 +1,8 @@
 #include "db/MySqlErrors.h"
 
+#include <regex>
+#include <vector>
+
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "db/DbExceptions.h"
@@ -71,6 +74,19 @@ Kind Classify(unsigned int number, const std::string& sqlState) {
     return Kind::Generic;
 }
 
+// The reference that a refused child row failed, as the server's text names
+// it: "... a foreign key constraint fails (`db`.`Child`, CONSTRAINT `name`
+// FOREIGN KEY (`Column`) REFERENCES `Parent` (`Id`))". Nothing for a
+// refused delete of a referred row, or a key of several columns.
+std::vector<ForeignKeyReference> FailedChildReference(const std::string& message) {
+    static const std::regex pattern(
+        "Cannot add or update a child row: a foreign key constraint fails \\(`[^`]*`\\.`([^`]+)`, CONSTRAINT "
+        "`[^`]*` FOREIGN KEY \\(`([^`]+)`\\) REFERENCES `([^`]+)` \\(`([^`]+)`\\)");
+    std::smatch found;
+    if (!std::regex_search(message, found, pattern)) return {};
+    return {{found[1].str(), found[2].str(), found[3].str(), found[4].str()}};
+}
+
 }  // namespace
 
 void ThrowMySqlError(unsigned int number, const std::string& sqlState, const std::string& message,
@@ -79,7 +95,7 @@ void ThrowMySqlError(unsigned int number, const std::string& sqlState, const std
     DatabaseLogRecordStart(LogLevel::Debug) << text << "; statement: " << queryText;
     switch (Classify(number, sqlState)) {
         case Kind::UniqueKey: throw UniqueKeyConstraintException(text, queryText);
-        case Kind::ForeignKey: throw ForeignKeyConstraintException(text, queryText);
+        case Kind::ForeignKey: throw ForeignKeyConstraintException(text, queryText, FailedChildReference(message));
         case Kind::Check: throw CheckConstraintException(text, queryText);
         case Kind::Trigger: throw TriggerException(text, queryText);
         case Kind::Deadlock: throw DeadlockException(text, queryText);

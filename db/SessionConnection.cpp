@@ -3,6 +3,7 @@
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "db/DbExceptions.h"
+#include "db/QueryDescription.h"
 #include "db/SqlRenderer.h"
 
 namespace db {
@@ -199,8 +200,14 @@ std::unique_ptr<Statement> SessionConnection::Prepare(const QueryDescription& de
     CheckSessionUsable(*m_session, text);
     std::unique_ptr<StatementHandle> handle = m_session->TakeCached(description.GetKey(), text);
     if (!handle) {
-        auto parsed = std::make_shared<const StatementText>(ParseStatementText(text));
-        handle = m_session->CreateHandle(std::move(parsed), description.GetKey());
+        StatementText parsed = ParseStatementText(text);
+        if (const auto* insert = dynamic_cast<const InsertQuery*>(&description)) {
+            parsed.insertTable = insert->Table();
+            parsed.insertColumns = insert->Columns();
+            parsed.insertRows = insert->RowCount();
+        }
+        handle = m_session->CreateHandle(std::make_shared<const StatementText>(std::move(parsed)),
+                                         description.GetKey());
     }
     return std::make_unique<CachedStatement>(m_session, std::move(handle));
 }

@@ -85,13 +85,14 @@ Kind Classify(int code, const std::string& message) {
 
 }  // namespace
 
-void ThrowSqliteError(int code, const std::string& message, const std::string& queryText) {
+void ThrowSqliteError(int code, const std::string& message, const std::string& queryText,
+                      std::vector<ForeignKeyReference> failed) {
     const std::string text = message + " (SQLite error " + std::to_string(code) + ")";
     DatabaseLogRecordStart(LogLevel::Debug) << text << "; statement: " << queryText;
     switch (Classify(code, message)) {
         case Kind::Constraint: throw ConstraintException(text, queryText);
         case Kind::UniqueKey: throw UniqueKeyConstraintException(text, queryText);
-        case Kind::ForeignKey: throw ForeignKeyConstraintException(text, queryText);
+        case Kind::ForeignKey: throw ForeignKeyConstraintException(text, queryText, std::move(failed));
         case Kind::Check: throw CheckConstraintException(text, queryText);
         case Kind::Trigger: throw TriggerException(text, queryText);
         case Kind::Deadlock: throw DeadlockException(text, queryText);

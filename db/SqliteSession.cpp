@@ -13,6 +13,7 @@
 #include "db/DbExceptions.h"
 #include "db/SQLiteInitializer.h"
 #include "db/SqliteErrors.h"
+#include "db/SqliteReferences.h"
 
 namespace db {
 
@@ -78,24 +79,8 @@ public:
         sqlite3* db = m_sqlite.Handle();
         for (int32_t n = 1; n <= text.maxNumber; ++n) {
             if (!text.Holds(n)) continue;
-            const BoundValue& value = parameters.Get(n);
-            int rc = SQLITE_OK;
-            switch (value.kind) {
-                case BoundValue::Null: rc = sqlite3_bind_null(m_stmt, n); break;
-                case BoundValue::Integer: rc = sqlite3_bind_int64(m_stmt, n, value.integer); break;
-                case BoundValue::Double: rc = sqlite3_bind_double(m_stmt, n, value.real); break;
-                case BoundValue::Text:
-                    rc = sqlite3_bind_text64(m_stmt, n, value.bytes.data(), value.bytes.size(),
-                                             SQLITE_STATIC, SQLITE_UTF8);
-                    break;
-                case BoundValue::Blob:
-                    rc = value.bytes.empty()
-                             ? sqlite3_bind_zeroblob(m_stmt, n, 0)
-                             : sqlite3_bind_blob64(m_stmt, n, value.bytes.data(), value.bytes.size(),
-                                                   SQLITE_STATIC);
-                    break;
-            }
-            if (rc != SQLITE_OK) Fail(rc);
+            const int rc = BindSqliteValue(m_stmt, n, parameters.Get(n));
+            if (rc != SQLITE_OK) Fail(nullptr);
         }
 
         const int columns = sqlite3_column_count(m_stmt);
@@ -103,7 +88,7 @@ public:
         for (;;) {
             const int rc = sqlite3_step(m_stmt);
             if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) Fail(rc);
+            if (rc != SQLITE_ROW) Fail(&parameters);
             for (int c = 0; c < columns; ++c) {
                 Cell& cell = result->AddCell();
                 switch (sqlite3_column_type(m_stmt, c)) {
@@ -165,13 +150,19 @@ private:
         }
     }
 
-    [[noreturn]] void Fail(int) {
+    // `parameters` are the values of a statement that was run, null when
+    // binding failed.
+    [[noreturn]] void Fail(const ParameterSet* parameters) {
         sqlite3* db = m_sqlite.Handle();
         const int code = sqlite3_extended_errcode(db);
         const std::string message = sqlite3_errmsg(db);
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
-        ThrowSqliteError(code, message, Text()->text);
+        std::vector<ForeignKeyReference> failed;
+        if (code == SQLITE_CONSTRAINT_FOREIGNKEY && parameters != nullptr) {
+            failed = FindFailedSqliteReferences(db, *parameters);
+        }
+        ThrowSqliteError(code, message, Text()->text, std::move(failed));
     }
 
     SqliteSession& m_sqlite;

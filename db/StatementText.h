@@ -17,6 +17,12 @@ struct StatementText {
     std::vector<size_t> offsets;     // where each "?" stands in positionalText
     std::vector<bool> used;          // used[n]: the text holds parameter n
     int32_t maxNumber = 0;
+    // For an insert that the program described (an InsertQuery): the table,
+    // its columns and how many rows the statement writes, so that a refusal
+    // can name the value it was about; empty for any other statement.
+    std::string insertTable;
+    std::vector<std::string> insertColumns;
+    int32_t insertRows = 0;
 
     bool Holds(int32_t number) const {
         return number > 0 && number <= maxNumber && used[static_cast<size_t>(number)];

@@ -10,7 +10,9 @@
 // own (the generator's tables stay out of it); each load starts from a new
 // database; every result is counted. The two statistics-history steps run
 // last, over the migrated accounts and an empty history: their cost is
-// that of reading the account table.
+// that of reading the account table. A whole run (every table, the other
+// source tables empty) follows on SQLite: its peak is what an operator's
+// run needs, where all five target connections stay open together.
 //
 //   QUINDLE_BENCH_ROWS      accounts and account nodes (default 1000000);
 //                           audit records are twice as many
@@ -49,8 +51,35 @@
 #include "db/SQLiteInitializer.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
+#include "persistency/codebase/AccountLabelPersistencyCodeBase.h"
+#include "persistency/codebase/AccountProfilePersistencyCodeBase.h"
 #include "persistency/codebase/AccountStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/AggregatedStatisticsPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentHistoryPersistencyCodeBase.h"
+#include "persistency/codebase/AutoDeploymentPartnerSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/CloudJobPersistencyCodeBase.h"
+#include "persistency/codebase/CustomColumnPersistencyCodeBase.h"
+#include "persistency/codebase/EncryptionKeyFingerprintPersistencyCodeBase.h"
+#include "persistency/codebase/EulaPersistencyCodeBase.h"
+#include "persistency/codebase/LocationPersistencyCodeBase.h"
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
+#include "persistency/codebase/MultiPurposeTokenPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationAmazonSesEmailPersistencyCodeBase.h"
+#include "persistency/codebase/NotificationEnginePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationRulePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTemplatePersistencyCodeBase.h"
+#include "persistency/codebase/NotificationTransportPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerOptionPersistencyCodeBase.h"
+#include "persistency/codebase/PartnerPersistencyCodeBase.h"
+#include "persistency/codebase/ProductPersistencyCodeBase.h"
+#include "persistency/codebase/SalesForceIntegrationPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodeEnvironmentPersistencyCodeBase.h"
+#include "persistency/codebase/StorageNodePersistencyCodeBase.h"
+#include "persistency/codebase/StoragePersistencyCodeBase.h"
+#include "persistency/codebase/UserPersistencyCodeBase.h"
+#include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
+#include "persistency/codebase/VerbPersistencyCodeBase.h"
+#include "persistency/codebase/ViewDeliveryPersistencyCodeBase.h"
 
 namespace {
 
@@ -154,6 +183,33 @@ void GenerateEmptyStatistics(const std::string& folder) {
     CodeBaseTableFactory tables(folder);
     AccountStatisticsPersistencyCodeBase statistics(tables);
     statistics.Open(nullptr);
+}
+
+template <typename... Sources>
+void OpenEmptySources(const CodeBaseTableFactory& tables) {
+    (Sources(tables).Open(nullptr), ...);
+}
+
+// Every other source table of a whole run, empty, as the classes' own opens
+// make them; the aggregates in a folder of their own.
+void GenerateEmptyOtherSources(const std::string& folder, const std::string& aggregates) {
+    const CodeBaseTableFactory tables(folder);
+    OpenEmptySources<CloudJobPersistencyCodeBase, AccountLabelPersistencyCodeBase, LocationPersistencyCodeBase,
+                     NotificationExpressionValuePersistencyCodeBase, ProductPersistencyCodeBase,
+                     NotificationTemplatePersistencyCodeBase, NotificationTransportPersistencyCodeBase,
+                     AutoDeploymentHistoryPersistencyCodeBase, EncryptionKeyFingerprintPersistencyCodeBase,
+                     MultiPurposeTokenPersistencyCodeBase, NotificationRuleStatePersistencyCodeBase,
+                     PartnerPersistencyCodeBase, NotificationAmazonSesEmailPersistencyCodeBase,
+                     AutoDeploymentPartnerSettingsPersistencyCodeBase, CustomColumnPersistencyCodeBase,
+                     EulaPersistencyCodeBase, PartnerOptionPersistencyCodeBase,
+                     SalesForceIntegrationPersistencyCodeBase, VerbPersistencyCodeBase, UserPersistencyCodeBase,
+                     CustomUserSettingsPersistencyCodeBase, CurrentUserSettingsPersistencyCodeBase,
+                     StorageNodeEnvironmentPersistencyCodeBase, AccountProfilePersistencyCodeBase,
+                     NotificationRulePersistencyCodeBase, ViewDeliveryPersistencyCodeBase,
+                     NotificationQueuePersistencyCodeBase>(tables);
+    StoragePersistencyCodeBase(tables, true).Open(nullptr);
+    StorageNodePersistencyCodeBase(tables, true).Open(nullptr);
+    OpenEmptySources<AggregatedStatisticsPersistencyCodeBase>(CodeBaseTableFactory(aggregates));
 }
 
 // What a child process spent: wall and CPU seconds, peak resident memory.
@@ -269,6 +325,32 @@ void MigrateEmptyHistory(const std::string& backend, const std::string& source, 
     }
 }
 
+// Every table in one run into five new SQLite files, as an operator runs it.
+void MigrateWholeDatabase(const std::string& source, const std::string& statistics, const std::string& aggregates,
+                          const fs::path& folder) {
+    cloud::SqlMigrationArguments arguments;
+    arguments.codebaseDbPath = source;
+    arguments.codebaseStatdbPath = statistics;
+    arguments.codebaseAggrdbPath = aggregates;
+    const std::string target = "sqlite://" + (folder / "whole").string();
+    arguments.auditDbUri = target + "-audit.db";
+    arguments.managementDbUri = target + "-management.db";
+    arguments.notificationDbUri = target + "-notification.db";
+    arguments.aggregationDbUri = target + "-aggregation.db";
+    arguments.statHistoryDbUri = target + "-history.db";
+    const ApartRun run = RunApart([&arguments] { RunSqlMigration(arguments); });
+    if (!run.succeeded) {
+        std::fprintf(stderr, "SQLite whole migration failed\n");
+        return;
+    }
+    MigrationBenchReport("SQLite whole migration (audit rows)", CountTable(arguments.auditDbUri, "Audit"),
+                         run.seconds);
+    std::printf("%-44s %.1f MiB peak, CPU %.2f s (accounts %lld)\n", "  whole run",
+                static_cast<double>(run.peakKiB) / 1024.0, run.cpu,
+                static_cast<long long>(CountTable(arguments.managementDbUri, "Account")));
+    std::fflush(stdout);
+}
+
 struct PgdbfRows {
     std::string createTable;
     std::string tsv;
@@ -365,6 +447,10 @@ int main() {
     }
     MigrateEmptyHistory("SQLite", source, statistics,
                         "sqlite://" + (folder.Path() / "migrated-account.db").string(), side + "-history.db", side);
+    const std::string aggregates = (folder.Path() / "aggrdb").string();
+    fs::create_directories(aggregates);
+    GenerateEmptyOtherSources(source, aggregates);
+    MigrateWholeDatabase(source, statistics, aggregates, folder.Path());
     std::vector<PgdbfRows> converted;
     for (const BenchTable& table : loaders ? std::span<const BenchTable>(kBenchTables) : std::span<const BenchTable>()) {
         converted.push_back(ConvertWithPgdbf(source, table, folder.Path()));

@@ -67,6 +67,7 @@ bool StatisticsRecordWalk::Step(const std::function<void(const ICodeBaseTable&)>
             return false;
         }
         read(*table);
+        m_returned = m_current;
         return true;
     });
 }
@@ -122,6 +123,8 @@ public:
         m_walk->OnCurrent([&](const ICodeBaseTable& table) { ReadCommonStatisticsValues(table, values, !m_history); });
     }
 
+    uint64_t RecordNumber() const override { return m_walk->ReturnedRecord(); }
+
     void SkipToken(const std::string& token) override {
         SearchKey key = MakeSearchKey(IndexMode::Binary);
         AppendTextToSearchKey(key, token, 50);
@@ -161,6 +164,8 @@ public:
             ReadPluginStatisticsValues(table, values, !m_history, type);
         });
     }
+
+    uint64_t RecordNumber() const override { return m_walk->ReturnedRecord(); }
 
     void SkipDataSource(const std::string& token, int32_t dataSource) override {
         SearchKey key = MakeSearchKey(IndexMode::Binary);

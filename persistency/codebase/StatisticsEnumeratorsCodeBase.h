@@ -28,6 +28,8 @@ public:
     // The next Step returns the first record at or after the key whose
     // leading items are not `skipWhile`.
     void SkipTo(const std::string& key, const Judge& skipWhile);
+    // The record number of the record the last Step returned; 0 before.
+    uint32_t ReturnedRecord() const { return m_returned; }
 
     CodeBaseMutex& Mutex() const { return m_context->GetMutex(); }
 
@@ -45,6 +47,7 @@ private:
     Judge m_judge;
     uint32_t m_current = 0;
     uint32_t m_pending = 0;
+    uint32_t m_returned = 0;
     bool m_started = false;
     bool m_ended = false;
 };

@@ -91,13 +91,15 @@ void ReadUserSettingsRecord(const ICodeBaseTable& table, UserSettingsInfo& setti
     UserSettingsView view;
     try {
         ViewSettingsJson::Read(json, view);
-    } catch (const Exception& error) {
-        throw Exception((MessageStream() << "[CustomUserSettingsPersistencyCodeBase] The view settings of record #" << id
-                                         << " in table " << table.GetName() << " (field "
-                                         << table.GetFieldByPosition(kSettingsValue).Name << ") cannot be read: "
-                                         << error.what())
-                            .GetText(),
-                        error.Code());
+    } catch (const SpecificException<105>& error) {
+        // The reader's own class and text stay first; where the value is
+        // stored follows.
+        std::string text = error.what();
+        if (text.empty() || text.back() != '.') text += '.';
+        throw SpecificException<105>((MessageStream() << text << " Record #" << id << " in table " << table.GetName()
+                                                      << " (field " << table.GetFieldByPosition(kSettingsValue).Name
+                                                      << ").")
+                                         .GetText());
     }
     settings.View = view;
     settings.Id = id;

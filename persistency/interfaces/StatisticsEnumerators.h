@@ -14,6 +14,9 @@ public:
     virtual bool Next(std::string& token, std::string& installationId,
                       StatisticsBookkeeping& bookkeeping) = 0;
     virtual void ReadValues(StatisticsValues& values) = 0;
+    // Where the entry Next returned last is stored: its record number in
+    // the source table, 0 for a source that numbers no records.
+    virtual uint64_t RecordNumber() const { return 0; }
     virtual ~ICommonStatisticsEnumerator() = default;
 
     void GetValues(StatisticsValues& values) { ReadValues(values); }
@@ -25,6 +28,8 @@ public:
     virtual bool Next(std::string& token, std::string& installationId, int32_t& statisticsType,
                       int32_t& dataSource, StatisticsBookkeeping& bookkeeping) = 0;
     virtual void ReadValues(StatisticsValues& values) = 0;
+    // As ICommonStatisticsEnumerator::RecordNumber.
+    virtual uint64_t RecordNumber() const { return 0; }
     virtual ~IPluginStatisticsEnumerator() = default;
 
     void GetValues(StatisticsValues& values) { ReadValues(values); }

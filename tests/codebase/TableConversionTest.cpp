@@ -350,6 +350,18 @@ protected:
         m_inPlace = 0;
     }
 
+    // Every file of a staged copy is the owner's alone: the copies, the
+    // tables converted there and the index files made there.
+    static void ExpectOwnerOnlyFiles(const std::string& scratch) {
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch)) {
+            ++files;
+            EXPECT_EQ(static_cast<unsigned>(entry.status().permissions() & std::filesystem::perms::all), 0600u)
+                << entry.path();
+        }
+        EXPECT_GT(files, 0u);
+    }
+
     // The failure of an open through a source factory; "" when it opens.
     std::pair<int32_t, std::string> OpenFailure(CodeBaseSourceTableFactory& sources) {
         try {
@@ -373,6 +385,7 @@ TEST_F(SourceTableTest, AnOlderTableIsConvertedOnACopyOnce) {
         ExpectConverted(*table);
         scratch = table->GetFolder();
         EXPECT_NE(scratch, m_folder.Path().string());
+        ExpectOwnerOnlyFiles(scratch);
         // The copy is read-only too.
         EXPECT_THROW(table->Append(TableEditOptions{}), CodeBaseException);
         // A second object of the same table reads the converted copy.
@@ -411,6 +424,7 @@ TEST_F(SourceTableTest, ALostIndexIsRebuiltOnACopy) {
     auto table = sources.CreateTable(*m_environment, "t");
     table->OpenTable(Actual(), History());
     EXPECT_NE(table->GetFolder(), m_folder.Path().string());
+    ExpectOwnerOnlyFiles(table->GetFolder());
     ExpectConverted(*table);
     EXPECT_EQ(Snapshot(), before);
 }

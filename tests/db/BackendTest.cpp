@@ -307,6 +307,27 @@ TEST_P(BackendTest, BackendErrorsMapToDbExceptions) {
     EXPECT_EQ(CountItems(), 1);
 }
 
+// A refused row of a described insert names the reference it failed, also
+// when it is the second row of the statement: looked up on SQLite, read
+// from the server's text on MariaDB.
+TEST_P(BackendTest, AFailedReferenceOfAnInsertIsNamed) {
+    const int64_t parent = AddParent("p");
+    InsertQuery insert(InsertMode::Insert, "Item", {"ParentId", "Name"}, 2);
+    auto statement = m_connection->Prepare(insert);
+    statement->SetInt64(1, parent);
+    statement->SetString(2, "kept");
+    statement->SetInt64(3, parent + 9999);
+    statement->SetString(4, "orphan");
+    try {
+        statement->Execute();
+        ADD_FAILURE() << "no exception";
+    } catch (const ForeignKeyConstraintException& e) {
+        EXPECT_EQ(e.FailedReferences(), (std::vector<ForeignKeyReference>{{"Item", "ParentId", "Parent", "Id"}}))
+            << e.what();
+    }
+    EXPECT_EQ(CountItems(), 0);
+}
+
 TEST_P(BackendTest, TextEqualityIsExact) {
     for (const std::string name : {"abc", "abd", "ab"}) {
         auto insert = PrepareSqlText(*m_connection, "INSERT INTO Item(Name, Data) VALUES (?1, ?2)");

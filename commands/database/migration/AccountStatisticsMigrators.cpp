@@ -59,11 +59,10 @@ bool CommonStatisticsMigrator::MigrateNextAccount(std::string& token, std::strin
                 m_enumerator.reset();
                 return false;
             }
-            ++m_read;
             if (std::regex_match(slot.Token, m_tokenPattern)) break;
             // Neither written nor counted as migrated, but not silently
             // lost either.
-            m_dropped.Add(m_read, DroppedCurrentStatisticsTokenText(slot.Token) + ", installation ID is " +
+            m_dropped.Add(m_enumerator->RecordNumber(), DroppedCurrentStatisticsTokenText(slot.Token) + ", installation ID is " +
                                       slot.InstallationId);
         }
         slot.Values.Clear();
@@ -121,7 +120,6 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
                 m_enumerator.reset();
                 return;
             }
-            if (!m_pending) ++m_read;
             const int order = CompareCurrentStatisticsKeys(slot.Token, slot.InstallationId, token, installationId);
             if (order > 0) {
                 m_pending = true;
@@ -151,8 +149,9 @@ void PluginStatisticsMigrator::MigrateAccount(const std::string& token, const st
 
 void PluginStatisticsMigrator::DropRecord(const PluginStatisticsRecord& record) {
     // An installation without common statistics: nothing to attach the
-    // record to. Said, and counted, not hidden.
-    m_dropped.Add(m_read, DroppedCurrentStatisticsTokenText(record.Token) + ", installation ID is " +
+    // record to. Said, and counted, not hidden. The record is the one the
+    // enumerator returned last.
+    m_dropped.Add(m_enumerator->RecordNumber(), DroppedCurrentStatisticsTokenText(record.Token) + ", installation ID is " +
                               record.InstallationId + ", statistics type is " +
                               StatisticsTypeToString(record.StatisticsType) + ", plugin is " +
                               DataSourceToPluginName(record.Plugin) + ": the installation has no common statistics");
@@ -175,7 +174,6 @@ void PluginStatisticsMigrator::OnFinish() {
     PluginStatisticsRecord rest;
     while (m_enumerator &&
            m_enumerator->Next(rest.Token, rest.InstallationId, rest.StatisticsType, rest.Plugin, rest.Bookkeeping)) {
-        ++m_read;
         DropRecord(rest);
     }
     m_enumerator.reset();

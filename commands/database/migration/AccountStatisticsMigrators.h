@@ -35,7 +35,6 @@ private:
     std::unique_ptr<ICommonStatisticsEnumerator> m_enumerator;
     std::vector<CommonStatisticsRecord> m_slots;
     size_t m_count = 0;
-    uint64_t m_read = 0;
     DroppedRecordList m_dropped;
 };
 
@@ -62,7 +61,6 @@ private:
     bool m_pending = false;
     std::vector<PluginStatisticsRecord> m_slots;
     size_t m_count = 0;
-    uint64_t m_read = 0;
     DroppedRecordList m_dropped;
 };
 

@@ -15,8 +15,8 @@ public:
 
     explicit DroppedRecordList(std::string topic) : m_topic(std::move(topic)) {}
 
-    // `recordNumber` counts the records the migration read from its source,
-    // from 1.
+    // `recordNumber` is the record's number in its source table, where an
+    // operator finds it (not its place among the records read).
     void Add(uint64_t recordNumber, const std::string& reason);
     uint64_t Count() const { return m_count; }
     // `what` followed by the first record numbers, for the warning line:

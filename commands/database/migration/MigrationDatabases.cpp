@@ -28,8 +28,11 @@ void WriteDatabaseLine(const std::string& text) { LogAndPrintLine(text, kDatabas
 // Pages of the tables and indexes being filled stay in memory (the default
 // cache of 2 MB rereads and rewrites them all the time), and the journals of
 // single statements are kept in memory. The transaction's own journal stays
-// on disk: a killed run leaves the database as it was before.
-constexpr int64_t kSqliteBulkCacheKilobytes = 262144;
+// on disk: a killed run leaves the database as it was before. All five
+// target connections stay open for the whole run, so their caches add up:
+// 16 MiB each loads a million rows as fast as 256 MiB did and keeps the
+// whole run's memory small.
+constexpr int64_t kSqliteBulkCacheKilobytes = 16384;
 
 void SizeSqliteForBulkLoad(db::Connection& connection) {
     db::PrepareSqlText(connection, "PRAGMA cache_size = -" + std::to_string(kSqliteBulkCacheKilobytes))->Execute();
@@ -126,6 +129,11 @@ void MigrationTransaction::CommitIfUsed(bool used) {
     WriteDatabaseLine(m_name + " is being committed...");
     m_transaction.Commit();
     WriteDatabaseLine(m_name + " has been committed");
+}
+
+void ReleaseMigrationDatabaseCache(db::Connection& connection) {
+    if (connection.GetBackend() != db::Backend::Sqlite) return;
+    db::PrepareSqlText(connection, "PRAGMA shrink_memory")->Execute();
 }
 
 bool TableSelection::IsRequested(const std::string& key) {

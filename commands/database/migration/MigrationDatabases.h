@@ -50,6 +50,11 @@ private:
     int m_failuresAtStart;
 };
 
+// Frees the page cache of a SQLite target whose tables are committed (the
+// connection stays open for later steps, which fill it again as they read);
+// nothing for MySQL.
+void ReleaseMigrationDatabaseCache(db::Connection& connection);
+
 // The table key of "only-one-table" (upper case), and whether a table of the
 // current database was requested.
 class TableSelection {

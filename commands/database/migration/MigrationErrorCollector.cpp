@@ -24,21 +24,34 @@ bool IsForeignKeyFailure(const std::exception& error) {
            text.find("foreign key constraint") != std::string::npos;
 }
 
-// "table T, whose AccountId refers to Account" for a target table of the
-// migration, "" for another name: some back-ends' texts name neither the
-// table nor the column.
-std::string ForeignKeysOf(const std::string& table) {
+// "table T, whose AccountId refers to Account": the references that failed
+// when the back-end told them or they were looked up, else every reference
+// of the target table (of the migration's schemas) as the ones that may
+// have; "" for a table that has none.
+std::string ForeignKeysOf(const std::string& table, const std::exception& error) {
+    const auto* failure = dynamic_cast<const db::ForeignKeyConstraintException*>(&error);
+    if (failure != nullptr && !failure->FailedReferences().empty()) {
+        std::string text;
+        for (const db::ForeignKeyReference& reference : failure->FailedReferences()) {
+            text += (text.empty() ? "table " + reference.table + ", whose " : std::string(", ")) +
+                    reference.column + " refers to " + reference.referredTable;
+        }
+        return text;
+    }
     static const std::vector<SchemaDefinition> schemas = {
         DeclareManagementDatabaseSchema(), DeclareNotificationDatabaseSchema(), DeclareAggregationDatabaseSchema()};
     for (const SchemaDefinition& schema : schemas) {
         const TableDefinition* found = schema.FindTable(table);
         if (found == nullptr) continue;
         std::string keys;
+        size_t count = 0;
         for (const ColumnDefinition& column : found->Columns) {
             if (!column.ForeignKey) continue;
             keys += (keys.empty() ? "" : ", ") + column.Name + " refers to " + column.ForeignKey->Table;
+            ++count;
         }
-        return keys.empty() ? std::string() : "table " + table + ", whose " + keys;
+        if (keys.empty()) return "";
+        return "table " + table + ", whose " + keys + (count > 1 ? " (one of these failed)" : "");
     }
     return "";
 }
@@ -83,7 +96,7 @@ void MigrationErrorCollector::ReportError(const std::exception& error, const std
     if (IsTargetConstraintFailure(error)) {
         const Exception* own = dynamic_cast<const Exception*>(&error);
         std::string reason = ExplainMigrationFailure(error);
-        const std::string keys = IsForeignKeyFailure(error) ? ForeignKeysOf(m_targetTable) : std::string();
+        const std::string keys = IsForeignKeyFailure(error) ? ForeignKeysOf(m_targetTable, error) : std::string();
         if (!keys.empty()) reason += " [" + keys + "]";
         throw Exception("[" + m_topic + "] The record " + recordText + " cannot be migrated: " + reason,
                         own != nullptr ? own->Code() : kMigrationFailedCode);

@@ -9,6 +9,8 @@
 #include "base/Exception.h"
 #include "commands/database/migration/BatchInserter.h"
 #include "commands/database/migration/MigrationOptions.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/LogRecord.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "persistency/schema/SchemaNames.h"
 #include "persistency/sql/LocationPersistencySql.h"
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr const char kPartnerTopic[] = "Partner";
+// Missing regions listed on the console; the log lists every one.
+constexpr size_t kRegionsShown = 20;
 constexpr uint64_t kPartnerReadProgressStep = 50000;
 constexpr uint64_t kPartnerVersionProgressStep = 5000;
 constexpr size_t kPartnerIdBatch = PartnerPersistencySql::PartnerIdBulkInsertCollectionSize;
@@ -163,7 +167,9 @@ void PartnerMigrator::CreateMissingRegions() {
         region = RegionInfo();
     }
     if (named.empty()) return;
-    std::string made;
+    std::string shown;
+    std::string all;
+    size_t count = 0;
     for (const int32_t id : named) {
         RegionInfo missing;
         missing.Id = id;
@@ -175,12 +181,27 @@ void PartnerMigrator::CreateMissingRegions() {
                                          ", which partner versions name, cannot be created as \"" +
                                          missing.Name.Value() + "\": " + error.what());
         }
-        made += (made.empty() ? "" : ", ") + std::to_string(id) + " \"" + missing.Name.Value() + "\"";
+        const std::string entry = std::to_string(id) + " \"" + missing.Name.Value() + "\"";
+        all += (all.empty() ? "" : ", ") + entry;
+        if (++count <= kRegionsShown) shown = all;
     }
+    if (count <= kRegionsShown) {
+        FinishConsoleLogRecord(std::move(StartConsoleLogRecordAtLevel(kPartnerTopic, 1)
+                                             .AppendText("Partner versions name regions that the target lacks and "
+                                                         "the source has no table of; created with their ids: ")
+                                             .AppendText(all)));
+        return;
+    }
+    // A source may name thousands: the screen gets the count and the first
+    // ones, the log every one.
     FinishConsoleLogRecord(std::move(StartConsoleLogRecordAtLevel(kPartnerTopic, 1)
-                                         .AppendText("Partner versions name regions that the target lacks and the "
-                                                     "source has no table of; created with their ids: ")
-                                         .AppendText(made)));
+                                         .AppendText("Partner versions name " + std::to_string(count) +
+                                                     " regions that the target lacks and the source has no table "
+                                                     "of; created with their ids: ")
+                                         .AppendText(shown + " and " + std::to_string(count - kRegionsShown) +
+                                                     " more (every one is in the log)")));
+    LogRecordStart(LogLevel::Warning) << "[" << kPartnerTopic << "] All " << count
+                                      << " regions created for partner versions: " << all;
 }
 
 void PartnerMigrator::MigratePartnerVersions() {

@@ -18,6 +18,7 @@
 #include "commands/database/migration/MigrationDatabases.h"
 #include "commands/database/migration/MigrationReporters.h"
 #include "commands/database/migration/MigrationStepMarks.h"
+#include "commands/database/migration/MigrationTargetLocks.h"
 #include "commands/database/migration/MigrationSteps.h"
 #include "commands/database/migration/PartnerMigrator.h"
 #include "commands/database/migration/PartnerTableMigrators.h"
@@ -492,6 +493,10 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
     const std::string uris[kMigrationDatabaseCount] = {arguments.auditDbUri, arguments.managementDbUri,
                                                        arguments.notificationDbUri, arguments.aggregationDbUri,
                                                        arguments.statHistoryDbUri};
+    // Before any target is touched: a second run into the same targets
+    // would fail on the first one's tables half way.
+    MigrationTargetLocks locks;
+    for (int32_t kind = 0; kind < kMigrationDatabaseCount; ++kind) locks.Lock(uris[kind], kind);
     std::unique_ptr<db::Connection> connections[kMigrationDatabaseCount];
     bool allInMemory = true;
     for (int32_t kind = 0; kind < kMigrationDatabaseCount; ++kind) {
@@ -516,6 +521,7 @@ void RunSqlMigration(const cloud::SqlMigrationArguments& arguments) {
         selection.ClearRequested();
         const bool ran = RunDatabaseSteps(kind, *connections[kind], selection, table, arguments);
         transaction.CommitIfUsed(ran);
+        ReleaseMigrationDatabaseCache(*connections[kind]);
     }
     // The statistics history is written without a transaction of its own.
     RunDatabaseSteps(MigrationStatisticsHistoryDatabase, *connections[MigrationStatisticsHistoryDatabase], selection,

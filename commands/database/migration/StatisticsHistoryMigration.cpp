@@ -68,7 +68,8 @@ class DroppedHistoryRows {
 public:
     explicit DroppedHistoryRows(MigrationProgressTracker& tracker) : m_tracker(tracker), m_list(tracker.Name()) {}
 
-    // True when the row, the `recordNumber`th read, is dropped.
+    // True when the row, record `recordNumber` of its source table, is
+    // dropped.
     bool Check(const HistoryDays& days, const std::string& token, int64_t timestamp, uint64_t recordNumber) {
         const HistoryRowDrop reason = days.DropReason(token, timestamp);
         if (reason == HistoryRowDrop::None) return false;
@@ -94,13 +95,14 @@ private:
 };
 
 // The loop shared by both tables. `next` reads the next row's key fields,
-// `skip` skips the rest of the current key, `prepare` reads the values of
-// the row read last, once a row.
-template <typename Record, typename Next, typename KeyOf, typename Skip, typename Prepare>
+// `numberOf` gives the source's record number of the row read last, `skip`
+// skips the rest of the current key, `prepare` reads the values of the row
+// read last, once a row.
+template <typename Record, typename Next, typename NumberOf, typename KeyOf, typename Skip, typename Prepare>
 void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql& target,
                         AccountPersistencySql& accounts, const StatisticsHistoryRange& range, int64_t now,
                         void (StatisticsHistoryPersistencySql::*insert)(std::span<const Record>), Next next,
-                        KeyOf keyOf, Skip skip, Prepare prepare) {
+                        NumberOf numberOf, KeyOf keyOf, Skip skip, Prepare prepare) {
     MigrationProgressTracker tracker(name);
     try {
         const RemovedAccountTokenMap removed = BuildRemovedAccountTokenMap(accounts, range.startToken, range.endToken);
@@ -118,11 +120,9 @@ void MigrateHistoryRows(const std::string& name, StatisticsHistoryPersistencySql
         tracker.Start();
         Record row;
         bool first = true;
-        uint64_t read = 0;
         while (next(row)) {
-            ++read;
             const int64_t timestamp = row.Bookkeeping.Timestamp.Seconds();
-            if (days.IsOutsideDates(timestamp) || dropped.Check(days, row.Token, timestamp, read)) continue;
+            if (days.IsOutsideDates(timestamp) || dropped.Check(days, row.Token, timestamp, numberOf())) continue;
             const std::string key = keyOf(row);
             if (first || key != days.Key()) {
                 first = false;
@@ -178,6 +178,7 @@ void MigrateCommonStatisticsHistory(AccountStatisticsPersistencyCodeBase& source
             if (!rows) rows = source.EnumerateCommonStatisticsHistory(range.startToken, range.endToken);
             return rows->Next(row.Token, row.InstallationId, row.Bookkeeping);
         },
+        [&rows] { return rows->RecordNumber(); },
         [](const CommonStatisticsHistoryRecord& row) { return row.Token; },
         [&rows](const CommonStatisticsHistoryRecord& row) { rows->SkipToken(row.Token); },
         [&rows](CommonStatisticsHistoryRecord& row) {
@@ -199,6 +200,7 @@ void MigratePluginStatisticsHistory(AccountStatisticsPersistencyCodeBase& source
             if (!rows) rows = source.EnumeratePluginStatisticsHistory(range.startToken, range.endToken);
             return rows->Next(row.Token, row.InstallationId, row.StatisticsType, row.Plugin, row.Bookkeeping);
         },
+        [&rows] { return rows->RecordNumber(); },
         [](const PluginStatisticsHistoryRecord& row) { return row.Token + '\n' + std::to_string(row.Plugin); },
         [&rows](const PluginStatisticsHistoryRecord& row) { rows->SkipDataSource(row.Token, row.Plugin); },
         [&rows](PluginStatisticsHistoryRecord& row) {

@@ -131,7 +131,8 @@ TEST_F(DowngradeProgramErrorsTest, FailuresNameTheTableTheRecordAndTheField) {
                         }});
              WriteTable(folder, "current_user_settings", StaticTableStructure(kCurrentUserSettingsFields, 2), {});
          },
-         {"The view settings of record #3 in table user_settings (field USER_SET) cannot be read: "},
+         {"failed: JsonRpc: Key \"RecordCount\" was not parsed: ",
+          "Record #3 in table user_settings (field USER_SET)."},
          ""},
     };
     for (const Case& failure : cases) {

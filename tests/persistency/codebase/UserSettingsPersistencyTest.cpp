@@ -1,7 +1,10 @@
 // Saved views and current views of users.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "persistency/codebase/UserSettingsPersistencyCodeBase.h"
+#include "persistency/schema/PersistencyExceptions.h"
 #include "PersistencyTestSupport.h"
 
 namespace {
@@ -137,26 +140,52 @@ TEST(UserSettingsConversionTest, OldestFilesConvertAndTheirUnnamedViewsStayReada
               [](CodeBaseTable& table) { EXPECT_EQ(table.GetRecordCount(), 2u); });
 }
 
-TEST(UserSettingsConversionTest, UnparsableSettingsFailNamingTableAndRecord) {
-    TempFolder folder;
-    CodeBaseTableFactory factory(folder.Path().string());
-    {
+// Stored settings that cannot be read fail with the class and leading text
+// of what failed, then the record, table and field that hold them.
+TEST(UserSettingsConversionTest, UnreadableSettingsFailWithTheirOwnTextThenTheRecord) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        bool (*isExpectedClass)(const std::exception&);
+        int32_t code;
+        const char* leading;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"no JSON", "{",
+         [](const std::exception& e) { return dynamic_cast<const DatabaseLogicalException*>(&e) != nullptr; }, 1800,
+         "[CustomUserSettingsPersistencyCodeBase] Cannot parse user settings value.", "Record #1 in table user_settings"},
+        {"a member of the wrong kind", "{\"RecordCount\":\"many\"}",
+         [](const std::exception& e) { return dynamic_cast<const SpecificException<105>*>(&e) != nullptr; }, 105,
+         "JsonRpc: Key \"RecordCount\" was not parsed: ", "Record #1 in table user_settings (field USER_SET)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        CodeBaseTableFactory factory(folder.Path().string());
+        {
+            CustomUserSettingsPersistencyCodeBase views(factory);
+            views.AddUserSettings(MakeView(1, "v", UserViewType::Custom));
+        }
+        // Break the stored text behind the persistency's back, then read.
+        WithTable(folder.Path().string(), "user_settings", nullptr, [&](CodeBaseTable& table) {
+            table.Go(1);
+            auto modify = table.Modify(TableEditOptions{});
+            table.SetMemoValue("user_set", c.stored);
+            modify->Commit();
+        });
         CustomUserSettingsPersistencyCodeBase views(factory);
-        views.AddUserSettings(MakeView(1, "v", UserViewType::Custom));
+        try {
+            views.GetUserSettingsById(1);
+            ADD_FAILURE() << "nothing was thrown";
+        } catch (const Exception& failure) {
+            const std::string message = failure.what();
+            EXPECT_TRUE(c.isExpectedClass(failure)) << typeid(failure).name();
+            EXPECT_EQ(failure.Code(), c.code);
+            EXPECT_EQ(message.rfind(c.leading, 0), 0u) << message;
+            EXPECT_NE(message.find(c.place), std::string::npos) << message;
+        }
     }
-    // Break the stored text behind the persistency's back, then read.
-    WithTable(folder.Path().string(), "user_settings", nullptr, [](CodeBaseTable& table) {
-        table.Go(1);
-        auto modify = table.Modify(TableEditOptions{});
-        table.SetMemoValue("user_set", "{");
-        modify->Commit();
-    });
-    CustomUserSettingsPersistencyCodeBase views(factory);
-    const Failure failure = CatchFailure([&] { views.GetUserSettingsById(1); });
-    EXPECT_EQ(failure.code, 1800);
-    EXPECT_EQ(failure.message.rfind("[CustomUserSettingsPersistencyCodeBase] Cannot parse user settings value.", 0), 0u)
-        << failure.message;
-    EXPECT_NE(failure.message.find("Record #1 in table user_settings"), std::string::npos) << failure.message;
 }
 
 }  // namespace

@@ -35,8 +35,10 @@ protected:
         CodeBaseTableFactory tables(m_program.Path("statdb"));
         AccountStatisticsPersistencyCodeBase statistics(tables);
         statistics.Open(nullptr);
-        // Tokens that are no GUID, each with one update from 1970.
-        for (int i = 0; i < kDroppedTokens; ++i) {
+        // Tokens that are no GUID, each with one update from 1970, written
+        // in the reverse of their order: the walk meets the last record
+        // first, so its place among the rows read is not its number.
+        for (int i = kDroppedTokens - 1; i >= 0; --i) {
             StatisticsBookkeeping bookkeeping;
             bookkeeping.Timestamp = UnixTime::FromSeconds(1000 + i);
             bookkeeping.PartnerId = 4;
@@ -77,8 +79,8 @@ TEST_F(DroppedRowsProgramTest, CurrentStatisticsWithoutAGuidTokenGiveOneWarningL
     const std::vector<std::string> warnings = WarningLines(Run("stat"));
     ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
     EXPECT_THAT(warnings[0], HasSubstr("[CommonStatistics] Warning! "));
-    EXPECT_THAT(warnings[0], HasSubstr(": 12 records without a GUID token were dropped (record numbers 1, 2, 3, 4, 5 "
-                                       "and 7 more; each one is in the log at level Debug)"));
+    EXPECT_THAT(warnings[0], HasSubstr(": 12 records without a GUID token were dropped (record numbers 12, 11, 10, 9, "
+                                       "8 and 7 more; each one is in the log at level Debug)"));
     EXPECT_EQ(DebugLinesOf("CommonStatistics", "is not migrated: A token of 14 characters that is no GUID text"),
               static_cast<size_t>(kDroppedTokens));
 }
@@ -88,7 +90,7 @@ TEST_F(DroppedRowsProgramTest, HistoryRowsOlderThanTheHistoryGiveOneWarningLine)
     ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
     EXPECT_THAT(warnings[0], HasSubstr("[CommonStatisticsHistory] Warning! "));
     EXPECT_THAT(warnings[0], HasSubstr(": 12 history rows were not migrated: 12 older than 2012-01-01, 0 with a "
-                                       "token that is not a GUID (record numbers 1, 2, 3, 4, 5 and 7 more; each one "
+                                       "token that is not a GUID (record numbers 12, 11, 10, 9, 8 and 7 more; each one "
                                        "is in the log at level Debug)"));
     EXPECT_EQ(DebugLinesOf("CommonStatisticsHistory", "is older than 2012-01-01"),
               static_cast<size_t>(kDroppedTokens));

@@ -103,6 +103,32 @@ protected:
                                         sql + "\" 2>&1");
     }
 
+    // One location, and a partner for each region id (0: none), at that
+    // location.
+    void WritePartnersNamingRegions(const std::vector<int32_t>& regions) const {
+        CodeBaseTableFactory tables(m_program.Path("db"));
+        LocationPersistencyCodeBase locations(tables);
+        LocationInfo location;
+        location.Name = NameText(OptionalNonEmptyString("Oslo"));
+        const int32_t oslo = locations.AddLocation(location);
+        locations.Open(nullptr);  // the distances too, empty
+        PartnerPersistencyCodeBase partners(tables);
+        partners.Open(nullptr);
+        int32_t second = 1000;
+        for (const int32_t region : regions) {
+            PartnerInfo partner;
+            partner.Name = NameText(OptionalNonEmptyString("partner" + std::to_string(second)));
+            partner.Level = PartnerLevel::Reseller;
+            partner.State = PartnerState::InTrial;
+            partner.ServiceType = PartnerServiceType::AllInclusive;
+            partner.LocationId = oslo;
+            AdvancedPartnerPropertiesInfo advanced;
+            advanced.RegionId = region;
+            partner.AdvancedPartnerProperties = advanced;
+            partners.AddPartner(partner, UnixTime::FromSeconds(second++));
+        }
+    }
+
     MigrationProgramFolder m_program;
     ScopedVariable m_dataFolder;
     ScopedVariable m_temporary;
@@ -141,7 +167,10 @@ TEST_F(SourceChecksProgramTest, CopiesOfAKilledRunArePrivateToTheDataFolderAndTh
     EXPECT_THAT(staging, ::testing::StartsWith("quindle-source-"));
     EXPECT_NE(staging, gone);
     EXPECT_EQ(Mode(parent + "/" + staging), 0700u);
-    EXPECT_EQ(Mode(parent + "/" + staging + "/account.d"), 0600u);
+    // The copies and the index made on them alike.
+    const std::vector<std::string> staged = Entries(parent + "/" + staging);
+    EXPECT_EQ(staged, (std::vector<std::string>{"account.d", "account.e", "account.x"}));
+    for (const std::string& name : staged) EXPECT_EQ(Mode(parent + "/" + staging + "/" + name), 0600u) << name;
     EXPECT_TRUE(Entries(m_program.Path("tmp")).empty());
 
     const testsupport::ProgramResult rerun = Run(Migration("rerun", "account"));
@@ -238,29 +267,7 @@ TEST_F(SourceChecksProgramTest, RecordsRepeatingAUniqueKeyAreNamed) {
 // Partners keep the regions they name; a region the target lacks is made
 // under its id, with a warning, so that checked foreign keys hold.
 TEST_F(SourceChecksProgramTest, RegionsThatPartnersNameAreMadeWhenMissing) {
-    {
-        CodeBaseTableFactory tables(m_program.Path("db"));
-        LocationPersistencyCodeBase locations(tables);
-        LocationInfo location;
-        location.Name = NameText(OptionalNonEmptyString("Oslo"));
-        const int32_t oslo = locations.AddLocation(location);
-        locations.Open(nullptr);  // the distances too, empty
-        PartnerPersistencyCodeBase partners(tables);
-        partners.Open(nullptr);
-        int32_t second = 1000;
-        for (const int32_t region : {7, 9, 7, 0, 4}) {
-            PartnerInfo partner;
-            partner.Name = NameText(OptionalNonEmptyString("partner" + std::to_string(second)));
-            partner.Level = PartnerLevel::Reseller;
-            partner.State = PartnerState::InTrial;
-            partner.ServiceType = PartnerServiceType::AllInclusive;
-            partner.LocationId = oslo;
-            AdvancedPartnerPropertiesInfo advanced;
-            advanced.RegionId = region;
-            partner.AdvancedPartnerProperties = advanced;
-            partners.AddPartner(partner, UnixTime::FromSeconds(second++));
-        }
-    }
+    WritePartnersNamingRegions({7, 9, 7, 0, 4});
     struct Backend {
         const char* name;
         std::string uri;
@@ -305,10 +312,37 @@ TEST_F(SourceChecksProgramTest, RegionsThatPartnersNameAreMadeWhenMissing) {
     }
 }
 
-// A history row whose account the target lacks names the table and the
-// column that refer to it, beside the record, on a back-end whose own
-// text names neither.
-TEST_F(SourceChecksProgramTest, AHistoryRowOfAMissingAccountNamesItsTableAndColumn) {
+// Thousands of missing regions would make one screen-filling line: the
+// console gets the count and the first ones, the log every one.
+TEST_F(SourceChecksProgramTest, ManyMissingRegionsAreCountedOnTheConsoleAndListedInTheLog) {
+    std::vector<int32_t> regions;
+    for (int32_t region = 101; region <= 123; ++region) regions.push_back(region);
+    WritePartnersNamingRegions(regions);
+    const testsupport::ProgramResult locations = Run(Migration("many", "location"));
+    ASSERT_EQ(locations.exitCode, 0) << locations.out << locations.err;
+    const testsupport::ProgramResult partners = Run(Migration("many", "partner"));
+    ASSERT_EQ(partners.exitCode, 0) << partners.out << partners.err;
+    EXPECT_THAT(partners.out, HasSubstr("[Partner] Warning! Partner versions name 23 regions that the target lacks "
+                                        "and the source has no table of; created with their ids: 101 \"Region 101\", "
+                                        "102 \"Region 102\", "));
+    EXPECT_THAT(partners.out, HasSubstr(", 120 \"Region 120\" and 3 more (every one is in the log)\n"));
+    EXPECT_THAT(partners.out, Not(HasSubstr("Region 121")));
+    const std::vector<std::string> log = m_program.LogLines();
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) {
+                               return line.rfind("W [Partner] ", 0) == 0 &&
+                                      line.find("101 \"Region 101\", 102 \"Region 102\", ") != std::string::npos &&
+                                      line.find(", 123 \"Region 123\"") != std::string::npos;
+                           }),
+              log.end())
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(Sqlite("many-management.db", "SELECT COUNT(*), MIN(Id), MAX(Id) FROM Region"), "23|101|123\n");
+}
+
+// A record whose referred row the target lacks names, beside the record,
+// the table and the one reference that failed: SQLite's own text names
+// neither, MariaDB's names the constraint.
+TEST_F(SourceChecksProgramTest, AFailedReferenceIsNamedAloneWithItsTable) {
     {
         CodeBaseTableFactory tables(m_program.Path("db"));
         AutoDeploymentHistoryPersistencyCodeBase history(tables);
@@ -317,11 +351,41 @@ TEST_F(SourceChecksProgramTest, AHistoryRowOfAMissingAccountNamesItsTableAndColu
         row.DeploymentKey = "key42";
         history.AddAutoDeploymentHistory(row);
     }
-    const testsupport::ProgramResult result = Run(Migration("history", "auto_deployment_history"));
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.err, HasSubstr("FOREIGN KEY constraint failed"));
-    EXPECT_THAT(result.err, HasSubstr("42"));
-    EXPECT_THAT(result.err, HasSubstr("[table AutoDeploymentHistory, whose AccountId refers to Account]"));
+    // The partner's location is not migrated: of the version's four
+    // references only LocationId fails.
+    WritePartnersNamingRegions({0});
+    struct Case {
+        const char* table;
+        std::vector<std::string> named;
+        std::vector<std::string> notNamed;
+    };
+    const Case cases[] = {
+        {"auto_deployment_history", {"42", "[table AutoDeploymentHistory, whose AccountId refers to Account]"}, {}},
+        {"partner",
+         {"partner1000", "[table PartnerVersion, whose LocationId refers to LocationInfo]"},
+         {"PartnerId refers to", "ParentId refers to", "RegionId refers to"}},
+    };
+    std::vector<std::pair<std::string, std::string>> backends = {
+        {"SQLite", "sqlite://" + m_program.Path("references-management.db")}};
+    std::unique_ptr<dbtest::TestDatabase> server;
+    if (!dbtest::MySqlTestUri().empty()) {
+        server = std::make_unique<dbtest::TestDatabase>(dbtest::Target::MySql);
+        backends.emplace_back("MariaDB", server->Uri());
+    }
+    for (const auto& [backend, uri] : backends) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(backend + " " + c.table);
+            std::vector<std::string> command = Migration("references", c.table);
+            for (size_t i = 0; i + 1 < command.size(); ++i) {
+                if (command[i] == "-management-db-uri") command[i + 1] = uri;
+            }
+            const testsupport::ProgramResult result = Run(command);
+            EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+            EXPECT_THAT(result.err, HasSubstr("the record refers to a row the target does not hold"));
+            for (const std::string& part : c.named) EXPECT_THAT(result.err, HasSubstr(part));
+            for (const std::string& part : c.notNamed) EXPECT_THAT(result.err, Not(HasSubstr(part)));
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/Connection.h"
+
+// One run at a time migrates into a target database. Each target of a run
+// is locked before anything is written, and stays locked until the run
+// ends: a MariaDB database by a named lock of the server (GET_LOCK, held
+// by a session of its own), a SQLite file by a lock file beside it
+// ("<file>-migration.lock", owner-only, removed when the run ends). A run
+// that finds a target locked is refused at once, naming the target; a run
+// that was killed leaves no lock held.
+class MigrationTargetLocks {
+public:
+    MigrationTargetLocks();
+    ~MigrationTargetLocks();
+    MigrationTargetLocks(const MigrationTargetLocks&) = delete;
+    MigrationTargetLocks& operator=(const MigrationTargetLocks&) = delete;
+
+    // Locks the target of `uri` (the database `kind`) unless this run holds
+    // it already (several kinds may share one database). A target locked by
+    // another run: SpecificException<101> "The target database "<name>"
+    // (<where>) is being migrated by another run; nothing was migrated".
+    // An in-memory SQLite database is private to the run: nothing to lock.
+    void Lock(const std::string& uri, int32_t kind);
+
+private:
+    class LockFile;
+
+    std::set<std::string> m_held;
+    std::vector<std::unique_ptr<db::Connection>> m_serverLocks;
+    std::vector<std::unique_ptr<LockFile>> m_lockFiles;
+};
