@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/Connection.h"
+#include "platform/FileLock.h"
 
 // One run at a time migrates into a target database. Each target of a run
 // is locked before anything is written, and stays locked until the run
@@ -30,9 +31,7 @@ public:
     void Lock(const std::string& uri, int32_t kind);
 
 private:
-    class LockFile;
-
     std::set<std::string> m_held;
     std::vector<std::unique_ptr<db::Connection>> m_serverLocks;
-    std::vector<std::unique_ptr<LockFile>> m_lockFiles;
+    std::vector<std::unique_ptr<platform::FileLock>> m_lockFiles;
 };
