@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "commands/cloud/CloudMonitorCommand.h"
+#include "core/config/ManagementStallLimit.h"
 #include "core/logging/LogLevel.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
 #include "tests/commands/cloud/ScriptedCloudSession.h"
@@ -93,6 +94,9 @@ std::vector<std::string> SampleLines(const std::string& out) {
 }
 
 TEST(CloudMonitorLoopTest, WholeCloudSamplesTotalsAndSurvivesAFailedCycle) {
+    // The stall setting is read, and its limits logged, once a process:
+    // before the capture, so that the capture holds the samples alone.
+    ManagementStallSeconds();
     logtest::DefaultLoggerCapture log{LogLevel::Debug};
     ScriptedCloudSession session;
     using Answer = ScriptedCloudSession::StatisticsAnswer;
