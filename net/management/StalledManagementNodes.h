@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "core/util/Uri.h"
 
 // The management nodes that stalled a call in this process (sent nothing,
@@ -10,6 +13,13 @@
 // use from several threads.
 void RememberStalledManagementNode(const NetworkAddress& node);
 bool ManagementNodeHasStalled(const NetworkAddress& node);
+// Moves the nodes that stalled behind the others, each part in the order
+// it had: the order in which a session or a call asks them.
+template <typename Node, typename AddressOf>
+void PutStalledManagementNodesLast(std::vector<Node>& nodes, AddressOf addressOf) {
+    std::stable_partition(nodes.begin(), nodes.end(),
+                          [&](const Node& node) { return !ManagementNodeHasStalled(addressOf(node)); });
+}
 // The node is asked by its measured time again (a node list's periodic
 // rebuild, which tests every node anew).
 void ForgetStalledManagementNode(const NetworkAddress& node);

@@ -77,26 +77,43 @@ JsonManagementServiceSession::JsonManagementServiceSession(std::vector<std::uniq
                                                            uint64_t attempts)
     : m_nodes(std::move(nodes)), m_visa(std::move(visa)), m_observer(observer), m_attempts(attempts) {
     if (m_nodes.empty()) throw Exception("JsonManagementServiceSession: no management node to call.", 102);
+    for (const auto& node : m_nodes) m_addresses.push_back(JsonNodeAddress(node->Url()));
 }
 
 void JsonManagementServiceSession::Call(const std::string& method, const Json::Value& params, Json::Value& result) {
     const std::chrono::milliseconds started = GetClock().Now();
     std::string lastError;
-    // Every node once at most, starting with the one that served last.
-    for (size_t tried = 0; tried < m_nodes.size(); ++tried) {
+    // Every node once at most: the one that served last, then the others,
+    // those that stalled in this run last.
+    const std::vector<size_t> walk = WalkOrder();
+    for (size_t step = 0; step < walk.size(); ++step) {
+        m_node = walk[step];
         try {
             CallOnNode(method, params, result, started);
             return;
         } catch (const Exception& failure) {
             // With one node its own failure is the answer.
-            if (m_nodes.size() == 1 || !IsNodeSwitchFailure(method, failure)) throw;
+            if (m_nodes.size() == 1 || !IsNodeSwitchFailure(method, failure)) {
+                // Even when this call ends here, the next one does not start
+                // where it stalled.
+                if (m_nodeStalled) m_node = walk[(step + 1) % walk.size()];
+                throw;
+            }
             LogRecordStart(LogLevel::Warning) << "Operation [" << method << "] failed for node "
                                               << m_nodes[m_node]->Url() << ". Error: " << failure.what();
             lastError = failure.what();
-            m_node = (m_node + 1) % m_nodes.size();
         }
     }
+    m_node = walk.front();
     throw ManagementServiceUnavailableException("Management service unavailable. Error: " + lastError);
+}
+
+std::vector<size_t> JsonManagementServiceSession::WalkOrder() const {
+    std::vector<size_t> walk;
+    for (size_t offset = 0; offset < m_nodes.size(); ++offset)
+        walk.push_back((m_node + offset) % m_nodes.size());
+    PutStalledManagementNodesLast(walk, [this](size_t node) { return m_addresses[node]; });
+    return walk;
 }
 
 bool JsonManagementServiceSession::FailOverBudgetSpent(std::chrono::milliseconds started) const {
@@ -105,6 +122,7 @@ bool JsonManagementServiceSession::FailOverBudgetSpent(std::chrono::milliseconds
 
 void JsonManagementServiceSession::CallOnNode(const std::string& method, const Json::Value& params,
                                               Json::Value& result, std::chrono::milliseconds started) {
+    m_nodeStalled = false;
     for (uint64_t attempt = 1;; ++attempt) {
         try {
             std::string newVisa;
@@ -117,15 +135,15 @@ void JsonManagementServiceSession::CallOnNode(const std::string& method, const J
         } catch (const SpecificException<106>& failure) {
             throw Exception(std::string("Protocol error: ") + failure.what(), 211);
         } catch (const NoConnectionException& failure) {
-            const bool stalled = dynamic_cast<const TransferTimedOutException*>(&failure) != nullptr;
-            if (stalled) RememberStalledManagementNode(JsonNodeAddress(m_nodes[m_node]->Url()));
+            m_nodeStalled = dynamic_cast<const TransferTimedOutException*>(&failure) != nullptr;
+            if (m_nodeStalled) RememberStalledManagementNode(m_addresses[m_node]);
             if (!MayRetryJsonRpcCall(method, failure)) {
                 throw NoConnectionException("JSON-RPC call " + method + ": " + failure.what() +
                                                 "; the request may have been carried out, so it is not sent again.",
                                             failure.Code());
             }
             // A node that stalled has had its chance: the next node gets the call.
-            if (stalled || attempt >= m_attempts || FailOverBudgetSpent(started)) throw;
+            if (m_nodeStalled || attempt >= m_attempts || FailOverBudgetSpent(started)) throw;
             LogChangingCallSentAgain(method, failure);
             WaitBeforeRetry(attempt);
         } catch (const Http::HttpException& failure) {

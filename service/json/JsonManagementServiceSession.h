@@ -10,6 +10,7 @@
 
 #include "base/Exception.h"
 #include "core/config/ManagementStallLimit.h"
+#include "core/util/Uri.h"
 #include "service/json/IJsonMethodCaller.h"
 #include "service/json/IDoubleCheckRegistrationService.h"
 #include "service/json/IViewDeliveryService.h"
@@ -32,8 +33,9 @@ public:
 // leave or may be repeated, a 503, the service's 6305) goes on to the
 // next node, and the node that served last serves the next call. A node
 // that stalls (sends nothing, or too little, for a whole stall, or never
-// completes the TLS handshake) is not asked again in that call, and every
-// session made later in the process asks it last. A call that may change
+// completes the TLS handshake) is not asked again in that call, and from
+// then on this session and every one made later in the process ask it
+// last, even when its failure went to the caller. A call that may change
 // something and may have reached the service before its connection broke
 // is not sent again, and its error says so. Used by
 // one thread at a time. Operations the JSON interface does not carry (the
@@ -424,12 +426,19 @@ private:
     void CallOnNode(const std::string& method, const Json::Value& params, Json::Value& result,
                     std::chrono::milliseconds started);
     bool FailOverBudgetSpent(std::chrono::milliseconds started) const;
+    // The nodes as one call walks them, by position: the current node, the
+    // ones after it, and those that stalled in this run behind the others.
+    std::vector<size_t> WalkOrder() const;
     // Says that the service is unavailable and waits before the next attempt.
     void WaitBeforeRetry(uint64_t attempt);
     void LogChangingCallSentAgain(const std::string& method, const Exception& failure);
 
     std::vector<std::unique_ptr<JsonRpcClient>> m_nodes;
+    std::vector<NetworkAddress> m_addresses;
+    // The node that served last; the next call starts there.
     size_t m_node = 0;
+    // The current node stalled the call's last attempt.
+    bool m_nodeStalled = false;
     std::string m_visa;
     IManagementLoginObserver* m_observer;
     uint64_t m_attempts;

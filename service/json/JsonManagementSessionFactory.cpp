@@ -1,6 +1,5 @@
 #include "service/json/JsonManagementSessionFactory.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/config/ManagementStallLimit.h"
@@ -68,9 +67,9 @@ std::unique_ptr<ISoapManagementServiceSession> JsonManagementSessionFactory::Cre
     const std::string& visa) {
     // A node that stalled a call earlier in this process is asked last.
     std::vector<std::string> urls = m_urls;
-    std::stable_partition(urls.begin(), urls.end(), [](const std::string& url) {
+    PutStalledManagementNodesLast(urls, [](const std::string& url) {
         const Uri uri = Uri::Parse(url);
-        return !ManagementNodeHasStalled(NetworkAddress(uri.Host, uri.Port));
+        return NetworkAddress(uri.Host, uri.Port);
     });
     std::vector<std::unique_ptr<JsonRpcClient>> nodes;
     for (const std::string& url : urls) {

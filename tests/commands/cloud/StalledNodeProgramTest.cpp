@@ -36,6 +36,17 @@ protected:
         m_server->Rules().Add(ParseFakeRule("*@" + std::to_string(m_server->TlsPorts()[node]) + "=slow:120000"));
     }
 
+    // The given JSON method on one node: stalls until the server stops, or
+    // is refused with 503.
+    void Stall(const std::string& method, size_t node) {
+        m_server->Rules().Add(
+            ParseFakeRule(method + "@" + std::to_string(m_server->TlsPorts()[node]) + "=slow:120000"));
+    }
+    void Refuse(const std::string& method, size_t node) {
+        m_server->Rules().Add(
+            ParseFakeRule(method + "@" + std::to_string(m_server->TlsPorts()[node]) + "=http:503"));
+    }
+
     // The requests each node received, complete once the server stopped.
     std::vector<size_t> RequestsByNode() {
         m_server->Stop();
@@ -61,6 +72,25 @@ protected:
             Json::Value entry;
             Json::Reader().parse(line, entry);
             if (entry["headers"].asString().find("/" + operation + "\"") == std::string::npos) continue;
+            for (size_t node = 0; node < m_server->TlsPorts().size(); ++node) {
+                if (entry["port"].asInt() == m_server->TlsPorts()[node]) nodes.push_back(node);
+            }
+        }
+        return nodes;
+    }
+
+    // The node of each JSON request for the method, in the order logged
+    // (complete once the server stopped).
+    std::vector<size_t> NodesOfJsonMethod(const std::string& method) {
+        m_server->Stop();
+        std::vector<size_t> nodes;
+        std::ifstream log(RequestLog());
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Value request;
+            Json::Reader().parse(line, entry);
+            Json::Reader().parse(entry["body"].asString(), request);
+            if (!request.isObject() || request["method"].asString() != method) continue;
             for (size_t node = 0; node < m_server->TlsPorts().size(); ++node) {
                 if (entry["port"].asInt() == m_server->TlsPorts()[node]) nodes.push_back(node);
             }
@@ -155,6 +185,23 @@ TEST_F(StalledNodeProgramTest, AnImportLeavesTheNodeThatStalledALine) {
     const std::vector<size_t> nodes = NodesOf("AddAccount");
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_NE(nodes[0], nodes[1]);
+}
+
+// The JSON session keeps a node that stalled behind the others for the
+// rest of its run: the first node stalls the storage listing, the second
+// serves it and refuses the node listing, the third serves that and
+// refuses the report; the report then goes to the second node, not to the
+// first that stalled.
+TEST_F(StalledNodeProgramTest, TheJsonSessionAsksTheNodeThatStalledLast) {
+    Stall("EnumerateStorages", 0);
+    Refuse("EnumerateStorageNodes", 1);
+    Refuse("ReportStorageNodeEnvironment", 2);
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1) + "," + Node(2),
+                 {"cloud.storage.node.environment.report", "-storage-name=Default", "-storage-node-name=sn-1",
+                  "-intention=installstarted"}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(NodesOfJsonMethod("ReportStorageNodeEnvironment"), (std::vector<size_t>{2, 2, 2, 2, 2, 1}));
 }
 
 // With no node that answers the command fails with its error, after one

@@ -1,5 +1,5 @@
 // The JSON session over several management nodes when one stalls: the
-// fake service on two TLS ports, a silent or handshake-silent first node,
+// fake service on three TLS ports, a silent or handshake-silent first node,
 // the stall limit shortened to 5 s through its process-wide setting (it
 // applies to the node that answers too, which a loaded machine must not
 // slow past it).
@@ -36,7 +36,7 @@ protected:
         SetUpCurlOnceForSessionTests();
         SetManagementStallSecondsForTesting(5);
         ForgetStalledManagementNodes();
-        m_server = StartSessionFakeService(m_folder, 2, m_trusted, m_nodeId);
+        m_server = StartSessionFakeService(m_folder, 3, m_trusted, m_nodeId);
     }
 
     ~JsonSessionFailOverTest() override {
@@ -54,10 +54,15 @@ protected:
         return JsonManagementSessionFactory(MakeJsonApiUrls(text), m_trusted, nullptr);
     }
 
-    void Silence(size_t node) {
-        // Held until the server stops at the end of the case.
-        m_server->Rules().Add(ParseFakeRule("*@" + std::to_string(m_server->TlsPorts()[node]) + "=slow:120000"));
+    // Held until the server stops at the end of the case.
+    void Silence(size_t node) { Stall("*", node); }
+    void Stall(const std::string& method, size_t node) {
+        m_server->Rules().Add(ParseFakeRule(method + "@" + Port(node) + "=slow:120000"));
     }
+    void Refuse(const std::string& method, size_t node) {
+        m_server->Rules().Add(ParseFakeRule(method + "@" + Port(node) + "=http:503"));
+    }
+    std::string Port(size_t node) const { return std::to_string(m_server->TlsPorts()[node]); }
 
     // The JSON methods each TLS port received, complete once the server stopped.
     std::vector<std::vector<std::string>> MethodsByNode() {
@@ -205,4 +210,39 @@ TEST_F(JsonSessionFailOverTest, ARequestTimeLimitEndsATrickleAboveTheSpeedFloor)
     EXPECT_THROW(PostTextWithHeaders(*request, "https://" + Node(0) + "/jsonapi", body, HttpHeaderMap(), reply,
                                      response, options),
                  TransferTimedOutException);
+}
+
+// A changing call that stalls fails to the caller, yet the session leaves
+// the node: the next account of an import goes to the other node instead
+// of stalling where the first one did.
+TEST_F(JsonSessionFailOverTest, AStalledChangingCallLeavesItsNodeForTheNextCall) {
+    m_server->JsonTable().Answer("AddAccount", R"({"result":{"Id":9,"Name":"dev2"}})");
+    Stall("AddAccount", 0);
+    auto session = Factory({Node(0), Node(1)}).CreateSession();
+    LogIn(*session);
+    const AccountInfo account;
+    EXPECT_THROW(session->AddAccount(account, nullptr, nullptr), NoConnectionException);
+    EXPECT_EQ(session->AddAccount(account, nullptr, nullptr).Id, 9);
+    const auto methods = MethodsByNode();
+    EXPECT_EQ(methods[0], (Methods{"Login", "AddAccount"}));
+    EXPECT_EQ(methods[1], Methods{"AddAccount"});
+}
+
+// A node that stalled goes behind the others for the rest of the session:
+// when a later call leaves the node that serves, it tries the nodes that
+// never stalled before the one that did.
+TEST_F(JsonSessionFailOverTest, ANodeThatStalledIsAskedLastByTheOpenSession) {
+    Silence(0);
+    Refuse("EnumerateStorages", 1);
+    Refuse("EnumerateStorageNodes", 2);
+    auto session = Factory({Node(0), Node(1), Node(2)}).CreateSession();
+    LogIn(*session);
+    StorageInfo storage;
+    EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    StorageNodeInfo node;
+    EXPECT_TRUE(session->EnumerateStorageNodes(1)->Next(node));
+    const auto methods = MethodsByNode();
+    EXPECT_EQ(methods[0], Methods{"Login"});
+    EXPECT_EQ(methods[1], (Methods{"Login", "EnumerateStorages", "EnumerateStorages", "EnumerateStorages",
+                                   "EnumerateStorages", "EnumerateStorages", "EnumerateStorageNodes"}));
 }
