@@ -141,8 +141,7 @@ void ManagementNodeList::Refresh(const ProxySettings& proxy) {
                          [](const auto& a, const auto& b) { return a.responseTime < b.responseTime; });
         // A node that stalled a call in this run answers its connection test
         // as fast as ever; it is asked last all the same.
-        std::stable_partition(entries.begin(), entries.end(),
-                              [](const auto& entry) { return !ManagementNodeHasStalled(entry.location.Address); });
+        PutStalledManagementNodesLast(entries, [](const auto& entry) { return entry.location.Address; });
         nodes.insert(nodes.end(), entries.begin(), entries.end());
     }
     m_nodes.swap(nodes);
