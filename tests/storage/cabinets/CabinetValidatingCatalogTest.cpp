@@ -12,6 +12,7 @@
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "tests/support/TextFile.h"
+#include "tests/support/OpenFiles.h"
 
 namespace {
 
@@ -84,17 +85,6 @@ TEST_F(CabinetValidatingCatalogTest, ForeignCabinetByPocketAndFlag) {
     EXPECT_EQ(ReadWhole(plain.CreateFileReader(SharedPath(path))), foreign);
 }
 
-// How many files of the folder this process holds open, named or not.
-size_t OpenFilesIn(const std::string& folder) {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (!error && target.rfind(folder + "/", 0) == 0) ++count;
-    }
-    return count;
-}
-
 // A local writer that counts the bytes it is handed and looks, at each
 // piece, whether a file is held open in the spool folder.
 class WatchedWriter : public IDataStream {
@@ -103,7 +93,7 @@ public:
         : m_inner(std::move(inner)), m_spool(std::move(spool)), m_handed(handed), m_spooled(spooled) {}
     void Abort() override { m_inner->Abort(); }
     int64_t Transfer(ITransferCallback& callback, OptionalByteCount count) override {
-        m_spooled = m_spooled || OpenFilesIn(m_spool) > 0;
+        m_spooled = m_spooled || testsupport::OpenFilesIn(m_spool) > 0;
         const int64_t moved = m_inner->Transfer(callback, count);
         m_handed += uint64_t(moved);
         return moved;
@@ -130,8 +120,8 @@ public:
     WatchedTarget(const std::string& root, std::string spool)
         : CrashProofLocalFileSystem(SharedPath(root)), m_spool(std::move(spool)) {}
     DataStreamPtr CreateFileWriter(const SharedPath& path) override {
-        return std::make_shared<WatchedWriter>(CrashProofLocalFileSystem::CreateFileWriter(path), m_spool, handed,
-                                               spooled);
+        return std::make_shared<WatchedWriter>(CrashProofLocalFileSystem::CreateFileWriter(path), m_spool,
+                                               handed, spooled);
     }
     uint64_t handed = 0;
     bool spooled = false;
@@ -156,9 +146,11 @@ TEST(CabinetValidatingCopyTest, ACopyGoesStraightIntoTheTargetsWriter) {
     const std::string spoolFolder = std::filesystem::canonical(spool.Path()).string();
     const auto watched = std::make_shared<WatchedTarget>(target.Path().string(), spoolFolder);
     const auto synchronizer = CreateCatalogSynchronizer(
-        std::make_shared<CabinetValidatingCatalog>(source, "acme", std::string(), true, 0, spoolFolder), watched);
+        std::make_shared<CabinetValidatingCatalog>(source, "acme", std::string(), true, 0, spoolFolder),
+        watched);
     synchronizer->Run(1);
-    ASSERT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
+    ASSERT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished)
+        << synchronizer->GetErrorMessage();
     EXPECT_EQ(testsupport::ReadTextFile(target / path), bytes);
     EXPECT_EQ(watched->handed, bytes.size());
     EXPECT_FALSE(watched->spooled);
@@ -167,8 +159,8 @@ TEST(CabinetValidatingCopyTest, ACopyGoesStraightIntoTheTargetsWriter) {
 TEST_F(CabinetValidatingCatalogTest, PocketCopyNeverLeavesThePocket) {
     testsupport::TempFolder outside;
     CabinetValidatingCatalog pocketed(inner, "acme", pocket / "p", false);
-    const std::string escaping = "a/../../" + std::filesystem::path(outside.Path()).filename().string() +
-                                 "/00001389_01.qfs";
+    const std::string escaping =
+        "a/../../" + std::filesystem::path(outside.Path()).filename().string() + "/00001389_01.qfs";
     EXPECT_NE(Refusal(pocketed, escaping).find("leads out of the pocket folder"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(outside / "00001389_01.qfs"));
 }

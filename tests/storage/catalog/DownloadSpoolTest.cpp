@@ -9,6 +9,7 @@
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/MemoryDataStreams.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/OpenFiles.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ std::string ReadSpool(const std::shared_ptr<const DownloadSpool>& spool) {
     PushTransferWithRetries(std::make_shared<DownloadSpoolReader>(spool),
                             std::make_shared<VectorWriteStream>("copy", bytes), 0);
     return std::string(bytes.begin(), bytes.end());
-}
-
-// The files of the folder that this process holds open, named or not
-// (an unnamed one shows as "<folder>/#<inode> (deleted)").
-size_t OpenFilesIn(const std::string& folder) {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (!error && target.rfind(folder + "/", 0) == 0) ++count;
-    }
-    return count;
 }
 
 // Small files stay in memory, larger ones move to an unnamed file; either
@@ -62,7 +51,7 @@ TEST(DownloadSpoolTest, KeepsWhatItTookInMemoryOrOnDisk) {
         // Nothing of the spool is left in the folder under a name; a large
         // one is held there, a small one is not.
         EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
-        EXPECT_EQ(OpenFilesIn(place), onDisk ? 1u : 0u);
+        EXPECT_EQ(testsupport::OpenFilesIn(place), onDisk ? 1u : 0u);
 
         DownloadSpoolReader reader(spool);
         EXPECT_EQ(reader.Skip(int64_t(size) + 1), false);
@@ -70,7 +59,7 @@ TEST(DownloadSpoolTest, KeepsWhatItTookInMemoryOrOnDisk) {
         EXPECT_EQ(reader.GetState(), DataStreamState::EndOfData);
     }
     // The spools are gone, and with them their files.
-    EXPECT_EQ(OpenFilesIn(place), 0u);
+    EXPECT_EQ(testsupport::OpenFilesIn(place), 0u);
 }
 
 TEST(DownloadSpoolTest, RefusesMoreThanItsLimit) {
@@ -83,7 +72,8 @@ TEST(DownloadSpoolTest, RefusesMoreThanItsLimit) {
         ADD_FAILURE() << "the 101st byte was taken";
     } catch (const Exception& failure) {
         EXPECT_EQ(failure.Code(), 223);
-        EXPECT_STREQ(failure.what(), "Failed to download file : cabs/f.qfs brings more than the 100 bytes listed for it");
+        EXPECT_STREQ(failure.what(),
+                     "Failed to download file : cabs/f.qfs brings more than the 100 bytes listed for it");
     }
     EXPECT_EQ(spool.Size(), 100u);
 }
