@@ -214,8 +214,11 @@ void FakeServer::AcceptLoop(Listener* listener) {
             connection->send_timeout = 60;
             if (IsSilent(listener->port)) {
                 // Taken just as the port turned silent: as silent as the
-                // connections left in its queue.
-                FakeWaitForHangUp(connection, m_stopping);
+                // connections left in its queue, whatever the client sends.
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!m_stopping && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
             } else if (!listener->tls || soap_ssl_accept(connection) == SOAP_OK) {
                 ServeConnection(connection, listener->port);
             }
