@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include "service/soap/generated/Namespaces.h"
@@ -172,6 +173,14 @@ void FakeServer::DropConnections(int port, int count) {
 void FakeServer::SilencePort(int port) {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     m_silentPorts.insert(port);
+    for (const auto& [socket, socketPort] : m_openSockets) {
+        if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
+    }
+}
+
+void FakeServer::HangUpPort(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_connectionsToDrop[port] = std::numeric_limits<int>::max();
     for (const auto& [socket, socketPort] : m_openSockets) {
         if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
     }
@@ -358,6 +367,10 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     soap_end(connection);
     if (exchange.rule && exchange.rule->action == FakeAction::Silence) {
         SilencePort(port);
+        return false;
+    }
+    if (exchange.rule && exchange.rule->action == FakeAction::HangUp) {
+        HangUpPort(port);
         return false;
     }
     return keepAlive;

@@ -57,6 +57,10 @@ public:
     // and its open connections are shut down: a node that froze while a
     // client kept a connection to it, as the client meets it next.
     void SilencePort(int port);
+    // From now on the port closes every connection as it comes, before any
+    // TLS handshake, and its open connections are shut down: a node that
+    // is going down behind its listener.
+    void HangUpPort(int port);
     void Stop();
 
 private:

@@ -184,6 +184,27 @@ TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneCo
         << logs;
 }
 
+// A node that goes down between two calls of a session: it closes the
+// connection the session kept and every new one during its TLS handshake,
+// without a TLS close. Like a refused connection, that call never left:
+// after the session's reconnections it goes to the other node, and so does
+// the rest of the import; no line fails.
+TEST_F(StalledNodeProgramTest, ANodeThatHangsUpMidSessionIsLeftForTheOther) {
+    m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
+    m_server->Rules().Add(ParseFakeRule("AddAccount*1=hang-up"));
+    const std::string file = m_scratch / "accounts.txt";
+    WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2\ndev3|Secret-3\n");
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1), {"cloud.accounts.import", "-import-file-name", file}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("3 accounts have been added successfully, 0 failed."), std::string::npos) << logs;
+    const std::vector<size_t> nodes = NodesOf("AddAccount");
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_NE(nodes[1], nodes[0]);
+    EXPECT_EQ(nodes[2], nodes[1]);
+}
+
 // With no node that answers the command fails with its error, after one
 // stall a node.
 TEST_F(StalledNodeProgramTest, NoAnsweringNodeFailsWithServiceUnavailable) {
