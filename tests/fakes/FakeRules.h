@@ -20,7 +20,7 @@ enum class FakeAction {
     Trickle,         // a 200 head, then one body byte every `number` ms (120 s at most)
     Paced,           // the normal answer and `pieces` KiB of blanks after it, 1 KiB every `number` ms
     Silence,         // the normal SOAP answer, then the port turns silent (FakeServer::SilencePort)
-    HangUp,          // the normal SOAP answer, then the port hangs up on every connection (FakeServer::HangUpPort)
+    HangUp,          // the normal SOAP answer, then the port hangs up (FakeServer::HangUpPort)
 };
 
 struct FakeRule {

@@ -99,7 +99,7 @@ private:
     std::vector<int> m_plainPorts, m_tlsPorts;
     std::mutex m_connectionsMutex;
     std::vector<std::thread> m_connections;
-    std::map<int, int> m_openSockets;  // the port of each connection being served
+    std::map<int, int> m_openSockets;        // the port of each connection being served
     std::map<int, int> m_connectionsToDrop;  // by port; under m_connectionsMutex
-    std::set<int> m_silentPorts;  // under m_connectionsMutex
+    std::set<int> m_silentPorts;             // under m_connectionsMutex
 };

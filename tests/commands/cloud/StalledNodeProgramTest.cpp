@@ -163,7 +163,8 @@ TEST_F(StalledNodeProgramTest, AnImportLeavesTheNodeThatStalledALine) {
 // call leaves that node at the connect limit and is not sent to it again,
 // and the rest of the import goes to the other node.
 TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneConnect) {
-    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=30\n");
+    WriteTestFile(Config(),
+                  "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=30\n");
     m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
     m_server->Rules().Add(ParseFakeRule("AddAccount*1=silence"));
     const std::string file = m_scratch / "accounts.txt";
@@ -178,10 +179,10 @@ TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneCo
     EXPECT_NE(nodes[1], nodes[0]);
     EXPECT_EQ(nodes[2], nodes[1]);
     EXPECT_EQ(CountOf(logs, "failed for node " + Node(nodes[0]) + "."), 1u) << logs;
-    EXPECT_EQ(CountOf(logs, "failed for node " + Node(nodes[0]) +
-                                ". Error: The service did not complete the connection and its TLS handshake in 10 s"),
-              1u)
-        << logs;
+    const std::string connectLimit =
+        "failed for node " + Node(nodes[0]) +
+        ". Error: The service did not complete the connection and its TLS handshake in 10 s";
+    EXPECT_EQ(CountOf(logs, connectLimit), 1u) << logs;
 }
 
 // A node that goes down between two calls of a session: it closes the
