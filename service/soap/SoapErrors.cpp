@@ -71,6 +71,12 @@ void ThrowSoapError(struct soap* context, int code) {
     if (SoapConnectFailed(context) && SoapCallStalled(context)) {
         throw NoConnectionException(DescribeSoapStall(context), 206);
     }
+    if (code == SOAP_SSL_ERROR && SoapPeerClosedConnection(context)) {
+        throw NoConnectionException(SoapConnectFailed(context)
+                                        ? "The service closed the connection during its TLS handshake"
+                                        : "The service closed the connection before its answer was complete",
+                                    206);
+    }
     if (code == SOAP_EOF) {
         throw NoConnectionException(DescribeEndOfInput(context), 206);
     }

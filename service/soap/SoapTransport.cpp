@@ -1,6 +1,9 @@
 #include "service/soap/SoapTransport.h"
 
+#include <openssl/ssl.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -21,6 +24,12 @@ void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity
                                 nullptr, nullptr, nullptr, nullptr, nullptr);
     if (result != SOAP_OK) ThrowSoapError(context, result);
     if (context->ctx == nullptr) ThrowSoapError(context, SOAP_SSL_ERROR);
+    // A node that goes down closes its connections without a TLS close,
+    // also in the middle of a handshake: read as a close, so that the call
+    // fails as a lost connection (SoapPeerClosedConnection) and not as a
+    // TLS failure that ends it. A reply cut short is still caught by its
+    // HTTP length or chunks and by its envelope.
+    SSL_CTX_set_options(context->ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
     TrustBrandingCertificates(context->ctx, identity);
 }
 
@@ -178,7 +187,20 @@ struct StallWatch {
     // waited out the time-out instead of being refused.
     bool connectFailed = false;
     bool connectStalled = false;
+    // Whether the peer closed the connection under the current call, in
+    // its TLS handshake or while it was read; the runtime reports that as
+    // a TLS error.
+    bool peerClosed = false;
 };
+
+// Whether the peer ended the connection the TLS layer failed on: a close
+// with or without a TLS close (ConfigureSoapTls reads both alike), or a
+// reset.
+bool PeerClosedTls(struct soap* context) {
+    if (context->ssl == nullptr) return false;
+    if (context->errnum == ECONNRESET || context->errnum == EPIPE) return true;
+    return (SSL_get_shutdown(context->ssl) & SSL_RECEIVED_SHUTDOWN) != 0;
+}
 
 StallWatch* FindStallWatch(struct soap* context) {
     return static_cast<StallWatch*>(soap_lookup_plugin(context, kStallPluginId));
@@ -204,6 +226,7 @@ size_t ReceiveWatchingStalls(struct soap* context, char* buffer, size_t length) 
     const auto start = std::chrono::steady_clock::now();
     const size_t received = watch->receive(context, buffer, length);
     watch->stall.clear();
+    if (received == 0 && PeerClosedTls(context)) watch->peerClosed = true;
     if (received == 0 && WaitedOut(start, context->recv_timeout)) {
         watch->stall = "The service sent nothing for " + LimitText(context->recv_timeout) + "; the call was given up";
     }
@@ -240,6 +263,7 @@ SOAP_SOCKET OpenWatchingStalls(struct soap* context, const char* endpoint, const
     context->send_timeout = sendLimit;
     context->recv_timeout = receiveLimit;
     watch->connectFailed = !soap_valid_socket(socket);
+    if (watch->connectFailed && PeerClosedTls(context)) watch->peerClosed = true;
     // Without a connect time-out the handshake waits out the longer of the others.
     int limit = connectLimit;
     if (limit == 0) limit = LimitMicroseconds(sendLimit) > LimitMicroseconds(receiveLimit) ? sendLimit : receiveLimit;
@@ -303,6 +327,7 @@ void BeginSoapCallWatch(struct soap* context) {
     if (StallWatch* watch = FindStallWatch(context)) {
         watch->connectFailed = false;
         watch->connectStalled = false;
+        watch->peerClosed = false;
         watch->stall.clear();
     }
 }
@@ -311,6 +336,11 @@ bool SoapCallStalled(struct soap* context) {
     const SoapLowSpeedGuard* guard = FindSoapLowSpeedGuard(context);
     const StallWatch* watch = FindStallWatch(context);
     return (guard != nullptr && guard->stalled) || (watch != nullptr && watch->connectStalled);
+}
+
+bool SoapPeerClosedConnection(struct soap* context) {
+    const StallWatch* watch = FindStallWatch(context);
+    return watch != nullptr && watch->peerClosed;
 }
 
 bool SoapConnectFailed(struct soap* context) {

@@ -60,6 +60,11 @@ bool SoapCallStalled(struct soap* context);
 // Whether the current call failed to connect: its request never left.
 bool SoapConnectFailed(struct soap* context);
 
+// Whether the peer closed the connection under the current call, in the
+// TLS handshake or before the reply was complete, with or without a TLS
+// close: a lost connection, though the runtime reports it as a TLS error.
+bool SoapPeerClosedConnection(struct soap* context);
+
 // What the context's last failed receive or send waited out ("The service
 // sent nothing for 300 s; ..."); empty when it ended for another reason.
 std::string DescribeSoapStall(struct soap* context);

@@ -74,6 +74,10 @@ FakeRule ParseFakeRule(const std::string& text) {
         rule.action = FakeAction::NoVisa;
     } else if (name == "stage2") {
         rule.action = FakeAction::StageTwo;
+    } else if (name == "silence") {
+        rule.action = FakeAction::Silence;
+    } else if (name == "hang-up") {
+        rule.action = FakeAction::HangUp;
     } else if (name == "raw") {
         rule.action = FakeAction::Raw;
         rule.text = argument;

@@ -19,6 +19,8 @@ enum class FakeAction {
     Raw,             // `text` is sent as the reply body, as it is
     Trickle,         // a 200 head, then one body byte every `number` ms (120 s at most)
     Paced,           // the normal answer and `pieces` KiB of blanks after it, 1 KiB every `number` ms
+    Silence,         // the normal SOAP answer, then the port turns silent (FakeServer::SilencePort)
+    HangUp,          // the normal SOAP answer, then the port hangs up (FakeServer::HangUpPort)
 };
 
 struct FakeRule {
@@ -34,7 +36,7 @@ struct FakeRule {
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
-// pace:MS:KIB.
+// pace:MS:KIB, silence, hang-up.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include "service/soap/generated/Namespaces.h"
@@ -155,7 +156,7 @@ void FakeServer::Stop() {
         connections.swap(m_connections);
         // A kept-alive client may hold its connection open; the TLS layer's
         // reads do not all keep the receive time-out.
-        for (int socket : m_openSockets) {
+        for (const auto& [socket, port] : m_openSockets) {
             ::shutdown(socket, SHUT_RDWR);
         }
     }
@@ -169,8 +170,35 @@ void FakeServer::DropConnections(int port, int count) {
     m_connectionsToDrop[port] = count;
 }
 
+void FakeServer::SilencePort(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_silentPorts.insert(port);
+    for (const auto& [socket, socketPort] : m_openSockets) {
+        if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
+    }
+}
+
+void FakeServer::HangUpPort(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_connectionsToDrop[port] = std::numeric_limits<int>::max();
+    for (const auto& [socket, socketPort] : m_openSockets) {
+        if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
+    }
+}
+
+bool FakeServer::IsSilent(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    return m_silentPorts.count(port) != 0;
+}
+
 void FakeServer::AcceptLoop(Listener* listener) {
     while (!m_stopping) {
+        if (IsSilent(listener->port)) {
+            // The listening socket stays open: the system still completes
+            // connections into its queue, and nobody answers them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         if (!soap_valid_socket(soap_accept(listener->context))) {
             continue;  // the accept time-out, or a failed accept
         }
@@ -183,7 +211,7 @@ void FakeServer::AcceptLoop(Listener* listener) {
         }
         struct soap* connection = soap_copy(listener->context);
         listener->context->socket = SOAP_INVALID_SOCKET;  // the copy owns it now
-        m_openSockets.insert(connection->socket);
+        m_openSockets.emplace(connection->socket, listener->port);
         m_connections.emplace_back([this, connection, listener] {
             const int socket = connection->socket;
             // A client that only makes the TLS handshake (a probe) or none
@@ -193,7 +221,14 @@ void FakeServer::AcceptLoop(Listener* listener) {
             // the open sockets down itself.
             connection->recv_timeout = 60;
             connection->send_timeout = 60;
-            if (!listener->tls || soap_ssl_accept(connection) == SOAP_OK) {
+            if (IsSilent(listener->port)) {
+                // Taken just as the port turned silent: as silent as the
+                // connections left in its queue, whatever the client sends.
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!m_stopping && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            } else if (!listener->tls || soap_ssl_accept(connection) == SOAP_OK) {
                 ServeConnection(connection, listener->port);
             }
             {
@@ -330,6 +365,14 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     const bool keepAlive = connection->keep_alive != 0;
     soap_destroy(connection);
     soap_end(connection);
+    if (exchange.rule && exchange.rule->action == FakeAction::Silence) {
+        SilencePort(port);
+        return false;
+    }
+    if (exchange.rule && exchange.rule->action == FakeAction::HangUp) {
+        HangUpPort(port);
+        return false;
+    }
     return keepAlive;
 }
 

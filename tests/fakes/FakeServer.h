@@ -52,10 +52,20 @@ public:
     // any TLS handshake: a node that a connection test does not reach, yet
     // that serves the connections after them.
     void DropConnections(int port, int count);
+    // From now on the port takes TCP connections (the system queues them)
+    // and never accepts them, so that a TLS handshake with it never ends,
+    // and its open connections are shut down: a node that froze while a
+    // client kept a connection to it, as the client meets it next.
+    void SilencePort(int port);
+    // From now on the port closes every connection as it comes, before any
+    // TLS handshake, and its open connections are shut down: a node that
+    // is going down behind its listener.
+    void HangUpPort(int port);
     void Stop();
 
 private:
     struct Listener;
+    bool IsSilent(int port);
     void AcceptLoop(Listener* listener);
     void ServeConnection(struct soap* connection, int port);
     // Waits for the next request of a kept-alive connection while the
@@ -89,6 +99,7 @@ private:
     std::vector<int> m_plainPorts, m_tlsPorts;
     std::mutex m_connectionsMutex;
     std::vector<std::thread> m_connections;
-    std::set<int> m_openSockets;  // of the connections being served
+    std::map<int, int> m_openSockets;        // the port of each connection being served
     std::map<int, int> m_connectionsToDrop;  // by port; under m_connectionsMutex
+    std::set<int> m_silentPorts;             // under m_connectionsMutex
 };

@@ -204,6 +204,55 @@ TEST_F(StalledNodeProgramTest, TheJsonSessionAsksTheNodeThatStalledLast) {
     EXPECT_EQ(NodesOfJsonMethod("ReportStorageNodeEnvironment"), (std::vector<size_t>{2, 2, 2, 2, 2, 1}));
 }
 
+// A node that turns silent between two calls of a session: it closes the
+// connection the session kept and never completes a TLS handshake again.
+// With the stall (30 s here) well above the connect limit (10 s), the next
+// call leaves that node at the connect limit and is not sent to it again,
+// and the rest of the import goes to the other node.
+TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneConnect) {
+    WriteTestFile(Config(),
+                  "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=30\n");
+    m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
+    m_server->Rules().Add(ParseFakeRule("AddAccount*1=silence"));
+    const std::string file = m_scratch / "accounts.txt";
+    WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2\ndev3|Secret-3\n");
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1), {"cloud.accounts.import", "-import-file-name", file}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("3 accounts have been added successfully, 0 failed."), std::string::npos) << logs;
+    const std::vector<size_t> nodes = NodesOf("AddAccount");
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_NE(nodes[1], nodes[0]);
+    EXPECT_EQ(nodes[2], nodes[1]);
+    EXPECT_EQ(CountOf(logs, "failed for node " + Node(nodes[0]) + "."), 1u) << logs;
+    const std::string connectLimit =
+        "failed for node " + Node(nodes[0]) +
+        ". Error: The service did not complete the connection and its TLS handshake in 10 s";
+    EXPECT_EQ(CountOf(logs, connectLimit), 1u) << logs;
+}
+
+// A node that goes down between two calls of a session: it closes the
+// connection the session kept and every new one during its TLS handshake,
+// without a TLS close. Like a refused connection, that call never left:
+// after the session's reconnections it goes to the other node, and so does
+// the rest of the import; no line fails.
+TEST_F(StalledNodeProgramTest, ANodeThatHangsUpMidSessionIsLeftForTheOther) {
+    m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
+    m_server->Rules().Add(ParseFakeRule("AddAccount*1=hang-up"));
+    const std::string file = m_scratch / "accounts.txt";
+    WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2\ndev3|Secret-3\n");
+    const testsupport::ProgramResult result =
+        Run(Line(Node(0) + "," + Node(1), {"cloud.accounts.import", "-import-file-name", file}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("3 accounts have been added successfully, 0 failed."), std::string::npos) << logs;
+    const std::vector<size_t> nodes = NodesOf("AddAccount");
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_NE(nodes[1], nodes[0]);
+    EXPECT_EQ(nodes[2], nodes[1]);
+}
+
 // With no node that answers the command fails with its error, after one
 // stall a node.
 TEST_F(StalledNodeProgramTest, NoAnsweringNodeFailsWithServiceUnavailable) {
