@@ -45,13 +45,29 @@ TEST(ConsoleSyncProgress, FailureAndCancellationMarkTheCopyFailed) {
     EXPECT_EQ(out.str(),
               "Processing Home node\nProcessing of Home node failed: HTTP 503.\n"
               "Processing Home node\nProcessing of Home node cancelled.\n");
+
+    // A name or a failure from outside shows on one line, without bytes
+    // that steer the terminal.
+    std::ostringstream shown;
+    ConsoleSyncProgress hostile(std::string("a\nb"), shown);
+    hostile.OnFailed(std::string("Failed to download \"x\x1b[31m\ny\""));
+    EXPECT_EQ(shown.str(), "Processing a b\nProcessing of a b failed: Failed to download \"x?[31m y\".\n");
 }
 
 TEST(SeedLocationNames, OnlyPlainFolderNamesPass) {
     const std::pair<std::string, bool> cases[] = {
-        {"LOC-A", true},          {"5f0c2a9e-node", true}, {"ServerEndpoint", true}, {"..", false},
-        {".", false},             {"", false},             {"../x", false},          {"a/b", false},
-        {"a\\b", false},          {"/abs", false},         {"c:", false},            {std::string("a\nb"), false},
+        {"LOC-A", true},
+        {"5f0c2a9e-node", true},
+        {"ServerEndpoint", true},
+        {"..", false},
+        {".", false},
+        {"", false},
+        {"../x", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"/abs", false},
+        {"c:", false},
+        {std::string("a\nb"), false},
         {std::string("a\x7f"), false},
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(IsSafeLocationFolderName(name), safe) << name;
@@ -67,8 +83,11 @@ TEST(SeedLocationNames, OnlyPlainFolderNamesPass) {
 
 TEST(SeedFolders, PathsAreJoinedOnce) {
     const std::tuple<std::string, std::string, std::string> cases[] = {
-        {"/seed", "acct", "/seed/acct"}, {"/seed/", "acct", "/seed/acct"}, {"c:", "acct", "c:acct"},
-        {"/seed", "/acct", "/seed/acct"}, {"", "acct", "acct"},
+        {"/seed", "acct", "/seed/acct"},
+        {"/seed/", "acct", "/seed/acct"},
+        {"c:", "acct", "c:acct"},
+        {"/seed", "/acct", "/seed/acct"},
+        {"", "acct", "acct"},
     };
     for (const auto& [left, right, joined] : cases) EXPECT_EQ(JoinSeedPath(left, right), joined);
 }
@@ -87,8 +106,13 @@ TEST(SeedingProgressTracker, PercentagesAndReservationsStayInRange) {
 
 TEST(SeedsUploadRun, TheApplicationModeIsTheLeadingNumber) {
     const std::tuple<std::string, bool, int64_t> cases[] = {
-        {"4", true, 4}, {" 2", true, 2}, {"4abc", true, 4}, {"", false, 0}, {"PostSeeding", false, 0},
-        {"-1", false, 0}, {"99999999999999999999999", true, 999999999999999999},
+        {"4", true, 4},
+        {" 2", true, 2},
+        {"4abc", true, 4},
+        {"", false, 0},
+        {"PostSeeding", false, 0},
+        {"-1", false, 0},
+        {"99999999999999999999999", true, 999999999999999999},
     };
     for (const auto& [text, parsed, mode] : cases) {
         int64_t value = 0;
