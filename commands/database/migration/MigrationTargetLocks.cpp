@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "base/Exception.h"
@@ -36,7 +37,20 @@ std::string ServerLockName(const std::string& database) {
 
 MigrationTargetLocks::MigrationTargetLocks() = default;
 
-MigrationTargetLocks::~MigrationTargetLocks() = default;
+MigrationTargetLocks::~MigrationTargetLocks() {
+    // Released before the session closes: the server frees the lock of a
+    // closed session only once it handles the disconnect, which may come
+    // after the next run has asked for it and been refused.
+    for (ServerLock& lock : m_serverLocks) {
+        try {
+            auto release = db::PrepareSqlText(*lock.session, "SELECT RELEASE_LOCK(?1)");
+            release->SetString(1, lock.name);
+            release->Execute();
+        } catch (const std::exception&) {
+            // A session that is gone holds no lock.
+        }
+    }
+}
 
 void MigrationTargetLocks::Lock(const std::string& uri, int32_t kind) {
     const db::DatabaseUri parsed = db::DatabaseUri::Parse(uri);
@@ -66,12 +80,13 @@ void MigrationTargetLocks::Lock(const std::string& uri, int32_t kind) {
     if (!m_held.insert("mysql:" + where).second) return;
     std::unique_ptr<db::Connection> session = db::MySqlConnectionFactory().CreateConnection(parameters);
     session->Connect();
+    const std::string name = ServerLockName(parameters.database);
     {
         auto query = db::PrepareSqlText(*session, "SELECT GET_LOCK(?1, 0)");
-        query->SetString(1, ServerLockName(parameters.database));
+        query->SetString(1, name);
         auto rows = query->Execute();
         const bool taken = rows->Next() && rows->GetInt64(0).IsPresent() && rows->GetInt64(0).Value() == 1;
         if (!taken) ThrowTargetBusy(kind, where);
     }
-    m_serverLocks.push_back(std::move(session));
+    m_serverLocks.push_back({std::move(session), name});
 }

@@ -31,7 +31,13 @@ public:
     void Lock(const std::string& uri, int32_t kind);
 
 private:
+    // A named lock of a MariaDB server and the session that holds it.
+    struct ServerLock {
+        std::unique_ptr<db::Connection> session;
+        std::string name;
+    };
+
     std::set<std::string> m_held;
-    std::vector<std::unique_ptr<db::Connection>> m_serverLocks;
+    std::vector<ServerLock> m_serverLocks;
     std::vector<std::unique_ptr<platform::FileLock>> m_lockFiles;
 };

@@ -582,8 +582,13 @@ protected:
         try {
             cloud::SqlRollback().Execute(false, arguments);
         } catch (const std::exception& error) {
-            if (failure == nullptr) ADD_FAILURE() << error.what();
-            if (failure != nullptr) *failure = error.what();
+            const std::string console = testing::internal::GetCapturedStdout();
+            if (failure == nullptr) {
+                ADD_FAILURE() << error.what() << "\n" << console;
+            } else {
+                *failure = error.what();
+            }
+            return console;
         }
         return testing::internal::GetCapturedStdout();
     }

@@ -104,8 +104,15 @@ protected:
         try {
             cloud::SqlMigration().Execute(false, arguments);
         } catch (const std::exception& error) {
-            if (failure == nullptr) ADD_FAILURE() << error.what();
-            if (failure != nullptr) *failure = error.what();
+            // Reported once the capture has ended: a failure reported
+            // during it would go into the console text only.
+            const std::string console = testing::internal::GetCapturedStdout();
+            if (failure == nullptr) {
+                ADD_FAILURE() << error.what() << "\n" << console;
+            } else {
+                *failure = error.what();
+            }
+            return console;
         }
         return testing::internal::GetCapturedStdout();
     }
