@@ -9,6 +9,7 @@
 #include <fstream>
 #include <json/json.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/commands/cloud/CloudProgramFixture.h"
@@ -103,6 +104,30 @@ protected:
                                          "-user", kUser, "-password", kPassword};
         line.insert(line.end(), commands.begin(), commands.end());
         return line;
+    }
+
+    // Imports three accounts over two nodes; the node that takes the first
+    // AddAccount then behaves as `rule` says. Every line must still be
+    // added, the second and third on the other node. Gives the logs and the
+    // node that turned.
+    std::pair<std::string, size_t> ImportWhileTheFirstNodeTurns(const std::string& rule) {
+        m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
+        m_server->Rules().Add(ParseFakeRule("AddAccount*1=" + rule));
+        const std::string file = m_scratch / "accounts.txt";
+        WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2\ndev3|Secret-3\n");
+        const testsupport::ProgramResult result =
+            Run(Line(Node(0) + "," + Node(1), {"cloud.accounts.import", "-import-file-name", file}));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::string logs = Logs();
+        EXPECT_NE(logs.find("3 accounts have been added successfully, 0 failed."), std::string::npos) << logs;
+        const std::vector<size_t> nodes = NodesOf("AddAccount");
+        if (nodes.size() != 3u) {
+            ADD_FAILURE() << "AddAccount requests: " << nodes.size() << "\n" << logs;
+            return {logs, 0};
+        }
+        EXPECT_NE(nodes[1], nodes[0]);
+        EXPECT_EQ(nodes[2], nodes[1]);
+        return {logs, nodes[0]};
     }
 
     int m_nodeId = 0;
@@ -212,22 +237,10 @@ TEST_F(StalledNodeProgramTest, TheJsonSessionAsksTheNodeThatStalledLast) {
 TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneConnect) {
     WriteTestFile(Config(),
                   "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=30\n");
-    m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
-    m_server->Rules().Add(ParseFakeRule("AddAccount*1=silence"));
-    const std::string file = m_scratch / "accounts.txt";
-    WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2\ndev3|Secret-3\n");
-    const testsupport::ProgramResult result =
-        Run(Line(Node(0) + "," + Node(1), {"cloud.accounts.import", "-import-file-name", file}));
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    const std::string logs = Logs();
-    EXPECT_NE(logs.find("3 accounts have been added successfully, 0 failed."), std::string::npos) << logs;
-    const std::vector<size_t> nodes = NodesOf("AddAccount");
-    ASSERT_EQ(nodes.size(), 3u);
-    EXPECT_NE(nodes[1], nodes[0]);
-    EXPECT_EQ(nodes[2], nodes[1]);
-    EXPECT_EQ(CountOf(logs, "failed for node " + Node(nodes[0]) + "."), 1u) << logs;
+    const auto [logs, turned] = ImportWhileTheFirstNodeTurns("silence");
+    EXPECT_EQ(CountOf(logs, "failed for node " + Node(turned) + "."), 1u) << logs;
     const std::string connectLimit =
-        "failed for node " + Node(nodes[0]) +
+        "failed for node " + Node(turned) +
         ". Error: The service did not complete the connection and its TLS handshake in 10 s";
     EXPECT_EQ(CountOf(logs, connectLimit), 1u) << logs;
 }
@@ -238,19 +251,7 @@ TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneCo
 // after the session's reconnections it goes to the other node, and so does
 // the rest of the import; no line fails.
 TEST_F(StalledNodeProgramTest, ANodeThatHangsUpMidSessionIsLeftForTheOther) {
-    m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
-    m_server->Rules().Add(ParseFakeRule("AddAccount*1=hang-up"));
-    const std::string file = m_scratch / "accounts.txt";
-    WriteTestFile(file, "dev1|Secret-1\ndev2|Secret-2\ndev3|Secret-3\n");
-    const testsupport::ProgramResult result =
-        Run(Line(Node(0) + "," + Node(1), {"cloud.accounts.import", "-import-file-name", file}));
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    const std::string logs = Logs();
-    EXPECT_NE(logs.find("3 accounts have been added successfully, 0 failed."), std::string::npos) << logs;
-    const std::vector<size_t> nodes = NodesOf("AddAccount");
-    ASSERT_EQ(nodes.size(), 3u);
-    EXPECT_NE(nodes[1], nodes[0]);
-    EXPECT_EQ(nodes[2], nodes[1]);
+    ImportWhileTheFirstNodeTurns("hang-up");
 }
 
 // With no node that answers the command fails with its error, after one
