@@ -8,7 +8,7 @@
 #include "core/logging/InternalLogicConsistencyException.h"
 
 CountingWriteStream::CountingWriteStream(DataStreamPtr inner, IByteCounter& counter)
-    : m_inner(std::move(inner)), m_counter(counter) {}
+    : DataStreamDecorator(std::move(inner)), m_counter(counter) {}
 
 CountingWriteStream::~CountingWriteStream() = default;
 
@@ -20,7 +20,7 @@ int64_t CountingWriteStream::Transfer(ITransferCallback& callback, OptionalByteC
         ~Forget() { held = nullptr; }
     } forget{m_callback};
     m_callback = &callback;
-    return m_inner->Transfer(*this, count);
+    return Inner().Transfer(*this, count);
 }
 
 ITransferCallback& CountingWriteStream::CurrentCallback() const {

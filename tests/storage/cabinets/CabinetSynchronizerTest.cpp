@@ -15,6 +15,7 @@
 #include "storage/cabinets/CabinetLocator.h"
 #include "storage/cabinets/CabinetSynchronizer.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/catalog/DataStreamDecorator.h"
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
@@ -36,28 +37,17 @@ bool WaitUntil(Condition condition) {
 }
 
 // A writer that waits for the gate before it takes any data.
-class GatedWriter : public IDataStream {
+class GatedWriter : public DataStreamDecorator {
 public:
     GatedWriter(DataStreamPtr inner, std::shared_future<void> gate, std::atomic<int>& waiting)
-        : m_inner(std::move(inner)), m_gate(gate), m_waiting(waiting) {}
-    void Abort() override { m_inner->Abort(); }
+        : DataStreamDecorator(std::move(inner)), m_gate(gate), m_waiting(waiting) {}
     int64_t Transfer(ITransferCallback& callback, OptionalByteCount count) override {
         ++m_waiting;
         m_gate.wait();
-        return m_inner->Transfer(callback, count);
+        return DataStreamDecorator::Transfer(callback, count);
     }
-    void StartTransfer() override { m_inner->StartTransfer(); }
-    void EndTransfer() override { m_inner->EndTransfer(); }
-    void RollbackTransfer() override { m_inner->RollbackTransfer(); }
-    bool Skip(int64_t count) override { return m_inner->Skip(count); }
-    void Close() override { m_inner->Close(); }
-    void Stop() override { m_inner->Stop(); }
-    DataStreamState GetState() override { return m_inner->GetState(); }
-    std::string GetName() override { return m_inner->GetName(); }
-    uint64_t GetOccupiedSize() override { return m_inner->GetOccupiedSize(); }
 
 private:
-    DataStreamPtr m_inner;
     std::shared_future<void> m_gate;
     std::atomic<int>& m_waiting;
 };

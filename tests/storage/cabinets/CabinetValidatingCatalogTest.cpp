@@ -7,6 +7,7 @@
 #include "storage/cabinets/CabinetValidatingCatalog.h"
 #include "storage/catalog/MemoryCatalog.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
+#include "storage/catalog/DataStreamDecorator.h"
 #include "storage/catalog/MemoryStreamFactories.h"
 #include "storage/sync/CatalogSynchronizer.h"
 #include "tests/core/util/FileTestSupport.h"
@@ -87,29 +88,21 @@ TEST_F(CabinetValidatingCatalogTest, ForeignCabinetByPocketAndFlag) {
 
 // A local writer that counts the bytes it is handed and looks, at each
 // piece, whether a file is held open in the spool folder.
-class WatchedWriter : public IDataStream {
+class WatchedWriter : public DataStreamDecorator {
 public:
     WatchedWriter(DataStreamPtr inner, std::string spool, uint64_t& handed, bool& spooled)
-        : m_inner(std::move(inner)), m_spool(std::move(spool)), m_handed(handed), m_spooled(spooled) {}
-    void Abort() override { m_inner->Abort(); }
+        : DataStreamDecorator(std::move(inner)),
+          m_spool(std::move(spool)),
+          m_handed(handed),
+          m_spooled(spooled) {}
     int64_t Transfer(ITransferCallback& callback, OptionalByteCount count) override {
         m_spooled = m_spooled || testsupport::OpenFilesIn(m_spool) > 0;
-        const int64_t moved = m_inner->Transfer(callback, count);
+        const int64_t moved = DataStreamDecorator::Transfer(callback, count);
         m_handed += uint64_t(moved);
         return moved;
     }
-    void StartTransfer() override { m_inner->StartTransfer(); }
-    void EndTransfer() override { m_inner->EndTransfer(); }
-    void RollbackTransfer() override { m_inner->RollbackTransfer(); }
-    bool Skip(int64_t count) override { return m_inner->Skip(count); }
-    void Close() override { m_inner->Close(); }
-    void Stop() override { m_inner->Stop(); }
-    DataStreamState GetState() override { return m_inner->GetState(); }
-    std::string GetName() override { return m_inner->GetName(); }
-    uint64_t GetOccupiedSize() override { return m_inner->GetOccupiedSize(); }
 
 private:
-    DataStreamPtr m_inner;
     std::string m_spool;
     uint64_t& m_handed;
     bool& m_spooled;
