@@ -53,8 +53,13 @@ protected:
 
         s_run = Debug(binary.string(),
                       {"break CheckFieldDescriptors", "run", "bt",
-                       // Row 5 now claims to be field 6.
-                       "set var ((StatisticsFieldDescriptor*)&GetFieldDescriptors())[5].Field = "
+                       // Row 5 now claims to be field 6. The table is reached
+                       // through the checker's own local, not by calling into
+                       // the program: on processors with a large extended
+                       // register state this debugger cannot restore the
+                       // registers after such a call.
+                       "tbreak CheckPluginFieldSection", "continue", "up",
+                       "set var ((StatisticsFieldDescriptor*)table._M_ptr)[5].Field = "
                        "(StatisticsField::Enum)6",
                        "break AssertionHook", "continue", "printf \"ASSERTION <%s>\\n\", expression",
                        "delete", "break cloud::SeedsUploadCommand::Execute", "continue",
