@@ -1,12 +1,13 @@
 #include "commands/cloud/seeding/SeedLocationNames.h"
 
 #include "base/Exception.h"
+#include "base/PrintableText.h"
 #include "core/util/PlainFolderName.h"
 
-bool IsSafeLocationFolderName(const std::string& name) { return IsPlainFolderName(name); }
+bool IsSafeLocationFolderName(const std::string& name) { return IsPlainFolderName(name) && IsPrintableText(name); }
 
 void RequireSafeLocationFolderName(const std::string& name) {
-    if (IsPlainFolderName(name)) return;
+    if (IsSafeLocationFolderName(name)) return;
     ThrowException101(MessageStream() << "Invalid storage location name '" << PrintableFolderName(name)
                                       << "': it can not be used as a folder name.");
 }

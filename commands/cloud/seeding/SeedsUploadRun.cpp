@@ -20,6 +20,7 @@
 #include "core/config/client/ClientConfigFile.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/PlainFolderName.h"
 #include "model/StatisticsFields.h"
 #include "net/addressing/AddressPickers.h"
 #include "net/http/CurlHttpClient.h"
@@ -203,7 +204,8 @@ void SeedsUploadRun::Execute() {
     const std::string deviceName = local.GetUser();
     const std::string devicePassword = local.GetPassword();
     if (!IsSafeLocationFolderName(deviceName)) {
-        ThrowException101(MessageStream() << "Invalid device name '" << deviceName << "' in the device configuration.");
+        ThrowException101(MessageStream() << "Invalid device name '" << PrintableFolderName(deviceName)
+                                          << "' in the device configuration.");
     }
 
     auto connection = std::make_shared<HttpConnectionSettings>(ProxySettings(), m_identity, false,

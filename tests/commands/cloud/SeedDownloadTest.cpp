@@ -478,6 +478,38 @@ TEST_F(SeedDownloadFailureTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
     }
 }
 
+// The account name becomes two folder names: one that would not show as
+// what it is is refused as a node's listed entries are, named with "?" for
+// what cannot be shown, before any folder is made or any node asked.
+TEST_F(SeedDownloadFailureTest, AnAccountNameThatDoesNotShowAsItIsIsRefusedBeforeAnyFolder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"acct\xe2\x80\xae" "exe.txt", "acct?exe.txt"},  // right-to-left override
+        {"acct\xe2\x81\xa6x", "acct?x"},                  // an isolate
+        {"acct\xff\xfe", "acct??"},                        // invalid UTF-8
+        {"acct\xc0\xaf", "acct??"},                        // an overlong "/"
+        {"acct\tx", "acct?x"},
+        {"acct\nx", "acct?x"},
+        {"acct\x1b[31mx", "acct?[31mx"},
+        {"acct\x7fx", "acct?x"},
+        {"acct\xc2\x85x", "acct?x"},  // a C1 control
+    };
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(shown);
+        for (const bool legacy : {true, false}) {
+            std::vector<std::string> line = Download();
+            line[2] = name;
+            if (!legacy) line.pop_back();
+            const testsupport::ProgramResult result = Run(line);
+            EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+            EXPECT_NE(result.err.find("Invalid account name '" + shown + "': it can not be used as a folder name."),
+                      std::string::npos)
+                << result.err;
+            EXPECT_TRUE(std::filesystem::is_empty(m_target));
+        }
+    }
+    EXPECT_TRUE(m_server->NodeHttp().Requests().empty());
+}
+
 TEST_F(SeedDownloadFailureTest, TheTargetMustBeAnExistingFolder) {
     std::vector<std::string> line = Download();
     line[6] = m_target + "/missing";

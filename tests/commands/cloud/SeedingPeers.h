@@ -17,7 +17,8 @@
 // Debian's nginx on loopback as the storage nodes of the seeding commands:
 // WebDAV over TLS under /files/ with a certificate of the program's
 // trusted test CA; /restoreservice/ passed on to the fake restore service;
-// /busy/ answering 503 and /denied/ 401; a second TLS server whose
+// /busy/ answering 503 and /denied/ 401; /readonly/ the WebDAV tree of
+// /files/ that makes folders but refuses every PUT; a second TLS server whose
 // certificate comes from a CA the program does not know.
 class SeedNginx {
 public:
@@ -30,7 +31,9 @@ public:
             "  dav_ext_methods PROPFIND OPTIONS; create_full_put_path on; }\n"
             "location /restoreservice/ { proxy_pass https://127.0.0.1:" + std::to_string(restorePort) + "; }\n"
             "location /busy/ { return 503; }\n"
-            "location /denied/ { return 401; }\n";
+            "location /denied/ { return 401; }\n"
+            "location /readonly/ { alias " + prefix + "/www/files/; dav_methods MKCOL;\n"
+            "  dav_ext_methods PROPFIND OPTIONS; }\n";
         std::ofstream(prefix + "/locations.conf") << locations;
         const std::string include = "include " + prefix + "/locations.conf; ";
         const auto server = [&](int listen, const std::string& keyFile) {

@@ -466,6 +466,51 @@ TEST_F(OwnRegisterUploadTest, ADamagedCabinetTableFailsBeforeTheOldRegisterIsTou
     EXPECT_FALSE(std::filesystem::exists(CabinetNodeCabinets())) << "cabinets of a damaged register were sent";
 }
 
+// A worker whose cabinet upload fails says so at level Debug, with the
+// cabinet and the cause, before the cabinet is refused.
+TEST_F(SeedsUploadRefusalTest, AFailedCabinetUploadIsLoggedByItsWorker) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Logging]\nLoggingLevel=Debug\n");
+    Seed({1, 2}, {1, 2});
+    Script([this] { m_server->NodeHttp().AddReply("storage", CabinetNode(m_nginx->port, "readonly/loc")); });
+    const testsupport::ProgramResult result = Run(Upload({"-invalidate-missing-data"}));
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const std::string logs = Logs();
+    for (const std::string id : {"1", "2"}) {
+        const size_t failed = logs.find("] Cabinet #" + id + " uploading failed: ");
+        ASSERT_NE(failed, std::string::npos) << logs;
+        const std::string line = logs.substr(failed, logs.find('\n', failed) - failed);
+        EXPECT_NE(line.find("(405)"), std::string::npos) << line;
+        const size_t refused = logs.find("] Cabinet #" + id + " refused: ");
+        EXPECT_NE(refused, std::string::npos);
+        EXPECT_LT(failed, refused);
+    }
+}
+
+// The device's name becomes a folder name and a request's account: one
+// that would not show as what it is is refused before anything is asked.
+TEST_F(SeedsUploadRefusalTest, ADeviceNameThatDoesNotShowAsItIsIsRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"dev\xe2\x80\xae" "exe.txt", "dev?exe.txt"},
+        {"dev\xff", "dev?"},
+        {"dev\tx", "dev?x"},
+        {"dev\x1b[31mx", "dev?[31mx"},
+    };
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(shown);
+        Settings settings;
+        settings.GetMutableEntry("User").Set(name);
+        settings.GetMutableEntry("Password").Set(kDevicePassword);
+        std::filesystem::remove(m_device + "/config.ini");
+        ClientConfigWriter(m_device + "/config.ini", true, Branding()).WriteAll(settings);
+        const testsupport::ProgramResult result = Run(Upload());
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_NE(result.err.find("Invalid device name '" + shown + "' in the device configuration."),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_TRUE(m_server->NodeHttp().Requests().empty());
+}
+
 TEST_F(SeedsUploadRefusalTest, TheDeviceFolderMustBeClear) {
     std::filesystem::create_directories(m_seedRoot + "/Other");
     const testsupport::ProgramResult two = Run(Upload());
