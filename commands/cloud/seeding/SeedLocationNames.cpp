@@ -1,10 +1,9 @@
 #include "commands/cloud/seeding/SeedLocationNames.h"
 
 #include "base/Exception.h"
-#include "base/PrintableText.h"
 #include "core/util/PlainFolderName.h"
 
-bool IsSafeLocationFolderName(const std::string& name) { return IsPlainFolderName(name) && IsPrintableText(name); }
+bool IsSafeLocationFolderName(const std::string& name) { return IsPlainFolderName(name); }
 
 void RequireSafeLocationFolderName(const std::string& name) {
     if (IsSafeLocationFolderName(name)) return;
