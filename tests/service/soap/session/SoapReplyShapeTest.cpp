@@ -153,24 +153,29 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
     }
 }
 
-// A refused reply whose rest is still unread: the next call makes its own
-// connection and reads its own reply.
+// A refused reply whose rest is still unread: its connection is not kept,
+// so the next call makes its own (this peer answers every further request
+// of the first connection with the refused reply again).
 TEST(SoapReplyShapeTest, NothingOfARefusedReplyReachesTheNextCall) {
-    const std::string refused =
-        ShapeReply(ShapeEnvelope("<common:visa href=\"#v\"/>", "<mansvc:EmptyResponse/>") + std::string(4096, ' '));
-    ScriptedHttpPeer peer([&](int connection, const std::string&) {
-        // The first connection holds its answer's last bytes back.
-        if (connection == 0) return ScriptedHttpPeer::Answer{refused.substr(0, refused.size() - 100), true};
-        return ScriptedHttpPeer::Answer{ShapeReply(HonestLogin())};
+    const std::string storages = "<mansvc:EnumerateStoragesResponse><storages/></mansvc:EnumerateStoragesResponse>";
+    // Longer than the runtime reads ahead: its rest waits on the connection.
+    const std::string refused = ShapeReply(ShapeEnvelope("<common:visa href=\"#v\"/>", storages) +
+                                           std::string(1024 * 1024, ' '));
+    ScriptedHttpPeer peer([&](int connection, const std::string& request) {
+        if (request.find("EnumerateStorages") == std::string::npos) {
+            return ScriptedHttpPeer::Answer{ShapeReply(HonestLogin())};
+        }
+        if (connection == 0) return ScriptedHttpPeer::Answer{refused};
+        return ScriptedHttpPeer::Answer{ShapeReply(ShapeEnvelope(PlainVisa(), storages))};
     });
     auto session = ShapeSession(peer.Url());
-    // Without the close, the next call would wait this out on the held connection.
-    session->SetCallTimeouts(SoapCallTimeouts{30, 10, 10});
     std::string authId;
     UserInfo user;
-    EXPECT_THROW(session->Login("Acme", "admin", "secret", authId, user), Exception);
-    EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
-    EXPECT_EQ(peer.RequestsByConnection(), (std::vector<int>{1, 1}));
+    ASSERT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+    EXPECT_THROW(session->EnumerateStorages(12), Exception);
+    StorageInfo item;
+    EXPECT_FALSE(session->EnumerateStorages(12)->Next(item));
+    EXPECT_EQ(peer.RequestsByConnection(), (std::vector<int>{2, 1}));
 }
 
 }  // namespace
