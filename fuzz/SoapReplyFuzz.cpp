@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes as the reply to a management and a reporting
 // service call, through the generated reply readers (envelope, header,
 // fault and body) under the sessions' check of the reply's shape, and the
-// program's converters of what they read. Nothing may crash, read outside its input or leak, and nothing read may be more
-// than the input holds (abort otherwise): no more records than the input
-// has elements of their name, and no record whose texts together are
+// program's converters of what they read. Nothing may crash, read outside
+// its input or leak, and nothing read may be more than the input holds
+// (abort otherwise): no more records than the input has elements of their
+// name, and no record whose texts together are
 // longer than the input (its field form, with a little room for the
 // field names).
 #include <cstddef>
