@@ -4,9 +4,8 @@
 // program's converters of what they read. Nothing may crash, read outside
 // its input or leak, and nothing read may be more than the input holds
 // (abort otherwise): no more records than the input has elements of their
-// name, and no record whose texts together are
-// longer than the input (its field form, with a little room for the
-// field names).
+// name, and no record whose texts together are longer than the input (its
+// field form, with a little room for the field names).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
