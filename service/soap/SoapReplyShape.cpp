@@ -47,9 +47,13 @@ private:
                 return false;
             case State::Bang:
                 m_lead += c;
-                if (m_lead == "--") Enter(State::Comment);
-                else if (m_lead == "[CDATA[") Enter(State::CData);
-                else if (!StartsWith("--") && !StartsWith("[CDATA[")) return true;
+                if (m_lead == "--") {
+                    Enter(State::Comment);
+                } else if (m_lead == "[CDATA[") {
+                    Enter(State::CData);
+                } else if (!StartsWith("--") && !StartsWith("[CDATA[")) {
+                    return true;
+                }
                 return false;
             case State::Comment:
                 Close(c, '-', 2);
@@ -160,7 +164,9 @@ std::string_view LocalName(const char* name) {
     return colon != nullptr ? colon + 1 : name;
 }
 
-bool IsReferenceName(std::string_view local) { return local == "href" || local == "id" || local == "ref"; }
+bool IsReferenceName(std::string_view local) {
+    return local == "href" || local == "id" || local == "ref";
+}
 
 bool IsEncodedArrayName(std::string_view local) {
     return local == "arrayType" || local == "itemType" || local == "arraySize" || local == "offset" ||
@@ -171,14 +177,14 @@ bool IsEncodedArrayName(std::string_view local) {
 // the attribute is one a literal reply may carry.
 std::string AttributeCause(struct soap* context, const char* tag, const struct soap_attribute& attribute) {
     const char* name = attribute.name;
-    if (std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':')) return {};
+    // Unqualified: the SOAP 1.1 encoding's references; qualified: whatever
+    // is in the encoding's namespace (a namespace declaration is in none).
     const bool qualified = std::strchr(name, ':') != nullptr;
-    const bool encoding = qualified && TablePrefixOf(context, name) == "SOAP-ENC";
-    if (!qualified && !encoding && !IsReferenceName(name)) return {};
-    if (qualified && !encoding) return {};
+    if (qualified ? TablePrefixOf(context, name) != "SOAP-ENC" : !IsReferenceName(name)) return {};
     const std::string_view local = LocalName(name);
-    const std::string described = Quoted(name) + "=" + Quoted(attribute.value != nullptr ? attribute.value : "") +
-                                  " on element " + Quoted(tag);
+    const std::string described = Quoted(name) + "=" +
+                                  Quoted(attribute.value != nullptr ? attribute.value : "") + " on element " +
+                                  Quoted(tag);
     if (IsReferenceName(local)) return "it holds a SOAP-encoded reference (" + described + ")";
     if (IsEncodedArrayName(local)) return "it holds a SOAP-encoded array (" + described + ")";
     return "it holds a SOAP-encoding attribute (" + described + ")";
@@ -199,11 +205,11 @@ int CheckElement(struct soap* context, const char* tag) {
         if (!cause.empty()) return Refuse(context, *state, cause);
     }
     if (*context->type != '\0' && TablePrefixOf(context, context->type) != "xsd") {
-        return Refuse(context, *state,
-                      "it gives element " + Quoted(tag) + " the type " + Quoted(context->type) + " by xsi:type");
+        return Refuse(
+            context, *state,
+            "it gives element " + Quoted(tag) + " the type " + Quoted(context->type) + " by xsi:type");
     }
-    if (state->bodyChildLevel != 0 && context->level == state->bodyChildLevel &&
-        ++state->bodyChildren > 1) {
+    if (state->bodyChildLevel != 0 && context->level == state->bodyChildLevel && ++state->bodyChildren > 1) {
         return Refuse(context, *state,
                       "its Body holds more than one element (" + Quoted(tag) + " follows the first)");
     }

@@ -43,10 +43,13 @@ protected:
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find("Error: Command `" + command + "' failed: "), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find("The service's reply was refused: it holds a SOAP-encoded reference ('href'="
-                                  "'#shared' on element '" + element + "')"),
-                  std::string::npos)
+        EXPECT_NE(result.err.find("Error: Command `" + command + "' failed: "), std::string::npos)
+            << result.err;
+        EXPECT_NE(
+            result.err.find("The service's reply was refused: it holds a SOAP-encoded reference ('href'="
+                            "'#shared' on element '" +
+                            element + "')"),
+            std::string::npos)
             << result.err;
     }
 };

@@ -30,19 +30,27 @@ std::string ShapeEnvelope(const std::string& visaElement, const std::string& bod
            "</SOAP-ENV:Header><SOAP-ENV:Body>" + body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
-std::string PlainVisa() { return std::string("<common:visa>") + kVisa + "</common:visa>"; }
-
-std::string HonestLogin() { return ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse/>"); }
-
-std::string ShapeReply(const std::string& body, const std::string& contentType = "text/xml; charset=utf-8") {
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+std::string PlainVisa() {
+    return std::string("<common:visa>") + kVisa + "</common:visa>";
 }
 
-std::unique_ptr<SoapManagementServiceSession> ShapeSession(const std::string& url) {
+std::string HonestLogin() {
+    return ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse/>");
+}
+
+std::string ShapeReply(const std::string& body, const std::string& contentType = "text/xml; charset=utf-8") {
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A session that reads namespaces, or ignores them as the reporting
+// session's retry and the management session's option have it do.
+std::unique_ptr<SoapManagementServiceSession> ShapeSession(const std::string& url,
+                                                           bool ignoreNamespaces = false) {
     // Retries to spare: a refusal must not use them.
     auto session = std::make_unique<SoapManagementServiceSession>(
-        url, "Acme", "admin", "secret", "Quindle", [] {}, 0, BrandingIdentityPair(), SessionOptions(), 5, false);
+        url, "Acme", "admin", "secret", "Quindle", [] {}, 0, BrandingIdentityPair(), SessionOptions(), 5,
+        ignoreNamespaces);
     session->SetCallTimeouts(SoapCallTimeouts{30, 60, 60});
     return session;
 }
@@ -59,7 +67,8 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
         "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
     const std::string mime =
         "--part\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Id: <envelope>\r\n\r\n" + HonestLogin() +
-        "\r\n--part\r\nContent-Type: application/octet-stream\r\nContent-Id: <blob>\r\n\r\nblob\r\n--part--\r\n";
+        "\r\n--part\r\nContent-Type: application/octet-stream\r\nContent-Id: "
+        "<blob>\r\n\r\nblob\r\n--part--\r\n";
     const Case cases[] = {
         {"a reference and its target",
          ShapeReply(ShapeEnvelope("<common:visa href=\"#v\"/>",
@@ -69,18 +78,20 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
          ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse id=\"r\"/>")),
          "SOAP-encoded reference ('id'='r'"},
         {"a SOAP 1.2 reference",
-         ShapeReply(ShapeEnvelope("<common:visa enc:ref=\"v\"/>", "<mansvc:EmptyResponse/>", soap12Namespaces)),
+         ShapeReply(
+             ShapeEnvelope("<common:visa enc:ref=\"v\"/>", "<mansvc:EmptyResponse/>", soap12Namespaces)),
          "SOAP-encoded reference ('enc:ref'='v'"},
         {"an encoded array",
-         ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse SOAP-ENC:arrayType=\"xsd:string[2]\"/>")),
+         ShapeReply(
+             ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse SOAP-ENC:arrayType=\"xsd:string[2]\"/>")),
          "SOAP-encoded array ('SOAP-ENC:arrayType'"},
         {"a partial array",
          ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse SOAP-ENC:offset=\"[5]\"/>")),
          "SOAP-encoded array ('SOAP-ENC:offset'='[5]'"},
         {"a sparse array's item",
-         ShapeReply(ShapeEnvelope(
-             "<common:visa SOAP-ENC:position=\"[3]\">" + std::string(kVisa) + "</common:visa>",
-             "<mansvc:EmptyResponse/>")),
+         ShapeReply(
+             ShapeEnvelope("<common:visa SOAP-ENC:position=\"[3]\">" + std::string(kVisa) + "</common:visa>",
+                           "<mansvc:EmptyResponse/>")),
          "SOAP-encoded array ('SOAP-ENC:position'='[3]'"},
         {"another encoding attribute",
          ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse SOAP-ENC:root=\"1\"/>")),
@@ -104,26 +115,29 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
          "document type or other markup declaration"},
     };
     ScopedFakeClock clock;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{c.reply}; });
-        auto session = ShapeSession(peer.Url());
-        std::string authId;
-        UserInfo user;
-        try {
-            session->Login("Acme", "admin", "secret", authId, user);
-            ADD_FAILURE() << "the log-in passed";
-        } catch (const NoConnectionException& failure) {
-            ADD_FAILURE() << "a lost connection, which is asked again: " << failure.what();
-        } catch (const IncompatibleProtocolException& failure) {
-            ADD_FAILURE() << "an answer the reporting session asks again for: " << failure.what();
-        } catch (const Exception& failure) {
-            EXPECT_EQ(failure.Code(), 211);
-            EXPECT_NE(std::string(failure.what()).find(c.named), std::string::npos) << failure.what();
-            EXPECT_NE(std::string(failure.what()).find("The service's reply was refused: "), std::string::npos);
+    for (const bool ignoreNamespaces : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + std::string(ignoreNamespaces ? ", namespaces ignored" : ""));
+            ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{c.reply}; });
+            auto session = ShapeSession(peer.Url(), ignoreNamespaces);
+            std::string authId;
+            UserInfo user;
+            try {
+                session->Login("Acme", "admin", "secret", authId, user);
+                ADD_FAILURE() << "the log-in passed";
+            } catch (const NoConnectionException& failure) {
+                ADD_FAILURE() << "a lost connection, which is asked again: " << failure.what();
+            } catch (const IncompatibleProtocolException& failure) {
+                ADD_FAILURE() << "an answer the reporting session asks again for: " << failure.what();
+            } catch (const Exception& failure) {
+                EXPECT_EQ(failure.Code(), 211);
+                EXPECT_NE(std::string(failure.what()).find(c.named), std::string::npos) << failure.what();
+                EXPECT_NE(std::string(failure.what()).find("The service's reply was refused: "),
+                          std::string::npos);
+            }
+            EXPECT_EQ(peer.Requests(), 1);
+            EXPECT_FALSE(session->IsConnected());
         }
-        EXPECT_EQ(peer.Requests(), 1);
-        EXPECT_FALSE(session->IsConnected());
     }
 }
 
@@ -142,14 +156,17 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
                       "<!-- <!ENTITY v> --><mansvc:EmptyResponse/>"),
         ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse/>", soap12Namespaces),
     };
-    for (const std::string& reply : replies) {
-        SCOPED_TRACE(reply);
-        ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{ShapeReply(reply)}; });
-        auto session = ShapeSession(peer.Url());
-        std::string authId;
-        UserInfo user;
-        EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
-        EXPECT_EQ(session->GetCurrentVisa(), kVisa);
+    for (const bool ignoreNamespaces : {false, true}) {
+        for (const std::string& reply : replies) {
+            SCOPED_TRACE(reply + (ignoreNamespaces ? ", namespaces ignored" : ""));
+            ScriptedHttpPeer peer(
+                [&](int, const std::string&) { return ScriptedHttpPeer::Answer{ShapeReply(reply)}; });
+            auto session = ShapeSession(peer.Url(), ignoreNamespaces);
+            std::string authId;
+            UserInfo user;
+            EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+            EXPECT_EQ(session->GetCurrentVisa(), kVisa);
+        }
     }
 }
 
@@ -157,10 +174,11 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
 // so the next call makes its own (this peer answers every further request
 // of the first connection with the refused reply again).
 TEST(SoapReplyShapeTest, NothingOfARefusedReplyReachesTheNextCall) {
-    const std::string storages = "<mansvc:EnumerateStoragesResponse><storages/></mansvc:EnumerateStoragesResponse>";
+    const std::string storages =
+        "<mansvc:EnumerateStoragesResponse><storages/></mansvc:EnumerateStoragesResponse>";
     // Longer than the runtime reads ahead: its rest waits on the connection.
-    const std::string refused = ShapeReply(ShapeEnvelope("<common:visa href=\"#v\"/>", storages) +
-                                           std::string(1024 * 1024, ' '));
+    const std::string refused =
+        ShapeReply(ShapeEnvelope("<common:visa href=\"#v\"/>", storages) + std::string(1024 * 1024, ' '));
     ScriptedHttpPeer peer([&](int connection, const std::string& request) {
         if (request.find("EnumerateStorages") == std::string::npos) {
             return ScriptedHttpPeer::Answer{ShapeReply(HonestLogin())};
