@@ -78,6 +78,9 @@ FakeRule ParseFakeRule(const std::string& text) {
         rule.action = FakeAction::Silence;
     } else if (name == "hang-up") {
         rule.action = FakeAction::HangUp;
+    } else if (name == "refer") {
+        rule.action = FakeAction::Refer;
+        rule.text = argument;
     } else if (name == "raw") {
         rule.action = FakeAction::Raw;
         rule.text = argument;

@@ -12,12 +12,14 @@
 #include <csignal>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "service/soap/generated/Namespaces.h"
 #include "tests/fakes/FakeExchange.h"
 #include "tests/fakes/FakeJsonApi.h"
 #include "tests/fakes/FakeManagementService.h"
+#include "tests/fakes/FakeReferences.h"
 #include "tests/fakes/FakeReportingService.h"
 
 struct FakeServer::Listener {
@@ -347,6 +349,8 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         }
     }
 
+    std::optional<FakeReplyCapture> referring;
+    if (exchange.rule && exchange.rule->action == FakeAction::Refer) referring.emplace(connection);
     FakeManagementService management(connection, m_cloud, exchange);
     FakeReportingService reportingService(connection, m_cloud, exchange);
     soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
@@ -361,6 +365,15 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     const int status = reporting ? reportingService.dispatch() : management.dispatch();
     if (status != SOAP_OK && connection->error != SOAP_OK && connection->error < SOAP_STOP) {
         soap_send_fault(connection);
+    }
+    if (referring) {
+        const std::string reply = FakeReferringReply(referring->Bytes(), exchange.rule->text);
+        referring.reset();
+        // Through the runtime's own send, which speaks TLS on TLS ports.
+        connection->fsend(connection, reply.data(), reply.size());
+        soap_destroy(connection);
+        soap_end(connection);
+        return false;
     }
     const bool keepAlive = connection->keep_alive != 0;
     soap_destroy(connection);
