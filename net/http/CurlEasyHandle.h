@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/http/CurlResultMapping.h"
+
 class IHttpBodySource;
 class IHttpResponseSink;
 struct ssl_ctx_st;
@@ -69,6 +71,8 @@ public:
     void CheckResult(CURLcode result);
 
     CURLcode LastResult() const { return m_lastResult; }
+    // The time limits given for the next or last transfer.
+    const TransferTimeLimits& TimeLimits() const { return m_timeLimits; }
     CURL* Native() const { return m_handle; }
 
 private:
@@ -78,6 +82,9 @@ private:
 
     CURL* m_handle = nullptr;
     CURLcode m_lastResult = CURLE_OK;
+    TransferTimeLimits m_timeLimits;
+    // How long the last transfer ran, in seconds.
+    double m_transferSeconds = 0;
     void* m_dataCallback = nullptr;
     IHeaderLineTarget* m_headerCallback = nullptr;
     ITlsContextSetup* m_sslContextCallback = nullptr;

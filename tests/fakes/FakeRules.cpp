@@ -78,6 +78,8 @@ FakeRule ParseFakeRule(const std::string& text) {
         rule.action = FakeAction::Silence;
     } else if (name == "hang-up") {
         rule.action = FakeAction::HangUp;
+    } else if (name == "end-handshakes") {
+        rule.action = FakeAction::EndHandshakes;
     } else if (name == "raw") {
         rule.action = FakeAction::Raw;
         rule.text = argument;

@@ -21,6 +21,7 @@ enum class FakeAction {
     Paced,           // the normal answer and `pieces` KiB of blanks after it, 1 KiB every `number` ms
     Silence,         // the normal SOAP answer, then the port turns silent (FakeServer::SilencePort)
     HangUp,          // the normal SOAP answer, then the port hangs up (FakeServer::HangUpPort)
+    EndHandshakes,   // the normal answer, then the port ends every TLS handshake (FakeServer::EndHandshakesOnPort)
 };
 
 struct FakeRule {
@@ -36,7 +37,7 @@ struct FakeRule {
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
-// pace:MS:KIB, silence, hang-up.
+// pace:MS:KIB, silence, hang-up, end-handshakes.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 
