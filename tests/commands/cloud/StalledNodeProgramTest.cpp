@@ -6,6 +6,7 @@
 // slow past it).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <json/json.h>
 #include <string>
@@ -22,12 +23,31 @@ protected:
     void SetUp() override {
         CloudProgramFixture::SetUp();
         WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
+        AddStorageNode();
+    }
+
+    void AddStorageNode() {
         FakeStorageNode node;
         node.storageId = m_server->Cloud().AddStorage(FakeStorage{0, "Default", 12, 1});
         node.name = "sn-1";
         node.family = "https";
         node.state = "Offline";
         m_nodeId = m_server->Cloud().AddStorageNode(node);
+    }
+
+    // A fresh service on new ports, with an empty request log, for the next
+    // run of a table case.
+    void RestartServer() {
+        m_server->Stop();
+        std::filesystem::remove(RequestLog());
+        FakeServerOptions options;
+        options.plainPorts = 0;
+        options.tlsPorts = TlsPortCount();
+        options.keyFile = m_credentials.keyFile;
+        options.requestLogFile = RequestLog();
+        m_server = std::make_unique<FakeServer>(options);
+        m_server->Cloud().AddUser(FakeUser{12, 4, 2, kPartner, kUser, kPassword});
+        AddStorageNode();
     }
 
     int TlsPortCount() const override { return 3; }
@@ -175,6 +195,42 @@ TEST_F(StalledNodeProgramTest, AHandshakeThatNeverEndsCostsOneConnect) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
     EXPECT_EQ(frozen.TakeConnections(), 1);
+}
+
+// A node that answered the session's reads, then fails every TLS
+// handshake (a fatal alert, or a close before it): the changing call that
+// follows on a new connection never left, so it goes to the other node,
+// arrives there once, and the log says why the first node was left.
+TEST_F(StalledNodeProgramTest, AChangingCallWhoseHandshakeFailsReachesTheOtherNodeOnce) {
+    struct Case {
+        std::vector<std::string> command;
+        std::string method;
+    };
+    const std::vector<Case> commands = {
+        {{"cloud.storage.node.state.update", "-node-name=sn-1", "-node-state=Online"}, "UpdateStorageNodeState"},
+        {{"cloud.storage.node.environment.report", "-storage-name=Default", "-storage-node-name=sn-1",
+          "-intention=installstarted"},
+         "ReportStorageNodeEnvironment"},
+    };
+    for (const Case& c : commands) {
+        for (const char* turn : {"end-handshakes", "hang-up"}) {
+            SCOPED_TRACE(c.method + " after " + turn);
+            RestartServer();
+            m_server->Rules().Add(ParseFakeRule(std::string("EnumerateStorageNodes*1=") + turn));
+            const testsupport::ProgramResult result = Run(Line(Node(0) + "," + Node(1), c.command));
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            const std::string logs = Logs();
+            const std::vector<size_t> nodes = NodesOfJsonMethod(c.method);
+            const std::vector<size_t> reads = NodesOfJsonMethod("EnumerateStorageNodes");
+            ASSERT_EQ(reads.size(), 1u) << logs;
+            EXPECT_EQ(nodes, std::vector<size_t>{1 - reads[0]}) << logs;
+            EXPECT_NE(logs.find("Operation [" + c.method + "] failed for node https://" + Node(reads[0]) +
+                                "/jsonapi. Error: SSL connect error: the TLS handshake failed, so the request was "
+                                "not sent"),
+                      std::string::npos)
+                << logs;
+        }
+    }
 }
 
 // Two silent nodes of three: the budget (two stalls) is spent on them, yet
