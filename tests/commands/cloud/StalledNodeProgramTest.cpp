@@ -6,7 +6,6 @@
 // slow past it).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <json/json.h>
 #include <string>
@@ -35,20 +34,6 @@ protected:
         m_nodeId = m_server->Cloud().AddStorageNode(node);
     }
 
-    // A fresh service on new ports, with an empty request log, for the next
-    // run of a table case.
-    void RestartServer() {
-        m_server->Stop();
-        std::filesystem::remove(RequestLog());
-        FakeServerOptions options;
-        options.plainPorts = 0;
-        options.tlsPorts = TlsPortCount();
-        options.keyFile = m_credentials.keyFile;
-        options.requestLogFile = RequestLog();
-        m_server = std::make_unique<FakeServer>(options);
-        m_server->Cloud().AddUser(FakeUser{12, 4, 2, kPartner, kUser, kPassword});
-        AddStorageNode();
-    }
 
     int TlsPortCount() const override { return 3; }
 
@@ -216,6 +201,7 @@ TEST_F(StalledNodeProgramTest, AChangingCallWhoseHandshakeFailsReachesTheOtherNo
         for (const char* turn : {"end-handshakes", "hang-up"}) {
             SCOPED_TRACE(c.method + " after " + turn);
             RestartServer();
+            AddStorageNode();
             m_server->Rules().Add(ParseFakeRule(std::string("EnumerateStorageNodes*1=") + turn));
             const testsupport::ProgramResult result = Run(Line(Node(0) + "," + Node(1), c.command));
             EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -308,6 +294,11 @@ TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneCo
 // the rest of the import; no line fails.
 TEST_F(StalledNodeProgramTest, ANodeThatHangsUpMidSessionIsLeftForTheOther) {
     ImportWhileTheFirstNodeTurns("hang-up");
+}
+
+// The same with a node that ends every TLS handshake with an alert.
+TEST_F(StalledNodeProgramTest, ANodeThatEndsHandshakesMidSessionIsLeftForTheOther) {
+    ImportWhileTheFirstNodeTurns("end-handshakes");
 }
 
 // With no node that answers the command fails with its error, after one
