@@ -71,8 +71,6 @@ public:
     void CheckResult(CURLcode result);
 
     CURLcode LastResult() const { return m_lastResult; }
-    // The time limits given for the next or last transfer.
-    const TransferTimeLimits& TimeLimits() const { return m_timeLimits; }
     CURL* Native() const { return m_handle; }
 
 private:
@@ -82,6 +80,7 @@ private:
 
     CURL* m_handle = nullptr;
     CURLcode m_lastResult = CURLE_OK;
+    // The time limits given for the next or last transfer.
     TransferTimeLimits m_timeLimits;
     // How long the last transfer ran, in seconds.
     double m_transferSeconds = 0;

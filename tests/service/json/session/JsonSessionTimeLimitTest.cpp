@@ -33,6 +33,19 @@ protected:
         SetManagementStallSecondsForTesting(0);
     }
 
+    // A session over the one node that has logged in; throws what the
+    // log-in throws.
+    std::unique_ptr<ISoapManagementServiceSession> LoggedInSession() {
+        JsonManagementSessionFactory factory(MakeJsonApiUrls(Node()), m_trusted, nullptr);
+        auto session = factory.CreateSession();
+        std::string authId;
+        UserInfo user;
+        session->Login("Acme", "admin", "secret", authId, user);
+        return session;
+    }
+
+    std::string Node() const { return "127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]); }
+
     testsupport::TempFolder m_folder;
     BrandingIdentityPair m_trusted;
     std::unique_ptr<FakeServer> m_server;
@@ -42,18 +55,20 @@ protected:
 // A reply that keeps flowing well above the low-speed floor (some 20 KiB a
 // second) for two stalls is read to its end: one stall is the most a node
 // may stay silent or trickle, not the most a request may take.
+TEST_F(JsonSessionTimeLimitTest, AReplyThatKeepsFlowingPastOneStallIsRead) {
+    m_server->Rules().Add(ParseFakeRule("Login=pace:50:120"));
+    std::unique_ptr<ISoapManagementServiceSession> session;
+    EXPECT_NO_THROW(session = LoggedInSession());
+    EXPECT_TRUE(session && !session->GetCurrentVisa().empty());
+}
+
 // A reply that trickles above the low-speed limit (2 KiB a second, for
 // 30 s) is given up once it has run one stall below the floor of 8 KiB a
 // second, and the error says so; the node counts as stalled.
 TEST_F(JsonSessionTimeLimitTest, AReplyTricklingBelowTheFloorIsGivenUpAfterOneStall) {
     m_server->Rules().Add(ParseFakeRule("Login=pace:500:60"));
-    JsonManagementSessionFactory factory(
-        MakeJsonApiUrls("127.0.0.1:" + std::to_string(m_server->TlsPorts()[0])), m_trusted, nullptr);
-    auto session = factory.CreateSession();
-    std::string authId;
-    UserInfo user;
     try {
-        session->Login("Acme", "admin", "secret", authId, user);
+        LoggedInSession();
         ADD_FAILURE() << "the trickle was read to its end";
     } catch (const NoConnectionException& failure) {
         EXPECT_EQ(failure.Code(), 201);
@@ -63,7 +78,7 @@ TEST_F(JsonSessionTimeLimitTest, AReplyTricklingBelowTheFloorIsGivenUpAfterOneSt
                   std::string::npos)
             << text;
     }
-    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress("127.0.0.1", std::to_string(m_server->TlsPorts()[0]))));
+    EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(Node())));
 }
 
 // A request's whole time limit that ends a reply still coming says so,
@@ -72,7 +87,7 @@ TEST_F(JsonSessionTimeLimitTest, ATimeLimitThatEndsAFlowingReplySaysTheReplyWasC
     SetManagementStallSecondsForTesting(60);
     m_server->Rules().Add(ParseFakeRule("Login=pace:50:600"));
     JsonRpcConnectionSettings settings;
-    settings.url = "https://127.0.0.1:" + std::to_string(m_server->TlsPorts()[0]) + "/jsonapi";
+    settings.url = MakeJsonApiUrl(Node());
     settings.trustedCertificates = m_trusted;
     settings.timeLimit = Fraction(2, 1);
     settings.replyFloorBytesPerSecond = kJsonReplyFloorBytesPerSecond;
@@ -91,17 +106,6 @@ TEST_F(JsonSessionTimeLimitTest, ATimeLimitThatEndsAFlowingReplySaysTheReplyWasC
                   std::string::npos)
             << text;
     }
-}
-
-TEST_F(JsonSessionTimeLimitTest, AReplyThatKeepsFlowingPastOneStallIsRead) {
-    m_server->Rules().Add(ParseFakeRule("Login=pace:50:120"));
-    JsonManagementSessionFactory factory(
-        MakeJsonApiUrls("127.0.0.1:" + std::to_string(m_server->TlsPorts()[0])), m_trusted, nullptr);
-    auto session = factory.CreateSession();
-    std::string authId;
-    UserInfo user;
-    EXPECT_NO_THROW(session->Login("Acme", "admin", "secret", authId, user));
-    EXPECT_FALSE(session->GetCurrentVisa().empty());
 }
 
 }  // namespace
