@@ -81,6 +81,8 @@ FakeRule ParseFakeRule(const std::string& text) {
     } else if (name == "refer") {
         rule.action = FakeAction::Refer;
         rule.text = argument;
+    } else if (name == "end-handshakes") {
+        rule.action = FakeAction::EndHandshakes;
     } else if (name == "raw") {
         rule.action = FakeAction::Raw;
         rule.text = argument;

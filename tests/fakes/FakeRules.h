@@ -22,6 +22,7 @@ enum class FakeAction {
     Silence,         // the normal SOAP answer, then the port turns silent (FakeServer::SilencePort)
     HangUp,          // the normal SOAP answer, then the port hangs up (FakeServer::HangUpPort)
     Refer,           // the normal SOAP answer, each `text` element of it referring to one shared element
+    EndHandshakes,   // the normal answer, then the port ends every TLS handshake (FakeServer::EndHandshakesOnPort)
 };
 
 struct FakeRule {
@@ -37,7 +38,7 @@ struct FakeRule {
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
-// pace:MS:KIB, silence, hang-up, refer:ELEMENT.
+// pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

@@ -86,6 +86,22 @@ void FakeWaitForHangUp(struct soap* context, const std::atomic<bool>& stopping) 
     }
 }
 
+// A TLS server whose set-up broke: it waits (a few seconds at most) for the
+// client's first handshake message, reads it and answers with a fatal
+// "handshake failure" alert, then closes.
+void FakeEndHandshake(int socket, const std::atomic<bool>& stopping) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stopping && std::chrono::steady_clock::now() < end) {
+        pollfd ready{socket, POLLIN, 0};
+        if (::poll(&ready, 1, 50) != 0) break;
+    }
+    char hello[4096];
+    if (::recv(socket, hello, sizeof hello, MSG_DONTWAIT) <= 0) return;
+    // Record type alert, TLS 1.2, two bytes: level fatal, handshake_failure.
+    const unsigned char alert[] = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x28};
+    ::send(socket, alert, sizeof alert, MSG_NOSIGNAL);
+}
+
 void FakeServerWrite(struct soap* context, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
@@ -175,22 +191,41 @@ void FakeServer::DropConnections(int port, int count) {
 void FakeServer::SilencePort(int port) {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     m_silentPorts.insert(port);
-    for (const auto& [socket, socketPort] : m_openSockets) {
-        if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
-    }
+    ShutDownOpenConnections(port);
 }
 
 void FakeServer::HangUpPort(int port) {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     m_connectionsToDrop[port] = std::numeric_limits<int>::max();
+    ShutDownOpenConnections(port);
+}
+
+void FakeServer::EndHandshakesOnPort(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_handshakeEndingPorts.insert(port);
+    ShutDownOpenConnections(port);
+}
+
+void FakeServer::ShutDownOpenConnections(int port) {
     for (const auto& [socket, socketPort] : m_openSockets) {
         if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
     }
 }
 
+void FakeServer::TurnPortAfterAnswer(FakeAction action, int port) {
+    if (action == FakeAction::Silence) SilencePort(port);
+    if (action == FakeAction::HangUp) HangUpPort(port);
+    if (action == FakeAction::EndHandshakes) EndHandshakesOnPort(port);
+}
+
 bool FakeServer::IsSilent(int port) {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     return m_silentPorts.count(port) != 0;
+}
+
+bool FakeServer::EndsHandshakes(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    return m_handshakeEndingPorts.count(port) != 0;
 }
 
 void FakeServer::AcceptLoop(Listener* listener) {
@@ -223,7 +258,9 @@ void FakeServer::AcceptLoop(Listener* listener) {
             // the open sockets down itself.
             connection->recv_timeout = 60;
             connection->send_timeout = 60;
-            if (IsSilent(listener->port)) {
+            if (listener->tls && EndsHandshakes(listener->port)) {
+                FakeEndHandshake(socket, m_stopping);
+            } else if (IsSilent(listener->port)) {
                 // Taken just as the port turned silent: as silent as the
                 // connections left in its queue, whatever the client sends.
                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -378,12 +415,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     const bool keepAlive = connection->keep_alive != 0;
     soap_destroy(connection);
     soap_end(connection);
-    if (exchange.rule && exchange.rule->action == FakeAction::Silence) {
-        SilencePort(port);
-        return false;
-    }
-    if (exchange.rule && exchange.rule->action == FakeAction::HangUp) {
-        HangUpPort(port);
+    if (exchange.rule && (exchange.rule->action == FakeAction::Silence || exchange.rule->action == FakeAction::HangUp ||
+                          exchange.rule->action == FakeAction::EndHandshakes)) {
+        TurnPortAfterAnswer(exchange.rule->action, port);
         return false;
     }
     return keepAlive;
@@ -477,6 +511,10 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
                               (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + reply.body;
     // Through the runtime's own send, which speaks TLS on TLS ports.
     connection->fsend(connection, bytes.data(), bytes.size());
+    if (reply.portAfterwards != FakeAction::Drop) {
+        TurnPortAfterAnswer(reply.portAfterwards, port);
+        return false;
+    }
     return keepAlive;
 }
 
