@@ -31,7 +31,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,7 +57,7 @@ const char kEnvelopeStart[] =
     "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\" "
     "xmlns:mansvc-16-7-1=\"urn:zorv-com:cloud:mansvc:16.7.1\"><SOAP-ENV:Header><common:visa>";
 
-// A reply as its start, `runOn` bytes of generated filler, and its end.
+// A reply as its start, kRunOnBytes of generated filler, and its end.
 struct RunOnReply {
     std::string start;
     std::function<void(std::string&, int64_t)> fill;  // appends the filler from the given offset
@@ -83,17 +82,6 @@ RunOnReply VisaReply() {
             "</SOAP-ENV:Envelope>"};
 }
 
-// Rows of eight pairs of one letter and an empty text: the reply's
-// densest form in memory of those tried, each pair costing the runtime
-// more than its 37 bytes of text.
-void FillPairs(std::string& out, int64_t) {
-    const std::string pair = "<pair><first>a</first><second/></pair>";
-    std::string row = "<accountStatisticsInfo><accountStatisticsInfoItem>";
-    for (int i = 0; i < 8; ++i) row += pair;
-    row += "</accountStatisticsInfoItem></accountStatisticsInfo>";
-    while (out.size() < 64 * 1024) out += row;
-}
-
 // A Server fault whose text runs on, answering a listing.
 RunOnReply FaultReply() {
     return {std::string(kEnvelopeStart) +
@@ -112,6 +100,17 @@ void FillRows(std::string& out, int64_t offset) {
                "<second>account-" +
                id + "</second></pair></accountStatisticsInfoItem></accountStatisticsInfo>";
     }
+}
+
+// Rows of eight pairs of one letter and an empty text: the reply's
+// densest form in memory of those tried, each pair costing the runtime
+// more than its 37 bytes of text.
+void FillPairs(std::string& out, int64_t) {
+    const std::string pair = "<pair><first>a</first><second/></pair>";
+    std::string row = "<accountStatisticsInfo><accountStatisticsInfoItem>";
+    for (int i = 0; i < 8; ++i) row += pair;
+    row += "</accountStatisticsInfoItem></accountStatisticsInfo>";
+    while (out.size() < 64 * 1024) out += row;
 }
 
 RunOnReply RowsReply(void (*fill)(std::string&, int64_t)) {
