@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a change-log head file: the keeper must fall
 // back to its start heads for anything it cannot use, and read back what it
 // writes itself. Nothing may crash or leak.
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "core/config/LocalSettings.h"
 #include "core/config/Settings.h"
@@ -16,14 +17,29 @@
 
 namespace {
 
+// A scratch folder of this process's own, removed when the process exits.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "changelog-head-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 const std::string& FuzzFolder() {
-    static const std::string folder = [] {
-        const std::string path = std::filesystem::temp_directory_path().string() + "/changelog-head-fuzz-" +
-                                 std::to_string(::getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    static const ScratchFolder folder;
+    return folder.Path();
 }
 
 }  // namespace

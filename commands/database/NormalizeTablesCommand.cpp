@@ -1,8 +1,5 @@
 #include "commands/database/NormalizeTablesCommand.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -13,7 +10,9 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/DatabaseConstants.h"
 #include "core/logging/LogRecord.h"
+#include "core/config/ProgramFolders.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/PrivateRunFolder.h"
 #include "core/util/WriterLock.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
@@ -52,15 +51,13 @@ void CheckArguments(const NormalizeTablesCommandArguments& record) {
     }
 }
 
-// A private copy of some tables' files, removed with the object.
+// A private copy of some tables' files, removed with the object (and
+// when INT or TERM ends the process).
 struct ScratchCopy {
+    PrivateRunFolder scratch;
     std::string folder;
-    ScratchCopy(const std::string& path, std::initializer_list<std::string> tables) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "normalize-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw Exception("Unable to create a temporary folder", 101);
-        }
-        folder = pattern;
+    ScratchCopy(const std::string& path, std::initializer_list<std::string> tables)
+        : scratch(GetTemporaryFolder(), "quindle-normalize-", "dry-run copy of the tables"), folder(scratch.Path()) {
         for (const std::string& table : tables) {
             for (const char* suffix : {".d", ".e", ".x"}) {
                 const std::string file = path + "/" + table + suffix;
@@ -69,10 +66,6 @@ struct ScratchCopy {
                 }
             }
         }
-    }
-    ~ScratchCopy() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     ScratchCopy(const ScratchCopy&) = delete;
     ScratchCopy& operator=(const ScratchCopy&) = delete;

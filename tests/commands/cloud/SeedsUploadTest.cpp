@@ -3,8 +3,12 @@
 // fake restore service.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +20,7 @@
 #include "storage/backupregister/RevisionMarkers.h"
 #include "tests/commands/cloud/SeedingPeers.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TextFile.h"
 
 namespace {
@@ -58,9 +63,10 @@ protected:
         node.Clear();
         if (first) first();
         const std::string host = "127.0.0.1:" + std::to_string(m_nginx->port);
+        const std::string home = "127.0.0.1:" + std::to_string(m_homePort != 0 ? m_homePort : m_nginx->port);
         node.AddReply("auth", UploadNodeReply(200, "tok\n"));
         node.AddReply("storage_batch",
-                      UploadNodeReply(200, R"({"home": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                      UploadNodeReply(200, R"({"home": {"Host": ")" + home + R"(", "AddressList": ")" + home +
                                                R"(", "Path": "files/home", "Family": "WEBDAVS", "Guid": "HG"},
                 "cabs": {"Host": ")" + host + R"(", "AddressList": ")" + host +
                                                R"(", "Path": "files/cabs", "Family": "WEBDAVS", "Guid": "CG"}})"));
@@ -116,6 +122,8 @@ protected:
 
     FakeServiceTestCredentials m_unknownCa;
     std::unique_ptr<SeedNginx> m_nginx;
+    // The home node when not nginx (0: nginx).
+    int m_homePort = 0;
     std::string m_seedRoot;
     std::string m_device;
     std::vector<SeedCabinet> m_records;
@@ -477,6 +485,141 @@ TEST_F(SeedsUploadRefusalTest, TheDeviceFolderMustBeClear) {
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("Config file was not found in device directory."), std::string::npos) << none.err;
     EXPECT_TRUE(m_server->NodeHttp().Requests().empty());
+}
+
+// The run folder: the copy of the device's register, in the program's
+// temporary folder, which every local user may write into. The program
+// here gets a temporary folder of the case's own.
+class SeedsUploadRunFolderTest : public SeedsUploadTest {
+protected:
+    void SetUp() override {
+        SeedsUploadTest::SetUp();
+        if (IsSkipped()) return;
+        std::filesystem::create_directories(Temporary());
+        m_temporary = std::make_unique<testsupport::ScopedTemporaryFolder>(Temporary());
+    }
+    void TearDown() override {
+        m_temporary.reset();
+        SeedsUploadTest::TearDown();
+    }
+
+    std::string Temporary() const { return m_scratch / "tmp"; }
+    std::vector<std::string> RunFolders() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Temporary())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("quindle-seeds-", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
+    // The home node holds the download of the register's location table
+    // half way: a run started now is at work in its run folder until the
+    // test acts.
+    void HoldTheRegisterDownload() {
+        m_holder = std::make_unique<seedtest::HoldingNode>(m_nginx->Served(), m_credentials.keyFile, kHeldFile,
+                                                         m_scratch.Path());
+        ASSERT_TRUE(m_holder->Listening()) << m_holder->Log();
+        m_homePort = m_holder->port;
+        Script();
+    }
+    pid_t StartHeldUpload(const std::string& name) {
+        m_holder->Reset();
+        std::vector<std::string> line = Upload();
+        line.insert(line.begin(), Binary());
+        return testsupport::SpawnProgram(line, m_scratch / (name + ".out"), m_scratch / (name + ".err"));
+    }
+    void ServeTheHomeFromNginx() {
+        m_homePort = 0;
+        Script();
+    }
+
+    static constexpr const char* kHeldFile = "cl.d";
+    std::unique_ptr<seedtest::HoldingNode> m_holder;
+    std::unique_ptr<testsupport::ScopedTemporaryFolder> m_temporary;
+};
+
+unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+}
+
+// A run stopped by TERM or INT takes its run folder with it; one killed
+// outright leaves it, and the next run removes it. While a run works, its
+// folders are 0700 and its files 0600.
+TEST_F(SeedsUploadRunFolderTest, ARunFolderIsPrivateAndGoesOnTermAndIntAndAfterAKill) {
+    Seed({1, 2}, {1, 2});
+    HoldTheRegisterDownload();
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t pid = StartHeldUpload("held");
+        const bool held = m_holder->WaitUntilHeld(pid);
+        std::vector<std::string> folders;
+        size_t files = 0;
+        if (held) {
+            folders = RunFolders();
+            for (const std::string& folder : folders) {
+                const std::filesystem::path run = Temporary() + "/" + folder;
+                EXPECT_EQ(ModeOf(run), 0700u);
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(run)) {
+                    const bool isFolder = entry.is_directory();
+                    files += isFolder ? 0 : 1;
+                    EXPECT_EQ(ModeOf(entry.path()), isFolder ? 0700u : 0600u) << entry.path();
+                }
+            }
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(held) << testsupport::ReadTextFile(m_scratch / "held.out")
+                          << testsupport::ReadTextFile(m_scratch / "held.err");
+        ASSERT_EQ(folders.size(), 1u);
+        EXPECT_EQ(folders[0].rfind("quindle-seeds-" + std::to_string(pid) + "-", 0), 0u) << folders[0];
+        EXPECT_GT(files, 0u) << "the register copy had not begun";
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        if (signal != SIGKILL) {
+            EXPECT_TRUE(RunFolders().empty());
+        } else {
+            EXPECT_EQ(RunFolders(), folders);
+        }
+    }
+    // The next run clears what the killed one left.
+    ServeTheHomeFromNginx();
+    const testsupport::ProgramResult next = Run(Upload());
+    ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+    EXPECT_TRUE(std::filesystem::is_empty(Temporary()));
+    EXPECT_NE(AllFileText(DefaultLogs()).find("Removed the seeding run folder \"" + Temporary() + "/quindle-seeds-"),
+              std::string::npos);
+}
+
+// A "Quindle" that another user put into the temporary folder first, a
+// link to another folder or a folder of theirs, decides nothing: the run
+// writes neither into it nor through it.
+TEST_F(SeedsUploadRunFolderTest, APlantedQuindleFolderOrLinkReceivesNothing) {
+    Seed({1, 2}, {1, 2});
+    const std::string planted = Temporary() + "/Quindle";
+    const std::string elsewhere = m_scratch / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        bool link;
+    };
+    for (const Case& plant : {Case{"a link", true}, Case{"a folder of another user", false}}) {
+        SCOPED_TRACE(plant.name);
+        if (plant.link) {
+            std::filesystem::create_directory_symlink(elsewhere, planted);
+        } else {
+            std::filesystem::create_directory(planted);
+            ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        }
+        std::filesystem::remove(SwitchMarker());
+        const testsupport::ProgramResult result = Run(Upload());
+        ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        EXPECT_TRUE(std::filesystem::is_empty(planted));
+        // The run's own folder is gone again, the planted entry stays.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temporary()), {}), 1);
+        std::filesystem::remove(planted);
+    }
 }
 
 }  // namespace
