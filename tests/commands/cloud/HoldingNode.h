@@ -52,6 +52,17 @@ public:
         }
         return false;
     }
+    // The last in name order of the folder's files whose names start with
+    // `prefix` (a register slice to hold: "cl.d_..."); "" for none.
+    static std::string LastFileStartingWith(const std::string& folder, const std::string& prefix) {
+        std::string last;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && name > last) last = name;
+        }
+        return last;
+    }
     // Ready for the next held run.
     void Reset() const { std::filesystem::remove(m_marker); }
 

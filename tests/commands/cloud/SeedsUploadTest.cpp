@@ -512,11 +512,14 @@ protected:
         }
         return names;
     }
-    // The home node holds the download of the register's location table
-    // half way: a run started now is at work in its run folder until the
-    // test acts.
+    // The home node holds the download of the register's last location
+    // table slice half way: a run started now is at work in its run folder
+    // until the test acts.
     void HoldTheRegisterDownload() {
-        m_holder = std::make_unique<seedtest::HoldingNode>(m_nginx->Served(), m_credentials.keyFile, kHeldFile,
+        const std::string held =
+            seedtest::HoldingNode::LastFileStartingWith(HomeFolder() + "/storage/reg", "cl.d_");
+        ASSERT_FALSE(held.empty());
+        m_holder = std::make_unique<seedtest::HoldingNode>(m_nginx->Served(), m_credentials.keyFile, held,
                                                          m_scratch.Path());
         ASSERT_TRUE(m_holder->Listening()) << m_holder->Log();
         m_homePort = m_holder->port;
@@ -533,7 +536,6 @@ protected:
         Script();
     }
 
-    static constexpr const char* kHeldFile = "cl.d";
     std::unique_ptr<seedtest::HoldingNode> m_holder;
     std::unique_ptr<testsupport::ScopedTemporaryFolder> m_temporary;
 };
@@ -548,7 +550,7 @@ unsigned ModeOf(const std::filesystem::path& path) {
 // folders are 0700 and its files 0600.
 TEST_F(SeedsUploadRunFolderTest, ARunFolderIsPrivateAndGoesOnTermAndIntAndAfterAKill) {
     Seed({1, 2}, {1, 2});
-    HoldTheRegisterDownload();
+    ASSERT_NO_FATAL_FAILURE(HoldTheRegisterDownload());
     for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = StartHeldUpload("held");

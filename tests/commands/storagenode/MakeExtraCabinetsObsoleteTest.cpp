@@ -373,8 +373,14 @@ TEST_F(MakeExtraCabinetsObsoleteTest, TwoRunsAtOnceEachKeepToAPrivateFolderOfThe
     // The home node holds the download of the device's cabinets table
     // half way, so that both runs are at work in their folders at once.
     const std::string served = m_scratch / "home-node";
-    seedtest::HoldingNode home(served, m_credentials.keyFile, TableComponentFileName("c", TableComponentType::Data),
-                               m_scratch.Path());
+    CabinetInfo row = ObsoleteCabinet(1);
+    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
+    CommitTableInto("acme_tok", {row}, served + "/acme_tok/storage/reg");
+    PutCabinet("acme_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+    const std::string slice = seedtest::HoldingNode::LastFileStartingWith(served + "/acme_tok/storage/reg",
+                                                                          TableComponentFileName("c", TableComponentType::Data) + "_");
+    ASSERT_FALSE(slice.empty());
+    seedtest::HoldingNode home(served, m_credentials.keyFile, slice, m_scratch.Path());
     ASSERT_TRUE(home.Listening()) << home.Log();
     FakeStorageNode node;
     node.storageId = 1;
@@ -390,10 +396,6 @@ TEST_F(MakeExtraCabinetsObsoleteTest, TwoRunsAtOnceEachKeepToAPrivateFolderOfThe
     account.homeNodeId = m_server->Cloud().AddStorageNode(node);
     m_server->Cloud().AddAccount(account);
     m_secrets.push_back("s3cret");
-    CabinetInfo row = ObsoleteCabinet(1);
-    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
-    CommitTableInto("acme_tok", {row}, served + "/acme_tok/storage/reg");
-    PutCabinet("acme_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
 
     const auto runFolders = [&] {
         std::vector<std::string> names;

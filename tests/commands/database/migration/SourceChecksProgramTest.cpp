@@ -187,9 +187,10 @@ TEST_F(SourceChecksProgramTest, CopiesGoWhenTermOrIntEndTheRun) {
         ASSERT_TRUE(run.WaitForText("[Account] start migration!\n", kSourceRunMs)) << run.Output();
         run.Pause();
         const std::vector<std::string> held = Entries(parent);
+        const size_t copies = held.size() == 1 ? Entries(parent + "/" + held[0]).size() : 0;
         const int status = run.EndBy(signal);
         ASSERT_EQ(held.size(), 1u) << ::testing::PrintToString(held);
-        EXPECT_FALSE(Entries(parent + "/" + held[0]).empty());
+        EXPECT_GT(copies, 0u);
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_TRUE(Entries(parent).empty()) << ::testing::PrintToString(Entries(parent));
     }
