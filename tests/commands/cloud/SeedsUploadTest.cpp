@@ -594,10 +594,11 @@ TEST_F(SeedsUploadRunFolderTest, ARunFolderIsPrivateAndGoesOnTermAndIntAndAfterA
 }
 
 // A "Quindle" that another user put into the temporary folder first, a
-// link to another folder or a folder of theirs, decides nothing: the run
-// writes neither into it nor through it.
+// link to another folder or a folder of theirs, decides nothing: while the
+// run works, nothing is in it or behind it.
 TEST_F(SeedsUploadRunFolderTest, APlantedQuindleFolderOrLinkReceivesNothing) {
     Seed({1, 2}, {1, 2});
+    ASSERT_NO_FATAL_FAILURE(HoldTheRegisterDownload());
     const std::string planted = Temporary() + "/Quindle";
     const std::string elsewhere = m_scratch / "elsewhere";
     std::filesystem::create_directories(elsewhere);
@@ -613,13 +614,18 @@ TEST_F(SeedsUploadRunFolderTest, APlantedQuindleFolderOrLinkReceivesNothing) {
             std::filesystem::create_directory(planted);
             ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
         }
-        std::filesystem::remove(SwitchMarker());
-        const testsupport::ProgramResult result = Run(Upload());
-        ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
-        EXPECT_TRUE(std::filesystem::is_empty(planted));
-        // The run's own folder is gone again, the planted entry stays.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temporary()), {}), 1);
+        const pid_t pid = StartHeldUpload("held");
+        const bool held = m_holder->WaitUntilHeld(pid);
+        const size_t runFolders = RunFolders().size();
+        const bool elsewhereEmpty = std::filesystem::is_empty(elsewhere);
+        const bool plantedEmpty = std::filesystem::is_empty(planted);
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(held) << testsupport::ReadTextFile(m_scratch / "held.out")
+                          << testsupport::ReadTextFile(m_scratch / "held.err");
+        EXPECT_EQ(runFolders, 1u);
+        EXPECT_TRUE(elsewhereEmpty);
+        EXPECT_TRUE(plantedEmpty);
         std::filesystem::remove(planted);
     }
 }
