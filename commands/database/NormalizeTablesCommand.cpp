@@ -1,5 +1,6 @@
 #include "commands/database/NormalizeTablesCommand.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -62,7 +63,12 @@ struct ScratchCopy {
             for (const char* suffix : {".d", ".e", ".x"}) {
                 const std::string file = path + "/" + table + suffix;
                 if (FileSystemHelper::Exists(file)) {
-                    FileSystemHelper::CopyFile(file, folder + "/" + table + suffix, true);
+                    // The copy is the owner's alone, whatever mode the table has.
+                    const std::string copy = folder + "/" + table + suffix;
+                    FileSystemHelper::CopyFile(file, copy, true);
+                    std::filesystem::permissions(
+                        copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                        std::filesystem::perm_options::replace);
                 }
             }
         }

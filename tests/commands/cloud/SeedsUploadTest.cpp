@@ -38,6 +38,11 @@ FakeNodeReply UploadNodeReply(int status, const std::string& body) {
     return reply;
 }
 
+unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+}
+
 class SeedsUploadTest : public CloudProgramFixture {
 protected:
     void SetUp() override {
@@ -397,12 +402,17 @@ protected:
 
 TEST_F(OwnRegisterUploadTest, CabinetsGoToTheCabinetNodeAndTheRegisterReplacesTheOldOne) {
     SeedOwnRegister();
+    std::filesystem::permissions(m_device + "/storage/reg/c.d", std::filesystem::perms(0644),
+                                 std::filesystem::perm_options::replace);
     std::filesystem::create_directories(RemoteRegister());
     WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
     const testsupport::ProgramResult result = Run(Upload());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(seedtest::TreeDigest(CabinetNodeCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
     EXPECT_EQ(SeedLocations(), (std::vector<std::string>{"CG", "CG", "CG"}));
+    // The seed's table, written back from the owner-only working copy,
+    // keeps its mode.
+    EXPECT_EQ(ModeOf(m_device + "/storage/reg/c.d"), 0644u);
     EXPECT_EQ(SeedRevision(), 1u);
     EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg"));
     EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
@@ -540,10 +550,6 @@ protected:
     std::unique_ptr<testsupport::ScopedTemporaryFolder> m_temporary;
 };
 
-unsigned ModeOf(const std::filesystem::path& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
-}
 
 // A run stopped by TERM or INT takes its run folder with it; one killed
 // outright leaves it, and the next run removes it. While a run works, its
