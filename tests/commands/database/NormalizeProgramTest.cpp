@@ -111,9 +111,9 @@ TEST(NormalizeProgramTest, ADryRunsCopiesArePrivateAndGoOnTermAndInt) {
     const std::string temporary = program.Path("tmp");
     fs::create_directories(temporary);
     const testsupport::ScopedTemporaryFolder scoped(temporary);
-    normalizetest::WriteNodesAndOneAccount(db, {normalizetest::CountedNode(1, "n1", 7, 7)});
     // Enough accounts that the run is still at work when it is stopped.
     migrationtest::WriteNumberedAccounts(db, 20000);
+    normalizetest::WriteNodesAndOneAccount(db, {normalizetest::CountedNode(1, "n1", 7, 7)});
     const auto copies = [&] {
         std::vector<fs::path> found;
         std::error_code error;
@@ -142,6 +142,7 @@ TEST(NormalizeProgramTest, ADryRunsCopiesArePrivateAndGoOnTermAndInt) {
                                          [&](const fs::path& path) { return modeOf(path) == 0600u; });
         });
         const std::vector<fs::path> held = copies();
+        const unsigned folderMode = held.empty() ? 0u : modeOf(held[0]);
         ::kill(run, signal);
         ::kill(run, SIGCONT);
         int status = 0;
@@ -150,7 +151,7 @@ TEST(NormalizeProgramTest, ADryRunsCopiesArePrivateAndGoOnTermAndInt) {
         ASSERT_FALSE(held.empty());
         EXPECT_EQ(held[0].filename().string().rfind("quindle-normalize-" + std::to_string(run) + "-", 0), 0u)
             << held[0];
-        EXPECT_EQ(modeOf(held[0]), 0700u);
+        EXPECT_EQ(folderMode, 0700u);
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_TRUE(fs::is_empty(temporary));
     }
