@@ -33,12 +33,20 @@ SystemError FileLock::Acquire(const std::string& path, std::chrono::milliseconds
     for (int round = 0; round < kMaxLockRounds; ++round) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0) return SystemErrorFromErrno(errno);
+        // Registered before the lock is taken, so that no moment between
+        // taking it and registering it leaves the file to a signal; the
+        // removal on a signal takes only a file it can lock itself.
+        const int slot = RegisterSignalRemoval(fd, path, SignalRemovalKind::LockFile);
+        const auto giveUp = [&] {
+            UnregisterSignalRemoval(slot, fd);
+            ::close(fd);
+        };
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
             const int error = errno;
             if (error == EINTR) continue;
             if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-                ::close(fd);
+                giveUp();
                 return error == EWOULDBLOCK ? SystemError{Win32Error::LockViolation, error}
                                             : SystemErrorFromErrno(error);
             }
@@ -51,10 +59,10 @@ SystemError FileLock::Acquire(const std::string& path, std::chrono::milliseconds
         if (named == 1) {
             m_fd = fd;
             m_path = path;
-            m_slot = RegisterSignalRemoval(fd, path, SignalRemovalKind::File);
+            m_slot = slot;
             return SystemError{};
         }
-        ::close(fd);
+        giveUp();
         if (named < 0) return SystemErrorFromErrno(-named);
     }
     return SystemError{Win32Error::LockViolation, EWOULDBLOCK};

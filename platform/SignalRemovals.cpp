@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ constexpr int kSlots = 32;
 
 struct RemovalSlot {
     std::atomic<int> fd{kFree};
-    SignalRemovalKind kind = SignalRemovalKind::File;
+    SignalRemovalKind kind = SignalRemovalKind::LockFile;
     char path[PATH_MAX] = {};
 };
 
@@ -93,8 +94,8 @@ int RemoveContentsAt(int folderFd, int depth) {
 // (another run's, or one made by hand) stays. Async-signal-safe.
 void RemoveIfNamed(int fd, const char* path, SignalRemovalKind kind) {
     if (PathNamesOpenFile(fd, path) != 1) return;
-    if (kind == SignalRemovalKind::File) {
-        ::unlink(path);
+    if (kind == SignalRemovalKind::LockFile) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path);
     } else if (RemoveFolderContents(fd) == 0) {
         ::rmdir(path);
     }

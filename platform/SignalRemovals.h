@@ -8,8 +8,10 @@ namespace platform {
 // holds and the private folders it works in. An entry is an open
 // descriptor with the path it was opened by, and it is removed only while
 // that path still names the descriptor's file or folder: whatever took the
-// name since stays.
-enum class SignalRemovalKind { File, Folder };
+// name since stays. A lock file goes only when its descriptor holds or can
+// take the lock (flock), so one registered before its lock is taken never
+// removes the file of another holder.
+enum class SignalRemovalKind { LockFile, Folder };
 
 // The entry's slot, or -1 when every slot is taken or the path is too long
 // (the entry is then removed only by its owner).

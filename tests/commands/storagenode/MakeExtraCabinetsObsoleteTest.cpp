@@ -104,6 +104,26 @@ protected:
         return GetCabinetPath(cabinet);
     }
 
+    // The account "acme" of the partner, whose home node "home" of the
+    // family is at the host; the node as added.
+    FakeStorageNode AddAcmeWithHomeNode(const std::string& family, const std::string& host) {
+        FakeStorageNode node;
+        node.storageId = 1;
+        node.name = "home";
+        node.family = family;
+        node.user = "quindle";
+        node.password = "s3cret";
+        node.host = host;
+        node.path = "/var/lib/quindle/storage";
+        FakeAccount account;
+        account.name = "acme";
+        account.partnerId = 12;
+        account.homeNodeId = m_server->Cloud().AddStorageNode(node);
+        m_server->Cloud().AddAccount(account);
+        m_secrets.push_back("s3cret");
+        return node;
+    }
+
     std::vector<std::string> MakeObsoleteLine(const std::string& obsolete) const {
         return {"extra-cabinets.make-obsolete", "-storage-path", Storage(), "-obsolete-cabinets-path", obsolete,
                 "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser,
@@ -233,20 +253,7 @@ TEST_F(MakeExtraCabinetsObsoleteTest, DeviceWithUntrustworthyTableIsSkippedOther
 // on its own disk). A home node that is a local folder is not read.
 TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
     NodeStorageNginx nodes(1);
-    FakeStorageNode node;
-    node.storageId = 1;
-    node.name = "home";
-    node.family = "WEBDAV";
-    node.user = "quindle";
-    node.password = "s3cret";
-    node.host = nodes.Host(0);
-    node.path = "/var/lib/quindle/storage";
-    FakeAccount account;
-    account.name = "acme";
-    account.partnerId = 12;
-    account.homeNodeId = m_server->Cloud().AddStorageNode(node);
-    m_server->Cloud().AddAccount(account);
-    m_secrets.push_back("s3cret");
+    const FakeStorageNode node = AddAcmeWithHomeNode("WEBDAV", nodes.Host(0));
 
     CabinetInfo row = ObsoleteCabinet(1);
     row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
@@ -382,20 +389,7 @@ TEST_F(MakeExtraCabinetsObsoleteTest, TwoRunsAtOnceEachKeepToAPrivateFolderOfThe
     ASSERT_FALSE(slice.empty());
     seedtest::HoldingNode home(served, m_credentials.keyFile, slice, m_scratch.Path());
     ASSERT_TRUE(home.Listening()) << home.Log();
-    FakeStorageNode node;
-    node.storageId = 1;
-    node.name = "home";
-    node.family = "WEBDAVS";
-    node.user = "quindle";
-    node.password = "s3cret";
-    node.host = "127.0.0.1:" + std::to_string(home.port);
-    node.path = "/var/lib/quindle/storage";
-    FakeAccount account;
-    account.name = "acme";
-    account.partnerId = 12;
-    account.homeNodeId = m_server->Cloud().AddStorageNode(node);
-    m_server->Cloud().AddAccount(account);
-    m_secrets.push_back("s3cret");
+    AddAcmeWithHomeNode("WEBDAVS", "127.0.0.1:" + std::to_string(home.port));
 
     const auto runFolders = [&] {
         std::vector<std::string> names;
