@@ -216,34 +216,13 @@ protected:
     // but holds the download of `held` half way, until the program goes:
     // that run cannot end before the test has stopped or killed it.
     void HoldCabinetDownload(const std::string& held) {
-        const int port = FreeLoopbackPort();
-        const std::string served = std::filesystem::path(m_nginx->Files("x")).parent_path().parent_path().string();
-        m_holder = std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/holding_webdav.py",
-                                     std::to_string(port), m_credentials.keyFile, served, held, HeldMarker()},
-            m_scratch / "holder.log");
-        ASSERT_TRUE(nettest::WaitForPort(port)) << testsupport::ReadTextFile(m_scratch / "holder.log");
-        ServeCabinetsFrom(port);
+        m_holder = std::make_unique<seedtest::HoldingNode>(m_nginx->Served(), m_credentials.keyFile, held, m_scratch.Path());
+        ASSERT_TRUE(m_holder->Listening()) << m_holder->Log();
+        ServeCabinetsFrom(m_holder->port);
     }
-    // True once the held download has begun; false when the run ended first
-    // or the hang guard ran out.
-    bool WaitUntilHeld(pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            if (std::filesystem::exists(HeldMarker(), error)) return true;
-            siginfo_t ended{};
-            // Looked at, not reaped: the caller still waits for the program.
-            if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    std::string HeldMarker() const { return m_scratch / "held"; }
+    bool WaitUntilHeld(pid_t pid) const { return m_holder->WaitUntilHeld(pid); }
 
-    std::unique_ptr<nettest::PeerProcess> m_holder;
+    std::unique_ptr<seedtest::HoldingNode> m_holder;
 };
 
 TEST_F(SeedDownloadResumeTest, ASecondRunMovesOnlyWhatChanged) {

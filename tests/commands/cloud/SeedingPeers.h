@@ -11,6 +11,7 @@
 #include "storage/backupregister/RevisionMarkers.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/commands/cloud/HoldingNode.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/ProgramRun.h"
 
@@ -50,6 +51,8 @@ public:
         return std::filesystem::exists("/usr/sbin/nginx") &&
                std::filesystem::exists("/usr/lib/nginx/modules/ngx_http_dav_ext_module.so");
     }
+    // The folder on disk behind the URL path "/<relative>".
+    std::string Served() const { return m_folder.File("www"); }
     // The folder on disk behind the URL path "/files/<relative>".
     std::string Files(const std::string& relative) const { return m_folder.File("www/files/") + relative; }
 
