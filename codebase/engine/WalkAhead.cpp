@@ -101,7 +101,7 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_inFileOrder = direction > 0 && m_recnos.size() >= kWalkAheadFirst && 8 * close >= 7 * (m_recnos.size() - 1);
     const bool outside = !m_recnos.empty() && (m_recnos.back() == 0 || m_recnos.back() > data.RecordCount());
     m_read = m_positions.size() - (outside ? 1 : 0);
-    uint8_t* const records = RoomForRecords(m_size * data.RecordLength());
+    uint8_t* const records = RoomForRecords(m_size * data.RecordLength(), most * data.RecordLength());
     try {
         data.ReadRecords(m_recnos.data(), m_read, records);
     } catch (const EngineError&) {
@@ -116,12 +116,14 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_last = from;
 }
 
-// Room for this batch, grown with the batches: most walks are short, and
-// a buffer for the largest batch cost each of them a 10 MiB allocation.
-// The small batches' room comes from the heap; the large ones' from a
-// mapping of its own, so that the doubling buffers leave no holes in the
-// heap however the allocator's thresholds stand.
-uint8_t* WalkAhead::RoomForRecords(size_t bytes) {
+// Room for this batch. Most walks are short: their batches' room comes
+// from the heap. A longer walk maps room for its largest batch at once,
+// outside the heap, so that however the allocator's thresholds stand the
+// doubling batches leave no holes there. Its pages cost memory only once
+// a batch reaches them, and a larger batch maps nothing anew: a mapping
+// of its own for each larger batch cost every walk a system call and a
+// fault for each page of every one of them.
+uint8_t* WalkAhead::RoomForRecords(size_t bytes, size_t largestBytes) {
     if (bytes <= kWalkAheadHeapBytes) {
         if (m_heapRecordsBytes < bytes) {
             m_heapRecords = std::make_unique_for_overwrite<uint8_t[]>(kWalkAheadHeapBytes);
@@ -129,7 +131,7 @@ uint8_t* WalkAhead::RoomForRecords(size_t bytes) {
         }
         m_records = m_heapRecords.get();
     } else {
-        m_mappedRecords.Reserve(bytes);
+        m_mappedRecords.Reserve(std::max(bytes, largestBytes));
         m_records = m_mappedRecords.Data();
     }
     return m_records;

@@ -35,7 +35,7 @@ public:
 private:
     bool Continues(const TagTree& tree, const DataFile& data, const TagTree::Position& from, int direction) const;
     void Fill(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction);
-    uint8_t* RoomForRecords(size_t bytes);
+    uint8_t* RoomForRecords(size_t bytes, size_t largestBytes);
 
     uint64_t m_version = 0;
     uint64_t m_changes = 0;
