@@ -101,7 +101,7 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_inFileOrder = direction > 0 && m_recnos.size() >= kWalkAheadFirst && 8 * close >= 7 * (m_recnos.size() - 1);
     const bool outside = !m_recnos.empty() && (m_recnos.back() == 0 || m_recnos.back() > data.RecordCount());
     m_read = m_positions.size() - (outside ? 1 : 0);
-    uint8_t* const records = RoomForRecords(m_size * data.RecordLength(), most * data.RecordLength());
+    uint8_t* const records = RoomForRecords(m_size * data.RecordLength());
     try {
         data.ReadRecords(m_recnos.data(), m_read, records);
     } catch (const EngineError&) {
@@ -117,13 +117,14 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
 }
 
 // Room for this batch. Most walks are short: their batches' room comes
-// from the heap. A longer walk maps room for its largest batch at once,
-// outside the heap, so that however the allocator's thresholds stand the
-// doubling batches leave no holes there. Its pages cost memory only once
-// a batch reaches them, and a larger batch maps nothing anew: a mapping
-// of its own for each larger batch cost every walk a system call and a
-// fault for each page of every one of them.
-uint8_t* WalkAhead::RoomForRecords(size_t bytes, size_t largestBytes) {
+// from the heap. A longer walk takes room for the largest batch at once,
+// mapped outside the heap, so that however the allocator's thresholds
+// stand the doubling batches leave no holes there; its pages cost memory
+// only once a batch reaches them, and a larger batch maps nothing anew.
+// The walk's end parks the room for the next walk in the process: a
+// mapping for each walk (or each larger batch) cost every walk a fault
+// for each page it used.
+uint8_t* WalkAhead::RoomForRecords(size_t bytes) {
     if (bytes <= kWalkAheadHeapBytes) {
         if (m_heapRecordsBytes < bytes) {
             m_heapRecords = std::make_unique_for_overwrite<uint8_t[]>(kWalkAheadHeapBytes);
@@ -131,7 +132,7 @@ uint8_t* WalkAhead::RoomForRecords(size_t bytes, size_t largestBytes) {
         }
         m_records = m_heapRecords.get();
     } else {
-        m_mappedRecords.Reserve(std::max(bytes, largestBytes));
+        m_mappedRecords.Reserve(std::max(bytes, kWalkAheadBytes));
         m_records = m_mappedRecords.Data();
     }
     return m_records;
@@ -147,7 +148,7 @@ void WalkAhead::Clear() {
     m_records = nullptr;
     m_heapRecords.reset();
     m_heapRecordsBytes = 0;
-    m_mappedRecords.Release();
+    m_mappedRecords.Park();
 }
 
 }  // namespace xbase

@@ -29,13 +29,14 @@ public:
 
     // The entry next to `from` (+1 forward, -1 back); false past the end.
     bool Step(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction, Entry& entry);
-    // Gives the memory back.
+    // Gives the memory back; the room of long batches is parked for the
+    // next walk in the process.
     void Clear();
 
 private:
     bool Continues(const TagTree& tree, const DataFile& data, const TagTree::Position& from, int direction) const;
     void Fill(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction);
-    uint8_t* RoomForRecords(size_t bytes, size_t largestBytes);
+    uint8_t* RoomForRecords(size_t bytes);
 
     uint64_t m_version = 0;
     uint64_t m_changes = 0;
