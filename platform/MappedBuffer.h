@@ -18,10 +18,16 @@ public:
     MappedBuffer(const MappedBuffer&) = delete;
     MappedBuffer& operator=(const MappedBuffer&) = delete;
 
-    // Room for at least `bytes`; the contents are not kept. Throws
-    // std::bad_alloc when the system refuses the mapping.
+    // Room for at least `bytes`; the contents are not kept. Takes the
+    // parked mapping when it is large enough. Throws std::bad_alloc when
+    // the system refuses the mapping.
     void Reserve(size_t bytes);
     void Release();
+    // Gives the mapping up like Release, but keeps it for the next Reserve
+    // in this process (one mapping is kept, the largest): a process that
+    // needs the same room again and again maps it and faults its pages in
+    // once, not every time.
+    void Park();
     uint8_t* Data() const { return m_data; }
     size_t Capacity() const { return m_bytes; }
 

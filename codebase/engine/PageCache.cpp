@@ -12,11 +12,14 @@ namespace {
 constexpr uint32_t kPageCacheFirstPage = 1024;
 // Changed pages gathered before they are written (256 KiB).
 constexpr size_t kPagesWrittenTogether = 512;
-// Slots kept for reuse: about as many as a trim lets go, counted in the
-// memory their buffers hold (an eighth of the budget), not in slots: for
-// long keys a fixed number of slots held several times that beside the
-// cache.
+// Slots kept for reuse: at most what their buffers hold in an eighth of
+// the budget (about what a trim lets go; for long keys a number of slots
+// alone held several times that beside the cache), and at most a number of
+// slots: a slot keeps the largest buffers of every page it held, so the
+// more often slots are reused, the more each cached page costs, and the
+// fewer pages the budget keeps.
 constexpr size_t kSpareShare = 8;
+constexpr size_t kSpareSlots = 256;
 
 }  // namespace
 
@@ -36,7 +39,7 @@ std::unique_ptr<PageCache::Slot> PageCache::TakeSlot() {
 void PageCache::KeepSpare(std::unique_ptr<Slot> slot) {
     slot->node.Clear();
     const size_t bytes = slot->node.Cost();
-    if (m_spareBytes + bytes <= m_budget / kSpareShare) {
+    if (m_spare.size() < kSpareSlots && m_spareBytes + bytes <= m_budget / kSpareShare) {
         slot->changed = false;
         slot->cost = 0;
         m_spareBytes += bytes;

@@ -116,11 +116,14 @@ void WalkAhead::Fill(TagTree& tree, DataFile& data, const TagTree::Position& fro
     m_last = from;
 }
 
-// Room for this batch, grown with the batches: most walks are short, and
-// a buffer for the largest batch cost each of them a 10 MiB allocation.
-// The small batches' room comes from the heap; the large ones' from a
-// mapping of its own, so that the doubling buffers leave no holes in the
-// heap however the allocator's thresholds stand.
+// Room for this batch. Most walks are short: their batches' room comes
+// from the heap. A longer walk takes room for the largest batch at once,
+// mapped outside the heap, so that however the allocator's thresholds
+// stand the doubling batches leave no holes there; its pages cost memory
+// only once a batch reaches them, and a larger batch maps nothing anew.
+// The walk's end parks the room for the next walk in the process: a
+// mapping for each walk (or each larger batch) cost every walk a fault
+// for each page it used.
 uint8_t* WalkAhead::RoomForRecords(size_t bytes) {
     if (bytes <= kWalkAheadHeapBytes) {
         if (m_heapRecordsBytes < bytes) {
@@ -129,7 +132,7 @@ uint8_t* WalkAhead::RoomForRecords(size_t bytes) {
         }
         m_records = m_heapRecords.get();
     } else {
-        m_mappedRecords.Reserve(bytes);
+        m_mappedRecords.Reserve(std::max(bytes, kWalkAheadBytes));
         m_records = m_mappedRecords.Data();
     }
     return m_records;
@@ -145,7 +148,7 @@ void WalkAhead::Clear() {
     m_records = nullptr;
     m_heapRecords.reset();
     m_heapRecordsBytes = 0;
-    m_mappedRecords.Release();
+    m_mappedRecords.Park();
 }
 
 }  // namespace xbase

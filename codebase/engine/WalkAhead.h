@@ -29,7 +29,8 @@ public:
 
     // The entry next to `from` (+1 forward, -1 back); false past the end.
     bool Step(TagTree& tree, DataFile& data, const TagTree::Position& from, int direction, Entry& entry);
-    // Gives the memory back.
+    // Gives the memory back; the room of long batches is parked for the
+    // next walk in the process.
     void Clear();
 
 private:
