@@ -13,6 +13,7 @@
 #include "core/logging/TlsTrust.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapReplyBound.h"
+#include "service/soap/SoapReplyEnd.h"
 
 void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity) {
     // Server authentication with the runtime's own host-name check; no key
@@ -320,10 +321,12 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     if (FindStallWatch(context) == nullptr && soap_register_plugin(context, &CreateStallWatch) != SOAP_OK) {
         ThrowSoapError(context, context->error);
     }
+    if (WatchSoapReplyEnd(context) != SOAP_OK) ThrowSoapError(context, context->error);
 }
 
 void BeginSoapCallWatch(struct soap* context) {
     ResetSoapReplyBound(context);
+    ResetSoapReplyEnd(context);
     if (StallWatch* watch = FindStallWatch(context)) {
         watch->connectFailed = false;
         watch->connectStalled = false;

@@ -4,10 +4,13 @@
 #include <json/json.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -34,7 +37,26 @@ namespace {
 struct FakeServerConnection {
     size_t (*receive)(struct soap*, char*, size_t) = nullptr;
     std::string captured;
+    // A reply held back whole, to be sent cut short (FakeAction::Cut).
+    std::string held;
 };
+
+int FakeServerHold(struct soap* context, const char* data, size_t length) {
+    static_cast<FakeServerConnection*>(context->user)->held.append(data, length);
+    return SOAP_OK;
+}
+
+// How much of a held reply goes out before the cut: half its HTTP head, or
+// its head and half its body; at least one byte, never all of it.
+size_t FakeCutLength(const std::string& reply, FakeCutPoint point) {
+    const size_t headEnd = reply.find("\r\n\r\n");
+    size_t length = reply.size() / 2;
+    if (headEnd != std::string::npos) {
+        const size_t bodyStart = headEnd + 4;
+        length = point == FakeCutPoint::Head ? headEnd / 2 : bodyStart + (reply.size() - bodyStart) / 2;
+    }
+    return std::min(std::max<size_t>(length, 1), reply.size() - 1);
+}
 
 size_t FakeServerCapture(struct soap* context, char* buffer, size_t length) {
     auto* connection = static_cast<FakeServerConnection*>(context->user);
@@ -236,7 +258,8 @@ void FakeServer::AcceptLoop(Listener* listener) {
                 // reused at once by a new connection, which Stop must still
                 // shut down.
                 std::lock_guard<std::mutex> lock(m_connectionsMutex);
-                m_openSockets.erase(socket);
+                // A connection reset early gave its number back already.
+                if (connection->socket == socket) m_openSockets.erase(socket);
             }
             FakeServerFree(connection);
         });
@@ -347,6 +370,13 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         }
     }
 
+    // The operation is carried out; only its reply is cut.
+    const bool cut = exchange.rule && exchange.rule->action == FakeAction::Cut;
+    int (*send)(struct soap*, const char*, size_t) = connection->fsend;
+    if (cut) {
+        capture.held.clear();
+        connection->fsend = &FakeServerHold;
+    }
     FakeManagementService management(connection, m_cloud, exchange);
     FakeReportingService reportingService(connection, m_cloud, exchange);
     soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
@@ -365,6 +395,11 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     const bool keepAlive = connection->keep_alive != 0;
     soap_destroy(connection);
     soap_end(connection);
+    if (cut) {
+        connection->fsend = send;
+        SendCutReply(connection, capture.held, *exchange.rule);
+        return false;
+    }
     if (exchange.rule && exchange.rule->action == FakeAction::Silence) {
         SilencePort(port);
         return false;
@@ -374,6 +409,35 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         return false;
     }
     return keepAlive;
+}
+
+void FakeServer::SendCutReply(struct soap* connection, const std::string& reply, const FakeRule& rule) {
+    connection->fsend(connection, reply.data(), FakeCutLength(reply, rule.cutPoint));
+    // The client's system has taken what was sent before the connection
+    // ends: a reset must not overtake the reply's first bytes.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int unsent = 1; std::chrono::steady_clock::now() < giveUp;) {
+        if (::ioctl(connection->socket, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (rule.cutEnding == FakeCutEnding::TlsClose && connection->ssl != nullptr) {
+        SSL_shutdown(connection->ssl);
+        return;
+    }
+    // No TLS close, neither now nor when the connection is freed.
+    if (connection->ssl != nullptr) SSL_set_quiet_shutdown(connection->ssl, 1);
+    if (rule.cutEnding != FakeCutEnding::Reset) {
+        ::shutdown(connection->socket, SHUT_WR);
+        return;
+    }
+    // Closed at once with no lingering: a reset, and no FIN before it, which
+    // the runtime's own close would send first.
+    const linger abort{1, 0};
+    ::setsockopt(connection->socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_openSockets.erase(connection->socket);
+    ::close(connection->socket);
+    connection->socket = SOAP_INVALID_SOCKET;
 }
 
 bool FakeServer::ServeControl(struct soap* connection, const std::string& command) {
