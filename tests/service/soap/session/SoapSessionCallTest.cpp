@@ -237,9 +237,10 @@ TEST_F(SoapSessionCallTest, AReplyAboveTheLimitIsRefused) {
 }
 
 // The connect with its TLS handshake ends at the program's connect limit
-// (10 s), and the failure names the limit it waited out. Every other limit
-// stands well below it, so a handshake held to any of them, or to a longer
-// connect limit, fails by its text rather than by the hang guard.
+// (10 s), and the failure names the limit the runtime held it to. The
+// other limits stand well above it, as the stall does in the program: a
+// handshake held to any of them, to a longer connect limit or to none
+// fails by its text, well within the hang guard.
 TEST_F(SoapSessionCallTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
     struct LongStall {
         LongStall() { SetManagementStallSecondsForTesting(600); }
@@ -251,9 +252,9 @@ TEST_F(SoapSessionCallTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
     // As every session the program opens: a stall ends the call and is named.
     session.SetStallEndsCall(true);
     SoapCallTimeouts timeouts;
-    timeouts.sendSeconds = 1;
-    timeouts.receiveSeconds = 1;
-    timeouts.lowSpeedSeconds = 1;
+    timeouts.sendSeconds = 40;
+    timeouts.receiveSeconds = 40;
+    timeouts.lowSpeedSeconds = 40;
     session.SetCallTimeouts(timeouts);
     std::pair<int32_t, std::string> failure;
     EXPECT_TRUE(frozen.EndsWithin(std::chrono::seconds(120), [&] {
