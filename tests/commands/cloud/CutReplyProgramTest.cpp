@@ -6,9 +6,6 @@
 // validation's cases (tests/commands/storagenode).
 #include <gtest/gtest.h>
 
-#include <json/json.h>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,22 +46,6 @@ protected:
     void Cut(const std::string& operation, int count) {
         m_server->Rules().Add(ParseFakeRule(operation + "*" + std::to_string(count) + "=cut:" + GetParam().point +
                                             ":" + GetParam().ending));
-    }
-
-    // The port of each request for the operation, in the order logged
-    // (complete once the server stopped).
-    std::vector<int> PortsOf(const std::string& operation) {
-        m_server->Stop();
-        std::vector<int> ports;
-        std::ifstream log(RequestLog());
-        for (std::string text; std::getline(log, text);) {
-            Json::Value entry;
-            Json::Reader().parse(text, entry);
-            if (entry["headers"].asString().find("/" + operation + "\"") != std::string::npos) {
-                ports.push_back(entry["port"].asInt());
-            }
-        }
-        return ports;
     }
 
     int m_storageId = 0;
