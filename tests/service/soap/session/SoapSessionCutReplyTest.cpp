@@ -1,7 +1,8 @@
 // A reply the node ends early, in its HTTP head or in its body, by a FIN,
 // a reset or an orderly TLS close: a lost connection, whatever the parser
-// made of the part that came. A read reconnects and asks again; a change
-// the node carried out is not sent again and says it may have been made.
+// made of the part that came. A log-in or a read asks again after its
+// pause; a change the node carried out is not sent again and says it may
+// have been made.
 #include <gtest/gtest.h>
 
 #include "tests/service/soap/session/SoapSessionTestSupport.h"
@@ -29,7 +30,11 @@ TEST_F(SoapSessionCutReplyTest, ACutReplyIsALostConnection) {
             for (const char* ending : {"fin", "rst", "tls-close"}) {
                 SCOPED_TRACE(std::string(tls ? "TLS " : "plain ") + point + " " + ending);
                 const std::string cut = std::string("=cut:") + point + ":" + ending;
+                // The log-in changes nothing: it tries again after its pause.
+                AddRule("Login*1" + cut);
+                const int loginsBefore = m_logins;
                 auto session = LoggedIn(2, tls ? TlsUrl() : PlainUrl());
+                EXPECT_EQ(m_logins, loginsBefore + 1);
 
                 // A read: the session reconnects after its pause and asks again.
                 AddRule("EnumerateStorages*1" + cut);
@@ -64,6 +69,8 @@ TEST_F(SoapSessionCutReplyTest, ACutReplyIsALostConnection) {
         }
     }
     const std::vector<std::string> requests = Requests();
+    // Each log-in twice: the one cut short, and the one after the pause.
+    EXPECT_EQ(2 * cases, CountWith(requests, "<userName>admin</userName>"));
     for (size_t index = 1; index <= cases; ++index) {
         EXPECT_EQ(1u, CountWith(requests, "<name>Cut-" + std::to_string(index) + "</name>")) << index;
     }
