@@ -85,8 +85,11 @@ FakeRule ParseFakeRule(const std::string& text) {
         const std::string ending = split == std::string::npos ? std::string() : argument.substr(split + 1);
         if (point == "head") {
             rule.cutPoint = FakeCutPoint::Head;
+        } else if (point == "chunks") {
+            rule.cutPoint = FakeCutPoint::Chunks;
         } else if (point != "body") {
-            throw std::invalid_argument("fake rule \"" + text + "\": cut point \"" + point + "\" is not head or body");
+            throw std::invalid_argument("fake rule \"" + text + "\": cut point \"" + point +
+                                        "\" is not head, body or chunks");
         }
         if (ending == "rst") {
             rule.cutEnding = FakeCutEnding::Reset;

@@ -24,9 +24,10 @@ enum class FakeAction {
     Cut,             // the operation is carried out, and its reply ends early (`cutPoint`, `cutEnding`)
 };
 
-// Where a cut reply stops: half way through its HTTP head, or half way
-// through its body (short of its Content-Length and of the envelope's end).
-enum class FakeCutPoint { Head, Body };
+// Where a cut reply stops: half way through its HTTP head, half way
+// through its body (short of its Content-Length and of the envelope's end),
+// or, with the body sent in two chunks, half way through the second.
+enum class FakeCutPoint { Head, Body, Chunks };
 // How the connection ends there: a FIN without a TLS close, a reset, or an
 // orderly TLS close (a FIN on a plain port).
 enum class FakeCutEnding { Fin, Reset, TlsClose };
@@ -46,7 +47,7 @@ struct FakeRule {
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
-// pace:MS:KIB, silence, hang-up, cut:{head|body}:{fin|rst|tls-close}.
+// pace:MS:KIB, silence, hang-up, cut:{head|body|chunks}:{fin|rst|tls-close}.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

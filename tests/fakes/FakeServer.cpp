@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -56,6 +57,28 @@ size_t FakeCutLength(const std::string& reply, FakeCutPoint point) {
         length = point == FakeCutPoint::Head ? headEnd / 2 : bodyStart + (reply.size() - bodyStart) / 2;
     }
     return std::min(std::max<size_t>(length, 1), reply.size() - 1);
+}
+
+std::string FakeChunk(const std::string& data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+// The reply with its body in two chunks instead of its Content-Length,
+// and where to cut it: half way through the second chunk, so that the
+// last one never comes.
+std::pair<std::string, size_t> FakeChunkedCut(const std::string& reply) {
+    const size_t headEnd = reply.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return {reply, FakeCutLength(reply, FakeCutPoint::Body)};
+    std::string head = reply.substr(0, headEnd + 2);
+    const size_t lengthAt = head.find("Content-Length:");
+    if (lengthAt != std::string::npos) head.erase(lengthAt, head.find("\r\n", lengthAt) + 2 - lengthAt);
+    head += "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string body = reply.substr(headEnd + 4);
+    const std::string first = FakeChunk(body.substr(0, body.size() / 2));
+    const std::string second = FakeChunk(body.substr(body.size() / 2));
+    return {head + first + second + FakeChunk(""), head.size() + first.size() + second.size() / 2};
 }
 
 size_t FakeServerCapture(struct soap* context, char* buffer, size_t length) {
@@ -412,7 +435,10 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
 }
 
 void FakeServer::SendCutReply(struct soap* connection, const std::string& reply, const FakeRule& rule) {
-    connection->fsend(connection, reply.data(), FakeCutLength(reply, rule.cutPoint));
+    const auto [bytes, length] = rule.cutPoint == FakeCutPoint::Chunks
+                                     ? FakeChunkedCut(reply)
+                                     : std::pair{reply, FakeCutLength(reply, rule.cutPoint)};
+    connection->fsend(connection, bytes.data(), length);
     // The client's system has taken what was sent before the connection
     // ends: a reset must not overtake the reply's first bytes.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);

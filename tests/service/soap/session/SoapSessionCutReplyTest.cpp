@@ -26,7 +26,7 @@ TEST_F(SoapSessionCutReplyTest, ACutReplyIsALostConnection) {
     ScopedFakeClock clock;
     size_t cases = 0;
     for (const bool tls : {true, false}) {
-        for (const char* point : {"head", "body"}) {
+        for (const char* point : {"head", "body", "chunks"}) {
             for (const char* ending : {"fin", "rst", "tls-close"}) {
                 SCOPED_TRACE(std::string(tls ? "TLS " : "plain ") + point + " " + ending);
                 const std::string cut = std::string("=cut:") + point + ":" + ending;
