@@ -15,7 +15,7 @@
 #include "core/logging/Logger.h"
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"
-#include "platform/FileLock.h"
+#include "platform/SignalRemovals.h"
 #include "platform/SystemError.h"
 #include "model/StatisticsFields.h"
 #include "net/http/CurlInitializer.h"
@@ -77,12 +77,13 @@ void ConfigureProgramLoggers() {
 
 void InstallSignalHandlers() {
     SignalSupport::IgnoreSignal(Signal::PIPE);
-    // A run that ends on a signal leaves no lock file behind either.
+    // A run that ends on a signal leaves neither its lock files nor its
+    // private folders behind.
     SignalSupport::SetCustomHandler(Signal::INT, [](Signal::Enum signal) {
-        platform::RemoveHeldLockFiles();
+        platform::RemoveRegisteredOnSignal();
         OnConsoleInterrupt(signal);
     });
-    platform::RemoveLockFilesOnTermination();
+    platform::RemoveRegisteredOnTermination();
 }
 
 BrandingIdentityPair PublishProcessIdentity() {

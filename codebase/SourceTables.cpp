@@ -1,13 +1,8 @@
 #include "codebase/SourceTables.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "codebase/CodeBaseExceptions.h"
 #include "codebase/DbfHeader.h"
@@ -15,6 +10,7 @@
 #include "codebase/TableFileSwap.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/PrivateRunFolder.h"
 #include "core/util/ProductFolders.h"
 
 namespace {
@@ -22,28 +18,7 @@ namespace {
 std::string InQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 constexpr char kStagingPrefix[] = "quindle-source-";
-
-// The process a staging folder's name says made it; 0 for another name.
-pid_t StagingOwner(const std::string& name) {
-    const size_t prefix = sizeof(kStagingPrefix) - 1;
-    if (name.compare(0, prefix, kStagingPrefix) != 0) {
-        return 0;
-    }
-    const size_t dash = name.find('-', prefix);
-    if (dash == std::string::npos || dash == prefix || dash - prefix > 9) {
-        return 0;
-    }
-    pid_t pid = 0;
-    for (size_t i = prefix; i < dash; ++i) {
-        if (name[i] < '0' || name[i] > '9') {
-            return 0;
-        }
-        pid = pid * 10 + (name[i] - '0');
-    }
-    return pid;
-}
-
-bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+constexpr char kStagingWhat[] = "source-table copies";
 
 void CloseSourceQuietly(CodeBaseTable& table) {
     try {
@@ -79,39 +54,31 @@ void RestrictToOwner(const std::string& scratch) {
 
 SourceTableStaging::SourceTableStaging(std::string sourceFolder) : m_sourceFolder(std::move(sourceFolder)) {}
 
-SourceTableStaging::~SourceTableStaging() {
-    if (m_scratchFolder.empty()) {
-        return;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(m_scratchFolder, ignored);
-}
+SourceTableStaging::~SourceTableStaging() = default;
 
 std::string SourceTableStaging::ScratchFolder() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_scratchFolder.empty()) {
+    if (!m_scratch) {
         // Copies of source tables (the user table with its passwords among
         // them) stay inside the data folder, readable by the owner only.
         const std::string parent = SourceStagingParent();
-        RemoveStaleSourceStagings(parent);
         std::error_code error;
         std::filesystem::create_directories(parent, error);
-        std::string pattern =
-            (std::filesystem::path(parent) / (kStagingPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
-        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+        try {
+            if (error) throw std::system_error(error);
+            m_scratch = std::make_unique<PrivateRunFolder>(parent, kStagingPrefix, kStagingWhat);
+        } catch (const std::exception& e) {
             throw DatabaseEngineException("Unable to create a scratch folder for the tables of " +
-                                              InQuotes(m_sourceFolder) + " in " + InQuotes(parent) + " (" +
-                                              (error ? error.message() : std::string(strerror(errno))) + ")",
+                                              InQuotes(m_sourceFolder) + ": " + e.what(),
                                           101);
         }
-        m_scratchFolder = pattern;
     }
-    return m_scratchFolder;
+    return m_scratch->Path();
 }
 
 std::string SourceTableStaging::MadeScratchFolder() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_scratchFolder;
+    return m_scratch ? m_scratch->Path() : std::string();
 }
 
 bool SourceTableStaging::IsStaged(const std::string& table) const {
@@ -127,35 +94,7 @@ void SourceTableStaging::MarkStaged(const std::string& table) {
 std::string SourceStagingParent() { return (std::filesystem::path(GetDataFolder()) / "Temp").string(); }
 
 size_t RemoveStaleSourceStagings(const std::string& parent) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(parent, error);
-    if (error) {
-        return 0;  // no parent yet: nothing was ever staged there
-    }
-    size_t removed = 0;
-    const std::filesystem::directory_iterator end;
-    for (; entries != end; entries.increment(error)) {
-        if (error) {
-            break;
-        }
-        const std::string name = entries->path().filename().string();
-        const pid_t owner = StagingOwner(name);
-        if (owner == 0 || owner == ::getpid() || !ProcessIsGone(owner)) {
-            continue;
-        }
-        std::error_code removal;
-        std::filesystem::remove_all(entries->path(), removal);
-        if (removal) {
-            LogRecordStart(LogLevel::Warning) << "The source-table copies " << InQuotes(entries->path().string())
-                                              << " of an earlier run (process " << owner
-                                              << ") cannot be removed: " << removal.message();
-            continue;
-        }
-        LogRecordStart(LogLevel::Log) << "Removed the source-table copies " << InQuotes(entries->path().string())
-                                      << " that an earlier run (process " << owner << ") left behind";
-        ++removed;
-    }
-    return removed;
+    return RemoveStaleRunFolders(parent, kStagingPrefix, kStagingWhat);
 }
 
 // --- Damage --------------------------------------------------------------

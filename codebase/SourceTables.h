@@ -7,6 +7,8 @@
 
 #include "codebase/CodeBaseTableFactory.h"
 
+class PrivateRunFolder;
+
 // Tables of a folder that a command only reads from (a migration source).
 // Their files are never created, repaired, converted or re-indexed in
 // place: a table is opened read-only; a missing table, a data file cut
@@ -15,10 +17,10 @@
 // is copied into a private scratch folder and changed there. The scratch
 // folder lies in the data folder's "Temp" folder, owner-only (0700, every
 // file in it 0600: the copies and what is converted or indexed on them), named after
-// the process ("quindle-source-<pid>-XXXXXX"); it goes with the last table
-// of the factory, and a run that was killed leaves it for the next run to
-// remove (RemoveStaleSourceStagings, also called before a scratch folder
-// is made).
+// the process ("quindle-source-<pid>-XXXXXX", a PrivateRunFolder); it goes
+// with the last table of the factory or when INT or TERM ends the process,
+// and a run that was killed leaves it for the next run to remove
+// (RemoveStaleSourceStagings, also called before a scratch folder is made).
 class SourceTableStaging {
 public:
     explicit SourceTableStaging(std::string sourceFolder);
@@ -38,7 +40,7 @@ public:
 
 private:
     std::string m_sourceFolder;
-    std::string m_scratchFolder;
+    std::unique_ptr<PrivateRunFolder> m_scratch;
     std::set<std::string> m_staged;
     mutable std::mutex m_mutex;
 };

@@ -13,6 +13,12 @@ namespace db {
 DatabaseUri DatabaseUri::Parse(const std::string& text) {
     DatabaseUri uri;
     const size_t position = SplitUriScheme(text, uri.scheme);
+    if (uri.scheme == "sqlite") {
+        // All after "sqlite://" is the file path: "sqlite://rel/x.db" is the
+        // relative path rel/x.db, never a host "rel" and the path "/x.db".
+        uri.path = PercentDecode(text.substr(position));
+        return uri;
+    }
     size_t authorityEnd = text.find_first_of("/?", position);
     if (authorityEnd == std::string::npos) authorityEnd = text.size();
     std::string authority = text.substr(position, authorityEnd - position);
@@ -82,10 +88,7 @@ ConnectionParameters ConnectionParameters::FromUri(const std::string& text) {
 
 ConnectionParameters ConnectionParameters::FromSqliteUri(const DatabaseUri& uri) {
     ConnectionParameters parameters;
-    // "sqlite://data/x.db" names the relative path data/x.db, not a host:
-    // reading it as an empty path would silently open an in-memory database.
-    const std::string path = uri.host + uri.path;
-    parameters.database = path.empty() ? ":memory:" : path;
+    parameters.database = uri.path.empty() ? ":memory:" : uri.path;
     return parameters;
 }
 

@@ -8,7 +8,9 @@ namespace db {
 
 // A database connection URI taken apart: "sqlite://" + path, or
 // "mysql://[user[:password]@]host[:port]/database[?socket=path]". User,
-// password, path and query values are percent-decoded.
+// password, path and query values are percent-decoded. Of a "sqlite://"
+// URI everything after the scheme is the path, relative to the working
+// folder unless it starts with "/"; empty for "sqlite://" alone.
 struct DatabaseUri {
     std::string scheme;
     std::string user;
@@ -41,7 +43,7 @@ struct ConnectionParameters {
     // password never appears in the text).
     static ConnectionParameters FromUri(const DatabaseUri& uri);
     static ConnectionParameters FromUri(const std::string& text);
-    // From a "sqlite://" URI: the path, ":memory:" when empty.
+    // From a "sqlite://" URI: the file path, ":memory:" when empty.
     static ConnectionParameters FromSqliteUri(const DatabaseUri& uri);
 };
 

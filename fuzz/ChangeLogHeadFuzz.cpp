@@ -1,29 +1,23 @@
 // Feeds arbitrary bytes as a change-log head file: the keeper must fall
 // back to its start heads for anything it cannot use, and read back what it
 // writes itself. Nothing may crash or leak.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/ScratchFolder.h"
 #include "core/config/LocalSettings.h"
 #include "core/config/Settings.h"
 #include "storage/backupregister/changelog/ChangeLogHeadFile.h"
 
 namespace {
 
-const std::string& FuzzFolder() {
-    static const std::string folder = [] {
-        const std::string path = std::filesystem::temp_directory_path().string() + "/changelog-head-fuzz-" +
-                                 std::to_string(::getpid());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+// A scratch folder of this process's own, removed when the process exits.
+std::string FuzzFolder() {
+    static const ScratchFolder folder("changelog-head-fuzz");
+    return folder.Path().string();
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes as the reply to a management and a reporting
 // service call, through the generated reply readers (envelope, header,
-// fault and body) and the program's converters of what they read. Nothing
-// may crash, read outside its input or leak, and nothing read may be more
-// than the input holds (abort otherwise): no more records than the input
-// has elements of their name, and no record whose texts together are
-// longer than the input (its field form, with a little room for the
-// field names).
+// fault and body) under the sessions' check of the reply's shape, and the
+// program's converters of what they read. Nothing may crash, read outside
+// its input or leak, and nothing read may be more than the input holds
+// (abort otherwise): no more records than the input has elements of their
+// name, and no record whose texts together are longer than the input (its
+// field form, with a little room for the field names).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "service/soap/SoapReplyShape.h"
 #include "service/soap/SoapStorageConverters.h"
 #include "service/soap/SoapStorageNodeConverters.h"
 #include "soapManagementServiceProxy.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ManagementServiceProxy proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING);
         std::istringstream input(bytes);
         proxy.soap->is = &input;
+        CheckSoapReplyShape(proxy.soap);
         if (proxy.recv_EnumerateStorageNodes(nodes) == SOAP_OK) {
             if (nodes.storageNodes.storageNodeInfo.size() > Occurrences(bytes, "storageNodeInfo")) std::abort();
             for (const auto& wire : nodes.storageNodes.storageNodeInfo) {
@@ -62,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ManagementServiceProxy proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING);
         std::istringstream input(bytes);
         proxy.soap->is = &input;
+        CheckSoapReplyShape(proxy.soap);
         if (proxy.recv_EnumerateStorages(storages) == SOAP_OK) {
             if (storages.storages.storageInfo.size() > Occurrences(bytes, "storageInfo")) std::abort();
             for (const auto& wire : storages.storages.storageInfo) {
@@ -79,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReportingServiceProxy proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING);
         std::istringstream input(bytes);
         proxy.soap->is = &input;
+        CheckSoapReplyShape(proxy.soap);
         (void)proxy.recv_SendAccountCommand(sent);
         proxy.soap->is = nullptr;
         proxy.destroy();

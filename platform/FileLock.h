@@ -11,7 +11,9 @@ namespace platform {
 // ends. Other processes that lock the same file wait for it. The holder
 // removes the file when it lets go, while still holding the lock, so no
 // lock file stays behind; a waiter that then gets the lock on the removed
-// file sees that the path no longer names it and locks the path anew.
+// file sees that the path no longer names it and locks the path anew. A
+// held lock file is also removed when INT or TERM ends the process
+// (SignalRemovals.h).
 class FileLock {
 public:
     FileLock() = default;
@@ -30,14 +32,5 @@ private:
     std::string m_path;
     int m_slot = -1;
 };
-
-// Removes the lock files this process holds, keeping the locks until the
-// process ends: for a process that is about to end on a signal.
-// Async-signal-safe.
-void RemoveHeldLockFiles();
-
-// Makes the TERM signal remove the held lock files before it ends the
-// process as it would have without this (killed by TERM).
-int RemoveLockFilesOnTermination();
 
 }  // namespace platform

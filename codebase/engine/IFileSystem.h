@@ -49,6 +49,9 @@ public:
     virtual std::unique_ptr<IFile> Open(const std::string& path, bool writable) = 0;
     // Creates or empties the file.
     virtual std::unique_ptr<IFile> Create(const std::string& path) = 0;
+    // A scratch file of the owner's alone in the folder that leaves no name
+    // behind. This one creates a named file and removes its name at once.
+    virtual std::unique_ptr<IFile> CreateUnnamed(const std::string& folder);
     virtual bool Exists(const std::string& path) = 0;
     virtual void Rename(const std::string& from, const std::string& to) = 0;
     virtual void Remove(const std::string& path) = 0;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "codebase/engine/EngineError.h"
 #include "codebase/engine/IFileSystem.h"
+#include "platform/PrivateFolders.h"
 
 namespace xbase {
 
@@ -157,6 +159,17 @@ public:
         return std::make_unique<PosixFile>(fd, path);
     }
 
+    // No name at all (or one nobody else can have taken, gone at once):
+    // nothing another user planted in the folder is followed or truncated,
+    // and nothing stays when the process ends.
+    std::unique_ptr<IFile> CreateUnnamed(const std::string& folder) override {
+        const int fd = platform::OpenUnnamedFile(folder);
+        if (fd < 0) {
+            FailErrno(ErrorCode::CreateFile, folder, errno);
+        }
+        return std::make_unique<PosixFile>(fd, folder + "/(scratch)");
+    }
+
     bool Exists(const std::string& path) override {
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0;
@@ -197,6 +210,14 @@ public:
 IFileSystem& DefaultFileSystem() {
     static PosixFileSystem fileSystem;
     return fileSystem;
+}
+
+std::unique_ptr<IFile> IFileSystem::CreateUnnamed(const std::string& folder) {
+    static std::atomic<uint64_t> counter{0};
+    const std::string path = folder + "/.scratch-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    std::unique_ptr<IFile> file = Create(path);
+    Remove(path);
+    return file;
 }
 
 void IFile::ReadBatch(platform::ScatteredRead* reads, size_t count) {

@@ -1,12 +1,10 @@
 #include "codebase/engine/Table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 
 #include "codebase/engine/CompoundIndexFile.h"
 #include "codebase/engine/EngineError.h"
+#include "platform/KnownFolders.h"
 
 // Writing a table's index file whole: the rebuilt tags' keys are sorted
 // from the data file, the others copied from their trees.
@@ -20,17 +18,15 @@ struct TableTreeDamage {
 };
 
 ScratchMaker Table::Scratch() {
-    // Removed at once: the open file stays usable and leaves nothing behind.
     // Read-only opens may not write in the table's folder: theirs go to the
-    // temporary folder, named after the process and the table.
-    std::string path = m_files.index + ".sort";
+    // temporary folder, which other users write into too, as files without
+    // a name there.
     if (m_mode != OpenMode::ReadWrite) {
-        static int counter = 0;
-        const std::string name = m_files.index.substr(m_files.index.find_last_of('/') + 1);
-        path = (std::filesystem::temp_directory_path() /
-                ("xbase-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + name))
-                   .string();
+        const std::string folder = platform::TemporaryPathFromEnvironment();
+        return [this, folder] { return m_fileSystem.CreateUnnamed(folder); };
     }
+    // Removed at once: the open file stays usable and leaves nothing behind.
+    const std::string path = m_files.index + ".sort";
     return [this, path] {
         std::unique_ptr<IFile> file = m_fileSystem.Create(path);
         m_fileSystem.Remove(path);

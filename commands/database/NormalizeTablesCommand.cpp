@@ -1,7 +1,5 @@
 #include "commands/database/NormalizeTablesCommand.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <initializer_list>
 #include <iostream>
@@ -13,7 +11,9 @@
 #include "codebase/CodeBaseTableFactory.h"
 #include "commands/database/DatabaseConstants.h"
 #include "core/logging/LogRecord.h"
+#include "core/config/ProgramFolders.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/PrivateRunFolder.h"
 #include "core/util/WriterLock.h"
 #include "persistency/codebase/AccountNodePersistencyCodeBase.h"
 #include "persistency/codebase/AccountPersistencyCodeBase.h"
@@ -52,27 +52,26 @@ void CheckArguments(const NormalizeTablesCommandArguments& record) {
     }
 }
 
-// A private copy of some tables' files, removed with the object.
+// A private copy of some tables' files, removed with the object (and
+// when INT or TERM ends the process).
 struct ScratchCopy {
+    PrivateRunFolder scratch;
     std::string folder;
-    ScratchCopy(const std::string& path, std::initializer_list<std::string> tables) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "normalize-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw Exception("Unable to create a temporary folder", 101);
-        }
-        folder = pattern;
+    ScratchCopy(const std::string& path, std::initializer_list<std::string> tables)
+        : scratch(GetTemporaryFolder(), "quindle-normalize-", "dry-run copy of the tables"), folder(scratch.Path()) {
         for (const std::string& table : tables) {
             for (const char* suffix : {".d", ".e", ".x"}) {
                 const std::string file = path + "/" + table + suffix;
                 if (FileSystemHelper::Exists(file)) {
-                    FileSystemHelper::CopyFile(file, folder + "/" + table + suffix, true);
+                    // The copy is the owner's alone, whatever mode the table has.
+                    const std::string copy = folder + "/" + table + suffix;
+                    FileSystemHelper::CopyFile(file, copy, true);
+                    std::filesystem::permissions(
+                        copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                        std::filesystem::perm_options::replace);
                 }
             }
         }
-    }
-    ~ScratchCopy() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     ScratchCopy(const ScratchCopy&) = delete;
     ScratchCopy& operator=(const ScratchCopy&) = delete;

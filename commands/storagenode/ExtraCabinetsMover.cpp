@@ -136,7 +136,6 @@ void ExtraCabinetsMover::ProcessStorage() {
         }
         ProcessDevice(entry.Name, device);
     }
-    if (FileSystemHelper::Exists(m_work)) FileSystemHelper::RemoveAll(m_work);
 }
 
 void ExtraCabinetsMover::FetchCabinetsTable(const std::string& folder, const std::string& device,

@@ -1,13 +1,13 @@
 #include "commands/storagenode/MakeExtraCabinetsObsoleteCommand.h"
 
 #include "base/Exception.h"
-#include "base/PathJoin.h"
 #include "commands/storagenode/ExtraCabinetsMover.h"
 #include "core/config/ProgramFolders.h"
 #include "core/config/PublishedIdentity.h"
 #include "core/logging/ILogger.h"
 #include "core/logging/LogLevel.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/PrivateRunFolder.h"
 #include "model/UserInfo.h"
 #include "service/soap/SoapManagementServiceSession.h"
 
@@ -113,7 +113,9 @@ void MakeExtraCabinetsObsoleteCommand::Execute(
     std::string authId;
     UserInfo user;
     session.Login(record.partner, record.user, record.password, authId, user);
-    const std::string work = JoinPath(GetTemporaryFolder(), "MakeExtraCabinetsObsoleteCommand");
-    ExtraCabinetsMover mover(storage, record.obsoleteCabinetsPath, work, session, identity);
+    // The devices' register copies: a folder of this run's own, which no
+    // other run shares and no other user can have made or pointed elsewhere.
+    const PrivateRunFolder work(GetTemporaryFolder(), "quindle-obsolete-", "working folder");
+    ExtraCabinetsMover mover(storage, record.obsoleteCabinetsPath, work.Path(), session, identity);
     mover.ProcessStorage();
 }

@@ -82,11 +82,12 @@ int64_t ManagementConnectSeconds() {
     return ConnectSecondsFor(ManagementStallSeconds());
 }
 
-bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar) {
+bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar,
+                                int64_t floorBytesPerSecond) {
     const auto stall = std::chrono::seconds(ManagementStallSeconds());
     if (elapsed < stall) return true;
     const double seconds = std::chrono::duration<double>(elapsed).count();
-    return static_cast<double>(bytesSoFar) >= seconds * static_cast<double>(kLongReplyFloorBytesPerSecond);
+    return static_cast<double>(bytesSoFar) >= seconds * static_cast<double>(floorBytesPerSecond);
 }
 
 std::chrono::milliseconds ManagementFailOverBudget() {

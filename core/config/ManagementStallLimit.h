@@ -26,10 +26,15 @@ constexpr int64_t kLeastConnectSeconds = 5;
 int64_t ManagementConnectSeconds();
 
 // A reply that has run one stall goes on only while it has averaged at
-// least 64 KiB a second since it began: that ends a trickle but lets an
-// honest large reply that keeps flowing finish. Its size cap still holds.
+// least its floor since it began: that ends a trickle but lets an honest
+// large reply that keeps flowing finish. Its size cap still holds. SOAP
+// replies and the WebDAV listings keep 64 KiB a second; JSON-RPC replies
+// 8 KiB, below an honest reply of a slow node, whose records are few and
+// short.
 constexpr int64_t kLongReplyFloorBytesPerSecond = 64 * 1024;
-bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar);
+constexpr int64_t kJsonReplyFloorBytesPerSecond = 8 * 1024;
+bool ManagementReplyMayContinue(std::chrono::steady_clock::duration elapsed, int64_t bytesSoFar,
+                                int64_t floorBytesPerSecond = kLongReplyFloorBytesPerSecond);
 
 // One fail-over walk's time budget: two stalls. Once it is spent, only
 // nodes not yet asked are still tried.

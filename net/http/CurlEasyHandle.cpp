@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "base/Exception.h"
@@ -157,6 +158,7 @@ void CurlEasyHandle::Create() {
 }
 
 void CurlEasyHandle::ApplyBaseOptions() {
+    m_timeLimits = TransferTimeLimits();
     if (m_handle == nullptr) return;
     curl_easy_setopt(m_handle, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(m_handle, CURLOPT_DEBUGFUNCTION, &TraceCallback);
@@ -190,7 +192,15 @@ void CurlEasyHandle::Recreate() {
 
 CURLcode CurlEasyHandle::SetLong(CURLoption option, long value) {
     QUINDLE_ASSERT(option > CURLOPTTYPE_LONG && option < CURLOPTTYPE_OBJECTPOINT);
-    return Keep(curl_easy_setopt(m_handle, option, value));
+    const CURLcode result = Keep(curl_easy_setopt(m_handle, option, value));
+    if (result == CURLE_OK) {
+        // Kept so that a time-out can name the limit it waited out.
+        if (option == CURLOPT_CONNECTTIMEOUT) m_timeLimits.connectSeconds = value;
+        if (option == CURLOPT_TIMEOUT) m_timeLimits.totalSeconds = value;
+        if (option == CURLOPT_LOW_SPEED_LIMIT) m_timeLimits.lowSpeedBytesPerSecond = value;
+        if (option == CURLOPT_LOW_SPEED_TIME) m_timeLimits.lowSpeedSeconds = value;
+    }
+    return result;
 }
 
 CURLcode CurlEasyHandle::SetText(CURLoption option, const char* value) {
@@ -265,7 +275,9 @@ CURLcode CurlEasyHandle::GetResponseCode(long& code) {
 
 CURLcode CurlEasyHandle::PerformTransfer() {
     ResetPeerCertificateRefusal();
+    const auto start = std::chrono::steady_clock::now();
     m_lastResult = m_handle != nullptr ? curl_easy_perform(m_handle) : CURLE_FAILED_INIT;
+    m_transferSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     long code = 0;
     const CURLcode read = m_handle != nullptr ? GetResponseCode(code) : CURLE_FAILED_INIT;
     LogRecord record = ProtocolLogRecordStart(LogLevel::Log);
@@ -286,15 +298,19 @@ void CurlEasyHandle::CheckResult(CURLcode result) {
     // Read before the handle is replaced: no byte of the request left
     // while the connect or its TLS handshake was still under way.
     long requestBytes = 0;
+    long headerBytes = 0;
+    curl_off_t bodyBytes = 0;
     if (result == CURLE_OPERATION_TIMEDOUT && m_handle != nullptr) {
         curl_easy_getinfo(m_handle, CURLINFO_REQUEST_SIZE, &requestBytes);
+        curl_easy_getinfo(m_handle, CURLINFO_HEADER_SIZE, &headerBytes);
+        curl_easy_getinfo(m_handle, CURLINFO_SIZE_DOWNLOAD_T, &bodyBytes);
     }
+    const TransferTimeLimits limits = m_timeLimits;
     if (CurlResultNeedsNewHandle(result, code)) Recreate();
     if (result == CURLE_OPERATION_TIMEDOUT) {
         throw TransferTimedOutException(
-            CurlResultText(result, code) +
-                (requestBytes > 0 ? ": the server did not answer in time"
-                                  : ": the connection and its TLS handshake were not completed in time"),
+            CurlResultText(result, code) + ": " +
+                DescribeTimeOut(limits, requestBytes > 0, int64_t{headerBytes} + int64_t{bodyBytes}, m_transferSeconds),
             CurlResultToErrorCode(result), requestBytes > 0);
     }
     if ((result == CURLE_SSL_CONNECT_ERROR || result == CURLE_PEER_FAILED_VERIFICATION) &&

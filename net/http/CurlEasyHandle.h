@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "net/http/CurlResultMapping.h"
+
 class IHttpBodySource;
 class IHttpResponseSink;
 struct ssl_ctx_st;
@@ -78,6 +80,10 @@ private:
 
     CURL* m_handle = nullptr;
     CURLcode m_lastResult = CURLE_OK;
+    // The time limits given for the next or last transfer.
+    TransferTimeLimits m_timeLimits;
+    // How long the last transfer ran, in seconds.
+    double m_transferSeconds = 0;
     void* m_dataCallback = nullptr;
     IHeaderLineTarget* m_headerCallback = nullptr;
     ITlsContextSetup* m_sslContextCallback = nullptr;

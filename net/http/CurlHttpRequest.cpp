@@ -192,7 +192,7 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
         guarded(handle.SetLong(CURLOPT_FOLLOWLOCATION, 1));
         guarded(handle.SetLong(CURLOPT_MAXREDIRS, kMaxRedirects));
     }
-    TransferProgressWatch progress(m_abortDisabled ? nullptr : &m_abortRequested, request.HasStallRule());
+    TransferProgressWatch progress(m_abortDisabled ? nullptr : &m_abortRequested, request.StallRuleFloor());
     if (!m_abortDisabled || request.HasStallRule()) guarded(handle.SetProgressTarget(&progress));
 
     response = HttpResponse();

@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
+#include "net/http/ConnectionNotMadeException.h"
 
 int32_t CurlResultToErrorCode(int32_t result) {
     switch (result) {
@@ -48,9 +50,27 @@ bool CurlResultNeedsNewHandle(int32_t result, int64_t responseCode) {
            result == CURLE_OUT_OF_MEMORY;
 }
 
+bool IsConnectionNeverMade(int32_t result) {
+    switch (result) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        // The library reports this only while it sets the connection up:
+        // the request goes out after the handshake.
+        case CURLE_SSL_CONNECT_ERROR: return true;
+        default: return false;
+    }
+}
+
 void ThrowForCurlResult(int32_t result, int64_t responseCode) {
     if (result == CURLE_OK) return;
     const std::string text = CurlResultText(result, responseCode);
+    if (IsConnectionNeverMade(result)) {
+        throw ConnectionNotMadeException(
+            result == CURLE_SSL_CONNECT_ERROR ? text + ": the TLS handshake failed, so the request was not sent"
+                                              : text,
+            CurlResultToErrorCode(result));
+    }
     if (IsConnectionFailure(result, responseCode)) {
         ThrowNoConnection(CodedMessageStream(CurlResultToErrorCode(result)) << text);
     }
@@ -68,6 +88,28 @@ void ThrowForCurlResult(int32_t result, int64_t responseCode) {
         ThrowTransferAborted(MessageStream() << "Transfer was aborted.");
     }
     throw GeneralSynchronizationException(text, CurlResultToErrorCode(result));
+}
+
+std::string DescribeTimeOut(const TransferTimeLimits& limits, bool requestSent, int64_t replyBytes, double seconds) {
+    constexpr int64_t kLibraryConnectSeconds = 300;
+    if (!requestSent) {
+        int64_t connect = limits.connectSeconds > 0 ? limits.connectSeconds : kLibraryConnectSeconds;
+        if (limits.totalSeconds > 0) connect = std::min(connect, limits.totalSeconds);
+        return "the connection and its TLS handshake were not completed in " + std::to_string(connect) + " s";
+    }
+    // The library checks its limits at least once a second.
+    const bool totalLimitEnded =
+        limits.totalSeconds > 0 && seconds + 1.0 >= static_cast<double>(limits.totalSeconds);
+    const std::string arrived = " (" + std::to_string(replyBytes) + " bytes of it had arrived)";
+    if (totalLimitEnded) {
+        const std::string limit = "the request's time limit of " + std::to_string(limits.totalSeconds) + " s";
+        if (replyBytes > 0) return "the reply was still coming when " + limit + " ended it" + arrived;
+        return "the server did not answer within " + limit;
+    }
+    const std::string lowSpeed = "less than " + std::to_string(limits.lowSpeedBytesPerSecond) +
+                                 " bytes a second for " + std::to_string(limits.lowSpeedSeconds) + " s";
+    if (replyBytes > 0) return "the reply came too slowly: " + lowSpeed + arrived;
+    return "the server did not answer: " + lowSpeed;
 }
 
 void ThrowTransferAborted(MessageStream stream) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/config/ManagementStallLimit.h"
 #include "core/util/HttpBasics.h"
 #include "net/http/HttpHeaderMap.h"
 
@@ -41,9 +42,12 @@ public:
     // (core/config/ManagementStallLimit.h) replaces the connection's
     // low-speed limit, so that nothing or too little for one stall ends it,
     // and once it has run one stall it goes on only while it keeps the pace
-    // of ManagementReplyMayContinue. A trickle ends after about one stall;
-    // an honest large reply that keeps flowing finishes, within its size cap.
-    void SetStallRule(bool on) { m_stallRule = on; }
+    // of ManagementReplyMayContinue with the given floor. A trickle ends
+    // after about one stall; an honest large reply that keeps flowing
+    // finishes, within its size cap.
+    void SetStallRule(bool on, int64_t floorBytesPerSecond = kLongReplyFloorBytesPerSecond) {
+        m_stallRuleFloor = on ? floorBytesPerSecond : 0;
+    }
 
     HttpMethod GetMethod() const { return m_method; }
     const std::string& GetUrl() const { return m_url; }
@@ -60,7 +64,10 @@ public:
     bool IsSendOnce() const { return m_sendOnce; }
     int64_t GetMaxReplyBytes() const { return m_maxReplyBytes; }
     int64_t GetTimeLimitSeconds() const { return m_timeLimitSeconds; }
-    bool HasStallRule() const { return m_stallRule; }
+    bool HasStallRule() const { return m_stallRuleFloor > 0; }
+    // The least a reply held to the stall rule averages once it has run one
+    // stall, in bytes a second; 0 without the rule.
+    int64_t StallRuleFloor() const { return m_stallRuleFloor; }
 
 private:
     bool IsQuery() const { return m_method == HttpGet || m_method == HttpHead; }
@@ -78,5 +85,5 @@ private:
     bool m_sendOnce = false;
     int64_t m_maxReplyBytes = -1;
     int64_t m_timeLimitSeconds = 0;
-    bool m_stallRule = false;
+    int64_t m_stallRuleFloor = 0;
 };

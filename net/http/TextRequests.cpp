@@ -50,6 +50,7 @@ void PostTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
     request.SetSendOnce(options.sendOnce);
     request.SetMaxReplyBytes(options.maxReplyBytes);
     request.SetTimeLimitSeconds(options.timeLimitSeconds);
+    if (options.stallRuleFloorBytesPerSecond > 0) request.SetStallRule(true, options.stallRuleFloorBytesPerSecond);
     RunTextRequest(requestObject, request, body, replyText, response);
 }
 

@@ -53,6 +53,10 @@ struct TextRequestOptions {
     // The whole exchange's time limit (HttpRequest::SetTimeLimitSeconds); 0:
     // the request object's.
     int64_t timeLimitSeconds = 0;
+    // The least a reply averages once it has run one stall of the
+    // management nodes (HttpRequest::SetStallRule); 0: no stall rule, the
+    // request object's low-speed limit alone.
+    int64_t stallRuleFloorBytesPerSecond = 0;
 };
 
 // Text requests: the reply body reaches replyText only with a status from

@@ -15,8 +15,8 @@
 // (ManagementReplyMayContinue).
 class TransferProgressWatch : public ITransferProgress {
 public:
-    // abortFlag may be null (no abort).
-    TransferProgressWatch(const std::atomic<bool>* abortFlag, bool stallRule);
+    // abortFlag may be null (no abort); a stall-rule floor of 0: no rule.
+    TransferProgressWatch(const std::atomic<bool>* abortFlag, int64_t stallRuleFloor);
 
     bool MayContinue(int64_t bytesReceived) override;
 
@@ -25,7 +25,7 @@ public:
 
 private:
     const std::atomic<bool>* m_abortFlag;
-    bool m_stallRule;
+    int64_t m_stallRuleFloor;
     std::optional<std::chrono::steady_clock::time_point> m_replyStart;
     std::string m_paceFailure;
 };

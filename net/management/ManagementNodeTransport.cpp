@@ -6,6 +6,7 @@
 #include "base/Fraction.h"
 #include "core/config/ManagementStallLimit.h"
 #include "core/util/RetryableAction.h"
+#include "net/http/ConnectionNotMadeException.h"
 #include "net/http/HttpStatusErrors.h"
 #include "net/http/TextRequests.h"
 #include "net/management/ManagementNodeExceptions.h"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr int32_t kWrongDeviceCredentials = 1802;
 constexpr int32_t kHttpClientError = 219;
-// Library failures raised before any byte of the request left: the name
-// look-ups and a refused connection.
-constexpr int32_t kCouldNotResolveHost = 205;
-constexpr int32_t kCouldNotResolveProxy = 207;
-constexpr int32_t kCouldNotConnect = 209;
 // A transfer that ran into its low-speed limit or time-out.
 constexpr int32_t kCommunicationTimeout = 201;
 
@@ -26,11 +22,6 @@ constexpr int32_t kCommunicationTimeout = 201;
 struct ManagementNodeStalled {
     std::exception_ptr failure;
 };
-
-bool ManagementNodeRequestNeverLeft(const NoConnectionException& failure) {
-    const int32_t code = failure.Code();
-    return code == kCouldNotResolveHost || code == kCouldNotResolveProxy || code == kCouldNotConnect;
-}
 
 // Every reply of the nodes' interface is a short text: one stall is the
 // most a request may take, also from a peer that trickles just above the
@@ -99,22 +90,33 @@ void SendManagementNodePost(IHttpClient& client, const Uri& uri, const std::stri
     std::string replyText;
     const std::string url = uri.ToString();
     IHttpRequest& requestObject = *request;
-    RunRetryable<RetryableActionException>(
-        [&] {
-            try {
-                replyText.clear();
-                reply = HttpResponse();
-                PostTextWithHeaders(requestObject, url, body, HttpHeaderMap(), replyText, reply);
-            } catch (const NoConnectionException& failure) {
-                if (ManagementNodeRequestNeverLeft(failure)) throw;
-                throw Exception(std::string(kManagementServicePrefix) +
-                                    "The report may have reached the management node and is "
-                                    "not sent again: " +
-                                    failure.what(),
-                                failure.Code());
-            }
-        },
-        NoRetryHook{}, kManagementNodeAttemptsLimit);
+    try {
+        RunRetryable<RetryableActionException>(
+            [&] {
+                try {
+                    replyText.clear();
+                    reply = HttpResponse();
+                    PostTextWithHeaders(requestObject, url, body, HttpHeaderMap(), replyText, reply);
+                } catch (const NoConnectionException& failure) {
+                    if (!RequestNeverLeft(failure)) {
+                        throw Exception(std::string(kManagementServicePrefix) +
+                                            "The report may have reached the management node and is "
+                                            "not sent again: " +
+                                            failure.what(),
+                                        failure.Code());
+                    }
+                    // A connect that waited out its limit is a stall: the
+                    // next node is asked, not this one again.
+                    if (failure.Code() == kCommunicationTimeout) {
+                        throw ManagementNodeStalled{std::current_exception()};
+                    }
+                    throw;
+                }
+            },
+            NoRetryHook{}, kManagementNodeAttemptsLimit);
+    } catch (const ManagementNodeStalled& stalled) {
+        std::rethrow_exception(stalled.failure);
+    }
     // 503: the node did not take the report, the next node may.
     if (reply.m_statusCode == 503) CheckManagementNodeReply(reply, kind);
     try {

@@ -134,10 +134,8 @@ OptionalValue<std::set<int32_t>> ReadRecipientsMemo(const std::string& text, int
     if (!ParseJsonText(text, memo)) {
         LogRecordStart(LogLevel::Warning) << "[ViewDeliveryPersistencyCodeBase] "
                                           << "Failed to read recipients list for view delivery #" << deliveryId;
-        MessageStream message;
-        message << "View delivery recipients list cannot be recognized (view delivery #" << deliveryId << " of table "
-                << kViewDeliveryTableName << ").";
-        throw Exception(message.GetText(), 101);
+        // The log line above names the delivery.
+        ThrowDatabaseLogicalException(MessageStream() << "View delivery recipients list cannot be recognized.");
     }
     const Json::Value& ids = memo.isObject() ? memo["user_ids"] : Json::Value::nullSingleton();
     JsonSerialization::RequireArray(ids);

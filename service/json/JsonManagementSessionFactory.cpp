@@ -76,10 +76,12 @@ std::unique_ptr<ISoapManagementServiceSession> JsonManagementSessionFactory::Cre
         JsonRpcConnectionSettings settings;
         settings.url = url;
         // A request may take 600 s in all (the settings' own limit), so that
-        // an honest large reply finishes; a silent or trickling node is
-        // still given up after one stall by the low-speed limit below.
+        // an honest large reply finishes; a silent node is still given up
+        // after one stall by the low-speed limit below, and a trickle soon
+        // after by the stall rule's floor.
         settings.stallSeconds = ManagementStallSeconds();
         settings.lowSpeedBytes = ManagementStallLowSpeedBytes();
+        settings.replyFloorBytesPerSecond = kJsonReplyFloorBytesPerSecond;
         settings.connectSeconds = ManagementConnectSeconds();
         settings.attemptsLimit = 0;
         settings.trustedCertificates = m_trustedCertificates;

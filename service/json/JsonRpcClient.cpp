@@ -6,7 +6,7 @@
 #include "core/util/RetryableAction.h"
 #include "core/util/RetryableActionException.h"
 #include "net/http/CurlHttpClient.h"
-#include "net/http/TransferTimedOutException.h"
+#include "net/http/ConnectionNotMadeException.h"
 #include "service/json/JsonRpcWire.h"
 
 namespace {
@@ -28,17 +28,8 @@ bool IsRepeatableJsonRpcMethod(const std::string& method) {
 }
 
 bool MayRetryJsonRpcCall(const std::string& method, const std::exception& failure) {
-    // A connect or TLS handshake that timed out sent nothing.
-    if (const auto* timedOut = dynamic_cast<const TransferTimedOutException*>(&failure)) {
-        return !timedOut->RequestSent() || IsRepeatableJsonRpcMethod(method);
-    }
-    if (const auto* lost = dynamic_cast<const NoConnectionException*>(&failure)) {
-        // Name resolution and connection set-up (205, 207, 209) fail before
-        // a byte of the request is sent.
-        const int32_t code = lost->Code();
-        return code == 205 || code == 207 || code == 209 || IsRepeatableJsonRpcMethod(method);
-    }
-    return false;
+    if (dynamic_cast<const NoConnectionException*>(&failure) == nullptr) return false;
+    return RequestNeverLeft(failure) || IsRepeatableJsonRpcMethod(method);
 }
 
 JsonRpcClient::JsonRpcClient(std::string url, std::unique_ptr<IHttpRequest> requestObject, uint64_t attemptsLimit)
@@ -64,6 +55,7 @@ Json::Value JsonRpcClient::Exchange(const std::string& visa, const std::string& 
             TextRequestOptions options;
             options.sendOnce = !IsRepeatableJsonRpcMethod(method);
             options.maxReplyBytes = m_maxReplyBytes;
+            options.stallRuleFloorBytesPerSecond = m_replyFloorBytesPerSecond;
             return SendJsonRpcRequest(BuildJsonRpcRequest(visa, method, params), *m_requestObject, m_headers, m_url,
                                       options);
         } catch (const RetryableActionException& failure) {
@@ -90,5 +82,6 @@ std::unique_ptr<JsonRpcClient> CreateCurlJsonRpcClient(const JsonRpcConnectionSe
         settings.url, client.CreateRequest(settings.httpUser, settings.httpPassword, settings.timeLimit, true),
         settings.attemptsLimit);
     rpc->SetMaxReplyBytes(settings.maxReplyBytes);
+    rpc->SetReplyFloor(settings.replyFloorBytesPerSecond);
     return rpc;
 }

@@ -35,6 +35,9 @@ struct JsonRpcConnectionSettings {
     // A larger reply fails the call: room for listings of many thousand
     // records, not for a peer that never stops.
     int64_t maxReplyBytes = kDefaultMaxJsonRpcReplyBytes;
+    // Above 0: the management nodes' stall rule (HttpRequest::SetStallRule)
+    // with this floor replaces the low-speed limit above.
+    int64_t replyFloorBytesPerSecond = 0;
 };
 
 // One connection to one JSON-RPC endpoint, used by one thread at a time.
@@ -58,6 +61,9 @@ public:
     const std::string& Url() const { return m_url; }
     // Replies above this size fail the call.
     void SetMaxReplyBytes(int64_t bytes) { m_maxReplyBytes = bytes; }
+    // Holds replies to the management nodes' stall rule with this floor; 0:
+    // the low-speed limit alone.
+    void SetReplyFloor(int64_t bytesPerSecond) { m_replyFloorBytesPerSecond = bytesPerSecond; }
 
 private:
     Json::Value Exchange(const std::string& visa, const std::string& method, const Json::Value& params);
@@ -65,6 +71,7 @@ private:
     std::string m_url;
     uint64_t m_attemptsLimit;
     int64_t m_maxReplyBytes = kDefaultMaxJsonRpcReplyBytes;
+    int64_t m_replyFloorBytesPerSecond = 0;
     std::unique_ptr<IHttpRequest> m_requestObject;
     HttpHeaderMap m_headers;
 };

@@ -92,7 +92,7 @@ ReportingServiceProxy& SoapReportingServiceSession::GetReportingService() {
 }
 
 void SoapReportingServiceSession::CheckResult(int status) {
-    if (status == SOAP_OK) return;
+    // Also for status 0: a refused reply may end its reading as if complete.
     CheckSoapResult(status, GetReportingService().soap);
 }
 

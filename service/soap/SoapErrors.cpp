@@ -10,6 +10,7 @@
 #include "core/util/RetryableActionException.h"
 #include "service/soap/SoapReplyBound.h"
 #include "service/soap/SoapReplyEnd.h"
+#include "service/soap/SoapReplyShape.h"
 #include "service/soap/SoapTransport.h"
 #include "soapH.h"
 
@@ -87,6 +88,8 @@ void ThrowSoapError(struct soap* context, int code) {
     // connection: not a lost connection, so nothing asks for it again.
     const std::string broken = SoapReplyBoundBroken(context);
     if (!broken.empty()) throw Exception(broken, 101);
+    // So would a reply of a shape the services never send.
+    ThrowIfSoapReplyRefused(context);
     // A connect or TLS handshake that waited out its time-out is a node
     // that does not answer, whatever error the runtime reports for it.
     if (SoapConnectFailed(context) && SoapCallStalled(context)) {
@@ -124,7 +127,15 @@ void ThrowSoapError(struct soap* context, int code) {
     throw Exception(text, 101);
 }
 
+void ThrowIfSoapReplyRefused(struct soap* context) {
+    const std::string refusal = SoapReplyRefusal(context);
+    if (!refusal.empty()) throw Exception(refusal, 211);
+}
+
 void CheckSoapResult(int code, struct soap* context) {
+    // The runtime may read past a refusal to a fault, or take the end of
+    // the reading for the end of the reply.
+    ThrowIfSoapReplyRefused(context);
     if (code == SOAP_OK) return;
     if (code == SOAP_SVR_FAULT && context != nullptr && context->fault != nullptr &&
         context->fault->detail != nullptr && context->fault->detail->operationResult != nullptr) {

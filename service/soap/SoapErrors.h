@@ -28,7 +28,12 @@ std::string GetSoapErrorText(struct soap* context);
 // later call.
 void ThrowSoapError(struct soap* context, int code);
 
-// Returns only for code 0. A Server fault whose detail carries an operation
-// result throws Exception with the service's code and message; every other
-// failure goes to ThrowSoapError.
+// Throws Exception 211 with the refusal when the context refused its reply
+// for its shape (SoapReplyShape.h). Not an IncompatibleProtocolException:
+// no reading mode makes such a reply acceptable, so nothing asks again.
+void ThrowIfSoapReplyRefused(struct soap* context);
+
+// Returns only for code 0 and a reply that was not refused. A Server fault
+// whose detail carries an operation result throws Exception with the
+// service's code and message; every other failure goes to ThrowSoapError.
 void CheckSoapResult(int code, struct soap* context);

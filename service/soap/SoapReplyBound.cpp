@@ -1,6 +1,7 @@
 #include "service/soap/SoapReplyBound.h"
 
 #include <atomic>
+#include <utility>
 
 #include "core/util/InflationLimit.h"
 
@@ -38,6 +39,16 @@ std::string OverTheLimit(int64_t maxBytes) {
            " bytes; the call was given up";
 }
 
+// Notes the broken bound, and empties the text the runtime is gathering:
+// the input's end closes that text (a visa or fault text run on to the
+// bound, a quarter GiB), and the runtime would copy it whole once or twice
+// more before the call fails. Emptied, the copies cost nothing; the buffer
+// itself is the runtime's and stays whole.
+void Break(struct soap* context, SoapReplyBoundState* state, std::string broken) {
+    state->broken = std::move(broken);
+    if (context->labbuf != nullptr && context->lablen > 0) context->labbuf[0] = '\0';
+}
+
 int BeginCall(struct soap* context) {
     SoapReplyBoundState* state = FindReplyBound(context);
     if (state == nullptr) return SOAP_OK;
@@ -53,7 +64,7 @@ size_t ReceiveCounted(struct soap* context, char* buffer, size_t length) {
     const size_t count = state->receive(context, buffer, length);
     state->wireBytes += static_cast<int64_t>(count);
     if (state->maxBytes > 0 && state->wireBytes > state->maxBytes) {
-        state->broken = OverTheLimit(state->maxBytes);
+        Break(context, state, OverTheLimit(state->maxBytes));
         context->errnum = 0;
         return 0;
     }
@@ -67,12 +78,12 @@ int PrepareReceiveCounted(struct soap* context, const char* data, size_t length)
     if (state == nullptr) return SOAP_OK;
     state->parsedBytes += static_cast<int64_t>(length);
     if (state->maxBytes > 0 && state->parsedBytes > state->maxBytes) {
-        state->broken = OverTheLimit(state->maxBytes);
+        Break(context, state, OverTheLimit(state->maxBytes));
     } else if (context->zlib_in != SOAP_ZLIB_NONE &&
                InflationLimit().Exceeded(state->parsedBytes, state->wireBytes)) {
-        state->broken = "The service's reply " +
-                        InflationLimit().Describe(state->parsedBytes, state->wireBytes) +
-                        "; the call was given up";
+        Break(context, state,
+              "The service's reply " + InflationLimit().Describe(state->parsedBytes, state->wireBytes) +
+                  "; the call was given up");
     }
     if (!state->broken.empty()) return SOAP_LENGTH;
     return state->prepareReceive != nullptr ? state->prepareReceive(context, data, length) : SOAP_OK;

@@ -15,6 +15,7 @@
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapReplyBound.h"
 #include "service/soap/SoapReplyEnd.h"
+#include "service/soap/SoapReplyShape.h"
 
 void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity) {
     // Server authentication with the runtime's own host-name check; no key
@@ -327,6 +328,7 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     }
     // After the low-speed guard: the bound counts what the timed read brings.
     if (BoundSoapReplies(context, timeouts.maxReplyBytes) != SOAP_OK) ThrowSoapError(context, context->error);
+    if (CheckSoapReplyShape(context) != SOAP_OK) ThrowSoapError(context, context->error);
     // Last: the watch wraps the guard's timed read.
     if (FindStallWatch(context) == nullptr && soap_register_plugin(context, &CreateStallWatch) != SOAP_OK) {
         ThrowSoapError(context, context->error);

@@ -44,7 +44,8 @@ struct SoapCallTimeouts {
 };
 
 // Also makes the context note whether a failed transfer waited out its
-// limit (DescribeSoapStall).
+// limit (DescribeSoapStall), and refuse replies of a shape the services
+// never send (SoapReplyShape.h).
 void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts);
 
 // Forgets what the previous call of the context noted; each attempt starts with it.

@@ -269,6 +269,9 @@ private:
                 } catch (const std::exception& failure) {
                     status = {101, failure.what()};
                 }
+                if (status.code != 0) {
+                    SyncLog(m_name) << "Cabinet #" << entry.cabinet.Id.Value() << " uploading failed: " << status.text;
+                }
                 entry.body.reset();
                 std::lock_guard<std::mutex> lock(m_stateMutex);
                 if (status.code == 0) {

@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/ProductFolders.h"
 #include "core/util/SynchronizationException.h"
 #include "storage/cabinets/CabinetNames.h"
 #include "storage/cabinets/CabinetValidation.h"
@@ -36,7 +37,7 @@ CabinetValidatingCatalog::CabinetValidatingCatalog(CatalogPtr inner, std::string
       m_pocketFolder(std::move(pocketFolder)),
       m_acceptInvalid(acceptInvalid),
       m_attempts(attempts),
-      m_spoolFolder(spoolFolder.empty() ? std::filesystem::temp_directory_path().string() : std::move(spoolFolder)) {}
+      m_spoolFolder(spoolFolder.empty() ? GetTemporaryFolderPath(false) : std::move(spoolFolder)) {}
 
 CabinetValidatingCatalog::CabinetValidatingCatalog(CatalogPtr inner, uint64_t attempts)
     : CabinetValidatingCatalog(std::move(inner), std::string(), std::string(), false, attempts) {}

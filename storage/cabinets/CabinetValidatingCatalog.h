@@ -23,7 +23,7 @@
 // writing included, goes to the inner catalog.
 class CabinetValidatingCatalog : public ICatalog {
 public:
-    // An empty spool folder is the system's folder for temporary files.
+    // An empty spool folder is the program's temporary folder.
     CabinetValidatingCatalog(CatalogPtr inner, std::string account, std::string pocketFolder, bool acceptInvalid,
                              uint64_t attempts = DefaultAttemptsLimit, std::string spoolFolder = std::string());
     CabinetValidatingCatalog(CatalogPtr inner, uint64_t attempts);

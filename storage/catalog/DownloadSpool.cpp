@@ -1,7 +1,5 @@
 #include "storage/catalog/DownloadSpool.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,25 +7,13 @@
 #include <cstring>
 
 #include "base/Exception.h"
+#include "platform/PrivateFolders.h"
 #include "storage/catalog/ListedFileCopy.h"
 
 namespace {
 
 // The piece size of the spool streams.
 constexpr uint64_t kSpoolPiece = 262144;
-
-// A file with no name in the folder; where the file system has no such
-// files, a named one that loses its name at once.
-int OpenSpoolFile(const std::string& folder) {
-#ifdef O_TMPFILE
-    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (unnamed >= 0) return unnamed;
-#endif
-    std::string pattern = folder + "/.spool-XXXXXX";
-    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (named >= 0) ::unlink(pattern.c_str());
-    return named;
-}
 
 }  // namespace
 
@@ -51,7 +37,7 @@ void DownloadSpool::FailOnDisk(const char* what) const {
 }
 
 void DownloadSpool::MoveToDisk() {
-    m_file = OpenSpoolFile(m_folder);
+    m_file = platform::OpenUnnamedFile(m_folder);
     if (m_file < 0) FailOnDisk("create");
     uint64_t written = 0;
     while (written < m_memory.size()) {

@@ -63,6 +63,14 @@ TEST(ConnectionParametersTest, SqliteUris) {
         {"sqlite:///C:/path/file.db", "/C:/path/file.db"},
         {"sqlite://data/file.db", "data/file.db"},
         {"sqlite:///tmp/with%20blank.db", "/tmp/with blank.db"},
+        // Everything after the scheme is the path, however it would read as
+        // the authority of another URI.
+        {"sqlite://rel/audit.db", "rel/audit.db"},
+        {"sqlite://./x.db", "./x.db"},
+        {"sqlite://x.db", "x.db"},
+        {"sqlite://host:5/x.db", "host:5/x.db"},
+        {"sqlite://u:p@rel/x.db", "u:p@rel/x.db"},
+        {"sqlite://rel/x.db?mode=ro", "rel/x.db?mode=ro"},
     };
     for (const auto& [uri, path] : cases) {
         EXPECT_EQ(ConnectionParameters::FromSqliteUri(DatabaseUri::Parse(uri)).database, path) << uri;

@@ -46,6 +46,8 @@ struct FakeStorageNode {
     std::string state = "Online";
     int64_t usedStorage = 0;
     int64_t totalStorage = 0;
+    // Sent as the node's certificate when not empty.
+    std::string certificate;
 };
 
 struct FakeAccount {

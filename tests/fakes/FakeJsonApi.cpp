@@ -71,6 +71,7 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     bool withVisa = true;
     int paceMilliseconds = 0;
     int paceKiB = 0;
+    FakeAction portAfterwards = FakeAction::Drop;
     if (const std::optional<FakeRule> rule = m_rules.Take(method, port)) {
         switch (rule->action) {
         case FakeAction::Drop:
@@ -92,6 +93,11 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
             break;
         case FakeAction::NoVisa:
             withVisa = false;
+            break;
+        case FakeAction::Silence:
+        case FakeAction::HangUp:
+        case FakeAction::EndHandshakes:
+            portAfterwards = rule->action;
             break;
         case FakeAction::ServerFault:
             return {false, 200, FakeJsonText(FakeJsonError(-32603, rule->text, rule->number))};
@@ -146,5 +152,5 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     reply["id"] = 1;
     reply["result"] = result;
     if (withVisa) reply["visa"] = m_cloud.IssueVisa(*owner);
-    return {false, 200, FakeJsonText(reply), 0, paceMilliseconds, paceKiB};
+    return {false, 200, FakeJsonText(reply), 0, paceMilliseconds, paceKiB, portAfterwards};
 }

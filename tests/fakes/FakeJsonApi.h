@@ -15,6 +15,9 @@ struct FakeJsonReply {
     int trickleMilliseconds = 0;  // > 0: a 200 head, then a body byte each time (FakeTrickle)
     int paceMilliseconds = 0;     // > 0: the body and blanks after it, 1 KiB each time
     int paceKiB = 0;              // the blanks after the body
+    // What the port does once this reply is sent: Silence, HangUp or
+    // EndHandshakes (FakeServer); anything else: it goes on serving.
+    FakeAction portAfterwards = FakeAction::Drop;
 };
 
 // The management service's JSON-RPC endpoint over the same cloud and rules
@@ -24,6 +27,7 @@ struct FakeJsonReply {
 // visa answers application code 1701. Rules name the JSON method: drop,
 // slow:MS, trickle:MS, pace:MS:KIB (an honest reply that keeps flowing for
 // a while: the answer, then KIB KiB of blanks, 1 KiB every MS ms), http:STATUS, raw:BODY (sent as it is), no-visa,
+// silence, hang-up and end-handshakes (the answer, then the port turns so),
 // server-fault:CODE:TEXT (code -32603 with CODE as "data") and
 // client-fault:TEXT (code -32602). In table mode a method with a canned
 // result in the table (any method but "Login") is answered with it once

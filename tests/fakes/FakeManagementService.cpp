@@ -482,6 +482,11 @@ void FakeManagementService::FillNode(const FakeStorageNode& node, mansvc_15_7_0_
     info.usedStorage = node.usedStorage;
     info.totalStorage = node.totalStorage;
     info.modeInfo.mode = mansvc__StorageNodeMode__Operable;
+    if (!node.certificate.empty()) {
+        info.certificateInfo = soap_new_mansvc__StorageNodeCertificateInfo(soap);
+        info.certificateInfo->certificate = soap_new_std__string(soap);
+        *info.certificateInfo->certificate = node.certificate;
+    }
 }
 
 void FakeManagementService::FillPartner(const FakePartner& partner, mansvc_16_9_0__PartnerInfo& info) {

@@ -99,6 +99,11 @@ FakeRule ParseFakeRule(const std::string& text) {
             throw std::invalid_argument("fake rule \"" + text + "\": cut ending \"" + ending +
                                         "\" is not fin, rst or tls-close");
         }
+    } else if (name == "refer") {
+        rule.action = FakeAction::Refer;
+        rule.text = argument;
+    } else if (name == "end-handshakes") {
+        rule.action = FakeAction::EndHandshakes;
     } else if (name == "raw") {
         rule.action = FakeAction::Raw;
         rule.text = argument;

@@ -22,6 +22,8 @@ enum class FakeAction {
     Silence,         // the normal SOAP answer, then the port turns silent (FakeServer::SilencePort)
     HangUp,          // the normal SOAP answer, then the port hangs up (FakeServer::HangUpPort)
     Cut,             // the operation is carried out, and its reply ends early (`cutPoint`, `cutEnding`)
+    Refer,           // the normal SOAP answer, each `text` element of it referring to one shared element
+    EndHandshakes,   // the normal answer, then the port ends every TLS handshake (FakeServer::EndHandshakesOnPort)
 };
 
 // Where a cut reply stops: half way through its HTTP head, half way
@@ -47,7 +49,8 @@ struct FakeRule {
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
-// pace:MS:KIB, silence, hang-up, cut:{head|body|chunks}:{fin|rst|tls-close}.
+// pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
+// cut:{head|body|chunks}:{fin|rst|tls-close}.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

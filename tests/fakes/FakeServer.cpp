@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "service/soap/generated/Namespaces.h"
 #include "tests/fakes/FakeExchange.h"
 #include "tests/fakes/FakeJsonApi.h"
 #include "tests/fakes/FakeManagementService.h"
+#include "tests/fakes/FakeReferences.h"
 #include "tests/fakes/FakeReportingService.h"
 
 struct FakeServer::Listener {
@@ -38,14 +40,7 @@ namespace {
 struct FakeServerConnection {
     size_t (*receive)(struct soap*, char*, size_t) = nullptr;
     std::string captured;
-    // A reply held back whole, to be sent cut short (FakeAction::Cut).
-    std::string held;
 };
-
-int FakeServerHold(struct soap* context, const char* data, size_t length) {
-    static_cast<FakeServerConnection*>(context->user)->held.append(data, length);
-    return SOAP_OK;
-}
 
 // How much of a held reply goes out before the cut: half its HTTP head, or
 // its head and half its body; at least one byte, never all of it.
@@ -127,6 +122,22 @@ void FakeWaitForHangUp(struct soap* context, const std::atomic<bool>& stopping) 
         pollfd socket{context->socket, POLLIN | POLLRDHUP, 0};
         if (::poll(&socket, 1, 50) != 0) return;
     }
+}
+
+// A TLS server whose set-up broke: it waits (a few seconds at most) for the
+// client's first handshake message, reads it and answers with a fatal
+// "handshake failure" alert, then closes.
+void FakeEndHandshake(int socket, const std::atomic<bool>& stopping) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stopping && std::chrono::steady_clock::now() < end) {
+        pollfd ready{socket, POLLIN, 0};
+        if (::poll(&ready, 1, 50) != 0) break;
+    }
+    char hello[4096];
+    if (::recv(socket, hello, sizeof hello, MSG_DONTWAIT) <= 0) return;
+    // Record type alert, TLS 1.2, two bytes: level fatal, handshake_failure.
+    const unsigned char alert[] = {0x15, 0x03, 0x03, 0x00, 0x02, 0x02, 0x28};
+    ::send(socket, alert, sizeof alert, MSG_NOSIGNAL);
 }
 
 void FakeServerWrite(struct soap* context, const std::string& bytes) {
@@ -218,22 +229,41 @@ void FakeServer::DropConnections(int port, int count) {
 void FakeServer::SilencePort(int port) {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     m_silentPorts.insert(port);
-    for (const auto& [socket, socketPort] : m_openSockets) {
-        if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
-    }
+    ShutDownOpenConnections(port);
 }
 
 void FakeServer::HangUpPort(int port) {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     m_connectionsToDrop[port] = std::numeric_limits<int>::max();
+    ShutDownOpenConnections(port);
+}
+
+void FakeServer::EndHandshakesOnPort(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_handshakeEndingPorts.insert(port);
+    ShutDownOpenConnections(port);
+}
+
+void FakeServer::ShutDownOpenConnections(int port) {
     for (const auto& [socket, socketPort] : m_openSockets) {
         if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
     }
 }
 
+void FakeServer::TurnPortAfterAnswer(FakeAction action, int port) {
+    if (action == FakeAction::Silence) SilencePort(port);
+    if (action == FakeAction::HangUp) HangUpPort(port);
+    if (action == FakeAction::EndHandshakes) EndHandshakesOnPort(port);
+}
+
 bool FakeServer::IsSilent(int port) {
     std::lock_guard<std::mutex> lock(m_connectionsMutex);
     return m_silentPorts.count(port) != 0;
+}
+
+bool FakeServer::EndsHandshakes(int port) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    return m_handshakeEndingPorts.count(port) != 0;
 }
 
 void FakeServer::AcceptLoop(Listener* listener) {
@@ -266,7 +296,9 @@ void FakeServer::AcceptLoop(Listener* listener) {
             // the open sockets down itself.
             connection->recv_timeout = 60;
             connection->send_timeout = 60;
-            if (IsSilent(listener->port)) {
+            if (listener->tls && EndsHandshakes(listener->port)) {
+                FakeEndHandshake(socket, m_stopping);
+            } else if (IsSilent(listener->port)) {
                 // Taken just as the port turned silent: as silent as the
                 // connections left in its queue, whatever the client sends.
                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -393,13 +425,11 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         }
     }
 
-    // The operation is carried out; only its reply is cut.
-    const bool cut = exchange.rule && exchange.rule->action == FakeAction::Cut;
-    int (*send)(struct soap*, const char*, size_t) = connection->fsend;
-    if (cut) {
-        capture.held.clear();
-        connection->fsend = &FakeServerHold;
-    }
+    std::optional<FakeReplyCapture> referring;
+    if (exchange.rule && exchange.rule->action == FakeAction::Refer) referring.emplace(connection);
+    // A cut reply's operation is carried out; only its reply is cut.
+    std::optional<FakeReplyCapture> cutting;
+    if (exchange.rule && exchange.rule->action == FakeAction::Cut) cutting.emplace(connection);
     FakeManagementService management(connection, m_cloud, exchange);
     FakeReportingService reportingService(connection, m_cloud, exchange);
     soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
@@ -415,20 +445,27 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     if (status != SOAP_OK && connection->error != SOAP_OK && connection->error < SOAP_STOP) {
         soap_send_fault(connection);
     }
+    if (referring) {
+        const std::string reply = FakeReferringReply(referring->Bytes(), exchange.rule->text);
+        referring.reset();
+        // Through the runtime's own send, which speaks TLS on TLS ports.
+        connection->fsend(connection, reply.data(), reply.size());
+        soap_destroy(connection);
+        soap_end(connection);
+        return false;
+    }
     const bool keepAlive = connection->keep_alive != 0;
     soap_destroy(connection);
     soap_end(connection);
-    if (cut) {
-        connection->fsend = send;
-        SendCutReply(connection, capture.held, *exchange.rule);
+    if (cutting) {
+        const std::string reply = cutting->Bytes();
+        cutting.reset();
+        SendCutReply(connection, reply, *exchange.rule);
         return false;
     }
-    if (exchange.rule && exchange.rule->action == FakeAction::Silence) {
-        SilencePort(port);
-        return false;
-    }
-    if (exchange.rule && exchange.rule->action == FakeAction::HangUp) {
-        HangUpPort(port);
+    if (exchange.rule && (exchange.rule->action == FakeAction::Silence || exchange.rule->action == FakeAction::HangUp ||
+                          exchange.rule->action == FakeAction::EndHandshakes)) {
+        TurnPortAfterAnswer(exchange.rule->action, port);
         return false;
     }
     return keepAlive;
@@ -554,6 +591,10 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
                               (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + reply.body;
     // Through the runtime's own send, which speaks TLS on TLS ports.
     connection->fsend(connection, bytes.data(), bytes.size());
+    if (reply.portAfterwards != FakeAction::Drop) {
+        TurnPortAfterAnswer(reply.portAfterwards, port);
+        return false;
+    }
     return keepAlive;
 }
 

@@ -61,11 +61,21 @@ public:
     // TLS handshake, and its open connections are shut down: a node that
     // is going down behind its listener.
     void HangUpPort(int port);
+    // From now on the port takes every connection and ends its TLS
+    // handshake: it reads the client's first message and answers with a
+    // fatal "handshake failure" alert. Its open connections are shut down:
+    // a node whose TLS set-up broke after it served.
+    void EndHandshakesOnPort(int port);
     void Stop();
 
 private:
     struct Listener;
     bool IsSilent(int port);
+    bool EndsHandshakes(int port);
+    // Silence, HangUp or EndHandshakes on the port; nothing for other actions.
+    void TurnPortAfterAnswer(FakeAction action, int port);
+    // Shuts down the port's open connections; under m_connectionsMutex.
+    void ShutDownOpenConnections(int port);
     void AcceptLoop(Listener* listener);
     void ServeConnection(struct soap* connection, int port);
     // Waits for the next request of a kept-alive connection while the
@@ -105,4 +115,5 @@ private:
     std::map<int, int> m_openSockets;        // the port of each connection being served
     std::map<int, int> m_connectionsToDrop;  // by port; under m_connectionsMutex
     std::set<int> m_silentPorts;             // under m_connectionsMutex
+    std::set<int> m_handshakeEndingPorts;    // under m_connectionsMutex
 };

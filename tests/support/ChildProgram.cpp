@@ -100,6 +100,16 @@ void ChildProgram::Kill() {
     m_pid = -1;
 }
 
+int ChildProgram::EndBy(int signal) {
+    if (m_pid <= 0) return -1;
+    ::kill(m_pid, signal);
+    ::kill(m_pid, SIGCONT);
+    int status = -1;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return status;
+}
+
 void ChildProgram::Pause() {
     if (m_pid > 0) ::kill(m_pid, SIGSTOP);
 }

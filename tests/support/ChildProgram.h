@@ -27,6 +27,9 @@ public:
     // True once the program has ended (it is then reaped).
     bool Ended();
     void Kill();
+    // Sends the signal (a held program is let go on to take it) and returns
+    // the wait status once the program has ended.
+    int EndBy(int signal);
     // Holds the program where it is (SIGSTOP) and lets it go on (SIGCONT).
     void Pause();
     void Resume();

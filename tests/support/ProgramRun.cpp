@@ -110,4 +110,22 @@ PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, co
     return run;
 }
 
+bool StopWhen(pid_t pid, const std::function<bool()>& reached) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!reached()) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) != 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ::kill(pid, SIGSTOP);
+        int status = 0;
+        if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
+        if (reached()) return true;
+        ::kill(pid, SIGCONT);
+    }
+    return false;
+}
+
 }  // namespace testsupport

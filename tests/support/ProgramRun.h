@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,11 @@ struct PeakMemoryRun {
 // freed memory it would keep back does not count as the program's.
 PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, const std::string& outPath,
                                      const std::string& errPath, int timeLimitSeconds);
+
+// Stops the process at a moment when `reached` holds (checked again while
+// it is stopped); false when the process ended first or five minutes
+// passed. The process runs freely until `reached` is first seen, so that a
+// starved machine does not keep it stopped most of the time.
+bool StopWhen(pid_t pid, const std::function<bool()>& reached);
 
 }  // namespace testsupport

@@ -1,8 +1,10 @@
 #include "commands/cloud/seeding/BackupRegisterSeeding.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <system_error>
 #include <vector>
 
 #include "base/Exception.h"
@@ -96,9 +98,15 @@ RegisterListing ListLocalRegister(const std::string& folder) {
 void CopyRegisterTables(const std::string& from, const std::string& to) {
     FileSystemHelper::CreateDirectoriesIfMissing(to);
     for (const char* table : {"c.d", "cl.d"}) {
-        const std::string staged = to + "/" + table + ".new";
+        const std::string target = to + "/" + table;
+        const std::string staged = target + ".new";
         FileSystemHelper::CopyFile(from + "/" + table, staged, true);
-        FileSystemHelper::RenameReplacing(staged, to + "/" + table);
+        // The working copy is the owner's alone; the seed's table keeps the
+        // mode it had.
+        std::error_code error;
+        const std::filesystem::perms kept = std::filesystem::status(target, error).permissions();
+        if (!error) std::filesystem::permissions(staged, kept, std::filesystem::perm_options::replace, error);
+        FileSystemHelper::RenameReplacing(staged, target);
     }
 }
 

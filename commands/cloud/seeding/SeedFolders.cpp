@@ -7,6 +7,7 @@
 #include "core/config/Settings.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/PlainFolderName.h"
 
 std::string JoinSeedPath(const std::string& left, const std::string& right) {
     using namespace PathJoinEdges;
@@ -20,9 +21,10 @@ SeedFolders ResolveSeedFolders(const std::string& targetPath, const std::string&
     if (targetPath.empty() || !FileSystemHelper::IsDirectory(targetPath)) {
         ThrowException101(MessageStream() << "Invalid snapshot path specified: '" << targetPath << "'");
     }
-    // The account name becomes part of two folder names.
+    // The account name becomes part of two folder names; it is checked
+    // before any folder is made.
     if (!IsSafeLocationFolderName(account)) {
-        ThrowException101(MessageStream() << "Invalid account name '" << account
+        ThrowException101(MessageStream() << "Invalid account name '" << PrintableFolderName(account)
                                           << "': it can not be used as a folder name.");
     }
     if (legacyMode) {

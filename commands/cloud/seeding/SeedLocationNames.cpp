@@ -6,7 +6,7 @@
 bool IsSafeLocationFolderName(const std::string& name) { return IsPlainFolderName(name); }
 
 void RequireSafeLocationFolderName(const std::string& name) {
-    if (IsPlainFolderName(name)) return;
+    if (IsSafeLocationFolderName(name)) return;
     ThrowException101(MessageStream() << "Invalid storage location name '" << PrintableFolderName(name)
                                       << "': it can not be used as a folder name.");
 }

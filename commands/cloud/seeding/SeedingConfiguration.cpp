@@ -1,5 +1,7 @@
 #include "commands/cloud/seeding/SeedingConfiguration.h"
 
+#include <filesystem>
+
 #include "base/Exception.h"
 #include "commands/cloud/seeding/LocationWiseSeeding.h"
 #include "commands/cloud/seeding/SeedRestoreClient.h"
@@ -108,10 +110,14 @@ SeedingCabinetSource CreateSeedingCabinetSource(SeedingConfiguration configurati
             return source;
         }
         case SeedingConfiguration::LocalBackupRegister: {
-            // The seed's own tables are changed only through this copy.
+            // The seed's own tables are changed only through this copy, which
+            // is the owner's alone whatever mode the seed's files have.
             FileSystemHelper::CreateDirectoriesIfMissing(workFolder);
             for (const char* table : {"c.d", "cl.d"}) {
-                FileSystemHelper::CopyFile(seedRegister + "/" + table, workFolder + "/" + table, true);
+                const std::string copy = workFolder + "/" + table;
+                FileSystemHelper::CopyFile(seedRegister + "/" + table, copy, true);
+                std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::replace);
             }
             source.database = std::make_unique<CodeBaseDatabase>(workFolder);
             source.cabinets = std::make_shared<CabinetPersistencyCodeBase>(*source.database);

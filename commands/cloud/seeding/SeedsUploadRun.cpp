@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <iostream>
-#include <random>
 
 #include "base/Exception.h"
 #include "cli/Exceptions.h"
@@ -20,6 +19,8 @@
 #include "core/config/client/ClientConfigFile.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/PlainFolderName.h"
+#include "core/util/PrivateRunFolder.h"
 #include "model/StatisticsFields.h"
 #include "net/addressing/AddressPickers.h"
 #include "net/http/CurlHttpClient.h"
@@ -40,36 +41,6 @@ namespace {
 constexpr const char* kUploadPrefix = "[SeedsUploadCommand] ";
 constexpr int32_t kSeedingModeField = 33;
 constexpr uint64_t kRemoteCommandAttempts = 3;
-
-std::string RunFolderName() {
-    std::random_device device;
-    std::mt19937_64 generator(device());
-    std::uniform_int_distribution<uint64_t> any;
-    const uint64_t high = any(generator);
-    const uint64_t low = any(generator);
-    char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-%04x-%012llx", unsigned(high >> 32), unsigned(high >> 16) & 0xffff,
-                  unsigned(high) & 0xfff, unsigned(0x8000 | ((low >> 48) & 0x3fff)),
-                  static_cast<unsigned long long>(low & 0xffffffffffffULL));
-    return text;
-}
-
-// Removes the run folder at the end of the run.
-class RunFolderGuard {
-public:
-    explicit RunFolderGuard(std::string folder) : m_folder(std::move(folder)) {}
-    ~RunFolderGuard() {
-        try {
-            FileSystemHelper::RemoveAll(m_folder);
-        } catch (const std::exception& failure) {
-            LogRecordStart(LogLevel::Warning) << "Unable to remove temp dir '" << m_folder
-                                              << "'. Error: " << failure.what();
-        }
-    }
-
-private:
-    std::string m_folder;
-};
 
 // The home node, the cabinet node, or the node of a location.
 class SeedNodeResolver : public IEndpointResolver {
@@ -203,7 +174,8 @@ void SeedsUploadRun::Execute() {
     const std::string deviceName = local.GetUser();
     const std::string devicePassword = local.GetPassword();
     if (!IsSafeLocationFolderName(deviceName)) {
-        ThrowException101(MessageStream() << "Invalid device name '" << deviceName << "' in the device configuration.");
+        ThrowException101(MessageStream() << "Invalid device name '" << PrintableFolderName(deviceName)
+                                          << "' in the device configuration.");
     }
 
     auto connection = std::make_shared<HttpConnectionSettings>(ProxySettings(), m_identity, false,
@@ -228,10 +200,11 @@ void SeedsUploadRun::Execute() {
     CommonStorageLayout seedLayout(localCatalogs, device + "/storage");
     CabinetLocator seedStore(seedLayout.GetCabinetsCatalog());
 
-    const std::string runFolder = GetTemporaryFolder() + "/Quindle/" + RunFolderName();
-    const std::string workFolder = runFolder + "/reg/" + deviceName;
+    // The copy of the device's register is the owner's alone, in a folder
+    // no other user can have made or pointed elsewhere first.
+    const PrivateRunFolder runFolder(GetTemporaryFolder(), "quindle-seeds-", "seeding run folder");
+    const std::string workFolder = runFolder.Path() + "/reg/" + deviceName;
     FileSystemHelper::CreateDirectories(workFolder);
-    RunFolderGuard runGuard(runFolder);
 
     m_remote = MakeRemoteCatalogsFactory(0, m_identity);
     AccountStorageLayout layout(*m_remote, std::make_shared<SeedNodeResolver>(home, nullptr),

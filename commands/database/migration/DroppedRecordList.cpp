@@ -1,5 +1,6 @@
 #include "commands/database/migration/DroppedRecordList.h"
 
+#include "core/logging/ILogger.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 
@@ -17,5 +18,9 @@ std::string DroppedRecordList::Summary(const std::string& what) const {
         text += std::to_string(m_first[i]);
     }
     if (m_count > m_first.size()) text += " and " + std::to_string(m_count - m_first.size()) + " more";
-    return text + "; each one is in the log at level Debug)";
+    // Each record is logged at level Debug: say so only when the log lets
+    // such lines through, else how to get them.
+    if (DefaultLogger().GetLevel() <= LogLevel::Debug) return text + "; each one is in the log at level Debug)";
+    return text + "; they were not written to the log, which is not at level Debug: with LoggingLevel=Debug in "
+                  "the Logging section of config.ini the migration logs each one)";
 }

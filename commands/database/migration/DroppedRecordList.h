@@ -19,9 +19,10 @@ public:
     // operator finds it (not its place among the records read).
     void Add(uint64_t recordNumber, const std::string& reason);
     uint64_t Count() const { return m_count; }
-    // `what` followed by the first record numbers, for the warning line:
-    // "<what> (record numbers 3, 8, 9, 12, 20 and 7 more; each one is in the
-    // log at level Debug)".
+    // `what` followed by the first record numbers and where the records
+    // are, for the warning line: "<what> (record numbers 3, 8, 9, 12, 20 and
+    // 7 more; each one is in the log at level Debug)" when the log is at
+    // that level, else how to have them logged.
     std::string Summary(const std::string& what) const;
 
 private:

@@ -101,7 +101,8 @@ bool IsInMemoryMigrationUri(const std::string& uri) {
 std::unique_ptr<db::Connection> OpenMigrationDatabase(const std::string& uri, int32_t kind, bool foreignKeyChecks) {
     const db::DatabaseUri parsed = db::DatabaseUri::Parse(uri);
     if (parsed.scheme == "sqlite") {
-        return OpenSqliteMigrationDatabase(parsed.path.empty() ? ":memory:" : parsed.path, kind, foreignKeyChecks);
+        return OpenSqliteMigrationDatabase(db::ConnectionParameters::FromSqliteUri(parsed).database, kind,
+                                           foreignKeyChecks);
     }
     if (parsed.scheme == "mysql") {
         return OpenMySqlMigrationDatabase(db::MySqlConnectionParameters::FromUri(parsed), kind, foreignKeyChecks);

@@ -8,6 +8,8 @@
 #    and makes the skipping of unknown elements strict in every mode; both
 #    would refuse elements that a newer service adds. The readers' own
 #    checks of required members and lengths stay.
+# 5. String readers free the runtime's copy of a text once their string
+#    holds it (see below).
 set(files)
 foreach(index RANGE 1 ${PARTS})
   string(LENGTH "${index}" digits)
@@ -98,3 +100,37 @@ foreach(name ManagementServiceProxy ReportingServiceProxy)
   endif()
   file(WRITE ${file} "#include \"service/soap/generated/ReplyStatus.h\"\n${text}")
 endforeach()
+
+# 5. The runtime hands a string reader its own copy of the text, which
+#    stays with the reply's memory after the string has copied it: a
+#    listing of many texts held each twice. The reader frees that copy at
+#    once when the runtime made one for it (the runtime's newest block, so
+#    freeing it costs no search).
+set(text_read "{\tif (!(t = soap_string_in(")
+set(text_read_marked "{\tconst void *soap_text_mark = soap->alist;\n\t\t\tif (!(t = soap_string_in(")
+set(text_kept "\t\t\ts->assign(t);\n")
+set(text_released "\t\t\ts->assign(t);\n\t\t\tif (soap->alist != soap_text_mark)\n\t\t\t\tsoap_dealloc(soap, t);\n")
+set(readers 0)
+set(releases 0)
+foreach(file IN LISTS files)
+  file(READ ${file} text)
+  string(LENGTH "${text}" before)
+  string(REPLACE "${text_read}" "${text_read_marked}" text "${text}")
+  string(LENGTH "${text}" marked)
+  string(REPLACE "${text_kept}" "${text_released}" text "${text}")
+  string(LENGTH "${text}" after)
+  string(LENGTH "${text_read}" read_length)
+  string(LENGTH "${text_read_marked}" marked_length)
+  string(LENGTH "${text_kept}" kept_length)
+  string(LENGTH "${text_released}" released_length)
+  math(EXPR readers "${readers} + (${marked} - ${before}) / (${marked_length} - ${read_length})")
+  math(EXPR releases "${releases} + (${after} - ${marked}) / (${released_length} - ${kept_length})")
+  if(NOT before EQUAL after)
+    file(WRITE ${file} "${text}")
+  endif()
+endforeach()
+# std::string and the seven text types of the definitions.
+if(NOT readers EQUAL 8 OR NOT releases EQUAL 8)
+  message(FATAL_ERROR "${readers} text readers marked and ${releases} copies released, expected 8 of each; "
+                      "has soapcpp2's output changed?")
+endif()

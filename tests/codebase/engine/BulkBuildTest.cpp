@@ -17,6 +17,7 @@
 #include "codebase/engine/EntrySorter.h"
 #include "codebase/engine/Table.h"
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/ScopedVariable.h"
 
 namespace xbase {
 namespace {
@@ -123,7 +124,9 @@ TEST(BulkBuildTest, ReindexWithinASmallBudgetWritesTheSameIndex) {
 
 // A read-only open of a table whose index is stale builds its index
 // outside the table's folder (which it must not change) and leaves no file
-// behind; the budget keeps the sort in runs.
+// behind; the budget keeps the sort in runs. Its scratch files in the
+// temporary folder, which every user may write into, have no name there:
+// links planted under any name the build could pick are not followed.
 TEST(BulkBuildTest, ReadOnlyRebuildLeavesTheFolderAlone) {
     TempFolder folder;
     {
@@ -146,16 +149,17 @@ TEST(BulkBuildTest, ReadOnlyRebuildLeavesTheFolderAlone) {
         return names;
     };
     const std::vector<std::string> before = listing(folder.Path());
-    // Other programs use the temporary folder too: only our own names count.
-    const auto ours = [&] {
-        std::vector<std::string> names;
-        for (const std::string& name : listing(std::filesystem::temp_directory_path())) {
-            if (name.rfind("xbase-" + std::to_string(::getpid()) + "-", 0) == 0) {
-                names.push_back(name);
-            }
-        }
-        return names;
-    };
+    TempFolder temporary;
+    const testsupport::ScopedTemporaryFolder scoped(temporary.Path());
+    TempFolder elsewhere;
+    const std::string victim = elsewhere.File("victim");
+    test::WriteBytes(victim, {'k', 'e', 'p', 't'});
+    for (int counter = 1; counter <= 300; ++counter) {
+        std::filesystem::create_symlink(
+            victim, temporary.File("xbase-" + std::to_string(::getpid()) + "-" + std::to_string(counter) + "-t.x"));
+    }
+    const std::vector<std::string> planted = listing(temporary.Path());
+    const auto ours = [&] { return listing(temporary.Path()) == planted; };
     const size_t saved = Table::DefaultIndexCacheBudget();
     Table::SetDefaultIndexCacheBudget(1);
     {
@@ -176,7 +180,8 @@ TEST(BulkBuildTest, ReadOnlyRebuildLeavesTheFolderAlone) {
     Table::SetDefaultIndexCacheBudget(saved);
     EXPECT_EQ(listing(folder.Path()), before);
     EXPECT_EQ(test::ReadBytes(folder.File("t.x")), index);
-    EXPECT_EQ(ours(), std::vector<std::string>());
+    EXPECT_TRUE(ours());
+    EXPECT_EQ(test::ReadBytes(victim), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ protected:
 
     void SetUp() override {
         PrivateInstallation::SetUp();
+        StartServer();
+        WriteBrandingFile({});
+    }
+
+    // The fake service on new ports with the operator as its one user.
+    void StartServer() {
         FakeServerOptions options;
         options.plainPorts = 0;
         options.tlsPorts = TlsPortCount();
@@ -33,7 +40,14 @@ protected:
         options.requestLogFile = RequestLog();
         m_server = std::make_unique<FakeServer>(options);
         m_server->Cloud().AddUser(FakeUser{12, 4, 2, kPartner, kUser, kPassword});
-        WriteBrandingFile({});
+    }
+
+    // A fresh service with an empty request log, for the next run of a
+    // table case.
+    void RestartServer() {
+        m_server->Stop();
+        std::filesystem::remove(RequestLog());
+        StartServer();
     }
 
     // The nodes of the cloud; a case may want more.

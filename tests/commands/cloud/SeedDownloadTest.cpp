@@ -216,34 +216,13 @@ protected:
     // but holds the download of `held` half way, until the program goes:
     // that run cannot end before the test has stopped or killed it.
     void HoldCabinetDownload(const std::string& held) {
-        const int port = FreeLoopbackPort();
-        const std::string served = std::filesystem::path(m_nginx->Files("x")).parent_path().parent_path().string();
-        m_holder = std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/holding_webdav.py",
-                                     std::to_string(port), m_credentials.keyFile, served, held, HeldMarker()},
-            m_scratch / "holder.log");
-        ASSERT_TRUE(nettest::WaitForPort(port)) << testsupport::ReadTextFile(m_scratch / "holder.log");
-        ServeCabinetsFrom(port);
+        m_holder = std::make_unique<seedtest::HoldingNode>(m_nginx->Served(), m_credentials.keyFile, held, m_scratch.Path());
+        ASSERT_TRUE(m_holder->Listening()) << m_holder->Log();
+        ServeCabinetsFrom(m_holder->port);
     }
-    // True once the held download has begun; false when the run ended first
-    // or the hang guard ran out.
-    bool WaitUntilHeld(pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            if (std::filesystem::exists(HeldMarker(), error)) return true;
-            siginfo_t ended{};
-            // Looked at, not reaped: the caller still waits for the program.
-            if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    std::string HeldMarker() const { return m_scratch / "held"; }
+    bool WaitUntilHeld(pid_t pid) const { return m_holder->WaitUntilHeld(pid); }
 
-    std::unique_ptr<nettest::PeerProcess> m_holder;
+    std::unique_ptr<seedtest::HoldingNode> m_holder;
 };
 
 TEST_F(SeedDownloadResumeTest, ASecondRunMovesOnlyWhatChanged) {
@@ -476,6 +455,38 @@ TEST_F(SeedDownloadFailureTest, ALocationNameThatWouldLeaveTheSeedIsRefused) {
         EXPECT_FALSE(std::filesystem::exists(m_scratch / "escaped"));
         EXPECT_FALSE(std::filesystem::exists(Seed()));
     }
+}
+
+// The account name becomes two folder names: one that would not show as
+// what it is is refused as a node's listed entries are, named with "?" for
+// what cannot be shown, before any folder is made or any node asked.
+TEST_F(SeedDownloadFailureTest, AnAccountNameThatDoesNotShowAsItIsIsRefusedBeforeAnyFolder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"acct\xe2\x80\xae" "exe.txt", "acct?exe.txt"},  // right-to-left override
+        {"acct\xe2\x81\xa6x", "acct?x"},                  // an isolate
+        {"acct\xff\xfe", "acct??"},                        // invalid UTF-8
+        {"acct\xc0\xaf", "acct??"},                        // an overlong "/"
+        {"acct\tx", "acct?x"},
+        {"acct\nx", "acct?x"},
+        {"acct\x1b[31mx", "acct?[31mx"},
+        {"acct\x7fx", "acct?x"},
+        {"acct\xc2\x85x", "acct?x"},  // a C1 control
+    };
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(shown);
+        for (const bool legacy : {true, false}) {
+            std::vector<std::string> line = Download();
+            line[2] = name;
+            if (!legacy) line.pop_back();
+            const testsupport::ProgramResult result = Run(line);
+            EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+            EXPECT_NE(result.err.find("Invalid account name '" + shown + "': it can not be used as a folder name."),
+                      std::string::npos)
+                << result.err;
+            EXPECT_TRUE(std::filesystem::is_empty(m_target));
+        }
+    }
+    EXPECT_TRUE(m_server->NodeHttp().Requests().empty());
 }
 
 TEST_F(SeedDownloadFailureTest, TheTargetMustBeAnExistingFolder) {

@@ -69,6 +69,11 @@ TEST(SeedLocationNames, OnlyPlainFolderNamesPass) {
         {"c:", false},
         {std::string("a\nb"), false},
         {std::string("a\x7f"), false},
+        {"a\tb", false},
+        {"LOC-\xe2\x80\xae" "A", false},  // a reordering mark
+        {"LOC-\xff", false},                // invalid UTF-8
+        {"LOC-\xc2\x85", false},            // a C1 control
+        {"LOC-\xc3\xa9", true},             // other letters of UTF-8 stay
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(IsSafeLocationFolderName(name), safe) << name;
     try {

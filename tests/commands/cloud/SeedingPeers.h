@@ -11,13 +11,15 @@
 #include "storage/backupregister/RevisionMarkers.h"
 #include "storage/catalog/LegacyCrashProofLocalFileSystem.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/commands/cloud/HoldingNode.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/ProgramRun.h"
 
 // Debian's nginx on loopback as the storage nodes of the seeding commands:
 // WebDAV over TLS under /files/ with a certificate of the program's
 // trusted test CA; /restoreservice/ passed on to the fake restore service;
-// /busy/ answering 503 and /denied/ 401; a second TLS server whose
+// /busy/ answering 503 and /denied/ 401; /readonly/ the WebDAV tree of
+// /files/ that makes folders but refuses every PUT; a second TLS server whose
 // certificate comes from a CA the program does not know.
 class SeedNginx {
 public:
@@ -30,7 +32,9 @@ public:
             "  dav_ext_methods PROPFIND OPTIONS; create_full_put_path on; }\n"
             "location /restoreservice/ { proxy_pass https://127.0.0.1:" + std::to_string(restorePort) + "; }\n"
             "location /busy/ { return 503; }\n"
-            "location /denied/ { return 401; }\n";
+            "location /denied/ { return 401; }\n"
+            "location /readonly/ { alias " + prefix + "/www/files/; dav_methods MKCOL;\n"
+            "  dav_ext_methods PROPFIND OPTIONS; }\n";
         std::ofstream(prefix + "/locations.conf") << locations;
         const std::string include = "include " + prefix + "/locations.conf; ";
         const auto server = [&](int listen, const std::string& keyFile) {
@@ -47,6 +51,8 @@ public:
         return std::filesystem::exists("/usr/sbin/nginx") &&
                std::filesystem::exists("/usr/lib/nginx/modules/ngx_http_dav_ext_module.so");
     }
+    // The folder on disk behind the URL path "/<relative>".
+    std::string Served() const { return m_folder.File("www"); }
     // The folder on disk behind the URL path "/files/<relative>".
     std::string Files(const std::string& relative) const { return m_folder.File("www/files/") + relative; }
 

@@ -3,8 +3,12 @@
 // fake restore service.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +20,7 @@
 #include "storage/backupregister/RevisionMarkers.h"
 #include "tests/commands/cloud/SeedingPeers.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TextFile.h"
 
 namespace {
@@ -31,6 +36,11 @@ FakeNodeReply UploadNodeReply(int status, const std::string& body) {
     reply.status = status;
     reply.body = body;
     return reply;
+}
+
+unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
 }
 
 class SeedsUploadTest : public CloudProgramFixture {
@@ -58,9 +68,10 @@ protected:
         node.Clear();
         if (first) first();
         const std::string host = "127.0.0.1:" + std::to_string(m_nginx->port);
+        const std::string home = "127.0.0.1:" + std::to_string(m_homePort != 0 ? m_homePort : m_nginx->port);
         node.AddReply("auth", UploadNodeReply(200, "tok\n"));
         node.AddReply("storage_batch",
-                      UploadNodeReply(200, R"({"home": {"Host": ")" + host + R"(", "AddressList": ")" + host +
+                      UploadNodeReply(200, R"({"home": {"Host": ")" + home + R"(", "AddressList": ")" + home +
                                                R"(", "Path": "files/home", "Family": "WEBDAVS", "Guid": "HG"},
                 "cabs": {"Host": ")" + host + R"(", "AddressList": ")" + host +
                                                R"(", "Path": "files/cabs", "Family": "WEBDAVS", "Guid": "CG"}})"));
@@ -116,6 +127,8 @@ protected:
 
     FakeServiceTestCredentials m_unknownCa;
     std::unique_ptr<SeedNginx> m_nginx;
+    // The home node when not nginx (0: nginx).
+    int m_homePort = 0;
     std::string m_seedRoot;
     std::string m_device;
     std::vector<SeedCabinet> m_records;
@@ -389,12 +402,17 @@ protected:
 
 TEST_F(OwnRegisterUploadTest, CabinetsGoToTheCabinetNodeAndTheRegisterReplacesTheOldOne) {
     SeedOwnRegister();
+    std::filesystem::permissions(m_device + "/storage/reg/c.d", std::filesystem::perms(0644),
+                                 std::filesystem::perm_options::replace);
     std::filesystem::create_directories(RemoteRegister());
     WriteTestFile(RemoteRegister() + "/old.d", "the account's previous register");
     const testsupport::ProgramResult result = Run(Upload());
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(seedtest::TreeDigest(CabinetNodeCabinets()), seedtest::TreeDigest(m_device + "/storage/cabs"));
     EXPECT_EQ(SeedLocations(), (std::vector<std::string>{"CG", "CG", "CG"}));
+    // The seed's table, written back from the owner-only working copy,
+    // keeps its mode.
+    EXPECT_EQ(ModeOf(m_device + "/storage/reg/c.d"), 0644u);
     EXPECT_EQ(SeedRevision(), 1u);
     EXPECT_EQ(seedtest::TreeDigest(RemoteRegister()), seedtest::TreeDigest(m_device + "/storage/reg"));
     EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/storage/reg_orig"));
@@ -466,6 +484,51 @@ TEST_F(OwnRegisterUploadTest, ADamagedCabinetTableFailsBeforeTheOldRegisterIsTou
     EXPECT_FALSE(std::filesystem::exists(CabinetNodeCabinets())) << "cabinets of a damaged register were sent";
 }
 
+// A worker whose cabinet upload fails says so at level Debug, with the
+// cabinet and the cause, before the cabinet is refused.
+TEST_F(SeedsUploadRefusalTest, AFailedCabinetUploadIsLoggedByItsWorker) {
+    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Logging]\nLoggingLevel=Debug\n");
+    Seed({1, 2}, {1, 2});
+    Script([this] { m_server->NodeHttp().AddReply("storage", CabinetNode(m_nginx->port, "readonly/loc")); });
+    const testsupport::ProgramResult result = Run(Upload({"-invalidate-missing-data"}));
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const std::string logs = Logs();
+    for (const std::string id : {"1", "2"}) {
+        const size_t failed = logs.find("] Cabinet #" + id + " uploading failed: ");
+        ASSERT_NE(failed, std::string::npos) << logs;
+        const std::string line = logs.substr(failed, logs.find('\n', failed) - failed);
+        EXPECT_NE(line.find("(405)"), std::string::npos) << line;
+        const size_t refused = logs.find("] Cabinet #" + id + " refused: ");
+        EXPECT_NE(refused, std::string::npos);
+        EXPECT_LT(failed, refused);
+    }
+}
+
+// The device's name becomes a folder name and a request's account: one
+// that would not show as what it is is refused before anything is asked.
+TEST_F(SeedsUploadRefusalTest, ADeviceNameThatDoesNotShowAsItIsIsRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"dev\xe2\x80\xae" "exe.txt", "dev?exe.txt"},
+        {"dev\xff", "dev?"},
+        {"dev\tx", "dev?x"},
+        {"dev\x1b[31mx", "dev?[31mx"},
+    };
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(shown);
+        Settings settings;
+        settings.GetMutableEntry("User").Set(name);
+        settings.GetMutableEntry("Password").Set(kDevicePassword);
+        std::filesystem::remove(m_device + "/config.ini");
+        ClientConfigWriter(m_device + "/config.ini", true, Branding()).WriteAll(settings);
+        const testsupport::ProgramResult result = Run(Upload());
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_NE(result.err.find("Invalid device name '" + shown + "' in the device configuration."),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_TRUE(m_server->NodeHttp().Requests().empty());
+}
+
 TEST_F(SeedsUploadRefusalTest, TheDeviceFolderMustBeClear) {
     std::filesystem::create_directories(m_seedRoot + "/Other");
     const testsupport::ProgramResult two = Run(Upload());
@@ -477,6 +540,145 @@ TEST_F(SeedsUploadRefusalTest, TheDeviceFolderMustBeClear) {
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("Config file was not found in device directory."), std::string::npos) << none.err;
     EXPECT_TRUE(m_server->NodeHttp().Requests().empty());
+}
+
+// The run folder: the copy of the device's register, in the program's
+// temporary folder, which every local user may write into. The program
+// here gets a temporary folder of the case's own.
+class SeedsUploadRunFolderTest : public SeedsUploadTest {
+protected:
+    void SetUp() override {
+        SeedsUploadTest::SetUp();
+        if (IsSkipped()) return;
+        std::filesystem::create_directories(Temporary());
+        m_temporary = std::make_unique<testsupport::ScopedTemporaryFolder>(Temporary());
+    }
+    void TearDown() override {
+        m_temporary.reset();
+        SeedsUploadTest::TearDown();
+    }
+
+    std::string Temporary() const { return m_scratch / "tmp"; }
+    std::vector<std::string> RunFolders() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Temporary())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("quindle-seeds-", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
+    // The home node holds the download of the register's last location
+    // table slice half way: a run started now is at work in its run folder
+    // until the test acts.
+    void HoldTheRegisterDownload() {
+        const std::string held =
+            seedtest::HoldingNode::LastFileStartingWith(HomeFolder() + "/storage/reg", "cl.d_");
+        ASSERT_FALSE(held.empty());
+        m_holder = std::make_unique<seedtest::HoldingNode>(m_nginx->Served(), m_credentials.keyFile, held,
+                                                         m_scratch.Path());
+        ASSERT_TRUE(m_holder->Listening()) << m_holder->Log();
+        m_homePort = m_holder->port;
+        Script();
+    }
+    pid_t StartHeldUpload(const std::string& name) {
+        m_holder->Reset();
+        std::vector<std::string> line = Upload();
+        line.insert(line.begin(), Binary());
+        return testsupport::SpawnProgram(line, m_scratch / (name + ".out"), m_scratch / (name + ".err"));
+    }
+    void ServeTheHomeFromNginx() {
+        m_homePort = 0;
+        Script();
+    }
+
+    std::unique_ptr<seedtest::HoldingNode> m_holder;
+    std::unique_ptr<testsupport::ScopedTemporaryFolder> m_temporary;
+};
+
+
+// A run stopped by TERM or INT takes its run folder with it; one killed
+// outright leaves it, and the next run removes it. While a run works, its
+// folders are 0700 and its files 0600.
+TEST_F(SeedsUploadRunFolderTest, ARunFolderIsPrivateAndGoesOnTermAndIntAndAfterAKill) {
+    Seed({1, 2}, {1, 2});
+    ASSERT_NO_FATAL_FAILURE(HoldTheRegisterDownload());
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t pid = StartHeldUpload("held");
+        const bool held = m_holder->WaitUntilHeld(pid);
+        std::vector<std::string> folders;
+        size_t files = 0;
+        if (held) {
+            folders = RunFolders();
+            for (const std::string& folder : folders) {
+                const std::filesystem::path run = Temporary() + "/" + folder;
+                EXPECT_EQ(ModeOf(run), 0700u);
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(run)) {
+                    const bool isFolder = entry.is_directory();
+                    files += isFolder ? 0 : 1;
+                    EXPECT_EQ(ModeOf(entry.path()), isFolder ? 0700u : 0600u) << entry.path();
+                }
+            }
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(held) << testsupport::ReadTextFile(m_scratch / "held.out")
+                          << testsupport::ReadTextFile(m_scratch / "held.err");
+        ASSERT_EQ(folders.size(), 1u);
+        EXPECT_EQ(folders[0].rfind("quindle-seeds-" + std::to_string(pid) + "-", 0), 0u) << folders[0];
+        EXPECT_GT(files, 0u) << "the register copy had not begun";
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        if (signal != SIGKILL) {
+            EXPECT_TRUE(RunFolders().empty());
+        } else {
+            EXPECT_EQ(RunFolders(), folders);
+        }
+    }
+    // The next run clears what the killed one left.
+    ServeTheHomeFromNginx();
+    const testsupport::ProgramResult next = Run(Upload());
+    ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+    EXPECT_TRUE(std::filesystem::is_empty(Temporary()));
+    EXPECT_NE(AllFileText(DefaultLogs()).find("Removed the seeding run folder \"" + Temporary() + "/quindle-seeds-"),
+              std::string::npos);
+}
+
+// A "Quindle" that another user put into the temporary folder first, a
+// link to another folder or a folder of theirs, decides nothing: while the
+// run works, nothing is in it or behind it.
+TEST_F(SeedsUploadRunFolderTest, APlantedQuindleFolderOrLinkReceivesNothing) {
+    Seed({1, 2}, {1, 2});
+    ASSERT_NO_FATAL_FAILURE(HoldTheRegisterDownload());
+    const std::string planted = Temporary() + "/Quindle";
+    const std::string elsewhere = m_scratch / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    struct Case {
+        const char* name;
+        bool link;
+    };
+    for (const Case& plant : {Case{"a link", true}, Case{"a folder of another user", false}}) {
+        SCOPED_TRACE(plant.name);
+        if (plant.link) {
+            std::filesystem::create_directory_symlink(elsewhere, planted);
+        } else {
+            std::filesystem::create_directory(planted);
+            ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        }
+        const pid_t pid = StartHeldUpload("held");
+        const bool held = m_holder->WaitUntilHeld(pid);
+        const size_t runFolders = RunFolders().size();
+        const bool elsewhereEmpty = std::filesystem::is_empty(elsewhere);
+        const bool plantedEmpty = std::filesystem::is_empty(planted);
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(held) << testsupport::ReadTextFile(m_scratch / "held.out")
+                          << testsupport::ReadTextFile(m_scratch / "held.err");
+        EXPECT_EQ(runFolders, 1u);
+        EXPECT_TRUE(elsewhereEmpty);
+        EXPECT_TRUE(plantedEmpty);
+        std::filesystem::remove(planted);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ protected:
     void SetUp() override {
         CloudProgramFixture::SetUp();
         WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
+        AddStorageNode();
+    }
+
+    void AddStorageNode() {
         FakeStorageNode node;
         node.storageId = m_server->Cloud().AddStorage(FakeStorage{0, "Default", 12, 1});
         node.name = "sn-1";
@@ -29,6 +33,7 @@ protected:
         node.state = "Offline";
         m_nodeId = m_server->Cloud().AddStorageNode(node);
     }
+
 
     int TlsPortCount() const override { return 3; }
 
@@ -172,6 +177,43 @@ TEST_F(StalledNodeProgramTest, AHandshakeThatNeverEndsCostsOneConnect) {
     EXPECT_EQ(frozen.TakeConnections(), 1);
 }
 
+// A node that answered the session's reads, then fails every TLS
+// handshake (a fatal alert, or a close before it): the changing call that
+// follows on a new connection never left, so it goes to the other node,
+// arrives there once, and the log says why the first node was left.
+TEST_F(StalledNodeProgramTest, AChangingCallWhoseHandshakeFailsReachesTheOtherNodeOnce) {
+    struct Case {
+        std::vector<std::string> command;
+        std::string method;
+    };
+    const std::vector<Case> commands = {
+        {{"cloud.storage.node.state.update", "-node-name=sn-1", "-node-state=Online"}, "UpdateStorageNodeState"},
+        {{"cloud.storage.node.environment.report", "-storage-name=Default", "-storage-node-name=sn-1",
+          "-intention=installstarted"},
+         "ReportStorageNodeEnvironment"},
+    };
+    for (const Case& c : commands) {
+        for (const char* turn : {"end-handshakes", "hang-up"}) {
+            SCOPED_TRACE(c.method + " after " + turn);
+            RestartServer();
+            AddStorageNode();
+            m_server->Rules().Add(ParseFakeRule(std::string("EnumerateStorageNodes*1=") + turn));
+            const testsupport::ProgramResult result = Run(Line(Node(0) + "," + Node(1), c.command));
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            const std::string logs = Logs();
+            const std::vector<size_t> nodes = NodesOfJsonMethod(c.method);
+            const std::vector<size_t> reads = NodesOfJsonMethod("EnumerateStorageNodes");
+            ASSERT_EQ(reads.size(), 1u) << logs;
+            EXPECT_EQ(nodes, std::vector<size_t>{1 - reads[0]}) << logs;
+            EXPECT_NE(logs.find("Operation [" + c.method + "] failed for node https://" + Node(reads[0]) +
+                                "/jsonapi. Error: SSL connect error: the TLS handshake failed, so the request was "
+                                "not sent"),
+                      std::string::npos)
+                << logs;
+        }
+    }
+}
+
 // Two silent nodes of three: the budget (two stalls) is spent on them, yet
 // the third node is asked and the listing comes. The third node's first
 // connection (the log-in's connection test) is dropped, so that it is
@@ -247,6 +289,11 @@ TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneCo
 // the rest of the import; no line fails.
 TEST_F(StalledNodeProgramTest, ANodeThatHangsUpMidSessionIsLeftForTheOther) {
     ImportWhileTheFirstNodeTurns("hang-up");
+}
+
+// The same with a node that ends every TLS handshake with an alert.
+TEST_F(StalledNodeProgramTest, ANodeThatEndsHandshakesMidSessionIsLeftForTheOther) {
+    ImportWhileTheFirstNodeTurns("end-handshakes");
 }
 
 // With no node that answers the command fails with its error, after one

@@ -1,7 +1,12 @@
 // "tables.normalize -case sn_accounts_count" through the real program over a
 // small database folder: a dry run writes nothing, not even a missing index.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +19,7 @@
 #include "tests/commands/database/NormalizeTestSupport.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +100,61 @@ TEST(NormalizeProgramTest, UnreadableUserSettingsAreALogicalFailure) {
     EXPECT_EQ(result.err,
               "ERROR(1800):Command `tables.normalize' failed: [CustomUserSettingsPersistencyCodeBase] Cannot parse "
               "user settings value. Record #4 in table user_settings.\n");
+}
+
+// A dry run reads private copies in the program's temporary folder: a
+// folder of the run's own (0700, the copies 0600) that goes when TERM or
+// INT stops the run.
+TEST(NormalizeProgramTest, ADryRunsCopiesArePrivateAndGoOnTermAndInt) {
+    migrationtest::MigrationProgramFolder program;
+    const std::string db = program.Path("db");
+    const std::string temporary = program.Path("tmp");
+    fs::create_directories(temporary);
+    const testsupport::ScopedTemporaryFolder scoped(temporary);
+    // Enough accounts that the run is still at work when it is stopped.
+    migrationtest::WriteNumberedAccounts(db, 20000);
+    normalizetest::WriteNodesAndOneAccount(db, {normalizetest::CountedNode(1, "n1", 7, 7)});
+    const auto copies = [&] {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(temporary, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            found.push_back(it->path());
+        }
+        return found;
+    };
+    const auto modeOf = [](const fs::path& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t run = testsupport::SpawnProgram(
+            {program.Program(), "tables.normalize", "-path", db, "-case", "sn_accounts_count", "-dry-run"},
+            program.Path("dry.out"), program.Path("dry.err"));
+        // Stopped once the last table is copied and every copy is the
+        // owner's alone.
+        const bool stopped = testsupport::StopWhen(run, [&] {
+            const std::vector<fs::path> found = copies();
+            const bool copied = std::any_of(found.begin(), found.end(),
+                                            [](const fs::path& path) { return path.filename() == "account_node.x"; });
+            return copied && std::all_of(found.begin() + 1, found.end(),
+                                         [&](const fs::path& path) { return modeOf(path) == 0600u; });
+        });
+        const std::vector<fs::path> held = copies();
+        const unsigned folderMode = held.empty() ? 0u : modeOf(held[0]);
+        ::kill(run, signal);
+        ::kill(run, SIGCONT);
+        int status = 0;
+        ASSERT_EQ(::waitpid(run, &status, 0), run);
+        ASSERT_TRUE(stopped) << testsupport::ReadTextFile(program.Path("dry.err"));
+        ASSERT_FALSE(held.empty());
+        EXPECT_EQ(held[0].filename().string().rfind("quindle-normalize-" + std::to_string(run) + "-", 0), 0u)
+            << held[0];
+        EXPECT_EQ(folderMode, 0700u);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_TRUE(fs::is_empty(temporary));
+    }
 }
 
 }  // namespace

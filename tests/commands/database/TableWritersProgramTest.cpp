@@ -79,28 +79,6 @@ bool HoldsFileLock(pid_t pid, const std::string& path) {
     return false;
 }
 
-// Stops the process at a moment when `reached` holds (checked again while
-// it is stopped); false when the process ended first or five minutes
-// passed. The process runs freely until `reached` is first seen, so that a
-// starved machine does not keep it stopped most of the time.
-bool StopWhen(pid_t pid, const std::function<bool()>& reached) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!reached()) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) != 0) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
-        ::kill(pid, SIGSTOP);
-        int status = 0;
-        if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
-        if (reached()) return true;
-        ::kill(pid, SIGCONT);
-    }
-    return false;
-}
-
 class TableWritersProgramTest : public ::testing::Test {
 protected:
     std::string Path() const { return m_tables.Path().string(); }
@@ -131,7 +109,7 @@ TEST_F(TableWritersProgramTest, ASecondDowngradeOfOneStageIsRefusedWhileTheFirst
     const std::string lock = output + ".lock";
 
     const pid_t first = Start(line, "first");
-    ASSERT_TRUE(StopWhen(first, [&] { return HoldsFileLock(first, lock); }))
+    ASSERT_TRUE(testsupport::StopWhen(first, [&] { return HoldsFileLock(first, lock); }))
         << "the first run ended before it was seen at work: "
         << testsupport::ReadTextFile(Scratch("first.err"));
     const testsupport::ProgramResult second = Run(line);
@@ -168,7 +146,7 @@ TEST_F(TableWritersProgramTest, AKilledNormalizationLeavesNoTableAndTheRerunBuil
     const std::string aside = Path() + "/current_user_settings.building";
 
     const pid_t killed = Start(line, "killed");
-    ASSERT_TRUE(StopWhen(killed, [&] { return fs::exists(aside + "/current_user_settings.d"); }))
+    ASSERT_TRUE(testsupport::StopWhen(killed, [&] { return fs::exists(aside + "/current_user_settings.d"); }))
         << "the run ended before it was seen building: " << testsupport::ReadTextFile(Scratch("killed.err"));
     ::kill(killed, SIGKILL);
     ::waitpid(killed, nullptr, 0);
@@ -208,7 +186,7 @@ TEST_F(TableWritersProgramTest, ANormalizationLeavesNoLockFileBehind) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         const pid_t run = Start(line, "stopped");
-        ASSERT_TRUE(StopWhen(run, [&] { return HoldsFileLock(run, lock); }))
+        ASSERT_TRUE(testsupport::StopWhen(run, [&] { return HoldsFileLock(run, lock); }))
             << "the run ended before it was seen at work: "
             << testsupport::ReadTextFile(Scratch("stopped.err"));
         ::kill(run, signal);

@@ -242,6 +242,8 @@ TEST_F(CopyAccountsDataTest, PeerNamesThatWouldLeaveTheTargetAreRefused) {
     const std::vector<Case> cases = {
         {"../escapeA", "", "Invalid account name '../escapeA' from the management service"},
         {"acme", "x/../../escapeT", "Invalid token 'x/../../escapeT' of account acme"},
+        // A name that would not show as what it is is refused as a node's entries are.
+        {"acme\xe2\x80\xae" "exe", "", "Invalid account name 'acme?exe' from the management service"},
     };
     const int node = AddNode("N1");
     for (const Case& c : cases) {
@@ -719,6 +721,7 @@ TEST(AccountDataCopyPartsTest, NameAndTokenMustEachBeOneFolderName) {
         {"..", "t", "account name '..'"}, {"a/b", "t", "account name 'a/b'"},
         {"", "t", "account name ''"},     {"a", "..", "token '..' of account a"},
         {"a", "x\\y", "token 'x\\y'"},   {"a", "t\n", "token 't?'"},
+        {"a\xe2\x80\xae" "b", "t", "account name 'a?b'"}, {"a", "t\xff", "token 't?'"},
     };
     for (const Case& c : cases) {
         try {

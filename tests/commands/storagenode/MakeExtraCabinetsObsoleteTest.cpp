@@ -2,7 +2,10 @@
 // whose devices' registers (table "c") were committed by our component
 // synchronizer; the fake management service takes the log-in.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,8 +19,10 @@
 #include "storage/cabinets/CabinetLocator.h"
 #include "storage/factories/LocalCatalogsFactory.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/commands/cloud/HoldingNode.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "tests/commands/storagenode/NodeStorageNginx.h"
+#include "tests/support/ScopedVariable.h"
 
 namespace fs = std::filesystem;
 
@@ -99,11 +104,32 @@ protected:
         return GetCabinetPath(cabinet);
     }
 
-    testsupport::ProgramResult MakeObsolete(const std::string& obsolete) {
-        return Run({"extra-cabinets.make-obsolete", "-storage-path", Storage(), "-obsolete-cabinets-path", obsolete,
-                    "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser,
-                    "-password", kPassword});
+    // The account "acme" of the partner, whose home node "home" of the
+    // family is at the host; the node as added.
+    FakeStorageNode AddAcmeWithHomeNode(const std::string& family, const std::string& host) {
+        FakeStorageNode node;
+        node.storageId = 1;
+        node.name = "home";
+        node.family = family;
+        node.user = "quindle";
+        node.password = "s3cret";
+        node.host = host;
+        node.path = "/var/lib/quindle/storage";
+        FakeAccount account;
+        account.name = "acme";
+        account.partnerId = 12;
+        account.homeNodeId = m_server->Cloud().AddStorageNode(node);
+        m_server->Cloud().AddAccount(account);
+        m_secrets.push_back("s3cret");
+        return node;
     }
+
+    std::vector<std::string> MakeObsoleteLine(const std::string& obsolete) const {
+        return {"extra-cabinets.make-obsolete", "-storage-path", Storage(), "-obsolete-cabinets-path", obsolete,
+                "-server", "https://" + Node(0) + "/manserv", "-partner", kPartner, "-user", kUser,
+                "-password", kPassword};
+    }
+    testsupport::ProgramResult MakeObsolete(const std::string& obsolete) { return Run(MakeObsoleteLine(obsolete)); }
 };
 
 TEST_F(MakeExtraCabinetsObsoleteTest, MovesOnlyCabinetsTheTableDoesNotHoldAlike) {
@@ -227,20 +253,7 @@ TEST_F(MakeExtraCabinetsObsoleteTest, DeviceWithUntrustworthyTableIsSkippedOther
 // on its own disk). A home node that is a local folder is not read.
 TEST_F(MakeExtraCabinetsObsoleteTest, ReadsARegisterFromTheHomeNode) {
     NodeStorageNginx nodes(1);
-    FakeStorageNode node;
-    node.storageId = 1;
-    node.name = "home";
-    node.family = "WEBDAV";
-    node.user = "quindle";
-    node.password = "s3cret";
-    node.host = nodes.Host(0);
-    node.path = "/var/lib/quindle/storage";
-    FakeAccount account;
-    account.name = "acme";
-    account.partnerId = 12;
-    account.homeNodeId = m_server->Cloud().AddStorageNode(node);
-    m_server->Cloud().AddAccount(account);
-    m_secrets.push_back("s3cret");
+    const FakeStorageNode node = AddAcmeWithHomeNode("WEBDAV", nodes.Host(0));
 
     CabinetInfo row = ObsoleteCabinet(1);
     row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
@@ -355,6 +368,57 @@ TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
         EXPECT_NE(result.err.find(c.reported), std::string::npos) << result.err;
     }
     EXPECT_TRUE(Operations().empty());
+}
+
+// Each run copies the devices' registers into a folder of its own in the
+// program's temporary folder: two runs at once share nothing there, and a
+// run stopped by TERM or INT takes its folder with it.
+TEST_F(MakeExtraCabinetsObsoleteTest, TwoRunsAtOnceEachKeepToAPrivateFolderOfTheirOwn) {
+    const std::string temporary = m_scratch / "tmp";
+    fs::create_directories(temporary);
+    const testsupport::ScopedTemporaryFolder scoped(temporary);
+    // The home node holds the download of the device's cabinets table
+    // half way, so that both runs are at work in their folders at once.
+    const std::string served = m_scratch / "home-node";
+    CabinetInfo row = ObsoleteCabinet(1);
+    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
+    CommitTableInto("acme_tok", {row}, served + "/acme_tok/storage/reg");
+    PutCabinet("acme_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+    const std::string slice = seedtest::HoldingNode::LastFileStartingWith(served + "/acme_tok/storage/reg",
+                                                                          TableComponentFileName("c", TableComponentType::Data) + "_");
+    ASSERT_FALSE(slice.empty());
+    seedtest::HoldingNode home(served, m_credentials.keyFile, slice, m_scratch.Path());
+    ASSERT_TRUE(home.Listening()) << home.Log();
+    AddAcmeWithHomeNode("WEBDAVS", "127.0.0.1:" + std::to_string(home.port));
+
+    const auto runFolders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<pid_t> runs;
+    for (const char* name : {"first", "second"}) {
+        home.Reset();
+        std::vector<std::string> line = MakeObsoleteLine(Obsolete());
+        line.insert(line.begin(), Binary());
+        runs.push_back(testsupport::SpawnProgram(line, m_scratch / (std::string(name) + ".out"),
+                                                 m_scratch / (std::string(name) + ".err")));
+        if (!home.WaitUntilHeld(runs.back())) break;
+    }
+    const std::vector<std::string> folders = runFolders();
+    for (size_t i = 0; i < runs.size(); ++i) ::kill(runs[i], i == 0 ? SIGTERM : SIGINT);
+    for (const pid_t run : runs) ::waitpid(run, nullptr, 0);
+    ASSERT_EQ(runs.size(), 2u) << testsupport::ReadTextFile(m_scratch / "first.err")
+                               << testsupport::ReadTextFile(m_scratch / "second.err");
+    ASSERT_EQ(folders.size(), 2u) << ::testing::PrintToString(folders);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string prefix = "quindle-obsolete-" + std::to_string(runs[i]) + "-";
+        const auto own = std::find_if(folders.begin(), folders.end(),
+                                      [&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+        EXPECT_NE(own, folders.end()) << prefix << " in " << ::testing::PrintToString(folders);
+    }
+    EXPECT_TRUE(runFolders().empty()) << ::testing::PrintToString(runFolders());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
+#include "net/http/ConnectionNotMadeException.h"
 #include "net/http/CurlResultMapping.h"
+#include "net/http/TransferTimedOutException.h"
 #include "net/http/HttpStatusErrors.h"
 
 namespace {
@@ -18,6 +20,7 @@ struct Thrown {
     int32_t code = 0;
     std::string text;
     int64_t timeLimit = -1;
+    bool neverLeft = false;
 };
 
 template <typename Call>
@@ -25,7 +28,7 @@ Thrown Catch(Call call) {
     try {
         call();
     } catch (const NoConnectionException& e) {
-        return {"NoConnection", e.Code(), e.what(), e.HasTimeLimit() ? int64_t(e.TimeLimit()) : -1};
+        return {"NoConnection", e.Code(), e.what(), e.HasTimeLimit() ? int64_t(e.TimeLimit()) : -1, RequestNeverLeft(e)};
     } catch (const UnauthorizedException& e) {
         return {"Unauthorized", e.Code(), e.what(), -1};
     } catch (const RetryableActionException& e) {
@@ -74,6 +77,9 @@ TEST(CurlResultMappingTest, ResultsMapToRetryableOrFinalFailures) {
     };
     for (const Case& c : cases) {
         const Thrown thrown = Catch([&] { ThrowForCurlResult(c.result, c.response); });
+        // Only a connection never made proves that the request never left.
+        EXPECT_EQ(thrown.neverLeft, c.code == 205 || c.code == 207 || c.code == 209 || c.result == CURLE_SSL_CONNECT_ERROR)
+            << c.result << "/" << c.response;
         EXPECT_EQ(thrown.type, c.type) << c.result << "/" << c.response;
         EXPECT_EQ(thrown.code, c.code) << c.result << "/" << c.response;
         EXPECT_EQ(thrown.timeLimit, c.timeLimit) << c.result << "/" << c.response;
@@ -83,6 +89,40 @@ TEST(CurlResultMappingTest, ResultsMapToRetryableOrFinalFailures) {
               std::string(curl_easy_strerror(CURLE_HTTP_RETURNED_ERROR)) + " (403)");
     EXPECT_EQ(Catch([] { ThrowForCurlResult(CURLE_ABORTED_BY_CALLBACK, 0); }).text,
               "Transfer was aborted.");
+}
+
+TEST(CurlResultMappingTest, ATimedOutTransferLeftTheRequestUnsentOnlyWhileConnecting) {
+    EXPECT_TRUE(RequestNeverLeft(TransferTimedOutException("connect", 201, false)));
+    EXPECT_FALSE(RequestNeverLeft(TransferTimedOutException("reply", 201, true)));
+    EXPECT_FALSE(RequestNeverLeft(Exception("not a lost connection", 209)));
+}
+
+// A time-out names the limit it waited out, and whether a reply had begun.
+TEST(CurlResultMappingTest, ATimeOutNamesTheLimitItWaitedOut) {
+    struct Case {
+        TransferTimeLimits limits;
+        bool requestSent;
+        int64_t replyBytes;
+        double seconds;
+        std::string text;
+    };
+    const TransferTimeLimits usual{10, 600, 1024, 300};
+    const std::vector<Case> cases{
+        {usual, false, 0, 10.0, "the connection and its TLS handshake were not completed in 10 s"},
+        {{0, 0, 0, 0}, false, 0, 300.0, "the connection and its TLS handshake were not completed in 300 s"},
+        {{0, 60, 0, 0}, false, 0, 60.0, "the connection and its TLS handshake were not completed in 60 s"},
+        {{10, 5, 0, 0}, false, 0, 5.0, "the connection and its TLS handshake were not completed in 5 s"},
+        {usual, true, 12000000, 600.0,
+         "the reply was still coming when the request's time limit of 600 s ended it (12000000 bytes of it had "
+         "arrived)"},
+        {usual, true, 0, 599.5, "the server did not answer within the request's time limit of 600 s"},
+        {usual, true, 500, 310.0,
+         "the reply came too slowly: less than 1024 bytes a second for 300 s (500 bytes of it had arrived)"},
+        {usual, true, 0, 300.0, "the server did not answer: less than 1024 bytes a second for 300 s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DescribeTimeOut(c.limits, c.requestSent, c.replyBytes, c.seconds), c.text) << c.text;
+    }
 }
 
 TEST(HttpStatusErrorsTest, StatusesMapToTheProgramsFailures) {

@@ -7,6 +7,8 @@
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/net/management/ManagementNodeTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/HangingUpListener.h"
+#include "tests/support/SilentListener.h"
 
 namespace {
 
@@ -230,6 +232,47 @@ TEST_F(NodeClientTransportTest, AReportRefusedBeforeSendingGoesToTheNextNode) {
     Service()->ReportRemoteInstallationStatus(status);
     EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
     EXPECT_EQ(provider.failed.size(), 1u);
+}
+
+// A report whose connection was never made never reached the node, though
+// the connection was taken: one node ends every TLS handshake, another
+// never finishes it. Either way the report goes to the next node and
+// arrives there once; a handshake that waited out the connect limit (2 s
+// here, the stall far above it) is not tried again on that node.
+TEST_F(NodeClientTransportTest, AReportWhoseHandshakeFailedGoesToTheNextNodeOnce) {
+    auto settings = std::make_shared<HttpConnectionSettings>(
+        ProxySettings(), BrandingIdentityPair{s_pki->CaPem(), ""}, false, ClientCertificateFiles());
+    settings->m_connectTimeout = 2;
+    settings->m_stallTimeout = 120;
+    CurlHttpClient shortConnects(settings, {}, TlsVerificationMode::TrustedCertificates);
+    std::map<std::string, ManagementNodeHelper::Error> status{{"host-a", {5, "denied"}}};
+    {
+        testsupport::HangingUpListener hangingUp;
+        provider.nodes.insert(provider.nodes.begin(), ManagementNodeLocation());
+        provider.nodes.front().Address = NetworkAddress::Parse(hangingUp.Address());
+        Reply("remote_installation_status", "");
+        HttpManagementService(provider, "device1", "pw", shortConnects, picker, "")
+            .ReportRemoteInstallationStatus(status);
+        EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
+        EXPECT_GE(hangingUp.Connections(), 1);
+    }
+    {
+        Node().Clear();
+        testsupport::SilentListener frozen;
+        provider.nodes.insert(provider.nodes.begin(), ManagementNodeLocation());
+        provider.nodes.front().Address = NetworkAddress::Parse(frozen.Address());
+        Reply("remote_installation_status", "");
+        EXPECT_TRUE(frozen.EndsWithin(std::chrono::seconds(120), [&] {
+            try {
+                HttpManagementService(provider, "device1", "pw", shortConnects, picker, "")
+                    .ReportRemoteInstallationStatus(status);
+            } catch (const std::exception& failure) {
+                ADD_FAILURE() << failure.what();
+            }
+        }));
+        EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
+        EXPECT_EQ(frozen.TakeConnections(), 1);
+    }
 }
 
 TEST_F(NodeClientTransportTest, TheProtocolTraceNeverShowsTheSecrets) {

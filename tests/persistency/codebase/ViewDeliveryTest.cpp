@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "persistency/codebase/ViewDeliveryPersistencyCodeBase.h"
+#include "persistency/schema/PersistencyExceptions.h"
 #include "PersistencyTestSupport.h"
 
 namespace {
@@ -44,8 +45,50 @@ TEST(RecipientsMemoTest, GoldenTextsBothWays) {
     EXPECT_EQ(notArray.code, 105);
     EXPECT_EQ(notArray.message, "JsonRpc: Array value is expected.");
     const Failure notJson = CatchFailure([] { ReadRecipientsMemo("{\"user_ids\":[1", 7); });
-    EXPECT_EQ(notJson.code, 101);
-    EXPECT_EQ(notJson.message, "View delivery recipients list cannot be recognized (view delivery #7 of table view_delivery).");
+    EXPECT_EQ(notJson.code, DatabaseLogicalException::kCode);
+    EXPECT_EQ(notJson.message, "View delivery recipients list cannot be recognized.");
+}
+
+// A stored record whose recipients memo is no JSON: every read of it fails
+// as a logical fault of the database, and the other records still read.
+TEST(ViewDeliveryStoredMemoTest, AnUnreadableRecipientsMemoIsALogicalFaultOfTheDatabase) {
+    TempFolder folder;
+    std::vector<FieldInfo> fields;
+    for (const char* name : {"Id", "user_id", "view_id", "active", "last_time", "next_time", "time_shift",
+                             "send_empty", "inc_sum", "creat_time"}) {
+        fields.emplace_back(name, FieldInfo::Int32);
+    }
+    fields.emplace_back("recipients", FieldInfo::Memo);
+    fields.emplace_back("schedule", FieldInfo::Character, 52);
+    fields.emplace_back("subject", FieldInfo::Character, 202);
+    const auto current = MakeStructure(fields);
+    ASSERT_EQ(ComputeTableFingerprint(*current), "F3743FDE73D8C67355AE");
+    WithTable(folder.Path().string(), "view_delivery", current.get(), [](CodeBaseTable& table) {
+        const std::pair<int32_t, const char*> records[] = {{1, "{\"user_ids\":[5]}\n"}, {2, "{\"user_ids\":[5,"}};
+        for (const auto& [id, memo] : records) {
+            auto append = table.Append(TableEditOptions{});
+            table.SetInt32("Id", id);
+            table.SetInt32("user_id", 3);
+            table.SetInt32("active", 1);
+            table.SetMemoValue("recipients", memo);
+            table.SetString("schedule", "daily");
+            table.SetString("subject", "s");
+            append->Commit();
+        }
+    });
+    CodeBaseTableFactory factory(folder.Path().string());
+    ViewDeliveryPersistencyCodeBase deliveries(factory);
+    EXPECT_EQ(deliveries.GetViewDelivery(1).Recipients, OptionalValue<std::set<int32_t>>({5}));
+    for (const Failure& failure : {CatchFailure([&] { deliveries.GetViewDelivery(2); }, true),
+                                   CatchFailure([&] { (void)Drain(*deliveries.EnumerateAllViewDeliveries()); }, true)}) {
+        EXPECT_EQ(failure.code, DatabaseLogicalException::kCode);
+        EXPECT_EQ(failure.message, "View delivery recipients list cannot be recognized.");
+    }
+    try {
+        deliveries.GetViewDelivery(2);
+        ADD_FAILURE() << "the memo was read";
+    } catch (const DatabaseLogicalException&) {
+    }
 }
 
 class ViewDeliveryTest : public FolderFixture {

@@ -14,6 +14,7 @@
 #include "service/json/JsonRpcWire.h"
 #include "tests/support/AssertionRecorder.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ TEST(JsonRpcWireTest, IndependentReadersAgreeOnTheBody) {
     params["list"].append(-1);
     params["none"] = Json::Value();
     const std::string body = JsonSerialization::WriteCompactText(BuildJsonRpcRequest("a-b", "Echo", params));
-    const std::string path = testing::TempDir() + "/json_rpc_wire_body.json";
+    const testsupport::TempFolder folder;
+    const std::string path = folder / "json_rpc_wire_body.json";
     std::ofstream(path, std::ios::binary) << body;
     const auto run = testsupport::ShellOutput;
     if (std::system("command -v jq >/dev/null 2>&1") == 0) {

@@ -195,6 +195,23 @@ TEST_F(ReportingSessionCallTest, ReplyOutsideItsTypesFailsAfterOneRetry) {
     EXPECT_EQ(Requests().size(), 4u);
 }
 
+// A reply whose members refer to one SOAP-encoded element is refused for
+// good: no reading mode makes it acceptable, so the namespace retry does not
+// ask for it again.
+TEST_F(ReportingSessionCallTest, AReplyOfReferencesIsRefusedAfterOneRequest) {
+    auto session = NewSession();
+    AddRule("EnumerateAccountBackupFiles*1=refer:path");
+    const auto [code, text] = testsupport::ErrorCodeAndText<Exception>(
+        [&] { session->EnumerateAccountBackupFiles("backup-01", m_token, 7); });
+    EXPECT_EQ(code, 211);
+    EXPECT_NE(text.find("The service's reply was refused: it holds a SOAP-encoded reference ('href'='#shared' on "
+                        "element 'path')"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(session->GetReportingService().soap->imode & SOAP_XML_IGNORENS, 0);
+    EXPECT_EQ(Requests().size(), 1u);
+}
+
 TEST_F(ReportingSessionCallTest, LostAndSilentConnectionsFailAfterOneRequest) {
     auto session = NewSession();
     session->SetTransferTimeouts(1, 1);

@@ -38,6 +38,10 @@ public:
     bool refuse = false;
 };
 
+// A share path has two parts ("//tmp/x"): the folders that stand for
+// shares lie right below /tmp, whatever temporary folder the run has.
+const std::filesystem::path kShareParent = "/tmp";
+
 // "//tmp/x": the form of a share path, which here is a mounted folder.
 std::string ShareRoot(const testsupport::TempFolder& folder) {
     return "/" + folder.Path();
@@ -51,7 +55,7 @@ TEST(LegacyNetworkShareCatalogTest, BehavesAsEveryNavigableCatalogThroughTheFact
         RunLegacyBehaviourTable(
             readOnly ? "ReadOnlyShare" : "Share",
             [&] {
-                auto folder = std::make_shared<testsupport::TempFolder>();
+                auto folder = std::make_shared<testsupport::TempFolder>(kShareParent);
                 endpoint.Address = NetworkAddress(ShareRoot(*folder), "");
                 const SynchronizationLegacy::CatalogPtr writable =
                     RemoteCatalogsFactory(0).CreateLegacyCatalog(endpoint);
@@ -68,7 +72,7 @@ TEST(LegacyNetworkShareCatalogTest, BehavesAsEveryNavigableCatalogThroughTheFact
 
 TEST(LegacyNetworkShareCatalogTest, OneConnectionPerShareTheLastCredentialsWin) {
     ShareConnectRecorder recorder;
-    testsupport::TempFolder share;
+    testsupport::TempFolder share(kShareParent);
     std::filesystem::create_directories(share.File("one"));
     const std::string root = ShareRoot(share);
     std::string shouted = root;
@@ -103,7 +107,7 @@ TEST(LegacyNetworkShareCatalogTest, OneConnectionPerShareTheLastCredentialsWin) 
 
 TEST(LegacyNetworkShareCatalogTest, FailuresAreToldAndNothingLeavesTheFolderAskedFor) {
     ShareConnectRecorder recorder;
-    testsupport::TempFolder share;
+    testsupport::TempFolder share(kShareParent);
     ShareCatalog catalog(ShareRoot(share), "", "");
 
     // A refused connection is told; the next operation tries again.
@@ -135,7 +139,7 @@ TEST(LegacyNetworkShareCatalogTest, FailuresAreToldAndNothingLeavesTheFolderAske
     // Without the stub: credentials cannot be applied to a mounted folder,
     // and the password is never told.
     ::NetworkShareCatalog::SetConnector(nullptr);
-    testsupport::TempFolder other;
+    testsupport::TempFolder other(kShareParent);
     ShareCatalog refused(ShareRoot(other), "someone", "secret");
     const std::string text = testsupport::ErrorCodeText<Exception>([&] { refused.List(); }, "ok");
     EXPECT_NE(text.find("Failed to connect to share"), std::string::npos) << text;

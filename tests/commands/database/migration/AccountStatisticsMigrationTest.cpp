@@ -83,13 +83,16 @@ TEST_F(AccountStatisticsMigrationTest, PluginRecordsFollowTheirInstallationAndTh
     EXPECT_EQ(Sqlite("management", "SELECT Token, InstallationId, StatisticsType, Plugin FROM PluginStatistics "
                                    "ORDER BY Token, InstallationId, StatisticsType"),
               kStatFirstToken + "|a|1|1\n" + kStatFirstToken + "|a|2|1\n" + kStatUpperCaseToken + "|a|1|3\n");
-    // One line a table; each dropped record is in the log at level Debug.
+    // One line a table; the log is not at level Debug, so the records are
+    // not in it and the line says how to have them logged.
+    const std::string notLogged = "; they were not written to the log, which is not at level Debug: with "
+                                  "LoggingLevel=Debug in the Logging section of config.ini the migration logs each "
+                                  "one)\n";
     EXPECT_THAT(console, HasSubstr("[CommonStatistics] Warning! migration warning for record number 3: 1 records "
-                                   "without a GUID token were dropped (record number 3; each one is in the log at "
-                                   "level Debug)\n"));
+                                   "without a GUID token were dropped (record number 3" + notLogged));
     EXPECT_THAT(console, HasSubstr("[PluginStatistics] Warning! migration warning for record number 3: 5 records of "
                                    "installations without common statistics were dropped (record numbers 1, 4, 5, "
-                                   "7, 8; each one is in the log at level Debug)\n"));
+                                   "7, 8" + notLogged));
     EXPECT_THAT(console, Not(HasSubstr("The record is dropped")));
     EXPECT_THAT(console, HasSubstr("[CommonStatistics] ("));
     EXPECT_THAT(console, HasSubstr("migration is finished! 3 records were processed"));

@@ -1,6 +1,8 @@
 // Records that the migration leaves out on purpose are summed up in one
 // warning line per table; each one is in the log at level Debug only, so a
-// real statistics history does not flood the console.
+// real statistics history does not flood the console. The line says where
+// the records are at the level in force: in the log at level Debug, else
+// how to have them logged.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,9 +30,6 @@ constexpr int kDroppedTokens = 12;
 class DroppedRowsProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Debug lines reach the log.
-        const std::filesystem::path config = std::filesystem::path(m_program.Program()).parent_path() / "config.ini";
-        std::ofstream(config) << "[Logging]\nLogsLocation=" << m_program.Path("logs") << "\nLoggingLevel=Debug\n";
         std::filesystem::create_directories(m_program.Path("statdb"));
         CodeBaseTableFactory tables(m_program.Path("statdb"));
         AccountStatisticsPersistencyCodeBase statistics(tables);
@@ -49,8 +48,17 @@ protected:
         }
     }
 
+    // The log at level Debug, or at the default level.
+    void SetLogLevel(bool debug) const {
+        const std::filesystem::path config = std::filesystem::path(m_program.Program()).parent_path() / "config.ini";
+        std::filesystem::remove_all(m_program.Path("logs"));
+        std::ofstream(config) << "[Logging]\nLogsLocation=" << m_program.Path("logs") << "\n"
+                              << (debug ? "LoggingLevel=Debug\n" : "");
+    }
+
     std::string Run(const std::string& table) {
-        std::vector<std::string> command = m_program.Migration("dropped");
+        // Each run into targets of its own.
+        std::vector<std::string> command = m_program.Migration("dropped-" + std::to_string(++m_runs));
         command.insert(command.end(), {"-only-one-table", table, "-codebase-statdb-path", m_program.Path("statdb")});
         testsupport::ChildProgram run(command);
         EXPECT_EQ(run.Wait(kDroppedRowsRunMs), 0) << run.Output();
@@ -73,27 +81,49 @@ protected:
     }
 
     MigrationProgramFolder m_program;
+    int m_runs = 0;
+};
+
+struct LevelCase {
+    bool debug;
+    const char* where;  // the end of the warning line
+    size_t debugLines;  // dropped records in the log
+};
+
+const LevelCase kLevelCases[] = {
+    {true, "; each one is in the log at level Debug)", kDroppedTokens},
+    {false,
+     "; they were not written to the log, which is not at level Debug: with LoggingLevel=Debug in the Logging "
+     "section of config.ini the migration logs each one)",
+     0},
 };
 
 TEST_F(DroppedRowsProgramTest, CurrentStatisticsWithoutAGuidTokenGiveOneWarningLine) {
-    const std::vector<std::string> warnings = WarningLines(Run("stat"));
-    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
-    EXPECT_THAT(warnings[0], HasSubstr("[CommonStatistics] Warning! "));
-    EXPECT_THAT(warnings[0], HasSubstr(": 12 records without a GUID token were dropped (record numbers 12, 11, 10, 9, "
-                                       "8 and 7 more; each one is in the log at level Debug)"));
-    EXPECT_EQ(DebugLinesOf("CommonStatistics", "is not migrated: A token of 14 characters that is no GUID text"),
-              static_cast<size_t>(kDroppedTokens));
+    for (const LevelCase& level : kLevelCases) {
+        SCOPED_TRACE(level.debug ? "Debug" : "default level");
+        SetLogLevel(level.debug);
+        const std::vector<std::string> warnings = WarningLines(Run("stat"));
+        ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+        EXPECT_THAT(warnings[0], HasSubstr("[CommonStatistics] Warning! "));
+        EXPECT_THAT(warnings[0], HasSubstr(": 12 records without a GUID token were dropped (record numbers 12, 11, 10, "
+                                           "9, 8 and 7 more" + std::string(level.where)));
+        EXPECT_EQ(DebugLinesOf("CommonStatistics", "is not migrated: A token of 14 characters that is no GUID text"),
+                  level.debugLines);
+    }
 }
 
 TEST_F(DroppedRowsProgramTest, HistoryRowsOlderThanTheHistoryGiveOneWarningLine) {
-    const std::vector<std::string> warnings = WarningLines(Run("common_stat_history"));
-    ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
-    EXPECT_THAT(warnings[0], HasSubstr("[CommonStatisticsHistory] Warning! "));
-    EXPECT_THAT(warnings[0], HasSubstr(": 12 history rows were not migrated: 12 older than 2012-01-01, 0 with a "
-                                       "token that is not a GUID (record numbers 12, 11, 10, 9, 8 and 7 more; each one "
-                                       "is in the log at level Debug)"));
-    EXPECT_EQ(DebugLinesOf("CommonStatisticsHistory", "is older than 2012-01-01"),
-              static_cast<size_t>(kDroppedTokens));
+    for (const LevelCase& level : kLevelCases) {
+        SCOPED_TRACE(level.debug ? "Debug" : "default level");
+        SetLogLevel(level.debug);
+        const std::vector<std::string> warnings = WarningLines(Run("common_stat_history"));
+        ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+        EXPECT_THAT(warnings[0], HasSubstr("[CommonStatisticsHistory] Warning! "));
+        EXPECT_THAT(warnings[0], HasSubstr(": 12 history rows were not migrated: 12 older than 2012-01-01, 0 with a "
+                                           "token that is not a GUID (record numbers 12, 11, 10, 9, 8 and 7 more" +
+                                           std::string(level.where)));
+        EXPECT_EQ(DebugLinesOf("CommonStatisticsHistory", "is older than 2012-01-01"), level.debugLines);
+    }
 }
 
 }  // namespace

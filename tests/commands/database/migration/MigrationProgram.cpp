@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,9 +46,12 @@ namespace migrationtest {
 namespace fs = std::filesystem;
 
 MigrationProgramFolder::MigrationProgramFolder() {
+    // QUINDLE_UNDER_TEST names another build, to show that a case fails there.
+    const char* other = std::getenv("QUINDLE_UNDER_TEST");
+    const std::string program = other != nullptr ? other : QUINDLE_BINARY;
     std::error_code error;
-    fs::create_hard_link(QUINDLE_BINARY, Program(), error);
-    if (error) fs::copy_file(QUINDLE_BINARY, Program());
+    fs::create_hard_link(program, Program(), error);
+    if (error) fs::copy_file(program, Program());
     // The program reads its configuration from its own folder.
     std::ofstream(m_folder.Path() / "secure_config.ini") << "[EncryptionKeys]\nUserPasswordEncryptionKey=end-to-end key\n";
     std::ofstream(m_folder.Path() / "config.ini") << "[Logging]\nLogsLocation=" << Path("logs") << "\n";

@@ -4,16 +4,18 @@
 // that name regions no table holds.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@
 #include "persistency/codebase/ManagementAuditPersistencyCodeBase.h"
 #include "persistency/codebase/PartnerPersistencyCodeBase.h"
 #include "tests/commands/database/migration/MigrationProgram.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ScopedVariable.h"
 
 namespace {
 
@@ -36,26 +40,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr int kSourceRunMs = 300000;
-
-// An environment variable set for the life of a case.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -78,7 +62,7 @@ protected:
     // The program keeps its scratch in the data folder, and any temporary
     // file in a folder of the case's own.
     SourceChecksProgramTest()
-        : m_dataFolder("PROGRAMDATA", m_program.Path("programdata")), m_temporary("TMPDIR", m_program.Path("tmp")) {
+        : m_dataFolder("PROGRAMDATA", m_program.Path("programdata")), m_temporary(m_program.Path("tmp")) {
         fs::create_directories(m_program.Path("tmp"));
     }
 
@@ -130,18 +114,20 @@ protected:
     }
 
     MigrationProgramFolder m_program;
-    ScopedVariable m_dataFolder;
-    ScopedVariable m_temporary;
+    testsupport::ScopedVariable m_dataFolder;
+    testsupport::ScopedTemporaryFolder m_temporary;
 };
 
 // A killed run leaves its private copies behind; the next run removes
-// them, and only them: a copy whose process still runs stays.
+// them at its start, even when it copies nothing itself, and only them: a
+// copy whose process still runs stays.
 TEST_F(SourceChecksProgramTest, CopiesOfAKilledRunArePrivateToTheDataFolderAndTheNextRunRemovesThem) {
     // Enough that the run is still at work when it is held.
     constexpr int32_t kAccounts = 5000;
     migrationtest::WriteNumberedAccounts(m_program.Path("db"), kAccounts);
     // Without its index file the table is read from an indexed copy.
-    fs::remove(m_program.Path("db") + "/account.x");
+    const std::string index = m_program.Path("db") + "/account.x";
+    fs::rename(index, m_program.Path("account.x"));
     const std::string parent = StagingParent();
     fs::create_directories(parent);
     // A process that has ended, and one that runs (this one).
@@ -173,15 +159,41 @@ TEST_F(SourceChecksProgramTest, CopiesOfAKilledRunArePrivateToTheDataFolderAndTh
     for (const std::string& name : staged) EXPECT_EQ(Mode(parent + "/" + staging + "/" + name), 0600u) << name;
     EXPECT_TRUE(Entries(m_program.Path("tmp")).empty());
 
+    // With its index back the table is read in place: the rerun makes no
+    // copies, and only the removal at its start clears the killed run's.
+    fs::rename(m_program.Path("account.x"), index);
     const testsupport::ProgramResult rerun = Run(Migration("rerun", "account"));
     ASSERT_EQ(rerun.exitCode, 0) << rerun.out << rerun.err;
     EXPECT_EQ(Entries(parent), std::vector<std::string>{live});
     EXPECT_EQ(Sqlite("rerun-management.db", "SELECT COUNT(*) FROM Account"), std::to_string(kAccounts) + "\n");
     const std::vector<std::string> log = m_program.LogLines();
-    const std::string removed = "L Removed the source-table copies \"" + parent + "/" + staging + "\"";
-    EXPECT_NE(std::find_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(removed, 0) == 0; }),
-              log.end())
-        << ::testing::PrintToString(log);
+    for (const std::string& name : {gone, staging}) {
+        const std::string removed = "L Removed the source-table copies \"" + parent + "/" + name + "\"";
+        EXPECT_NE(std::find_if(log.begin(), log.end(),
+                               [&](const std::string& line) { return line.rfind(removed, 0) == 0; }),
+                  log.end())
+            << name << ::testing::PrintToString(log);
+    }
+}
+
+// A run stopped by TERM or INT while it holds copies takes them with it.
+TEST_F(SourceChecksProgramTest, CopiesGoWhenTermOrIntEndTheRun) {
+    migrationtest::WriteNumberedAccounts(m_program.Path("db"), 5000);
+    fs::remove(m_program.Path("db") + "/account.x");
+    const std::string parent = StagingParent();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        testsupport::ChildProgram run(Migration(signal == SIGTERM ? "term" : "int", "account"));
+        ASSERT_TRUE(run.WaitForText("[Account] start migration!\n", kSourceRunMs)) << run.Output();
+        run.Pause();
+        const std::vector<std::string> held = Entries(parent);
+        const size_t copies = held.size() == 1 ? Entries(parent + "/" + held[0]).size() : 0;
+        const int status = run.EndBy(signal);
+        ASSERT_EQ(held.size(), 1u) << ::testing::PrintToString(held);
+        EXPECT_GT(copies, 0u);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_TRUE(Entries(parent).empty()) << ::testing::PrintToString(Entries(parent));
+    }
 }
 
 // A memo file cut short is named as the operator has it, also when the

@@ -207,7 +207,8 @@ TEST_F(StatisticsAndUserTablesTest, CommonHistoryIsExpandedToDaysAndARerunWrites
     EXPECT_THAT(console, HasSubstr("[CommonStatisticsHistory] start migration!\n"));
     EXPECT_THAT(console, Not(HasSubstr("holds no accounts")));
     EXPECT_THAT(console, HasSubstr("2 history rows were not migrated: 0 older than 2012-01-01, 2 with a token that "
-                                   "is not a GUID (record numbers 6, 7; each one is in the log at level Debug)\n"));
+                                   "is not a GUID (record numbers 6, 7; they were not written to the log, which "
+                                   "is not at level Debug"));
     const std::string days =
         "SELECT Token, date(HistoricalDate, 'unixepoch'), Timestamp FROM CommonStatisticsHistory ORDER BY 1, 2";
     const std::string expected = Sqlite("history", days);

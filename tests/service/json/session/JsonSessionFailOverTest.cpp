@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -123,22 +124,38 @@ TEST_F(JsonSessionFailOverTest, ASilentNodeCostsOneStallForTheWholeProcess) {
     EXPECT_EQ(failures, 1u);
 }
 
+// How many warnings say that the log-in left the node for the reason given.
+size_t LoginFailuresFor(const logtest::DefaultLoggerCapture& log, const std::string& node, const std::string& reason) {
+    size_t count = 0;
+    for (const std::string& text : log.Texts()) {
+        count += text == "Operation [Login] failed for node https://" + node + "/jsonapi. Error: " + reason;
+    }
+    return count;
+}
+
 // A node that takes the connection but never completes the TLS handshake
-// is one stall too: the call goes to the next node after one connect.
+// is one stall too: the call goes to the next node after one connect,
+// which waited out the connect limit (5 s with a 5 s stall) and says so.
 TEST_F(JsonSessionFailOverTest, AHandshakeThatNeverEndsCostsOneConnect) {
+    logtest::DefaultLoggerCapture log(LogLevel::Warning);
     testsupport::SilentListener frozen;
     auto session = Factory({frozen.Address(), Node(0)}).CreateSession();
     LogIn(*session);
     EXPECT_EQ(frozen.TakeConnections(), 1);
     EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(frozen.Address())));
     EXPECT_EQ(MethodsByNode()[0], Methods{"Login"});
+    EXPECT_EQ(LoginFailuresFor(log, frozen.Address(),
+                               "Timeout was reached: the connection and its TLS handshake were not completed in 5 s"),
+              1u)
+        << testing::PrintToString(log.Texts());
 }
 
 // The connect with its TLS handshake ends at the connect limit (10 s), not
 // at a stall: with the stall far above it, the call leaves the node that
-// never says a word well within the hang guard.
+// never says a word well within the hang guard, naming that limit.
 TEST_F(JsonSessionFailOverTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
     SetManagementStallSecondsForTesting(600);
+    logtest::DefaultLoggerCapture log(LogLevel::Warning);
     testsupport::SilentListener frozen;
     auto session = Factory({frozen.Address(), Node(0)}).CreateSession();
     bool loggedIn = false;
@@ -151,6 +168,42 @@ TEST_F(JsonSessionFailOverTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
         }
     }));
     EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(LoginFailuresFor(log, frozen.Address(),
+                               "Timeout was reached: the connection and its TLS handshake were not completed in 10 s"),
+              1u)
+        << testing::PrintToString(log.Texts());
+}
+
+// A node that served the log-in, then fails every TLS handshake (with an
+// alert, or by hanging up before it): a changing call on a new connection
+// never left, so it goes to the next node, arrives there once, and the log
+// says why the first node was left.
+TEST_F(JsonSessionFailOverTest, AChangingCallWhoseHandshakeFailsGoesToTheNextNodeOnce) {
+    for (const char* turn : {"end-handshakes", "hang-up"}) {
+        SCOPED_TRACE(turn);
+        m_server = StartSessionFakeService(m_folder, 2, m_trusted, m_nodeId);
+        ForgetStalledManagementNodes();
+        m_server->Rules().Add(ParseFakeRule(std::string("Login*1=") + turn));
+        logtest::DefaultLoggerCapture log(LogLevel::Warning);
+        auto session = Factory({Node(0), Node(1)}).CreateSession();
+        LogIn(*session);
+        StorageNodeStateInfo state;
+        state.State = StorageNodeStateSet().Set(StorageNodeState::Online);
+        EXPECT_NO_THROW(session->UpdateStorageNodeState(m_nodeId, state));
+        EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
+        const auto methods = MethodsByNode();
+        EXPECT_EQ(methods[0], Methods{"Login"});
+        EXPECT_EQ(methods[1], Methods{"UpdateStorageNodeState"});
+        size_t said = 0;
+        for (const std::string& text : log.Texts()) {
+            said += text.rfind("Operation [UpdateStorageNodeState] failed for node https://" + Node(0) +
+                                   "/jsonapi. Error: SSL connect error: the TLS handshake failed, so the request "
+                                   "was not sent",
+                               0) == 0;
+        }
+        EXPECT_EQ(said, 1u) << testing::PrintToString(log.Texts());
+        std::filesystem::remove(m_folder.File("requests.jsonl"));
+    }
 }
 
 // A changing call that stalls after it was sent may have been carried

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <stdsoap2.h>
+
+#include <string>
+
+// Replies in the SOAP encoding's reference style, which a hostile node may
+// send in place of its document/literal ones: the fake makes its normal
+// reply, keeps it, and sends it rewritten.
+
+// While it lives, what the runtime sends on the connection is kept instead.
+class FakeReplyCapture {
+public:
+    explicit FakeReplyCapture(struct soap* connection);
+    ~FakeReplyCapture();
+    FakeReplyCapture(const FakeReplyCapture&) = delete;
+    FakeReplyCapture& operator=(const FakeReplyCapture&) = delete;
+
+    // The whole reply as it would have gone out: head and body.
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    static int Keep(struct soap* connection, const char* data, size_t length);
+
+    struct soap* m_connection;
+    int (*m_send)(struct soap*, const char*, size_t);
+    std::string m_bytes;
+};
+
+// The HTTP reply (plain or chunked) with the content of every `element`
+// (an unqualified member such as "httpGatewayHost") replaced by a reference
+// to one element after the response element in the Body, which holds the
+// first one's content; sent with its length and "Connection: close".
+std::string FakeReferringReply(const std::string& reply, const std::string& element);
