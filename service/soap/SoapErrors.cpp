@@ -3,11 +3,13 @@
 #include <openssl/err.h>
 
 #include <system_error>
+#include <utility>
 
 #include "core/logging/LogRecord.h"
 #include "core/util/HttpBasics.h"
 #include "core/util/RetryableActionException.h"
 #include "service/soap/SoapReplyBound.h"
+#include "service/soap/SoapReplyEnd.h"
 #include "service/soap/SoapReplyShape.h"
 #include "service/soap/SoapTransport.h"
 #include "soapH.h"
@@ -54,10 +56,29 @@ std::string DescribeEndOfInput(struct soap* context) {
     return "The service closed the connection before its answer was complete";
 }
 
+bool IsHttpStatusCode(int code) { return code >= 100 && code <= 599; }
+
+// The runtime says only "HTTP Error" for an HTTP status; an operator needs
+// the status itself (a gateway's 502 is no lost connection of ours).
+std::string DescribeHttpStatus(int code) {
+    static const std::pair<int, const char*> kNames[] = {
+        {400, "Bad Request"},      {401, "Unauthorized"},          {403, "Forbidden"},
+        {404, "Not Found"},        {405, "Method Not Allowed"},    {408, "Request Timeout"},
+        {413, "Content Too Large"}, {500, "Internal Server Error"}, {501, "Not Implemented"},
+        {502, "Bad Gateway"},      {503, "Service Unavailable"},   {504, "Gateway Timeout"},
+    };
+    std::string text = "The service answered HTTP " + std::to_string(code);
+    for (const auto& [known, name] : kNames) {
+        if (known == code) text += std::string(" (") + name + ")";
+    }
+    return text;
+}
+
 }  // namespace
 
 void ThrowSoapError(struct soap* context, int code) {
-    const std::string text = code == SOAP_OK ? std::string() : GetSoapErrorText(context);
+    std::string text = code == SOAP_OK ? std::string() : GetSoapErrorText(context);
+    if (IsHttpStatusCode(code)) text = DescribeHttpStatus(code);
     const unsigned long tlsError = ERR_get_error();
     // Later entries belong to this failure too; left behind, they would be
     // read as the detail of the next one.
@@ -80,10 +101,19 @@ void ThrowSoapError(struct soap* context, int code) {
                                         : "The service closed the connection before its answer was complete",
                                     206);
     }
+    if (IsRetryableHttpStatus(code)) {
+        throw NoConnectionException(text, 206);
+    }
+    // A reply whose connection ended part way is a lost connection, whatever
+    // the parser made of the part that came.
+    if (const std::string cut = DescribeSoapReplyCut(context); !cut.empty() && !SoapConnectFailed(context)) {
+        const std::string stall = DescribeSoapStall(context);
+        throw NoConnectionException(stall.empty() ? cut : stall, 206);
+    }
     if (code == SOAP_EOF) {
         throw NoConnectionException(DescribeEndOfInput(context), 206);
     }
-    if (code == SOAP_TCP_ERROR || IsRetryableHttpStatus(code)) {
+    if (code == SOAP_TCP_ERROR) {
         throw NoConnectionException(text, 206);
     }
     if (IsSoapProtocolError(code)) {

@@ -106,15 +106,17 @@ bool SoapManagementServiceSession::HandleLostConnection(const NoConnectionExcept
         }
         throw NodeStalledException(failure.what(), failure.Code(), !neverSent);
     }
+    // Whatever attempt this was: the caller must learn that the change may
+    // have been made, and what ended the call.
+    if (kind == SoapCallKind::Changing && !neverSent) {
+        throw NoConnectionException(std::string("SoapManagementServiceSession::") + operationName + ": " +
+                                        failure.what() +
+                                        "; the request may have been carried out, so it is not sent again.",
+                                    failure.Code());
+    }
     if (last || m_userName.empty()) {
         if (neverSent) throw RequestNotSentException(failure.what(), failure.Code());
         return false;
-    }
-    if (kind == SoapCallKind::Changing && !neverSent) {
-        throw NoConnectionException(std::string("SoapManagementServiceSession::") + operationName +
-                                        ": the connection was lost after the request may have been sent; "
-                                        "it is not sent again.",
-                                    206);
     }
     std::unique_ptr<ManagementServiceProxy> fresh = CreateProxy();
     m_proxy = std::move(fresh);

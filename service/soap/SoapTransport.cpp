@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "core/logging/LogLevel.h"
@@ -13,6 +14,7 @@
 #include "core/logging/TlsTrust.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapReplyBound.h"
+#include "service/soap/SoapReplyEnd.h"
 #include "service/soap/SoapReplyShape.h"
 
 void ConfigureSoapTls(struct soap* context, const BrandingIdentityPair& identity) {
@@ -245,6 +247,15 @@ int SendWatchingStalls(struct soap* context, const char* data, size_t length) {
     return result;
 }
 
+// The longest of the runtime's limits; 0 when none is set.
+int LongestLimit(std::initializer_list<int> limits) {
+    int longest = 0;
+    for (const int limit : limits) {
+        if (LimitMicroseconds(limit) > LimitMicroseconds(longest)) longest = limit;
+    }
+    return longest;
+}
+
 // A peer that takes the TCP connection and then never finishes the TLS
 // handshake (a frozen process) holds the connect until the time-out; that
 // is a stall of the node, not a refusal. The runtime bounds the handshake
@@ -259,15 +270,15 @@ SOAP_SOCKET OpenWatchingStalls(struct soap* context, const char* endpoint, const
         context->send_timeout = connectLimit;
         context->recv_timeout = connectLimit;
     }
+    // What the open is held to, as it runs: the failure names this limit,
+    // not the one configured, should the two ever differ.
+    const int limit = LongestLimit({context->connect_timeout, context->send_timeout, context->recv_timeout});
     const auto start = std::chrono::steady_clock::now();
     const SOAP_SOCKET socket = watch->open(context, endpoint, host, port);
     context->send_timeout = sendLimit;
     context->recv_timeout = receiveLimit;
     watch->connectFailed = !soap_valid_socket(socket);
     if (watch->connectFailed && PeerClosedTls(context)) watch->peerClosed = true;
-    // Without a connect time-out the handshake waits out the longer of the others.
-    int limit = connectLimit;
-    if (limit == 0) limit = LimitMicroseconds(sendLimit) > LimitMicroseconds(receiveLimit) ? sendLimit : receiveLimit;
     watch->connectStalled = watch->connectFailed && WaitedOut(start, limit);
     if (watch->connectStalled) {
         watch->stall = "The service did not complete the connection and its TLS handshake in " + LimitText(limit) +
@@ -322,10 +333,12 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
     if (FindStallWatch(context) == nullptr && soap_register_plugin(context, &CreateStallWatch) != SOAP_OK) {
         ThrowSoapError(context, context->error);
     }
+    if (WatchSoapReplyEnd(context) != SOAP_OK) ThrowSoapError(context, context->error);
 }
 
 void BeginSoapCallWatch(struct soap* context) {
     ResetSoapReplyBound(context);
+    ResetSoapReplyEnd(context);
     if (StallWatch* watch = FindStallWatch(context)) {
         watch->connectFailed = false;
         watch->connectStalled = false;

@@ -78,6 +78,27 @@ FakeRule ParseFakeRule(const std::string& text) {
         rule.action = FakeAction::Silence;
     } else if (name == "hang-up") {
         rule.action = FakeAction::HangUp;
+    } else if (name == "cut") {
+        rule.action = FakeAction::Cut;
+        const size_t split = argument.find(':');
+        const std::string point = argument.substr(0, split);
+        const std::string ending = split == std::string::npos ? std::string() : argument.substr(split + 1);
+        if (point == "head") {
+            rule.cutPoint = FakeCutPoint::Head;
+        } else if (point == "chunks") {
+            rule.cutPoint = FakeCutPoint::Chunks;
+        } else if (point != "body") {
+            throw std::invalid_argument("fake rule \"" + text + "\": cut point \"" + point +
+                                        "\" is not head, body or chunks");
+        }
+        if (ending == "rst") {
+            rule.cutEnding = FakeCutEnding::Reset;
+        } else if (ending == "tls-close") {
+            rule.cutEnding = FakeCutEnding::TlsClose;
+        } else if (ending != "fin") {
+            throw std::invalid_argument("fake rule \"" + text + "\": cut ending \"" + ending +
+                                        "\" is not fin, rst or tls-close");
+        }
     } else if (name == "refer") {
         rule.action = FakeAction::Refer;
         rule.text = argument;

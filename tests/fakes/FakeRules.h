@@ -21,9 +21,18 @@ enum class FakeAction {
     Paced,           // the normal answer and `pieces` KiB of blanks after it, 1 KiB every `number` ms
     Silence,         // the normal SOAP answer, then the port turns silent (FakeServer::SilencePort)
     HangUp,          // the normal SOAP answer, then the port hangs up (FakeServer::HangUpPort)
+    Cut,             // the operation is carried out, and its reply ends early (`cutPoint`, `cutEnding`)
     Refer,           // the normal SOAP answer, each `text` element of it referring to one shared element
     EndHandshakes,   // the normal answer, then the port ends every TLS handshake (FakeServer::EndHandshakesOnPort)
 };
+
+// Where a cut reply stops: half way through its HTTP head, half way
+// through its body (short of its Content-Length and of the envelope's end),
+// or, with the body sent in two chunks, half way through the second.
+enum class FakeCutPoint { Head, Body, Chunks };
+// How the connection ends there: a FIN without a TLS close, a reset, or an
+// orderly TLS close (a FIN on a plain port).
+enum class FakeCutEnding { Fin, Reset, TlsClose };
 
 struct FakeRule {
     std::string operation;  // "*" for every operation
@@ -33,12 +42,15 @@ struct FakeRule {
     int number = 0;
     std::string text;
     int pieces = 0;
+    FakeCutPoint cutPoint = FakeCutPoint::Body;
+    FakeCutEnding cutEnding = FakeCutEnding::Fin;
 };
 
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
-// pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT.
+// pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
+// cut:{head|body|chunks}:{fin|rst|tls-close}.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

@@ -4,12 +4,16 @@
 #include <json/json.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -37,6 +41,40 @@ struct FakeServerConnection {
     size_t (*receive)(struct soap*, char*, size_t) = nullptr;
     std::string captured;
 };
+
+// How much of a held reply goes out before the cut: half its HTTP head, or
+// its head and half its body; at least one byte, never all of it.
+size_t FakeCutLength(const std::string& reply, FakeCutPoint point) {
+    const size_t headEnd = reply.find("\r\n\r\n");
+    size_t length = reply.size() / 2;
+    if (headEnd != std::string::npos) {
+        const size_t bodyStart = headEnd + 4;
+        length = point == FakeCutPoint::Head ? headEnd / 2 : bodyStart + (reply.size() - bodyStart) / 2;
+    }
+    return std::min(std::max<size_t>(length, 1), reply.size() - 1);
+}
+
+std::string FakeChunk(const std::string& data) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+// The reply with its body in two chunks instead of its Content-Length,
+// and where to cut it: half way through the second chunk, so that the
+// last one never comes.
+std::pair<std::string, size_t> FakeChunkedCut(const std::string& reply) {
+    const size_t headEnd = reply.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return {reply, FakeCutLength(reply, FakeCutPoint::Body)};
+    std::string head = reply.substr(0, headEnd + 2);
+    const size_t lengthAt = head.find("Content-Length:");
+    if (lengthAt != std::string::npos) head.erase(lengthAt, head.find("\r\n", lengthAt) + 2 - lengthAt);
+    head += "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string body = reply.substr(headEnd + 4);
+    const std::string first = FakeChunk(body.substr(0, body.size() / 2));
+    const std::string second = FakeChunk(body.substr(body.size() / 2));
+    return {head + first + second + FakeChunk(""), head.size() + first.size() + second.size() / 2};
+}
 
 size_t FakeServerCapture(struct soap* context, char* buffer, size_t length) {
     auto* connection = static_cast<FakeServerConnection*>(context->user);
@@ -275,7 +313,8 @@ void FakeServer::AcceptLoop(Listener* listener) {
                 // reused at once by a new connection, which Stop must still
                 // shut down.
                 std::lock_guard<std::mutex> lock(m_connectionsMutex);
-                m_openSockets.erase(socket);
+                // A connection reset early gave its number back already.
+                if (connection->socket == socket) m_openSockets.erase(socket);
             }
             FakeServerFree(connection);
         });
@@ -388,6 +427,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
 
     std::optional<FakeReplyCapture> referring;
     if (exchange.rule && exchange.rule->action == FakeAction::Refer) referring.emplace(connection);
+    // A cut reply's operation is carried out; only its reply is cut.
+    std::optional<FakeReplyCapture> cutting;
+    if (exchange.rule && exchange.rule->action == FakeAction::Cut) cutting.emplace(connection);
     FakeManagementService management(connection, m_cloud, exchange);
     FakeReportingService reportingService(connection, m_cloud, exchange);
     soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
@@ -415,12 +457,50 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     const bool keepAlive = connection->keep_alive != 0;
     soap_destroy(connection);
     soap_end(connection);
+    if (cutting) {
+        const std::string reply = cutting->Bytes();
+        cutting.reset();
+        SendCutReply(connection, reply, *exchange.rule);
+        return false;
+    }
     if (exchange.rule && (exchange.rule->action == FakeAction::Silence || exchange.rule->action == FakeAction::HangUp ||
                           exchange.rule->action == FakeAction::EndHandshakes)) {
         TurnPortAfterAnswer(exchange.rule->action, port);
         return false;
     }
     return keepAlive;
+}
+
+void FakeServer::SendCutReply(struct soap* connection, const std::string& reply, const FakeRule& rule) {
+    const auto [bytes, length] = rule.cutPoint == FakeCutPoint::Chunks
+                                     ? FakeChunkedCut(reply)
+                                     : std::pair{reply, FakeCutLength(reply, rule.cutPoint)};
+    connection->fsend(connection, bytes.data(), length);
+    // The client's system has taken what was sent before the connection
+    // ends: a reset must not overtake the reply's first bytes.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int unsent = 1; std::chrono::steady_clock::now() < giveUp;) {
+        if (::ioctl(connection->socket, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (rule.cutEnding == FakeCutEnding::TlsClose && connection->ssl != nullptr) {
+        SSL_shutdown(connection->ssl);
+        return;
+    }
+    // No TLS close, neither now nor when the connection is freed.
+    if (connection->ssl != nullptr) SSL_set_quiet_shutdown(connection->ssl, 1);
+    if (rule.cutEnding != FakeCutEnding::Reset) {
+        ::shutdown(connection->socket, SHUT_WR);
+        return;
+    }
+    // Closed at once with no lingering: a reset, and no FIN before it, which
+    // the runtime's own close would send first.
+    const linger abort{1, 0};
+    ::setsockopt(connection->socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    m_openSockets.erase(connection->socket);
+    ::close(connection->socket);
+    connection->socket = SOAP_INVALID_SOCKET;
 }
 
 bool FakeServer::ServeControl(struct soap* connection, const std::string& command) {

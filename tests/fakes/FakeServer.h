@@ -83,6 +83,9 @@ private:
     bool AwaitRequest(struct soap* connection) const;
     // One request on the connection; false when the connection is to end.
     bool ServeRequest(struct soap* connection, int port);
+    // Sends the first part of a reply the service wrote (FakeAction::Cut)
+    // and ends the connection as the rule says.
+    void SendCutReply(struct soap* connection, const std::string& reply, const FakeRule& rule);
     // POST /control/rule (a rule's text as body), /control/node-reply (a
     // node reply's text), /control/json-result ("METHOD=RESULT"),
     // /control/json-calls (answers the calls "/jsonapi" received),

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +105,22 @@ protected:
             operations.push_back(value.substr(value.rfind('/') + 1));
         }
         return operations;
+    }
+
+    // The port of each request for the SOAP operation, in the order logged
+    // (complete once the server stopped, which this does).
+    std::vector<int> PortsOf(const std::string& operation) {
+        m_server->Stop();
+        std::vector<int> ports;
+        std::ifstream log(RequestLog());
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Reader().parse(line, entry);
+            if (entry["headers"].asString().find("/" + operation + "\"") != std::string::npos) {
+                ports.push_back(entry["port"].asInt());
+            }
+        }
+        return ports;
     }
 
     // The requests as logged (headers, a blank line, the body).

@@ -71,15 +71,10 @@ protected:
     // The node of each request for the operation, in the order logged
     // (complete once the server stopped).
     std::vector<size_t> NodesOf(const std::string& operation) {
-        m_server->Stop();
         std::vector<size_t> nodes;
-        std::ifstream log(RequestLog());
-        for (std::string line; std::getline(log, line);) {
-            Json::Value entry;
-            Json::Reader().parse(line, entry);
-            if (entry["headers"].asString().find("/" + operation + "\"") == std::string::npos) continue;
+        for (const int port : PortsOf(operation)) {
             for (size_t node = 0; node < m_server->TlsPorts().size(); ++node) {
-                if (entry["port"].asInt() == m_server->TlsPorts()[node]) nodes.push_back(node);
+                if (port == m_server->TlsPorts()[node]) nodes.push_back(node);
             }
         }
         return nodes;

@@ -244,6 +244,35 @@ TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
     EXPECT_EQ(AccountCommands().size(), 1u);
 }
 
+// A reply to the command that the service ends early, wherever and
+// however: the command was carried out, is not sent again (neither as a
+// lost connection nor by the retry that ignores namespaces), and the
+// failure says the connection was lost.
+TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
+    m_server->HomeNodes().Set(m_token, Node(0));
+    size_t runs = 0;
+    for (const char* point : {"head", "body"}) {
+        for (const char* ending : {"fin", "rst", "tls-close"}) {
+            SCOPED_TRACE(std::string(point) + " " + ending);
+            m_server->Rules().Add(
+                ParseFakeRule(std::string("SendAccountCommand*1=cut:") + point + ":" + ending));
+            PutBadSlice();  // the last run moved it to the pocket
+            const testsupport::ProgramResult result = Validate(false);
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_NE(result.out.find("Failed to send command force commit backup register to account: acme Error: "
+                                      "The "),
+                      std::string::npos)
+                << result.out;
+            EXPECT_NE(result.out.find(" before its answer was complete\n"), std::string::npos) << result.out;
+            EXPECT_EQ(AccountCommands().size(), ++runs);
+        }
+    }
+    m_server->Stop();
+    size_t sent = 0;
+    for (const std::string& request : Requests()) sent += request.find("/SendAccountCommand\"") != std::string::npos;
+    EXPECT_EQ(sent, runs);
+}
+
 // A branding file saved with Windows line ends reaches the home node and
 // the service as one with plain line feeds.
 TEST_F(ValidateCabinetsTest, BrandingFileWithWindowsLineEnds) {

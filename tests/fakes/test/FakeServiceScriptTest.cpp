@@ -218,7 +218,8 @@ TEST(FakeNodeRuleTest, RepliesAreReadFromText) {
 
 TEST(FakeRuleTest, MalformedRulesAreNamed) {
     const char* const malformed[] = {"Login", "=drop", "Login=explode", "Login@x=drop", "Login*y=drop",
-                                     "Login=slow:soon", "Login=server-fault:code:text"};
+                                     "Login=slow:soon", "Login=server-fault:code:text", "Login=cut:middle:fin",
+                                     "Login=cut:body:close"};
     for (const char* text : malformed) {
         try {
             ParseFakeRule(text);
@@ -233,6 +234,11 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
     EXPECT_EQ(3, rule.remaining);
     EXPECT_EQ(101, rule.number);
     EXPECT_EQ("Unique Key Error", rule.text);
+    const FakeRule cut = ParseFakeRule("AddAccount*1=cut:head:tls-close");
+    EXPECT_EQ(FakeAction::Cut, cut.action);
+    EXPECT_EQ(FakeCutPoint::Head, cut.cutPoint);
+    EXPECT_EQ(FakeCutEnding::TlsClose, cut.cutEnding);
+    EXPECT_EQ(FakeCutEnding::Reset, ParseFakeRule("AddAccount=cut:body:rst").cutEnding);
 }
 
 }  // namespace

@@ -207,12 +207,13 @@ TEST_F(ClusterFakeServiceTest, EveryNodeIsAskedOnceAfterTheBudgetIsSpent) {
 
 // A node that takes the connection and never completes the TLS handshake
 // (a frozen process) is a stall: one connect, then the next node, and the
-// node is asked last for the rest of the run.
+// node is asked last for the rest of the run. The connect ends at its limit
+// (3 s, the others well above it), which the failure names.
 TEST_F(ClusterFakeServiceTest, AHandshakeThatNeverEndsCostsOneConnect) {
     testsupport::SilentListener frozen;
     const size_t healthy = m_services.Start();
     auto session = NewSession({frozen.Address(), m_services.Address(healthy)}, 5);
-    StallQuickly(*session, frozen.Address());
+    session->SetNodeCallTimeouts(NetworkAddress::Parse(frozen.Address()), SoapCallTimeouts{3, 15, 15, 15});
     std::string authId;
     UserInfo user;
     EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
@@ -220,6 +221,14 @@ TEST_F(ClusterFakeServiceTest, AHandshakeThatNeverEndsCostsOneConnect) {
     EXPECT_EQ(frozen.TakeConnections(), 1);
     EXPECT_TRUE(ManagementNodeHasStalled(NetworkAddress::Parse(frozen.Address())));
     EXPECT_TRUE(m_clock.Sleeps().empty());
+    const auto texts = m_log.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "Operation [ClusterAwareSoapManagementServiceSession::Login] failed for node " +
+                             frozen.Address() +
+                             ". Error: The service did not complete the connection and its TLS handshake in 3 s; "
+                             "the call was given up"),
+              1)
+        << ::testing::PrintToString(texts);
 }
 
 // A reply that keeps coming just above the low-speed limit (20 bytes a

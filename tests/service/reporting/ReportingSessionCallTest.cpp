@@ -231,6 +231,33 @@ TEST_F(ReportingSessionCallTest, LostAndSilentConnectionsFailAfterOneRequest) {
     EXPECT_EQ(Requests().size(), 2u);
 }
 
+// A reply the service ends early, wherever and however, is a lost
+// connection: the command was carried out and is not sent again, and the
+// retry that ignores namespaces is kept for whole replies that do not parse.
+TEST_F(ReportingSessionCallTest, ACutReplyIsALostConnectionAndNotRetried) {
+    auto session = NewSession();
+    size_t calls = 0;
+    for (const char* point : {"head", "body"}) {
+        for (const char* ending : {"fin", "rst", "tls-close"}) {
+            SCOPED_TRACE(std::string(point) + " " + ending);
+            const std::string cut = std::string("=cut:") + point + ":" + ending;
+            AddRule("SendAccountCommand*1" + cut);
+            const auto command = testsupport::ErrorCodeAndText<Exception>([&] {
+                session->SendAccountCommand("backup-01", m_token, "force commit backup register", "");
+            });
+            EXPECT_EQ(command.first, 206) << command.second;
+            AddRule("EnumerateAccountSessions*1" + cut);
+            const auto read = testsupport::ErrorCodeAndText<Exception>(
+                [&] { session->EnumerateAccountSessions("backup-01", m_token); });
+            EXPECT_EQ(read.first, 206) << read.second;
+            EXPECT_EQ(session->GetReportingService().soap->imode & SOAP_XML_IGNORENS, 0);
+            calls += 2;
+        }
+    }
+    EXPECT_EQ(m_server->Cloud().AccountCommands().size(), calls / 2);
+    EXPECT_EQ(Requests().size(), calls);
+}
+
 TEST_F(ReportingSessionCallTest, ServerCertificateIsVerified) {
     SoapReportingServiceSession session(HostList(), BrandingIdentityPair(), Fraction(10, 1), true, SessionOptions());
     session.SetTransferTimeouts(5, 5);

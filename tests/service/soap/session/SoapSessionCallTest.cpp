@@ -112,6 +112,36 @@ TEST_F(SoapSessionCallTest, ChangingCallIsNotSentAgainAfterALostConnection) {
     EXPECT_EQ(2u, CountWith(Requests(), "<name>Second</name>"));
 }
 
+// A gateway's answer to a change is no proof that the change was not made:
+// it is not sent again, and the text names the status, not a lost
+// connection.
+TEST_F(SoapSessionCallTest, AChangeAnsweredByAGatewayStatusIsNotSentAgainAndNamesIt) {
+    ScopedFakeClock clock;
+    const std::pair<int, const char*> statuses[] = {
+        {408, "Request Timeout"}, {502, "Bad Gateway"}, {504, "Gateway Timeout"}};
+    for (const auto& [status, name] : statuses) {
+        SCOPED_TRACE(status);
+        // Plain HTTP: the fake writes its scripted HTTP statuses on plain
+        // ports only.
+        auto session = LoggedIn(2, PlainUrl());
+        AddRule("AddStorage*1=http:" + std::to_string(status));
+        StorageInfo storage;
+        storage.Name = OptionalNonEmptyString("Gateway-" + std::to_string(status));
+        storage.PartnerId = 12;
+        storage.LocationId = 1;
+        const auto failure = testsupport::ErrorCodeAndText<Exception>([&] { session->AddStorage(storage); });
+        EXPECT_EQ(206, failure.first);
+        EXPECT_EQ(failure.second, "SoapManagementServiceSession::AddStorage: The service answered HTTP " +
+                                      std::to_string(status) + " (" + name +
+                                      "); the request may have been carried out, so it is not sent again.");
+    }
+    EXPECT_TRUE(clock.Sleeps().empty());
+    const std::vector<std::string> requests = Requests();
+    for (const auto& [status, name] : statuses) {
+        EXPECT_EQ(1u, CountWith(requests, "<name>Gateway-" + std::to_string(status) + "</name>")) << status;
+    }
+}
+
 TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
     struct Case {
         const char* rule;
@@ -122,10 +152,12 @@ TEST_F(SoapSessionCallTest, FailuresMapToTheirStatus) {
         {"server-fault:6305:Node is switching", 6305, "Node is switching"},
         {"server-fault:101:Unique Key Error", 101, "Unique Key Error"},
         {"client-fault:Malformed request", 101, "Malformed request"},
-        {"http:503", 101, nullptr},
-        {"http:408", 206, nullptr},
-        {"http:502", 206, nullptr},
-        {"http:504", 206, nullptr},
+        {"http:503", 101, "The service answered HTTP 503 (Service Unavailable)"},
+        {"http:500", 101, "The service answered HTTP 500 (Internal Server Error)"},
+        {"http:408", 206, "The service answered HTTP 408 (Request Timeout)"},
+        {"http:502", 206, "The service answered HTTP 502 (Bad Gateway)"},
+        {"http:504", 206, "The service answered HTTP 504 (Gateway Timeout)"},
+        {"http:418", 101, "The service answered HTTP 418"},
         {"drop", 206, "The service closed the connection before its answer was complete"},
         {"slow:3000", 206, "The service sent nothing for 1 s; the call was given up"},
         {"wrong-namespace", 211,
@@ -204,9 +236,11 @@ TEST_F(SoapSessionCallTest, AReplyAboveTheLimitIsRefused) {
     EXPECT_EQ(0, session->Login("Acme", "admin", "secret", authId, user));
 }
 
-// The connect with its TLS handshake ends at the connect limit (10 s), not
-// at a stall: with the stall far above it, a node that takes the connection
-// and never says a word fails the log-in well within the hang guard.
+// The connect with its TLS handshake ends at the program's connect limit
+// (10 s), and the failure names the limit the runtime held it to. The
+// other limits stand well above it, as the stall does in the program: a
+// handshake held to any of them, to a longer connect limit or to none
+// fails by its text, well within the hang guard.
 TEST_F(SoapSessionCallTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
     struct LongStall {
         LongStall() { SetManagementStallSecondsForTesting(600); }
@@ -215,14 +249,22 @@ TEST_F(SoapSessionCallTest, AHandshakeThatNeverEndsEndsAtTheConnectLimit) {
     testsupport::SilentListener frozen;
     SoapManagementServiceSession session("https://" + frozen.Address() + "/manserv", "Acme", "admin", "secret",
                                          "Quindle", [] {}, 0, m_identity, SessionOptions(), 0, false);
-    session.SetCallTimeouts(SoapCallTimeouts());
+    // As every session the program opens: a stall ends the call and is named.
+    session.SetStallEndsCall(true);
+    SoapCallTimeouts timeouts;
+    timeouts.sendSeconds = 40;
+    timeouts.receiveSeconds = 40;
+    timeouts.lowSpeedSeconds = 40;
+    session.SetCallTimeouts(timeouts);
     std::pair<int32_t, std::string> failure;
     EXPECT_TRUE(frozen.EndsWithin(std::chrono::seconds(120), [&] {
         std::string authId;
         UserInfo user;
         failure = testsupport::ErrorCodeAndText<Exception>([&] { session.Login("Acme", "admin", "secret", authId, user); });
     }));
-    EXPECT_EQ(failure.first, 209) << failure.second;
+    EXPECT_EQ(failure.first, 206) << failure.second;
+    EXPECT_EQ(failure.second,
+              "The service did not complete the connection and its TLS handshake in 10 s; the call was given up");
 }
 
 TEST_F(SoapSessionCallTest, ReplyWithoutAVisaKeepsTheCurrentOne) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdsoap2.h>
+
+#include <string>
+
+// How a call's reply ends, kept as a runtime plug-in of the context: a
+// reply is cut short when its connection ends (a FIN, a reset, a TLS close,
+// or a read that gave up) after the reply's first byte and before the reply
+// was whole: inside its HTTP head, short of its Content-Length, before its
+// last chunk, or, for a reply that runs to the connection's end, while the
+// parser still wanted more of the envelope. The runtime reports such a reply
+// as one that does not parse; it is a lost connection. Installing it again
+// changes nothing. Returns the runtime's code of the installation.
+int WatchSoapReplyEnd(struct soap* context);
+
+// What cut the current call's reply short ("The service closed the
+// connection before its answer was complete"); empty when its reply, if
+// any came, was whole.
+std::string DescribeSoapReplyCut(struct soap* context);
+
+// Forgets what the previous call of the context noted; each call does so
+// as it starts sending.
+void ResetSoapReplyEnd(struct soap* context);
