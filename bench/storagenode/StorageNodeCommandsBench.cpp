@@ -70,6 +70,7 @@ int RunCopyBench(char** argv) {
     auto synchronizer = CreateCatalogSynchronizer(
         std::make_shared<AccountSourceCatalogFactory>(&remoteFactory, endpoint, argv[4], argv[6]),
         std::make_shared<BenchTargetFactory>(argv[5]));
+    synchronizer->CloseWritersAside();
     synchronizer->Run(std::stoull(argv[7]));
     std::cout << SecondsSince(started) << "\n";
     if (synchronizer->GetStatus() != ICatalogSynchronizer::Status::Finished) {
