@@ -297,6 +297,8 @@ std::string Logger::BuildLogFilePath(const std::string& baseName, bool create,
 
 void Logger::WriteToFile(int32_t level, const std::string& text) {
     if (m_fileBaseName.empty() || m_fileOutputStopped || m_fileUnusable) return;
+    // A record while the folder is known to be missing costs no system call.
+    if (m_nextFolderLook && (!m_file || m_switchPending) && GetClock().Now() < *m_nextFolderLook) return;
     const platform::LocalDateTime now = Now();
     const LogDate today = DateOf(now);
     const int64_t threadId = platform::CurrentThreadSystemId();
@@ -305,10 +307,7 @@ void Logger::WriteToFile(int32_t level, const std::string& text) {
         (today != m_lastWriteDate || m_sizeExceeded)) {
         m_switchPending = true;
     }
-    if (!wasOpen || m_switchPending) {
-        if (m_nextFolderLook && GetClock().Now() < *m_nextFolderLook) return;
-        if (!OpenLogFile(now, threadId, today)) return;
-    }
+    if ((!wasOpen || m_switchPending) && !OpenLogFile(now, threadId, today)) return;
     m_file->Write(FormatLogLine(now, level, threadId, text));
     CheckSingleLimit();
     m_lastWriteDate = today;
