@@ -19,10 +19,11 @@
 
 namespace {
 
-// Copied files whose writers wait to be closed beside those being closed:
-// enough to keep the closing thread busy while small files download, few
-// enough that little is held open.
-constexpr size_t kWaitingCloses = 8;
+// Copied files whose writers wait to be closed beside those being closed,
+// shared out among the copying threads: enough to keep a closing thread
+// busy while small files download, few enough that the writers held open
+// (a descriptor and a buffer each) stay near one a copying thread.
+constexpr uint64_t kWaitingCloses = 8;
 
 // Thrown at an interruption point after Stop; not a std::exception, so
 // that no failure handler takes it for a failure.
@@ -288,6 +289,7 @@ void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee
             m_status = Status::Synchronizing;
             if (m_notifiee) m_notifiee->OnSynchronizationStarted(m_report);
         }
+        m_waitingCloses = size_t(std::max<uint64_t>(1, kWaitingCloses / threadCount));
         if (threadCount <= 1) {
             CopyItems(*source, *destination);
         } else {
@@ -463,7 +465,7 @@ void CatalogSynchronizer::CopyItems(ICatalog& source, ICatalog& destination) {
     // Declared last: its end waits for the closes handed over, which report
     // into the names above.
     std::optional<DeferredWriterCloses> closesAside;
-    if (m_closeWritersAside) closesAside.emplace(kWaitingCloses);
+    if (m_closeWritersAside) closesAside.emplace(m_waitingCloses);
     const auto hand = [&closesAside](DeferredWriterCloses::Close close, DeferredWriterCloses::Closed closed) {
         if (closesAside) return closesAside->Hand(std::move(close), std::move(closed));
         std::exception_ptr failure;

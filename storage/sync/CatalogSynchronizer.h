@@ -83,6 +83,8 @@ private:
     std::vector<std::pair<SyncPolicy, std::string>> m_rules;
     std::unique_ptr<IFileInfoComparer> m_comparer;
     bool m_closeWritersAside = false;
+    // Of each copying thread, while its writers are closed aside.
+    size_t m_waitingCloses = 1;
 
     std::mutex m_progressLock;
     Report m_report;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "platform/Files.h"
 #include "storage/cabinets/CabinetValidatingCatalog.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/MethodwiseCatalogDecorator.h"
@@ -276,21 +275,20 @@ TEST(CatalogSynchronizerTest, WritersClosedAsideFlushWhileTheNextFilesDownload) 
     });
     bool firstDataFlush = true;
     bool overlapped = false;
-    platform::SetFileFaultInjector([&](platform::FileStep step, const std::string& path) {
-        if (step != platform::FileStep::Sync || path.find("/~f") == std::string::npos) return 0;
-        std::unique_lock<std::mutex> locked(lock);
-        if (!std::exchange(firstDataFlush, false)) return 0;
-        overlapped = changed.wait_for(locked, std::chrono::seconds(60), [&] { return lastRead; });
-        return 0;
-    });
     const std::string folder = fs::canonical(destination.Path()).string() + "/d";
     testsupport::FlushRecorder flushes;
+    flushes.BeforeEachFlush([&](const std::string& path) {
+        if (path.rfind(folder + "/~f", 0) != 0) return;
+        std::unique_lock<std::mutex> locked(lock);
+        if (!std::exchange(firstDataFlush, false)) return;
+        overlapped = changed.wait_for(locked, std::chrono::seconds(60), [&] { return lastRead; });
+    });
     auto watch = std::make_shared<DurabilityWatch>(flushes, folder);
     auto synchronizer = CreateCatalogSynchronizer(
         hooked, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
     synchronizer->CloseWritersAside();
     synchronizer->Run(watch, 1);
-    platform::SetFileFaultInjector(nullptr);
+    flushes.BeforeEachFlush(nullptr);
 
     EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
     std::map<std::string, std::string> expected = Tree(source.Path());
