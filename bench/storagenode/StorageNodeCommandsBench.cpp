@@ -7,7 +7,9 @@
 //         spare; prints "first SECONDS" and "again SECONDS".
 //     bench_storagenode copy HOST:PORT PATH ACCOUNT DESTINATION POCKET THREADS
 //         one account's cabinet folder copied from a WebDAV node through the
-//         validating source catalogs, as accounts.data.copy does; prints SECONDS.
+//         validating source catalogs, as accounts.data.copy does (its
+//         loggers set up as the program's, the logs below POCKET-logs);
+//         prints SECONDS.
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +18,10 @@
 
 #include "commands/storagenode/AccountCabinetsCheck.h"
 #include "commands/storagenode/SourceCatalogFactory.h"
+#include "core/config/LogTarget.h"
+#include "core/logging/ILogger.h"
+#include "core/logging/LogLevel.h"
+#include "core/logging/Logger.h"
 #include "net/http/CurlInitializer.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/sync/CatalogSynchronizer.h"
@@ -59,8 +65,19 @@ int RunValidateBench(const std::string& storage, const std::string& pocket) {
     return bad == 0 ? 0 : 1;
 }
 
+// The loggers as the program sets them up: the "Protocol" one writes only
+// into a folder that exists, and here none does, as on most nodes.
+void ConfigureProgramLikeLoggers(const std::string& logs) {
+    SetDefaultLogsFolder([logs] { return logs; });
+    Logger::Configure(DefaultLogger(), "", LogTarget(LogLevel::Warning), "");
+    LogTarget protocol(LogLevel::Warning);
+    protocol.createFolder = false;
+    Logger::Configure(ProtocolLogger(), "Protocol", protocol, "");
+}
+
 int RunCopyBench(char** argv) {
     CurlInitializer curl;
+    ConfigureProgramLikeLoggers(std::string(argv[6]) + "-logs");
     StorageNodeEndpoint endpoint;
     endpoint.Family = "WEBDAV";
     endpoint.Address = NetworkAddress::Parse(argv[2]);
@@ -70,6 +87,7 @@ int RunCopyBench(char** argv) {
     auto synchronizer = CreateCatalogSynchronizer(
         std::make_shared<AccountSourceCatalogFactory>(&remoteFactory, endpoint, argv[4], argv[6]),
         std::make_shared<BenchTargetFactory>(argv[5]));
+    synchronizer->CloseWritersAside();
     synchronizer->Run(std::stoull(argv[7]));
     std::cout << SecondsSince(started) << "\n";
     if (synchronizer->GetStatus() != ICatalogSynchronizer::Status::Finished) {

@@ -9,10 +9,14 @@
   next to curl fetching the same files 4 in parallel;
 - the same copy of one cabinet of COPY_MIB MiB with 1 thread, next to one
   curl GET of it, with the copy's peak resident memory (goal: at most 1.3
-  times curl's time, under 40 MiB).
+  times curl's time, under 40 MiB);
+- the same copy of SMALL cabinets of 100 KiB with 1 thread, next to curl
+  fetching them over one connection, and next to a durable peer: curl, then
+  one sync of every file and folder (goal: at most 1.5 times the durable
+  peer, under 40 MiB).
 Every copy is checked against its source.
 
-    bench/storagenode/storagenode_bench.py BENCH_BINARY [CABINETS] [COPY_MIB]   (10000, 1024)
+    bench/storagenode/storagenode_bench.py BENCH_BINARY [CABINETS] [COPY_MIB] [SMALL]   (10000, 1024, 2000)
 """
 import filecmp
 import os
@@ -210,16 +214,68 @@ def copy_bench(binary, scratch, mib):
         nginx.wait()
 
 
+def small_files_bench(binary, scratch, count):
+    www = scratch + "/www"
+    cabs_path = "files/acme_tok/storage/cabs"
+    # Numbered as a node numbers them: 1024 cabinets share an item folder.
+    paths = []
+    for cabinet_id in range(1, count + 1):
+        relative = f"{item_folder(cabinet_id)}/{cabinet_id:08x}_01.qfs"
+        os.makedirs(os.path.dirname(f"{www}/{cabs_path}/{relative}"), exist_ok=True)
+        with open(f"{www}/{cabs_path}/{relative}", "wb") as out:
+            out.write(cabinet_bytes("acme", 1, 100 * 1024 - 1024 - 85))
+        paths.append(relative)
+    nginx, port = start_nginx(scratch, www)
+    config = scratch + "/curl.cfg"
+    with open(config, "w") as out_file:
+        for relative in paths:
+            out_file.write(f'url = "http://127.0.0.1:{port}/{cabs_path}/{relative}"\n'
+                           f'output = "{scratch}/curl/{relative}"\n')
+    # Rounds in turn, each after a sync; the best of each counts.
+    ours, theirs, durable, peak = [], [], [], 0
+    try:
+        for _ in range(3):
+            for tree in ("ours", "curl"):
+                subprocess.run(["rm", "-rf", f"{scratch}/{tree}", f"{scratch}/pocket"], check=True)
+            subprocess.run(["sync"], check=True)
+            _, out, rss = timed_with_peak([binary, "copy", f"127.0.0.1:{port}", cabs_path, "acme",
+                                           scratch + "/ours", scratch + "/pocket", "1"])
+            ours.append(float(out))
+            peak = max(peak, rss)
+            subprocess.run(["sync"], check=True)
+            seconds, _ = timed(["curl", "-sS", "--no-progress-meter", "-f", "--create-dirs", "-K", config])
+            theirs.append(seconds)
+            entries = subprocess.run(["find", scratch + "/curl", "-print0"], check=True,
+                                     stdout=subprocess.PIPE).stdout
+            flush, _ = timed(["xargs", "-0", "sync"], input=entries)
+            durable.append(seconds + flush)
+        for relative in paths:
+            for tree in ("ours", "curl"):
+                assert filecmp.cmp(f"{www}/{cabs_path}/{relative}", f"{scratch}/{tree}/{relative}",
+                                   shallow=False), f"{tree} copy of {relative} differs"
+        print(f"{count} cabinets of 100 KiB; nginx on loopback; best of 3")
+        print(f"{'validating copy, 1 thread':34} {min(ours):8.2f} s   peak {peak:6.1f} MiB")
+        print(f"{'curl GET, one connection':34} {min(theirs):8.2f} s")
+        print(f"{'curl, then every entry synced':34} {min(durable):8.2f} s")
+        print(f"ratio {min(ours) / min(theirs):.2f} (to the durable peer {min(ours) / min(durable):.2f})")
+    finally:
+        nginx.kill()
+        nginx.wait()
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
     mib = int(sys.argv[3]) if len(sys.argv) > 3 else 1024
+    small = int(sys.argv[4]) if len(sys.argv) > 4 else 2000
     with tempfile.TemporaryDirectory(prefix="quindle-snbench-") as scratch:
         validate_bench(binary, scratch + "/validate", count)
     with tempfile.TemporaryDirectory(prefix="quindle-snbench-") as scratch:
         copy_bench(binary, scratch, mib)
     with tempfile.TemporaryDirectory(prefix="quindle-snbench-") as scratch:
         big_cabinet_bench(binary, scratch, mib)
+    with tempfile.TemporaryDirectory(prefix="quindle-snbench-") as scratch:
+        small_files_bench(binary, scratch, small)
 
 
 if __name__ == "__main__":

@@ -220,6 +220,8 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
                                                           kCopyAttemptsLimit, request.targetRoot),
             std::make_shared<LocalTargetCatalogFactory>(target), std::make_unique<DefaultFileInfoComparer>(),
             kCopyAttemptsLimit);
+        // The target is local: its files are flushed while the next ones download.
+        synchronizer->CloseWritersAside();
         synchronizer->AddRule(SyncPolicy::IgnoreErrors, ".+");
         synchronizer->AddRule(SyncPolicy::DoNotDelete, ".*");
         synchronizer->AddRule(SyncPolicy::DoNotDescend, "cleaned_.+");

@@ -11,6 +11,7 @@
 #include "core/logging/LogLine.h"
 #include "core/logging/MemoryLoggerCyclicBufferSink.h"
 #include "core/util/FileSystemHelper.h"
+#include "core/util/IClock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemError.h"
 #include "platform/ThreadIdentity.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr int32_t kLoggedErrorCode = 101;
 constexpr uint64_t kMemorySinkBlockCount = 16;
 constexpr size_t kMemorySinkStreamBuffer = 4096;
+// How long a logger that may not create its folder trusts that the folder
+// is still missing: every record would otherwise look for it again.
+constexpr std::chrono::milliseconds kMissingFolderLookPause{1000};
 
 LogDate DateOf(const platform::LocalDateTime& time) {
     return LogDate{time.year, time.month, time.day};
@@ -92,6 +96,7 @@ void Logger::SetLogsLocation(const std::string& folder) {
     if (SamePathText(folder, m_customLogsLocation)) return;
     m_customLogsLocation = folder;
     m_fileUnusable = false;
+    m_nextFolderLook.reset();
     if (m_file) m_switchPending = true;
 }
 
@@ -139,6 +144,7 @@ void Logger::SetFileBaseName(const std::string& baseName) {
     if (baseName == m_fileBaseName) return;
     m_fileBaseName = baseName;
     m_fileUnusable = false;
+    m_nextFolderLook.reset();
     if (m_file) m_switchPending = true;
 }
 
@@ -158,6 +164,7 @@ void Logger::SetDescription(const std::string& description) {
 void Logger::SetCreateFolder(bool create) {
     std::lock_guard<std::mutex> lock(m_outputMutex);
     m_createFolder = create;
+    m_nextFolderLook.reset();
 }
 
 void Logger::Log(int32_t level, const std::string& text) {
@@ -290,6 +297,8 @@ std::string Logger::BuildLogFilePath(const std::string& baseName, bool create,
 
 void Logger::WriteToFile(int32_t level, const std::string& text) {
     if (m_fileBaseName.empty() || m_fileOutputStopped || m_fileUnusable) return;
+    // A record while the folder is known to be missing costs no system call.
+    if (m_nextFolderLook && (!m_file || m_switchPending) && GetClock().Now() < *m_nextFolderLook) return;
     const platform::LocalDateTime now = Now();
     const LogDate today = DateOf(now);
     const int64_t threadId = platform::CurrentThreadSystemId();
@@ -319,6 +328,7 @@ bool Logger::OpenLogFile(const platform::LocalDateTime& now, int64_t threadId, c
         } catch (const std::exception&) {
         }
         ReportUnusableLogFolder(folder, failure.what());
+        if (!m_createFolder) m_nextFolderLook = GetClock().Now() + kMissingFolderLookPause;
         return false;
     }
     const bool otherFolder =
@@ -329,7 +339,11 @@ bool Logger::OpenLogFile(const platform::LocalDateTime& now, int64_t threadId, c
     if (!file) {
         // A logger that may not create its folder (its files are optional)
         // stays silent; the default logger already spoke of a bad location.
-        if (!m_createFolder) return false;
+        // It looks for the folder again only after a pause.
+        if (!m_createFolder) {
+            m_nextFolderLook = GetClock().Now() + kMissingFolderLookPause;
+            return false;
+        }
         const std::string why = error == platform::AppendOnlyFile::kNotARegularFile
                                     ? std::string("it is not a regular file")
                                 : error == platform::AppendOnlyFile::kSymbolicLink
@@ -345,6 +359,7 @@ bool Logger::OpenLogFile(const platform::LocalDateTime& now, int64_t threadId, c
         m_file.reset();
     }
     m_file = std::move(file);
+    m_nextFolderLook.reset();
     if (m_switchPending) {
         m_file->Write(FormatLogLine(now, LogLevel::Log, threadId,
                                     "Logging continued from \"" + shown(m_lastFilePath) + "\": " +

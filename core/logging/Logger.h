@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -116,6 +117,9 @@ private:
     // Set when the log file could not be opened: the commands go on without
     // it (after one warning on stderr) until the location or name changes.
     bool m_fileUnusable = false;
+    // Set when a logger that may not create its folder found no file to
+    // open: no new look before this time of the steady clock.
+    std::optional<std::chrono::milliseconds> m_nextFolderLook;
 
     Clock m_clock;
     Sink m_sink;

@@ -22,8 +22,9 @@ std::atomic<IClock*> g_installed{nullptr};
 }  // namespace
 
 IClock& GetSystemClock() {
-    static SystemClock clock;
-    return clock;
+    // Never destroyed: loggers read it while the process exits.
+    static SystemClock* clock = new SystemClock;
+    return *clock;
 }
 
 IClock& GetClock() {

@@ -6,6 +6,7 @@
 #include "core/util/SynchronizationException.h"
 #include "platform/Files.h"
 #include "storage/catalog/CatalogNames.h"
+#include "storage/catalog/FolderFlushBatch.h"
 #include "storage/catalog/LocalCatalogGuard.h"
 #include "storage/catalog/LocalFileDataStream.h"
 #include "storage/catalog/StaleWriterTemporaries.h"
@@ -20,7 +21,7 @@ public:
     CrashProofLocalFileSystemWriteDataStream(std::string target, std::string temporary)
         : m_target(std::move(target)),
           m_temporary(std::move(temporary)),
-          m_inner(std::make_shared<LocalFileDataStream>(m_temporary, LocalFileDataStream::Write)) {}
+          m_inner(std::make_shared<LocalFileDataStream>(m_temporary, LocalFileDataStream::Write, m_target)) {}
 
     ~CrashProofLocalFileSystemWriteDataStream() override {
         try {
@@ -52,11 +53,16 @@ public:
         m_inner->Close();
         if (m_completed) {
             // Flushes the data, gives it the old file's mode, renames it over
-            // the target atomically and flushes the folder: the target is the
-            // old file or the new one, never neither.
-            LocalCatalogGuard::Run("Unable to create file", 222, m_target, [this] {
-                FileSystemHelper::ReplaceFile(m_target, m_temporary);
+            // the target atomically and flushes the folder (or leaves that to
+            // the thread's batch): the target is the old file or the new one,
+            // never neither.
+            FolderFlushBatch* batch = FolderFlushBatch::OnThisThread();
+            LocalCatalogGuard::Run("Unable to create file", 222, m_target, [this, batch] {
+                FileSystemHelper::ReplaceFile(m_target, m_temporary,
+                                              batch ? FileSystemHelper::ReplaceDurability::NameMayLag
+                                                    : FileSystemHelper::ReplaceDurability::DataAndName);
             });
+            if (batch) batch->Add(SharedPath(m_target).Parent().String());
         } else if (!m_closed) {
             LogRecordStart(LogLevel::Debug)
                 << "`anonymous-namespace'::CrashProofLocalFileSystemWriteDataStream::Close"

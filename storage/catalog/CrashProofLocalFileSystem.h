@@ -10,7 +10,8 @@
 // exists under its name only after its writer completed a transfer and was
 // closed; until then the data goes to "~", the name and the writer's own
 // suffix beside it, and Close flushes that file, renames it over the
-// target in one atomic step and flushes the folder. Temporaries that
+// target in one atomic step and flushes the folder (once for a whole
+// batch, when a FolderFlushBatch is open on the closing thread). Temporaries that
 // writers of ended processes left go when the target is next written. Paths that would leave the root are refused.
 // Markers are empty files. No locks: one thread at a time per object.
 class CrashProofLocalFileSystem : public ICatalog {

@@ -28,7 +28,8 @@ public:
           m_name(std::move(name)),
           m_temporary((m_folder / WriterTemporaryName("_", m_name)).String()),
           m_target((m_folder / m_name).String()),
-          m_inner(std::make_shared<LocalFileDataStream>(m_temporary, LocalFileDataStream::Write)),
+          m_inner(std::make_shared<LocalFileDataStream>(m_temporary, LocalFileDataStream::Write,
+                                                        LocalCatalogGuard::Native(m_target))),
           m_commits(std::move(commits)) {}
 
     ~LegacyCrashProofWriteDataStream() override {

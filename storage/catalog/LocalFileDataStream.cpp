@@ -5,10 +5,14 @@
 #include "core/logging/AssertionHook.h"
 #include "core/util/FileSystemHelper.h"
 #include "core/util/SynchronizationException.h"
+#include "platform/SystemError.h"
 #include "storage/catalog/SharedPath.h"
 
-LocalFileDataStream::LocalFileDataStream(std::string path, Mode mode)
-    : m_path(std::move(path)), m_name(SharedPath(m_path).Leaf()), m_mode(mode) {}
+LocalFileDataStream::LocalFileDataStream(std::string path, Mode mode, std::string shownPath)
+    : m_path(std::move(path)),
+      m_name(SharedPath(m_path).Leaf()),
+      m_shownPath(shownPath.empty() ? m_name : std::move(shownPath)),
+      m_mode(mode) {}
 
 LocalFileDataStream::~LocalFileDataStream() {
     if (m_mode == Write) QUINDLE_ASSERT(!m_file.IsOpen());
@@ -17,7 +21,10 @@ LocalFileDataStream::~LocalFileDataStream() {
 void LocalFileDataStream::Check(const char* operation, const platform::SystemError& error) {
     if (m_file.IsOpen() && !error.Failed()) return;
     m_state = DataStreamState::Failed;
-    const std::string text = std::string(operation) + " operation failed on file \"" + m_name + "\".";
+    std::string text = std::string(operation) + " operation failed on file \"" + m_shownPath + "\"";
+    const std::string cause = error.errnoValue != 0 ? platform::ErrnoText(error.errnoValue)
+                                                    : platform::SystemErrorText(error.code);
+    text += (cause.empty() ? "" : ": " + cause) + ".";
     // Only a missing file or folder is "not found"; a refused create in an
     // existing folder is a failure of its own.
     const bool missing = error.Failed() ? error.code == platform::Win32Error::FileNotFound ||

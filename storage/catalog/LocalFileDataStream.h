@@ -20,7 +20,9 @@ public:
     // A writer has the disk start on what it wrote each time this much gathered.
     static constexpr uint64_t kWriteBackBytes = 8 * 1024 * 1024;
 
-    LocalFileDataStream(std::string path, Mode mode);
+    // `shownPath` is the file a failure names (empty: the leaf of `path`);
+    // a writer into a temporary names the file it stands for.
+    LocalFileDataStream(std::string path, Mode mode, std::string shownPath = std::string());
     ~LocalFileDataStream() override;
     LocalFileDataStream(const LocalFileDataStream&) = delete;
     LocalFileDataStream& operator=(const LocalFileDataStream&) = delete;
@@ -41,7 +43,8 @@ public:
 
 private:
     void OpenIfClosed();
-    // Fails the stream with the operation's name when the step failed.
+    // Fails the stream with the operation's name and the system's cause
+    // when the step failed.
     void Check(const char* operation, const platform::SystemError& error);
     int64_t ReadLoop(ITransferCallback& callback, bool sizeLimited, int64_t sizeRest);
     int64_t WriteLoop(ITransferCallback& callback, bool sizeLimited, int64_t sizeRest);
@@ -49,6 +52,7 @@ private:
     platform::FileHandle m_file;
     std::string m_path;
     std::string m_name;
+    std::string m_shownPath;
     DataStreamState m_state = DataStreamState::Ready;
     Mode m_mode;
     std::vector<uint8_t> m_buffer;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -14,8 +15,15 @@
 #include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/MethodwiseCatalogDecorator.h"
 #include "storage/catalog/RemoveFolderRecursively.h"
+#include "storage/sync/DeferredWriterCloses.h"
 
 namespace {
+
+// Copied files whose writers wait to be closed beside those being closed,
+// shared out among the copying threads: enough to keep a closing thread
+// busy while small files download, few enough that the writers held open
+// (a descriptor and a buffer each) stay near one a copying thread.
+constexpr uint64_t kWaitingCloses = 8;
 
 // Thrown at an interruption point after Stop; not a std::exception, so
 // that no failure handler takes it for a failure.
@@ -87,6 +95,16 @@ void RefuseRepeatedNames(const std::vector<FileInfo>& entries) {
 bool IsInvalidCabinetFailure(const std::exception& failure) {
     const auto* coded = dynamic_cast<const Exception*>(&failure);
     return coded != nullptr && (coded->Code() == 513 || coded->Code() == 519);
+}
+
+std::string FailureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown failure";
+    }
 }
 
 // The end of a copy loop that met invalid cabinets: already recorded as
@@ -271,6 +289,7 @@ void CatalogSynchronizer::Execute(const std::shared_ptr<ISynchronizationNotifiee
             m_status = Status::Synchronizing;
             if (m_notifiee) m_notifiee->OnSynchronizationStarted(m_report);
         }
+        m_waitingCloses = size_t(std::max<uint64_t>(1, kWaitingCloses / threadCount));
         if (threadCount <= 1) {
             CopyItems(*source, *destination);
         } else {
@@ -435,14 +454,57 @@ bool CatalogSynchronizer::Pop(CopyItem& item) {
 
 void CatalogSynchronizer::CopyItems(ICatalog& source, ICatalog& destination) {
     uint64_t invalidCabinets = 0;
+    // The first failure of a close that the rules do not pass over; the
+    // loop ends with it.
+    std::mutex closeFailureLock;
+    std::exception_ptr closeFailure;
+    const auto throwCloseFailure = [&] {
+        std::lock_guard<std::mutex> lock(closeFailureLock);
+        if (closeFailure) std::rethrow_exception(closeFailure);
+    };
+    // Declared last: its end waits for the closes handed over, which report
+    // into the names above.
+    std::optional<DeferredWriterCloses> closesAside;
+    if (m_closeWritersAside) closesAside.emplace(m_waitingCloses);
+    const auto hand = [&closesAside](DeferredWriterCloses::Close close, DeferredWriterCloses::Closed closed) {
+        if (closesAside) return closesAside->Hand(std::move(close), std::move(closed));
+        std::exception_ptr failure;
+        try {
+            close();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        closed(failure);
+    };
     CopyItem item;
     while (Pop(item)) {
         QUINDLE_ASSERT(!item.file.IsDirectory);
         InterruptionPoint();
+        throwCloseFailure();
         try {
             SynchronizerLog() << "Copy file \"" << item.file.Name << "\", size " << item.file.Size << ".";
-            CopyFile(source, destination, item);
-            Count(item.file.Size, false, true);
+            DataStreamPtr writer = CopyFile(source, destination, item);
+            // The file counts as copied once it is on the disk under its name.
+            hand(
+                [this, writer] {
+                    try {
+                        CloseStreamWithRetries(writer, m_attemptsLimit);
+                    } catch (...) {
+                        CloseStreamQuietly(writer, m_attemptsLimit);
+                        throw;
+                    }
+                },
+                [this, name = item.file.Name, size = item.file.Size, &closeFailureLock,
+                 &closeFailure](std::exception_ptr failure) {
+                    if (!failure) {
+                        Count(size, false, true);
+                        return;
+                    }
+                    SetFailed("Failed to process \"" + name + "\":" + FailureText(failure));
+                    if (Matches(SyncPolicy::IgnoreFailure, name)) return;
+                    std::lock_guard<std::mutex> lock(closeFailureLock);
+                    if (!closeFailure) closeFailure = failure;
+                });
         } catch (const std::exception& failure) {
             const std::string text = "Failed to process \"" + item.file.Name + "\":" + failure.what();
             // An invalid cabinet does not stop the copy of the others,
@@ -457,6 +519,8 @@ void CatalogSynchronizer::CopyItems(ICatalog& source, ICatalog& destination) {
             throw;
         }
     }
+    if (closesAside) closesAside->Finish();
+    throwCloseFailure();
     if (invalidCabinets > 0) {
         InvalidCabinetsFailure failure(invalidCabinets);
         SetFailed(failure.what());
@@ -474,19 +538,19 @@ void CatalogSynchronizer::CopyThread(ICatalog& source, ICatalog& destination) {
     }
 }
 
-void CatalogSynchronizer::CopyFile(ICatalog& source, ICatalog& destination, const CopyItem& item) {
+DataStreamPtr CatalogSynchronizer::CopyFile(ICatalog& source, ICatalog& destination, const CopyItem& item) {
     const SharedPath path(SynchronizerJoin(item.folder, item.file.Name));
     DataStreamPtr writer;
     try {
         // The body goes once, straight into the writer's file.
         writer = CreateFileWriterWithRetries(destination, path, m_attemptsLimit);
         source.CopyListedFile(path, item.file.Size, writer, m_attemptsLimit);
-        CloseStreamWithRetries(writer, m_attemptsLimit);
     } catch (...) {
         // The writer of a failed copy never shows its file under the final name.
         CloseStreamQuietly(writer, m_attemptsLimit);
         throw;
     }
+    return writer;
 }
 
 std::shared_ptr<CatalogSynchronizer> CreateCatalogSynchronizer(CatalogPtr source, CatalogPtr destination) {

@@ -17,6 +17,8 @@
 // trees folder by folder, removes from the destination what the source
 // lacks or has differently and plans the files to copy; the copy then
 // moves them, on the run's thread or on workers with catalogs of their own.
+// A file counts as copied once its writer was closed: for a crash-proof
+// local destination, once it is on the disk under its name.
 // Paths are relative to the catalogs' roots: "", "a", "a/b".
 class CatalogSynchronizer : public ICatalogSynchronizer {
 public:
@@ -36,6 +38,13 @@ public:
     Report GetReport() override;
     std::string GetErrorMessage() override;
     void AddPolicy(SyncPolicy kind, const std::string& pattern) override;
+    // From the next run on, each copying thread hands its writers to a
+    // thread beside it that closes them, so that a file is flushed and put
+    // in place while the next one downloads (see DeferredWriterCloses).
+    // Only for a destination whose writers may be closed on another thread
+    // than the one using its catalog, as local files may; not one whose
+    // writers share a connection with their catalog.
+    void CloseWritersAside() { m_closeWritersAside = true; }
 
 private:
     struct CopyItem {
@@ -52,7 +61,9 @@ private:
     void RemoveEntry(ICatalog& destination, const std::string& folder, const FileInfo& entry);
     void CopyItems(ICatalog& source, ICatalog& destination);
     void CopyThread(ICatalog& source, ICatalog& destination);
-    void CopyFile(ICatalog& source, ICatalog& destination, const CopyItem& item);
+    // Copies the file into a new writer of the destination and hands back
+    // the writer, whose Close puts the file in place.
+    DataStreamPtr CopyFile(ICatalog& source, ICatalog& destination, const CopyItem& item);
     bool Pop(CopyItem& item);
     bool Matches(SyncPolicy kind, const std::string& text) const;
     void InterruptionPoint() const;
@@ -71,6 +82,9 @@ private:
     uint64_t m_attemptsLimit;
     std::vector<std::pair<SyncPolicy, std::string>> m_rules;
     std::unique_ptr<IFileInfoComparer> m_comparer;
+    bool m_closeWritersAside = false;
+    // Of each copying thread, while its writers are closed aside.
+    size_t m_waitingCloses = 1;
 
     std::mutex m_progressLock;
     Report m_report;

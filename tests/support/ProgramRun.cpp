@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +43,12 @@ std::string ShellOutput(const std::string& commandLine) {
     return result.out;
 }
 
-pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath,
-                   const std::string& errPath) {
+namespace {
+
+// `ownGroup`: the program leads a process group of its own, which one kill
+// ends with everything it started.
+pid_t Spawn(const std::vector<std::string>& command, const std::string& outPath, const std::string& errPath,
+            bool ownGroup) {
     if (command.empty()) throw std::invalid_argument("no program to run");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -55,11 +58,25 @@ pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& o
     std::vector<char*> argv;
     for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + command[0]);
     return pid;
+}
+
+}  // namespace
+
+pid_t SpawnProgram(const std::vector<std::string>& command, const std::string& outPath,
+                   const std::string& errPath) {
+    return Spawn(command, outPath, errPath, false);
 }
 
 int WaitForProgram(pid_t pid, int timeLimitSeconds) {
@@ -82,31 +99,41 @@ int WaitForProgram(pid_t pid, int timeLimitSeconds) {
 
 PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, const std::string& outPath,
                                      const std::string& errPath, int timeLimitSeconds) {
+    // GNU time starts the command and reads its peak: a child started from
+    // this process is charged this process's resident memory up to its exec
+    // (the kernel keeps that high-water mark across the exec), which would
+    // measure how far the test program has grown instead of the command.
+    const TempFolder folder;
+    const std::string peakPath = folder.File("peak.txt");
+    std::vector<std::string> measured = {"/usr/bin/time", "--quiet", "--format=%M", "--output=" + peakPath};
+    measured.insert(measured.end(), command.begin(), command.end());
     const char* inherited = std::getenv("ASAN_OPTIONS");
     const std::string restore = inherited != nullptr ? inherited : "";
     ::setenv("ASAN_OPTIONS", (restore + (restore.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-    const pid_t pid = SpawnProgram(command, outPath, errPath);
+    const pid_t pid = Spawn(measured, outPath, errPath, true);
     if (inherited != nullptr) {
         ::setenv("ASAN_OPTIONS", restore.c_str(), 1);
     } else {
         ::unsetenv("ASAN_OPTIONS");
     }
     int status = 0;
-    struct rusage usage {};
     PeakMemoryRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
     pid_t done = 0;
-    while ((done = ::wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::wait4(pid, &status, 0, &usage);
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
         run.exitCode = -2;
-    } else {
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
     }
-    run.peakKiB = usage.ru_maxrss;
+    // GNU time ends with the command's exit code, or 128 and the signal's number.
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = code >= 128 ? -1 : code;
+    std::ifstream peak(peakPath);
+    peak >> run.peakKiB;
     return run;
 }
 

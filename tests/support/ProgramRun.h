@@ -50,9 +50,10 @@ struct PeakMemoryRun {
     long peakKiB = 0;
 };
 
-// Runs a program as SpawnProgram does and measures its peak resident
-// memory. The address sanitizer's quarantine is turned off in the child, so
-// freed memory it would keep back does not count as the program's.
+// Runs a program as SpawnProgram does and measures its own peak resident
+// memory (through GNU time, so that the test program's size at the start
+// does not count). The address sanitizer's quarantine is turned off in the
+// child, so freed memory it would keep back does not count as the program's.
 PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, const std::string& outPath,
                                      const std::string& errPath, int timeLimitSeconds);
 

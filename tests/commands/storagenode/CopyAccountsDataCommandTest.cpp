@@ -509,6 +509,86 @@ TEST_F(CopyAccountsDataTest, TermStopsTheCopy) {
     EXPECT_LT(copied, 400u);
 }
 
+// A copy killed at any moment (SIGKILL: nothing of the program runs after
+// it) leaves every file under its final name whole; temporaries may stay
+// and go when a later run writes their targets, which then completes the copy.
+TEST_F(CopyAccountsDataTest, AKilledCopyLeavesOnlyWholeFilesUnderTheirNames) {
+    const int node = AddNode("N1");
+    const FakeAccount account = AddAccount("acme", {node});
+    const std::string source = NodeFolder(node, account);
+    constexpr int kCabinets = 120;
+    for (int i = 0; i < kCabinets; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/%08X_01.qfs", 0x1000 + i);
+        Put(source + "/" + kCopyItems + name, CopyCabinet("acme", true, size_t(256 << 10) + size_t(i)));
+    }
+    std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"), 1);
+    line.insert(line.begin(), Binary());
+    const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token) + "/" + kCopyItems;
+    const auto finalNames = [&] {
+        std::vector<std::string> names;
+        if (!fs::exists(target)) return names;
+        for (const auto& entry : fs::directory_iterator(target)) {
+            const std::string name = entry.path().filename().string();
+            if (name[0] != '~') names.push_back(name);
+        }
+        return names;
+    };
+    for (const size_t killAt : {size_t(0), size_t(1), size_t(25), size_t(80)}) {
+        SCOPED_TRACE(killAt);
+        const pid_t pid = testsupport::SpawnProgram(line, m_scratch / "kill.out", m_scratch / "kill.err");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline && finalNames().size() < killAt &&
+               waitpid(pid, &status, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        for (const std::string& name : finalNames()) {
+            const int index = std::stoi(name.substr(0, 8), nullptr, 16) - 0x1000;
+            EXPECT_TRUE(testsupport::ReadTextFile(target + "/" + name) ==
+                        CopyCabinet("acme", true, size_t(256 << 10) + size_t(index)))
+                << name << " is not whole";
+        }
+    }
+    const testsupport::ProgramResult rest = Run(CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"), 1));
+    EXPECT_EQ(rest.exitCode, 0) << rest.err;
+    EXPECT_EQ(finalNames().size(), size_t(kCabinets));
+    for (const auto& entry : fs::directory_iterator(target)) {
+        EXPECT_NE(entry.path().filename().string()[0], '~') << entry.path();
+    }
+}
+
+// A write the target's disk refuses (here past the file-size limit the
+// program runs under) fails that file, naming the file being copied, not
+// its temporary, and the system's cause, on the screen and in the log; the
+// other files are copied.
+TEST_F(CopyAccountsDataTest, ARefusedWriteNamesTheFileAndTheCause) {
+    const int node = AddNode("N1");
+    const FakeAccount account = AddAccount("acme", {node});
+    const std::string source = NodeFolder(node, account);
+    Put(source + "/" + kCopyItems + "/00003002_01.qfs", CopyCabinet("acme", true, 2 << 20));
+    Put(source + "/" + kCopyItems + "/00001388_01.qfs", CopyCabinet("acme", true));
+    std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"), 1);
+    // A write past the limit fails with EFBIG once SIGXFSZ is ignored; both
+    // are inherited through exec.
+    const std::vector<std::string> limited = {"/bin/sh", "-c",
+                                              "trap '' XFSZ; exec /usr/bin/prlimit --fsize=1048576 -- \"$@\"",
+                                              "sh", Binary()};
+    line.insert(line.begin(), limited.begin(), limited.end());
+    const testsupport::ProgramResult result = testsupport::RunProgram(line, {"", 180});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const std::string copied = Target() + "/" + AccountCabinetPath(account.name, account.token) + "/" + kCopyItems;
+    const std::string reported =
+        "write operation failed on file \"" + copied + "/00003002_01.qfs\": File too large.";
+    EXPECT_NE(result.err.find(reported), std::string::npos) << result.err;
+    EXPECT_NE(Logs().find(reported), std::string::npos);
+    EXPECT_EQ(result.err.find("~00003002_01.qfs"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(copied + "/00003002_01.qfs"));
+    EXPECT_EQ(testsupport::ReadTextFile(copied + "/00001388_01.qfs"), CopyCabinet("acme", true));
+}
+
 // A stop while a download is in flight ends the run without waiting for the
 // node's answer: the partial file is gone and the run says what it did not
 // copy, here and on the nodes and accounts it did not reach.

@@ -7,6 +7,7 @@
 #include "core/logging/Logger.h"
 #include "core/util/FileSystemHelper.h"
 #include "tests/core/logging/LogTestSupport.h"
+#include "tests/support/FakeClock.h"
 
 namespace {
 
@@ -232,7 +233,11 @@ TEST(LogFilePathTest, FolderFailuresAreFileSystemErrors) {
     }
 }
 
+// A logger that may not create its folder learns once that the folder is
+// missing and looks again only a second later: a record between costs no
+// look (every HTTP request writes several to the "Protocol" logger).
 TEST_F(LogFileFixture, WithoutCreateFolderNothingIsWrittenUntilTheFolderExists) {
+    ScopedFakeClock steady;
     Logger protocol;
     protocol.SetClock(clock.Function());
     protocol.SetCreateFolder(false);
@@ -242,8 +247,15 @@ TEST_F(LogFileFixture, WithoutCreateFolderNothingIsWrittenUntilTheFolderExists) 
     protocol.Log(LogLevel::Error, "lost");
     EXPECT_FALSE(fs::exists(folder / "Quindle.Protocol"));
     fs::create_directory(folder / "Quindle.Protocol");
+    const std::string file = folder / "Quindle.Protocol/Quindle.Protocol_2019_07_15.log";
+    protocol.Log(LogLevel::Error, "not looked for");
+    steady.Advance(999);
+    protocol.Log(LogLevel::Error, "still not looked for");
+    EXPECT_FALSE(fs::exists(file));
+    steady.Advance(1);
     protocol.Log(LogLevel::Error, "kept");
-    EXPECT_EQ(TextsOf(folder / "Quindle.Protocol/Quindle.Protocol_2019_07_15.log"), (Texts{"kept"}));
+    protocol.Log(LogLevel::Error, "kept too");
+    EXPECT_EQ(TextsOf(file), (Texts{"kept", "kept too"}));
 }
 
 TEST_F(LogFileFixture, StoppedFileLoggingWritesNothingUntilResumed) {

@@ -76,7 +76,7 @@ TEST_F(LocalFileDataStreamTest, EmptyAndMissingFiles) {
         missing.Transfer(callback, OptionalByteCount());
         FAIL() << "a missing file was read";
     } catch (const ResourceNotFoundException& failure) {
-        EXPECT_STREQ(failure.what(), "open operation failed on file \"missing\".");
+        EXPECT_STREQ(failure.what(), "open operation failed on file \"missing\": No such file or directory.");
     }
     EXPECT_EQ(missing.GetState(), DataStreamState::Failed);
 }

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/Exception.h"
+#include "storage/cabinets/CabinetValidatingCatalog.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/catalog/MethodwiseCatalogDecorator.h"
 #include "storage/catalog/RefusedEntriesException.h"
@@ -14,6 +20,7 @@
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
 #include "tests/support/TextFile.h"
+#include "tests/support/flushes/FlushRecorder.h"
 
 namespace {
 
@@ -165,27 +172,134 @@ TEST(CatalogSynchronizerTest, StopLeavesNoHalfFileAndASecondRunCompletes) {
 }
 
 // A file that turns out shorter than its listing (here cut after the scan)
-// fails, and nothing of it is stored under its name; the others copy.
+// fails, and nothing of it is stored under its name; the others copy. Both
+// ways a source copies into the writer see the check: the plain catalog's
+// own copy, and the cabinet-validating one that hands the bytes on as they
+// pass (as the account copy reads its nodes).
 TEST(CatalogSynchronizerTest, AFileShorterThanListedFailsAndIsNotStored) {
+    const std::vector<std::pair<std::string, std::function<CatalogPtr(CatalogPtr)>>> sources = {
+        {"plain", [](CatalogPtr plain) { return plain; }},
+        {"validating", [](CatalogPtr plain) { return std::make_shared<CabinetValidatingCatalog>(plain, 1); }},
+    };
+    for (const auto& [kind, wrap] : sources) {
+        SCOPED_TRACE(kind);
+        testsupport::TempFolder source, destination;
+        MakeSourceTree(source.Path(), 10);
+        const std::string cut = source / "d3/sub/f3.bin";
+        auto hooked = std::make_shared<HookedCatalog>(source.Path(), [&](const SharedPath& path) {
+            if (path.Leaf() == "f3.bin") fs::resize_file(cut, 6);
+        });
+        auto synchronizer = CreateCatalogSynchronizer(
+            wrap(hooked), std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+        synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
+        synchronizer->Run(1);
+        EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
+        EXPECT_EQ(synchronizer->GetErrorMessage(),
+                  "Failed to process \"f3.bin\":Failed to download file : d3/sub/f3.bin brings only 6 of the 211 "
+                  "bytes listed for it");
+        EXPECT_FALSE(fs::exists(destination / "d3/sub/f3.bin"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(destination / "d3/sub")) {
+            left.push_back(entry.path().filename());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{"f8.bin"});  // no temporary either
+        EXPECT_EQ(testsupport::ReadTextFile(destination / "d4/sub/f9.bin"),
+                  testsupport::ReadTextFile(source / "d4/sub/f9.bin"));
+        const ICatalogSynchronizer::Report report = synchronizer->GetReport();
+        EXPECT_EQ(report.ProcessedItemsCount + 1, report.TotalItemsCount);
+    }
+}
+
+// Hears, at each file counted as copied, how many files are durable by the
+// flushes the kernel was really asked for: the data of the file's temporary,
+// then (after its rename) the folder.
+class DurabilityWatch : public ISynchronizationNotifiee {
+public:
+    DurabilityWatch(const testsupport::FlushRecorder& flushes, std::string folder)
+        : m_flushes(flushes), m_folder(std::move(folder)) {}
+
+    void OnScanningStarted() override {}
+    void OnSynchronizationStarted(const ICatalogSynchronizer::Report&) override {}
+    void OnUpdate(const ICatalogSynchronizer::Report& report) override {
+        if (report.ProcessedItemsCount <= counted) return;
+        counted = report.ProcessedItemsCount;
+        const size_t durable = DurableFiles();
+        if (counted > durable) early.push_back(std::to_string(counted) + " counted, " + std::to_string(durable) + " durable");
+    }
+    void OnFinished() override {}
+    void OnFailed(const std::string&) override {}
+    void OnInterrupted() override {}
+
+    uint64_t counted = 0;
+    std::vector<std::string> early;
+
+private:
+    // Files under their names whose data was flushed before a flush of the folder.
+    size_t DurableFiles() const {
+        const std::vector<std::string> paths = m_flushes.FlushedPaths();
+        size_t durable = 0;
+        for (const auto& entry : fs::directory_iterator(m_folder)) {
+            const std::string name = entry.path().filename();
+            if (name[0] == '~') continue;
+            const auto data = std::find_if(paths.begin(), paths.end(), [&](const std::string& path) {
+                return path.rfind(m_folder + "/~" + name + ".", 0) == 0;
+            });
+            if (data != paths.end() && std::find(data, paths.end(), m_folder) != paths.end()) ++durable;
+        }
+        return durable;
+    }
+
+    const testsupport::FlushRecorder& m_flushes;
+    std::string m_folder;
+};
+
+// Writers closed aside: a file's flushes run while the next files download,
+// the files closed together share one flush of their folder, and no file
+// counts as copied before its data and its folder are flushed. The first
+// data flush waits (up to a hang guard) until the last file is being read:
+// with the flushes in the download's path it would wait in vain.
+TEST(CatalogSynchronizerTest, WritersClosedAsideFlushWhileTheNextFilesDownload) {
     testsupport::TempFolder source, destination;
-    MakeSourceTree(source.Path(), 10);
-    const std::string cut = source / "d3/sub/f3.bin";
+    constexpr int kFiles = 6;
+    for (int i = 0; i < kFiles; ++i) {
+        Put(source / ("d/f" + std::to_string(i) + ".bin"), std::string(size_t(1000 + i), char('a' + i)));
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    bool lastRead = false;
     auto hooked = std::make_shared<HookedCatalog>(source.Path(), [&](const SharedPath& path) {
-        if (path.Leaf() == "f3.bin") fs::resize_file(cut, 6);
+        if (path.Leaf() != "f" + std::to_string(kFiles - 1) + ".bin") return;
+        std::lock_guard<std::mutex> locked(lock);
+        lastRead = true;
+        changed.notify_all();
     });
-    auto synchronizer =
-        CreateCatalogSynchronizer(hooked, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
-    synchronizer->AddPolicy(SyncPolicy::IgnoreFailure, ".+");
-    synchronizer->Run(1);
-    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Failed);
-    EXPECT_EQ(synchronizer->GetErrorMessage(),
-              "Failed to process \"f3.bin\":Failed to download file : d3/sub/f3.bin brings only 6 of the 211 bytes "
-              "listed for it");
-    EXPECT_FALSE(fs::exists(destination / "d3/sub/f3.bin"));
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(destination / "d3/sub")) left.push_back(entry.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"f8.bin"});  // no temporary either
-    EXPECT_EQ(testsupport::ReadTextFile(destination / "d4/sub/f9.bin"), testsupport::ReadTextFile(source / "d4/sub/f9.bin"));
+    bool firstDataFlush = true;
+    bool overlapped = false;
+    const std::string folder = fs::canonical(destination.Path()).string() + "/d";
+    testsupport::FlushRecorder flushes;
+    flushes.BeforeEachFlush([&](const std::string& path) {
+        if (path.rfind(folder + "/~f", 0) != 0) return;
+        std::unique_lock<std::mutex> locked(lock);
+        if (!std::exchange(firstDataFlush, false)) return;
+        overlapped = changed.wait_for(locked, std::chrono::seconds(60), [&] { return lastRead; });
+    });
+    auto watch = std::make_shared<DurabilityWatch>(flushes, folder);
+    auto synchronizer = CreateCatalogSynchronizer(
+        hooked, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+    synchronizer->CloseWritersAside();
+    synchronizer->Run(watch, 1);
+    flushes.BeforeEachFlush(nullptr);
+
+    EXPECT_EQ(synchronizer->GetStatus(), ICatalogSynchronizer::Status::Finished) << synchronizer->GetErrorMessage();
+    std::map<std::string, std::string> expected = Tree(source.Path());
+    EXPECT_EQ(Tree(destination.Path()), expected);
+    EXPECT_TRUE(overlapped) << "the next files were not read while the first was flushed";
+    EXPECT_EQ(watch->counted, uint64_t(kFiles));
+    EXPECT_EQ(watch->early, std::vector<std::string>{});
+    const std::vector<std::string> paths = flushes.FlushedPaths();
+    const auto folderFlushes = std::count(paths.begin(), paths.end(), folder);
+    EXPECT_GE(folderFlushes, 1);
+    EXPECT_LT(folderFlushes, kFiles) << "one folder flush a file";
 }
 
 // f3 and f7 fail with the code given; every other file copies.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -27,6 +28,12 @@ std::vector<FlushCall>& RecordedCalls() {
     return calls;
 }
 
+// Under CallsMutex.
+std::function<void(const std::string&)>& BeforeFlushHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 std::string PathOfDescriptor(int fd) {
     char link[64];
     char target[PATH_MAX];
@@ -37,6 +44,14 @@ std::string PathOfDescriptor(int fd) {
 
 // Passes the flush on to the kernel and notes it; errno as the call left it.
 int Flush(const char* call, long number, int fd) {
+    if (g_recording.load()) {
+        std::function<void(const std::string&)> hook;
+        {
+            const std::lock_guard<std::mutex> lock(CallsMutex());
+            hook = BeforeFlushHook();
+        }
+        if (hook) hook(PathOfDescriptor(fd));
+    }
     const long result = ::syscall(number, fd);
     if (g_recording.load()) {
         const int error = errno;
@@ -80,6 +95,12 @@ std::vector<std::string> FlushRecorder::FlushedPaths() const {
 void FlushRecorder::Clear() {
     const std::lock_guard<std::mutex> lock(CallsMutex());
     RecordedCalls().clear();
+    BeforeFlushHook() = nullptr;
+}
+
+void FlushRecorder::BeforeEachFlush(std::function<void(const std::string& path)> hook) {
+    const std::lock_guard<std::mutex> lock(CallsMutex());
+    BeforeFlushHook() = std::move(hook);
 }
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 // moment. So a test sees the flush itself, below every hook and file-system
 // double of the product: a flush that a hook reports but that never
 // reaches the kernel is missing here.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // The paths of the flushes that succeeded, in order.
     std::vector<std::string> FlushedPaths() const;
     void Clear();
+    // Called on the flushing thread with the path, before each flush goes
+    // to the kernel, while this recorder lives: a test may hold a flush
+    // there (no lock of the recorder's is held) to order threads by it.
+    void BeforeEachFlush(std::function<void(const std::string& path)> hook);
 };
 
 }  // namespace testsupport
