@@ -96,8 +96,13 @@ void RemoveIfNamed(int fd, const char* path, SignalRemovalKind kind) {
     if (PathNamesOpenFile(fd, path) != 1) return;
     if (kind == SignalRemovalKind::LockFile) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path);
-    } else if (RemoveFolderContents(fd) == 0) {
-        ::rmdir(path);
+    } else {
+        // The process's other threads run on while the handler works: one
+        // may create a file between the last empty listing and the rmdir.
+        for (int attempt = 0; attempt < kMaxPasses; ++attempt) {
+            if (RemoveFolderContents(fd) != 0) return;
+            if (::rmdir(path) == 0 || errno != ENOTEMPTY) return;
+        }
     }
 }
 

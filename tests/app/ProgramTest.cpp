@@ -154,7 +154,7 @@ TEST(ProgramTest, ErrorTextsShowNoRawControlBytes) {
     } cases[] = {
         {{"seed.download", "-account", "a\nb", "-password", "x", "-path", target.Path().string(),
           "-legacy-mode"},
-         "Error: Command `seed.download' failed: Invalid account name 'a b': it can not be used as a folder "
+         "Error: Command `seed.download' failed: Invalid account name 'a?b': it can not be used as a folder "
          "name.\n"},
         {{"no\x1b[2Jsuch"}, "Error: Command `no?[2Jsuch' is not supported.\n"},
         {{"-machine-readable", "scramble", "-val\rue", "x"},

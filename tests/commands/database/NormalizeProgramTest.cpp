@@ -153,7 +153,7 @@ TEST(NormalizeProgramTest, ADryRunsCopiesArePrivateAndGoOnTermAndInt) {
             << held[0];
         EXPECT_EQ(folderMode, 0700u);
         EXPECT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_TRUE(fs::is_empty(temporary));
+        for (const fs::path& left : copies()) ADD_FAILURE() << "left behind: " << left;
     }
 }
 
