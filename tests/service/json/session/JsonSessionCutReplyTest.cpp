@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct JsonCutCase {
     const char* point;
     const char* ending;
 };
+
+void PrintTo(const JsonCutCase& c, std::ostream* out) {
+    *out << (c.tls ? "TLS" : "plain") << ", cut in " << c.point << ", ended by " << c.ending;
+}
 
 std::string JsonCutCaseName(const testing::TestParamInfo<JsonCutCase>& info) {
     std::string name = std::string(info.param.tls ? "tls_" : "plain_") + info.param.point + "_" + info.param.ending;
