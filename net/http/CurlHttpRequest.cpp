@@ -9,6 +9,7 @@
 #include "core/config/ManagementStallLimit.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/http/BoundedResponseSink.h"
 #include "net/http/HttpHeadersPatcher.h"
@@ -213,6 +214,16 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
         handle.Recreate();
         throw TransferTimedOutException(progress.PaceFailure(), CurlResultToErrorCode(CURLE_OPERATION_TIMEDOUT),
                                         true);
+    }
+    if (result == CURLE_OK && !parser.HeadEnded()) {
+        // The library takes a connection that ends inside the head for a
+        // whole reply without a body: the peer was cut off mid-reply.
+        long headBytes = 0;
+        curl_easy_getinfo(handle.Native(), CURLINFO_HEADER_SIZE, &headBytes);
+        handle.Recreate();
+        throw NoConnectionException("The connection ended inside the reply's HTTP head, after " +
+                                        std::to_string(headBytes) + " bytes of its complete lines",
+                                    206);
     }
     CheckResponse(result, request, response);
     return response;

@@ -35,8 +35,13 @@ bool ResponseHeaderParserHasThreeDigitCode(const std::string& line) {
 
 size_t ResponseHeaderParser::OnHeaderLine(const char* data, size_t length) {
     const std::string line(data, length);
-    if (line == "\r\n" || line == "\n") return length;
+    if (line == "\r\n" || line == "\n") {
+        m_headEnded = m_statusSeen;
+        return length;
+    }
     if (line.rfind("HTTP/", 0) == 0) {
+        m_statusSeen = true;
+        m_headEnded = false;
         uint32_t major = 0, minor = 0, code = 0, statusClass = 0;
         std::string reason;
         if (ParseHttpStatusLine(line, major, minor, code, statusClass, reason) &&

@@ -72,6 +72,7 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     int paceMilliseconds = 0;
     int paceKiB = 0;
     FakeAction portAfterwards = FakeAction::Drop;
+    std::optional<FakeRule> cut;
     if (const std::optional<FakeRule> rule = m_rules.Take(method, port)) {
         switch (rule->action) {
         case FakeAction::Drop:
@@ -98,6 +99,9 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
         case FakeAction::HangUp:
         case FakeAction::EndHandshakes:
             portAfterwards = rule->action;
+            break;
+        case FakeAction::Cut:
+            cut = rule;
             break;
         case FakeAction::ServerFault:
             return {false, 200, FakeJsonText(FakeJsonError(-32603, rule->text, rule->number))};
@@ -152,5 +156,5 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     reply["id"] = 1;
     reply["result"] = result;
     if (withVisa) reply["visa"] = m_cloud.IssueVisa(*owner);
-    return {false, 200, FakeJsonText(reply), 0, paceMilliseconds, paceKiB, portAfterwards};
+    return {false, 200, FakeJsonText(reply), 0, paceMilliseconds, paceKiB, portAfterwards, cut};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "tests/fakes/FakeCloud.h"
@@ -18,6 +19,8 @@ struct FakeJsonReply {
     // What the port does once this reply is sent: Silence, HangUp or
     // EndHandshakes (FakeServer); anything else: it goes on serving.
     FakeAction portAfterwards = FakeAction::Drop;
+    // Set: the call is carried out and its reply ends early (FakeServer::SendCutReply).
+    std::optional<FakeRule> cut = std::nullopt;
 };
 
 // The management service's JSON-RPC endpoint over the same cloud and rules
@@ -28,6 +31,7 @@ struct FakeJsonReply {
 // slow:MS, trickle:MS, pace:MS:KIB (an honest reply that keeps flowing for
 // a while: the answer, then KIB KiB of blanks, 1 KiB every MS ms), http:STATUS, raw:BODY (sent as it is), no-visa,
 // silence, hang-up and end-handshakes (the answer, then the port turns so),
+// cut:POINT:ENDING (the call carried out, its reply ended early),
 // server-fault:CODE:TEXT (code -32603 with CODE as "data") and
 // client-fault:TEXT (code -32602). In table mode a method with a canned
 // result in the table (any method but "Login") is answered with it once

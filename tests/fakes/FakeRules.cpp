@@ -87,9 +87,11 @@ FakeRule ParseFakeRule(const std::string& text) {
             rule.cutPoint = FakeCutPoint::Head;
         } else if (point == "chunks") {
             rule.cutPoint = FakeCutPoint::Chunks;
+        } else if (point == "unframed") {
+            rule.cutPoint = FakeCutPoint::Unframed;
         } else if (point != "body") {
             throw std::invalid_argument("fake rule \"" + text + "\": cut point \"" + point +
-                                        "\" is not head, body or chunks");
+                                        "\" is not head, body, chunks or unframed");
         }
         if (ending == "rst") {
             rule.cutEnding = FakeCutEnding::Reset;

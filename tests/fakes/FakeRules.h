@@ -28,8 +28,10 @@ enum class FakeAction {
 
 // Where a cut reply stops: half way through its HTTP head, half way
 // through its body (short of its Content-Length and of the envelope's end),
-// or, with the body sent in two chunks, half way through the second.
-enum class FakeCutPoint { Head, Body, Chunks };
+// with the body sent in two chunks, half way through the second, or, with
+// no Content-Length and no chunks (a body that only the close ends), half
+// way through its body.
+enum class FakeCutPoint { Head, Body, Chunks, Unframed };
 // How the connection ends there: a FIN without a TLS close, a reset, or an
 // orderly TLS close (a FIN on a plain port).
 enum class FakeCutEnding { Fin, Reset, TlsClose };
@@ -50,7 +52,7 @@ struct FakeRule {
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
-// cut:{head|body|chunks}:{fin|rst|tls-close}.
+// cut:{head|body|chunks|unframed}:{fin|rst|tls-close}.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

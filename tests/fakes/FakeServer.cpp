@@ -76,6 +76,18 @@ std::pair<std::string, size_t> FakeChunkedCut(const std::string& reply) {
     return {head + first + second + FakeChunk(""), head.size() + first.size() + second.size() / 2};
 }
 
+// The reply without its Content-Length, so that only the close ends its
+// body, and where to cut it: half way through the body.
+std::pair<std::string, size_t> FakeUnframedCut(const std::string& reply) {
+    const size_t headEnd = reply.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return {reply, FakeCutLength(reply, FakeCutPoint::Body)};
+    std::string head = reply.substr(0, headEnd + 4);
+    const size_t lengthAt = head.find("Content-Length:");
+    if (lengthAt != std::string::npos) head.erase(lengthAt, head.find("\r\n", lengthAt) + 2 - lengthAt);
+    const std::string body = reply.substr(headEnd + 4);
+    return {head + body, head.size() + body.size() / 2};
+}
+
 size_t FakeServerCapture(struct soap* context, char* buffer, size_t length) {
     auto* connection = static_cast<FakeServerConnection*>(context->user);
     const size_t count = connection->receive(context, buffer, length);
@@ -472,9 +484,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
 }
 
 void FakeServer::SendCutReply(struct soap* connection, const std::string& reply, const FakeRule& rule) {
-    const auto [bytes, length] = rule.cutPoint == FakeCutPoint::Chunks
-                                     ? FakeChunkedCut(reply)
-                                     : std::pair{reply, FakeCutLength(reply, rule.cutPoint)};
+    const auto [bytes, length] = rule.cutPoint == FakeCutPoint::Chunks     ? FakeChunkedCut(reply)
+                                 : rule.cutPoint == FakeCutPoint::Unframed ? FakeUnframedCut(reply)
+                                                                           : std::pair{reply, FakeCutLength(reply, rule.cutPoint)};
     connection->fsend(connection, bytes.data(), length);
     // The client's system has taken what was sent before the connection
     // ends: a reset must not overtake the reply's first bytes.
@@ -583,12 +595,16 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
     // Kept alive as a real service keeps it, so that a client reuses the
     // connection for its next call; on plain ports only: this fake's TLS
     // connections do not survive a reply written past the runtime.
-    const bool keepAlive = connection->keep_alive != 0 && connection->ssl == nullptr;
+    const bool keepAlive = connection->keep_alive != 0 && connection->ssl == nullptr && !reply.cut;
     const std::string reason = reply.status == 200 ? "OK" : "Fake Status";
     const std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason +
                               "\r\nContent-Type: application/json\r\nContent-Length: " +
                               std::to_string(reply.body.size()) + "\r\nConnection: " +
                               (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + reply.body;
+    if (reply.cut) {
+        SendCutReply(connection, bytes, *reply.cut);
+        return false;
+    }
     // Through the runtime's own send, which speaks TLS on TLS ports.
     connection->fsend(connection, bytes.data(), bytes.size());
     if (reply.portAfterwards != FakeAction::Drop) {

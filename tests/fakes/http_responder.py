@@ -98,6 +98,11 @@ def serve_http(connection):
         connection.sendall(b"HTTP/1.1 2x0 Broken\r\nContent-Length: 2\r\n\r\nok")
     elif path == "/drop":
         pass
+    elif path == "/cut-head":
+        # The status line and half a header line, then the close.
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Ty")
+    elif path == "/cut-body":
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789")
     elif path == "/stall":
         # One byte: the client's speed check sees the stall at once instead
         # of averaging more bytes away over several seconds.

@@ -130,6 +130,9 @@ TEST_F(HttpFailuresTest, LostAndRefusedConnectionsBecomeNoConnection) {
         {"refused", "http://127.0.0.1:" + std::to_string(closedPort) + "/", Settings(), 0,
          "NoConnection 209"},
         {"dropped", Url("/drop"), Settings(), 0, "NoConnection 101"},
+        // The library alone takes a close inside the head for a whole reply.
+        {"ended inside the head", Url("/cut-head"), Settings(), 0, "NoConnection 206"},
+        {"ended short of its length", Url("/cut-body"), Settings(), 0, "NoConnection 101"},
         {"silent within a time limit", Url("/", "silent"), Settings(), 1, "NoConnection 201"},
         {"stalled mid-body", Url("/stall"), stalling, 0, "NoConnection 201"},
         // 2 bytes a second keep no transfer alive.

@@ -1,0 +1,92 @@
+// Management nodes that end a JSON-RPC reply inside its HTTP head, as the
+// real program meets them: the fake service on two TLS ports carries out
+// the call, sends half the reply's head and ends the connection with a
+// FIN, a reset or a TLS close. Every other place a reply can be cut is
+// covered at the session (tests/service/json/session).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <json/json.h>
+#include <string>
+#include <vector>
+
+#include "tests/commands/cloud/CloudProgramFixture.h"
+
+namespace {
+
+class CutJsonReplyProgramTest : public CloudProgramFixture, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        CloudProgramFixture::SetUp();
+        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
+        FakeStorageNode node;
+        node.storageId = m_server->Cloud().AddStorage(FakeStorage{0, "Default", 12, 1});
+        node.name = "sn-1";
+        node.family = "https";
+        node.state = "Offline";
+        m_nodeId = m_server->Cloud().AddStorageNode(node);
+    }
+
+    std::string CutInHead() const { return std::string("=cut:head:") + GetParam(); }
+
+    // The node of each JSON request for the method, in the order logged
+    // (complete once the server stopped).
+    std::vector<size_t> NodesOfJsonMethod(const std::string& method) {
+        m_server->Stop();
+        std::vector<size_t> nodes;
+        std::ifstream log(RequestLog());
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Value request;
+            Json::Reader().parse(line, entry);
+            Json::Reader().parse(entry["body"].asString(), request);
+            if (!request.isObject() || request["method"].asString() != method) continue;
+            for (size_t node = 0; node < m_server->TlsPorts().size(); ++node) {
+                if (entry["port"].asInt() == m_server->TlsPorts()[node]) nodes.push_back(node);
+            }
+        }
+        return nodes;
+    }
+
+    const std::vector<std::string> m_stateUpdate = {"cloud.storage.node.state.update", "-node-name=sn-1",
+                                                    "-node-state=Online"};
+    int m_nodeId = 0;
+};
+
+std::string CutJsonReplyCaseName(const testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    for (char& c : name) c = c == '-' ? '_' : c;
+    return name;
+}
+
+}  // namespace
+
+// The state update's read of the nodes, cut on every attempt on the first
+// node, is answered by the second, which then takes the update once.
+TEST_P(CutJsonReplyProgramTest, AReadIsAnsweredByTheOtherNode) {
+    m_server->Rules().Add(
+        ParseFakeRule("EnumerateStorageNodes@" + std::to_string(m_server->TlsPorts()[0]) + CutInHead()));
+    const testsupport::ProgramResult result = Run(LoggedIn(m_stateUpdate));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
+    const std::vector<size_t> reads = NodesOfJsonMethod("EnumerateStorageNodes");
+    ASSERT_GE(reads.size(), 2u) << Logs();
+    EXPECT_EQ(std::vector<size_t>(reads.begin(), reads.end() - 1), std::vector<size_t>(reads.size() - 1, 0));
+    EXPECT_EQ(reads.back(), 1u);
+    EXPECT_EQ(NodesOfJsonMethod("UpdateStorageNodeState"), std::vector<size_t>{1});
+}
+
+// The update itself, cut short, was carried out: it arrives once, and the
+// error says that it may have been carried out.
+TEST_P(CutJsonReplyProgramTest, AChangingCallArrivesOnceAndSaysItMayHaveBeenMade) {
+    m_server->Rules().Add(ParseFakeRule("UpdateStorageNodeState*1" + CutInHead()));
+    const testsupport::ProgramResult result = Run(LoggedIn(m_stateUpdate));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("the request may have been carried out, so it is not sent again."), std::string::npos)
+        << result.err;
+    EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
+    EXPECT_EQ(NodesOfJsonMethod("UpdateStorageNodeState").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CutJsonReplyProgramTest, testing::Values("fin", "rst", "tls-close"),
+                         CutJsonReplyCaseName);
