@@ -30,7 +30,8 @@ struct FakeJsonReply {
 // visa answers application code 1701. Rules name the JSON method: drop,
 // slow:MS, trickle:MS, pace:MS:KIB (an honest reply that keeps flowing for
 // a while: the answer, then KIB KiB of blanks, 1 KiB every MS ms), http:STATUS, raw:BODY (sent as it is), no-visa,
-// silence, hang-up and end-handshakes (the answer, then the port turns so),
+// silence, hang-up and end-handshakes (the answer with "Connection: close",
+// the port turned so before it leaves),
 // cut:POINT:ENDING (the call carried out, its reply ended early),
 // server-fault:CODE:TEXT (code -32603 with CODE as "data") and
 // client-fault:TEXT (code -32602). In table mode a method with a canned

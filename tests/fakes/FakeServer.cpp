@@ -238,34 +238,35 @@ void FakeServer::DropConnections(int port, int count) {
     m_connectionsToDrop[port] = count;
 }
 
-void FakeServer::SilencePort(int port) {
-    std::lock_guard<std::mutex> lock(m_connectionsMutex);
-    m_silentPorts.insert(port);
-    ShutDownOpenConnections(port);
-}
+void FakeServer::SilencePort(int port) { TurnPort(FakeAction::Silence, port, SOAP_INVALID_SOCKET); }
 
-void FakeServer::HangUpPort(int port) {
-    std::lock_guard<std::mutex> lock(m_connectionsMutex);
-    m_connectionsToDrop[port] = std::numeric_limits<int>::max();
-    ShutDownOpenConnections(port);
-}
+void FakeServer::HangUpPort(int port) { TurnPort(FakeAction::HangUp, port, SOAP_INVALID_SOCKET); }
 
-void FakeServer::EndHandshakesOnPort(int port) {
-    std::lock_guard<std::mutex> lock(m_connectionsMutex);
-    m_handshakeEndingPorts.insert(port);
-    ShutDownOpenConnections(port);
-}
+void FakeServer::EndHandshakesOnPort(int port) { TurnPort(FakeAction::EndHandshakes, port, SOAP_INVALID_SOCKET); }
 
-void FakeServer::ShutDownOpenConnections(int port) {
-    for (const auto& [socket, socketPort] : m_openSockets) {
-        if (socketPort == port) ::shutdown(socket, SHUT_RDWR);
+bool FakeServer::TurnPort(FakeAction action, int port, int spared) {
+    std::lock_guard<std::mutex> lock(m_connectionsMutex);
+    if (action == FakeAction::Silence) {
+        m_silentPorts.insert(port);
+    } else if (action == FakeAction::HangUp) {
+        m_connectionsToDrop[port] = std::numeric_limits<int>::max();
+    } else if (action == FakeAction::EndHandshakes) {
+        m_handshakeEndingPorts.insert(port);
+    } else {
+        return false;
     }
+    for (const auto& [socket, socketPort] : m_openSockets) {
+        if (socketPort == port && socket != spared) ::shutdown(socket, SHUT_RDWR);
+    }
+    return true;
 }
 
-void FakeServer::TurnPortAfterAnswer(FakeAction action, int port) {
-    if (action == FakeAction::Silence) SilencePort(port);
-    if (action == FakeAction::HangUp) HangUpPort(port);
-    if (action == FakeAction::EndHandshakes) EndHandshakesOnPort(port);
+bool FakeServer::TurnPortBeforeAnswer(FakeAction action, int port, struct soap* connection) {
+    if (!TurnPort(action, port, connection->socket)) return false;
+    // The answer says "Connection: close" and ends its connection: a client
+    // could otherwise send its next request on it before it closes.
+    connection->keep_alive = 0;
+    return true;
 }
 
 bool FakeServer::IsSilent(int port) {
@@ -453,6 +454,7 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         exchange.requestHadVisa = true;
         exchange.requestVisa = connection->header->common__visa;
     }
+    const bool turned = exchange.rule && TurnPortBeforeAnswer(exchange.rule->action, port, connection);
     const int status = reporting ? reportingService.dispatch() : management.dispatch();
     if (status != SOAP_OK && connection->error != SOAP_OK && connection->error < SOAP_STOP) {
         soap_send_fault(connection);
@@ -475,12 +477,7 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         SendCutReply(connection, reply, *exchange.rule);
         return false;
     }
-    if (exchange.rule && (exchange.rule->action == FakeAction::Silence || exchange.rule->action == FakeAction::HangUp ||
-                          exchange.rule->action == FakeAction::EndHandshakes)) {
-        TurnPortAfterAnswer(exchange.rule->action, port);
-        return false;
-    }
-    return keepAlive;
+    return keepAlive && !turned;
 }
 
 void FakeServer::SendCutReply(struct soap* connection, const std::string& reply, const FakeRule& rule) {
@@ -592,6 +589,7 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
         FakePace(connection, reply.body, reply.paceKiB, reply.paceMilliseconds, m_stopping);
         return false;
     }
+    TurnPortBeforeAnswer(reply.portAfterwards, port, connection);
     // Kept alive as a real service keeps it, so that a client reuses the
     // connection for its next call; on plain ports only: this fake's TLS
     // connections do not survive a reply written past the runtime.
@@ -607,10 +605,6 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
     }
     // Through the runtime's own send, which speaks TLS on TLS ports.
     connection->fsend(connection, bytes.data(), bytes.size());
-    if (reply.portAfterwards != FakeAction::Drop) {
-        TurnPortAfterAnswer(reply.portAfterwards, port);
-        return false;
-    }
     return keepAlive;
 }
 

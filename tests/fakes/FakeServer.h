@@ -72,10 +72,13 @@ private:
     struct Listener;
     bool IsSilent(int port);
     bool EndsHandshakes(int port);
-    // Silence, HangUp or EndHandshakes on the port; nothing for other actions.
-    void TurnPortAfterAnswer(FakeAction action, int port);
-    // Shuts down the port's open connections; under m_connectionsMutex.
-    void ShutDownOpenConnections(int port);
+    // Silence, HangUp or EndHandshakes on the port, and its open connections
+    // but `spared` shut down; false, and nothing done, for other actions.
+    bool TurnPort(FakeAction action, int port, int spared);
+    // A rule's turn of the port, made before its answer leaves on the
+    // connection, which the answer then ends: once the client has the
+    // answer, its next connection can only meet the turned port.
+    bool TurnPortBeforeAnswer(FakeAction action, int port, struct soap* connection);
     void AcceptLoop(Listener* listener);
     void ServeConnection(struct soap* connection, int port);
     // Waits for the next request of a kept-alive connection while the

@@ -266,8 +266,9 @@ TEST_F(StalledNodeProgramTest, TheJsonSessionAsksTheNodeThatStalledLast) {
     EXPECT_EQ(NodesOfJsonMethod("ReportStorageNodeEnvironment"), (std::vector<size_t>{2, 2, 2, 2, 2, 1}));
 }
 
-// A node that turns silent between two calls of a session: it closes the
-// connection the session kept and never completes a TLS handshake again.
+// A node that turns silent between two calls of a session: its answer
+// closes the session's connection and it never completes a TLS handshake
+// again.
 // With the stall (30 s here) well above the connect limit (10 s), the next
 // call leaves that node at the connect limit and is not sent to it again,
 // and the rest of the import goes to the other node.
@@ -282,8 +283,8 @@ TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneCo
     EXPECT_EQ(CountOf(logs, connectLimit), 1u) << logs;
 }
 
-// A node that goes down between two calls of a session: it closes the
-// connection the session kept and every new one during its TLS handshake,
+// A node that goes down between two calls of a session: its answer closes
+// the session's connection, and it closes every new one during its TLS handshake,
 // without a TLS close. Like a refused connection, that call never left:
 // after the session's reconnections it goes to the other node, and so does
 // the rest of the import; no line fails.

@@ -3,13 +3,21 @@
 // against a test CA, on one server address for both services.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "tests/fakes/test/FakeServiceTestSupport.h"
 
 namespace {
 
 class FakeServiceExchangeTest : public ::testing::TestWithParam<bool> {
 protected:
-    FakeServiceExchangeTest() {
+    FakeServiceExchangeTest() { StartServer(); }
+
+    // A fresh service on new ports, with an empty request log.
+    void StartServer() {
+        m_server.reset();
+        std::remove(m_credentials.folder.File("requests.jsonl").c_str());
         FakeServerOptions options;
         options.plainPorts = 1;
         options.tlsPorts = 1;
@@ -273,6 +281,41 @@ TEST_P(FakeServiceExchangeTest, VisaIsChecked) {
     login.password = "wrong";
     ASSERT_EQ(SOAP_SVR_FAULT, proxy.Login(&login, empty));
     EXPECT_EQ(1702, FakeServiceTestErrorCode(proxy.soap));
+}
+
+// A rule that turns the port answers with "Connection: close", the port
+// already turned: the client keeps no connection that could take its next
+// request before it closes, and its next connection meets the turned port
+// (a plain port ends no handshake, so it serves that one).
+TEST_P(FakeServiceExchangeTest, ATurningAnswerEndsItsConnectionAndTheNextMeetsTheTurn) {
+    for (const std::string turn : {"hang-up", "end-handshakes"}) {
+        SCOPED_TRACE(turn);
+        StartServer();
+        m_server->Rules().Add(ParseFakeRule("Login*1=" + turn));
+        const std::string url = Url("/manserv");
+        ManagementServiceProxy proxy(url.c_str());
+        FakeServiceTestConfigure(proxy.soap, m_credentials.caFile);
+        mansvc__LoginRequest login;
+        login.partnerName = "Acme";
+        login.userName = "admin";
+        login.password = "secret";
+        mansvc__EmptyResponse empty;
+        ASSERT_EQ(SOAP_OK, proxy.Login(&login, empty));
+        EXPECT_FALSE(soap_valid_socket(proxy.soap->socket));
+        const bool served = turn == "end-handshakes" && !GetParam();
+        const int second = proxy.Login(&login, empty);
+        EXPECT_EQ(second == SOAP_OK, served) << second;
+        if (turn == "end-handshakes" && GetParam()) {
+            EXPECT_EQ(SOAP_SSL_ERROR, second);
+        }
+        m_server->Stop();
+        size_t logins = 0;
+        for (const std::string& request :
+             FakeServiceTestCheckLoggedRequests(m_credentials.folder.File("requests.jsonl"), m_credentials.folder)) {
+            logins += request.find("/Login\"") != std::string::npos;
+        }
+        EXPECT_EQ(logins, served ? 2u : 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, FakeServiceExchangeTest, ::testing::Values(false, true),
