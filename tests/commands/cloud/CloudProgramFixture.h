@@ -123,6 +123,25 @@ protected:
         return ports;
     }
 
+    // The node of each JSON request for the method, in the order logged
+    // (complete once the server stopped).
+    std::vector<size_t> NodesOfJsonMethod(const std::string& method) {
+        m_server->Stop();
+        std::vector<size_t> nodes;
+        std::ifstream log(RequestLog());
+        for (std::string line; std::getline(log, line);) {
+            Json::Value entry;
+            Json::Value request;
+            Json::Reader().parse(line, entry);
+            Json::Reader().parse(entry["body"].asString(), request);
+            if (!request.isObject() || request["method"].asString() != method) continue;
+            for (size_t node = 0; node < m_server->TlsPorts().size(); ++node) {
+                if (entry["port"].asInt() == m_server->TlsPorts()[node]) nodes.push_back(node);
+            }
+        }
+        return nodes;
+    }
+
     // The requests as logged (headers, a blank line, the body).
     std::vector<std::string> Requests() const {
         std::vector<std::string> requests;

@@ -29,25 +29,6 @@ protected:
 
     std::string CutInHead() const { return std::string("=cut:head:") + GetParam(); }
 
-    // The node of each JSON request for the method, in the order logged
-    // (complete once the server stopped).
-    std::vector<size_t> NodesOfJsonMethod(const std::string& method) {
-        m_server->Stop();
-        std::vector<size_t> nodes;
-        std::ifstream log(RequestLog());
-        for (std::string line; std::getline(log, line);) {
-            Json::Value entry;
-            Json::Value request;
-            Json::Reader().parse(line, entry);
-            Json::Reader().parse(entry["body"].asString(), request);
-            if (!request.isObject() || request["method"].asString() != method) continue;
-            for (size_t node = 0; node < m_server->TlsPorts().size(); ++node) {
-                if (entry["port"].asInt() == m_server->TlsPorts()[node]) nodes.push_back(node);
-            }
-        }
-        return nodes;
-    }
-
     const std::vector<std::string> m_stateUpdate = {"cloud.storage.node.state.update", "-node-name=sn-1",
                                                     "-node-state=Online"};
     int m_nodeId = 0;
