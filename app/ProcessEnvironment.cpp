@@ -16,6 +16,7 @@
 #include "core/logging/SignalSupport.h"
 #include "db/SQLiteInitializer.h"
 #include "platform/SignalRemovals.h"
+#include "platform/Signals.h"
 #include "platform/SystemError.h"
 #include "model/StatisticsFields.h"
 #include "net/http/CurlInitializer.h"
@@ -77,6 +78,10 @@ void ConfigureProgramLoggers() {
 
 void InstallSignalHandlers() {
     SignalSupport::IgnoreSignal(Signal::PIPE);
+    // A write past the file-size limit then fails as a write (EFBIG), and
+    // the run ends as on any failed write: naming the file, leaving no lock
+    // files or private folders.
+    platform::IgnoreFileSizeLimitSignal();
     // A run that ends on a signal leaves neither its lock files nor its
     // private folders behind.
     SignalSupport::SetCustomHandler(Signal::INT, [](Signal::Enum signal) {

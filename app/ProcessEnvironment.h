@@ -47,7 +47,7 @@ void SetUpConsoleAndArguments(int& argc, char**& argv);
 // the default limits; only the default logger creates its folder.
 void ConfigureProgramLoggers();
 
-// PIPE ignored; INT logs "Process interrupted by user." and ends the process;
+// PIPE and XFSZ ignored; INT logs "Process interrupted by user." and ends the process;
 // INT and TERM remove the lock files the process holds before it ends.
 void InstallSignalHandlers();
 

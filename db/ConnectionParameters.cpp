@@ -6,6 +6,19 @@
 
 namespace db {
 
+namespace {
+
+// A decoded NUL would end the text where the C libraries read it: SQLite
+// would open, and the lock file would name, a shorter file than the URI
+// gives, and a MySQL session would reach another database.
+void RefuseNulByte(const std::string& text, const std::string& part, const std::string& decoded) {
+    if (decoded.find('\0') == std::string::npos) return;
+    throw SpecificException<105>("The database URI \"" + MaskUriPassword(text) + "\" holds a NUL byte (%00) in its " +
+                                 part + ": no name can hold one");
+}
+
+}  // namespace
+
 // Read with core's URI steps, but the authority and the path keep their
 // own rules: a raw '@' may stand in a password (the user information ends
 // at the last '@'), the host is decoded also before a port, and a path
@@ -17,6 +30,7 @@ DatabaseUri DatabaseUri::Parse(const std::string& text) {
         // All after "sqlite://" is the file path: "sqlite://rel/x.db" is the
         // relative path rel/x.db, never a host "rel" and the path "/x.db".
         uri.path = PercentDecode(text.substr(position));
+        RefuseNulByte(text, "file path", uri.path);
         return uri;
     }
     size_t authorityEnd = text.find_first_of("/?", position);
@@ -30,13 +44,18 @@ DatabaseUri DatabaseUri::Parse(const std::string& text) {
     const size_t colon = authority.find(':');
     uri.host = PercentDecode(authority.substr(0, colon));
     if (colon != std::string::npos) uri.port = authority.substr(colon + 1);
+    RefuseNulByte(text, "user", uri.user);
+    RefuseNulByte(text, "password", uri.password);
+    RefuseNulByte(text, "host", uri.host);
     if (authorityEnd >= text.size()) return uri;
 
     const size_t question = text.find('?', authorityEnd);
     uri.path = PercentDecode(text.substr(authorityEnd, question == std::string::npos ? std::string::npos
                                                                                  : question - authorityEnd));
+    RefuseNulByte(text, "path", uri.path);
     if (question == std::string::npos) return uri;
     uri.query = ParseUriQuery(text.substr(question + 1));
+    for (const auto& [name, value] : uri.query) RefuseNulByte(text, "query", name + value);
     return uri;
 }
 

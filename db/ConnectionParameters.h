@@ -10,7 +10,8 @@ namespace db {
 // "mysql://[user[:password]@]host[:port]/database[?socket=path]". User,
 // password, path and query values are percent-decoded. Of a "sqlite://"
 // URI everything after the scheme is the path, relative to the working
-// folder unless it starts with "/"; empty for "sqlite://" alone.
+// folder unless it starts with "/"; empty for "sqlite://" alone. A part
+// that decodes to a NUL byte is refused (SpecificException<105>).
 struct DatabaseUri {
     std::string scheme;
     std::string user;

@@ -39,6 +39,10 @@ QUINDLE_DB_EXCEPTION(DeadlockException, DbException);
 QUINDLE_DB_EXCEPTION(TooLongKeyException, DbException);
 QUINDLE_DB_EXCEPTION(SchemaObjectAlreadyExistsException, DbException);
 QUINDLE_DB_EXCEPTION(NoConnectionException, DbException);
+// The database's own files could not be written or read (the disk is full,
+// a write passes the file-size limit, an I/O error): no row is at fault.
+// The message names the database and the system's cause.
+QUINDLE_DB_EXCEPTION(StorageFailureException, DbException);
 
 QUINDLE_DB_EXCEPTION(ConstraintException, DbException);
 QUINDLE_DB_EXCEPTION(UniqueKeyConstraintException, ConstraintException);

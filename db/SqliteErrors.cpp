@@ -22,6 +22,7 @@ enum class Kind {
     InvalidFile,
     NoConnection,
     AlreadyExists,
+    Storage,
 };
 
 struct Entry {
@@ -43,6 +44,8 @@ constexpr Entry kTable[] = {
     {SQLITE_CORRUPT, Kind::Corrupt},
     {SQLITE_NOTADB, Kind::InvalidFile},
     {SQLITE_CANTOPEN, Kind::NoConnection},
+    {SQLITE_IOERR, Kind::Storage},
+    {SQLITE_FULL, Kind::Storage},
 };
 
 Kind Classify(int code, const std::string& message) {
@@ -100,6 +103,7 @@ void ThrowSqliteError(int code, const std::string& message, const std::string& q
         case Kind::InvalidFile: throw InvalidDatabaseFileException(text, queryText);
         case Kind::NoConnection: throw NoConnectionException(text, queryText);
         case Kind::AlreadyExists: throw SchemaObjectAlreadyExistsException(text, queryText);
+        case Kind::Storage: throw StorageFailureException(text, queryText);
         case Kind::Generic: break;
     }
     throw DbException(text, queryText);

@@ -14,6 +14,7 @@
 #include "db/SQLiteInitializer.h"
 #include "db/SqliteErrors.h"
 #include "db/SqliteReferences.h"
+#include "platform/SystemError.h"
 
 namespace db {
 
@@ -139,7 +140,7 @@ private:
                                           &tail);
         if (rc != SQLITE_OK) {
             m_stmt = nullptr;
-            ThrowSqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db), text);
+            m_sqlite.ThrowFailure(text);
         }
         if (m_stmt == nullptr) {
             throw DbException("The statement text is empty", text);
@@ -155,7 +156,7 @@ private:
     [[noreturn]] void Fail(const ParameterSet* parameters) {
         sqlite3* db = m_sqlite.Handle();
         const int code = sqlite3_extended_errcode(db);
-        const std::string message = sqlite3_errmsg(db);
+        const std::string message = m_sqlite.FailureText(code, sqlite3_errmsg(db), m_sqlite.SystemErrorOfLastFailure());
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
         std::vector<ForeignKeyReference> failed;
@@ -169,6 +170,14 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The library may be built to read every name that starts with "file:" as
+// its own URI form ("file:x.db?mode=memory" would then be x.db, or no file
+// at all), whatever the open's flags say. "./" in front keeps such a
+// relative name the file it names, the one its lock file is named after.
+std::string PlainFileName(const std::string& path) {
+    return path.compare(0, 5, "file:") == 0 ? "./" + path : path;
+}
+
 }  // namespace
 
 SqliteSession::SqliteSession(std::string path) : m_path(std::move(path)) {}
@@ -177,8 +186,9 @@ SqliteSession::~SqliteSession() { CloseSession(); }
 
 void SqliteSession::Open() {
     SQLiteInitializer::CheckInitialized();
-    const std::string path = m_path.empty() ? ":memory:" : m_path;
+    const std::string path = m_path.empty() ? ":memory:" : PlainFileName(m_path);
     sqlite3* db = nullptr;
+    // Never SQLITE_OPEN_URI: the path is a file name, whatever it reads like.
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
@@ -212,10 +222,35 @@ void SqliteSession::Run(const char* sql) {
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const std::string message = error != nullptr ? error : sqlite3_errstr(rc);
+        const int code = sqlite3_extended_errcode(m_db);
+        const std::string message =
+            FailureText(code, error != nullptr ? error : sqlite3_errstr(rc), SystemErrorOfLastFailure());
         sqlite3_free(error);
-        ThrowSqliteError(sqlite3_extended_errcode(m_db), message, sql);
+        ThrowSqliteError(code, message, sql);
     }
+}
+
+std::string SqliteSession::FailureText(int code, const std::string& message, int systemError) const {
+    const int primary = code & 0xff;
+    if (primary != SQLITE_IOERR && primary != SQLITE_FULL) return message;
+    std::string text = Describe() + ": " + message;
+    // A full disk is the message itself (the library keeps no errno for it).
+    if (primary == SQLITE_IOERR && systemError != 0) text += ": " + platform::ErrnoText(systemError);
+    return text;
+}
+
+int SqliteSession::SystemErrorOfLastFailure() const {
+    // The database file keeps the error of its own last failed call; the
+    // library takes the thread's errno for the others, but only once it
+    // has cleaned up after the failure, by when it is often gone.
+    int error = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK) error = 0;
+    return error != 0 ? error : sqlite3_system_errno(m_db);
+}
+
+void SqliteSession::ThrowFailure(const std::string& queryText) {
+    const int code = sqlite3_extended_errcode(m_db);
+    ThrowSqliteError(code, FailureText(code, sqlite3_errmsg(m_db), SystemErrorOfLastFailure()), queryText);
 }
 
 void SqliteSession::BeginTransaction() { Run("BEGIN"); }

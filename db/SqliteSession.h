@@ -28,6 +28,14 @@ public:
     sqlite3* Handle() const { return m_db; }
     // Runs a text without parameters or rows; failures become db exceptions.
     void Run(const char* sql);
+    // The library's message of a failure with the code; a failure of the
+    // database's own files (I/O, disk full) names the database and the
+    // system's cause (errno, 0: none known).
+    std::string FailureText(int code, const std::string& message, int systemError) const;
+    // The errno behind the connection's last failure; 0 when none is known.
+    int SystemErrorOfLastFailure() const;
+    // Throws the db exception of the connection's last failure.
+    [[noreturn]] void ThrowFailure(const std::string& queryText);
 
 protected:
     void CloseBackend() override;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/SignalRemovals.h"
 
@@ -50,6 +52,25 @@ long FolderOwnerProcess(const std::string& name, const std::string& prefix) {
         pid = pid * 10 + (name[i] - '0');
     }
     return pid;
+}
+
+std::mutex& RemovalHookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+FolderRemovalHook& RemovalHook() {
+    static FolderRemovalHook hook;
+    return hook;
+}
+
+void CallFolderRemovalHook(void* path) {
+    FolderRemovalHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(RemovalHookMutex());
+        hook = RemovalHook();
+    }
+    if (hook) hook(*static_cast<const std::string*>(path));
 }
 
 bool ProcessIsGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
@@ -93,14 +114,33 @@ PrivateFolder::~PrivateFolder() {
 }
 
 int PrivateFolder::Remove() {
+    // The folder stays registered until it is gone: INT or TERM arriving
+    // while it is being emptied takes whatever is left of it, on this
+    // thread or on another one at the same time.
+    int result = 0;
+    // A folder that took the name since is not this one's to remove.
+    if (PathNamesOpenFile(m_fd, m_path.c_str()) == 1) result = RemoveOwnFolder();
     UnregisterSignalRemoval(m_slot, m_fd);
     m_slot = -1;
-    // A folder that took the name since is not this one's to remove.
-    if (PathNamesOpenFile(m_fd, m_path.c_str()) != 1) return 0;
-    const int emptied = RemoveFolderContents(m_fd);
+    return result;
+}
+
+int PrivateFolder::RemoveOwnFolder() {
+    // A listing of its own: a removal on a signal lists the folder through
+    // the registered descriptor, and two listings sharing one read position
+    // would each miss what the other read.
+    const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return errno;
+    const int emptied = RemoveFolderContents(listing, CallFolderRemovalHook, &m_path);
+    ::close(listing);
     if (emptied != 0) return emptied;
     if (::rmdir(m_path.c_str()) != 0 && errno != ENOENT) return errno;
     return 0;
+}
+
+void SetFolderRemovalHook(FolderRemovalHook hook) {
+    const std::lock_guard<std::mutex> lock(RemovalHookMutex());
+    RemovalHook() = std::move(hook);
 }
 
 std::vector<StaleFolder> RemoveStalePrivateFolders(const std::string& parent, const std::string& prefix) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,11 +31,18 @@ public:
 
 private:
     PrivateFolder(int fd, std::string path);
+    int RemoveOwnFolder();
 
     int m_fd;
     std::string m_path;
     int m_slot;
 };
+
+// A hook that tests use to hold a folder's removal half way: called on the
+// removing thread after each entry that PrivateFolder::Remove took from the
+// folder, with the folder's path (never by a removal on a signal).
+using FolderRemovalHook = std::function<void(const std::string& folder)>;
+void SetFolderRemovalHook(FolderRemovalHook hook);
 
 // A folder a run that no longer runs left in a parent.
 struct StaleFolder {

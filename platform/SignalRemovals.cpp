@@ -39,7 +39,12 @@ constexpr int kMaxDepth = 32;
 // listed again until a listing finds it empty, this many times at most.
 constexpr int kMaxPasses = 16;
 
-int RemoveContentsAt(int folderFd, int depth);
+struct EntryHook {
+    void (*call)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+int RemoveContentsAt(int folderFd, int depth, EntryHook hook = {});
 
 // The folder `name` of the open folder, with everything in it.
 int RemoveTreeAt(int parentFd, const char* name, int depth) {
@@ -62,7 +67,7 @@ int RemoveEntryAt(int folderFd, const char* name, unsigned char type, int depth)
     return depth < kMaxDepth ? RemoveTreeAt(folderFd, name, depth + 1) : ELOOP;
 }
 
-int RemoveContentsAt(int folderFd, int depth) {
+int RemoveContentsAt(int folderFd, int depth, EntryHook hook) {
     int left = 0;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (::lseek(folderFd, 0, SEEK_SET) < 0) return errno;
@@ -82,6 +87,7 @@ int RemoveContentsAt(int folderFd, int depth) {
                 any = true;
                 const int error = RemoveEntryAt(folderFd, name, entry->d_type, depth);
                 if (error != 0) left = error;
+                if (error == 0 && hook.call != nullptr) hook.call(hook.context);
             }
         }
         if (!any) return 0;
@@ -125,7 +131,9 @@ int PathNamesOpenFile(int fd, const char* path) {
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino ? 1 : 0;
 }
 
-int RemoveFolderContents(int folderFd) { return RemoveContentsAt(folderFd, 0); }
+int RemoveFolderContents(int folderFd, void (*afterEntry)(void* context), void* context) {
+    return RemoveContentsAt(folderFd, 0, EntryHook{afterEntry, context});
+}
 
 int RegisterSignalRemoval(int fd, const std::string& path, SignalRemovalKind kind) {
     if (fd < 0 || path.size() >= PATH_MAX) return -1;

@@ -28,9 +28,10 @@ void RemoveRegisteredOnSignal();
 int RemoveRegisteredOnTermination();
 
 // Removes everything inside the open folder without following a link, the
-// folder itself staying. 0 or the error number of what stayed.
-// Async-signal-safe.
-int RemoveFolderContents(int folderFd);
+// folder itself staying. 0 or the error number of what stayed. After each
+// entry of the folder itself that went, `afterEntry` (when given) is
+// called with `context`. Async-signal-safe when `afterEntry` is.
+int RemoveFolderContents(int folderFd, void (*afterEntry)(void* context) = nullptr, void* context = nullptr);
 
 // 1 when the path names the open file, 0 when it names another one or
 // nothing, or minus the error number. Async-signal-safe.

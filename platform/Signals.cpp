@@ -78,6 +78,8 @@ int SetNativeDisposition(int nativeSignal, NativeDisposition disposition, int32_
     return sigaction(nativeSignal, &action, nullptr) == 0 ? 0 : errno;
 }
 
+int IgnoreFileSizeLimitSignal() { return SetNativeDisposition(SIGXFSZ, NativeDisposition::Ignore, 0); }
+
 int RaiseNativeSignal(int nativeSignal) { return raise(nativeSignal); }
 
 int SendNativeSignal(int64_t processId, int nativeSignal) {

@@ -22,6 +22,11 @@ bool ReadFromSelfPipe(int32_t& value);
 // Installs the disposition for a native signal number; 0 or the error number.
 int SetNativeDisposition(int nativeSignal, NativeDisposition disposition, int32_t forwardedValue);
 
+// Makes a write past the process's file-size limit (RLIMIT_FSIZE) fail
+// with EFBIG, which its writer reports naming the file, instead of ending
+// the process without a word (SIGXFSZ). 0 or the error number.
+int IgnoreFileSizeLimitSignal();
+
 // Raises a native signal in this process; the result of raise (0 = sent).
 int RaiseNativeSignal(int nativeSignal);
 // Sends a native signal to another process; 0 or the error number.

@@ -25,7 +25,13 @@ ProgramResult RunProgram(const std::vector<std::string>& command, const ProgramR
     const TempFolder folder;
     const std::string outPath = options.stdoutPath.empty() ? folder.File("stdout.txt") : options.stdoutPath;
     const std::string errPath = folder.File("stderr.txt");
-    const pid_t pid = SpawnProgram(command, outPath, errPath);
+    std::vector<std::string> line = command;
+    if (options.fileSizeLimitBytes != 0) {
+        const std::vector<std::string> limited = {"/usr/bin/prlimit",
+                                                  "--fsize=" + std::to_string(options.fileSizeLimitBytes), "--"};
+        line.insert(line.begin(), limited.begin(), limited.end());
+    }
+    const pid_t pid = SpawnProgram(line, outPath, errPath);
     ProgramResult result;
     result.exitCode = WaitForProgram(pid, options.timeLimitSeconds);
     if (options.stdoutPath.empty()) result.out = ReadTextFile(outPath);
@@ -60,10 +66,18 @@ pid_t Spawn(const std::vector<std::string>& command, const std::string& outPath,
     argv.push_back(nullptr);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // A program past its file-size limit is ended by the signal unless it
+    // sees to it itself: a test must see what the program does.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    short flags = POSIX_SPAWN_SETSIGDEF;
     if (ownGroup) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);

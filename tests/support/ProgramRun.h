@@ -22,11 +22,16 @@ struct ProgramRunOptions {
     std::string stdoutPath;
     // 0: none; a program still running then is killed.
     int timeLimitSeconds = 0;
+    // 0: none; else the largest file the program may write (RLIMIT_FSIZE,
+    // set before it starts, through prlimit).
+    unsigned long fileSizeLimitBytes = 0;
 };
 
 // Runs a program (no shell; a name without a slash is looked up in PATH)
 // with its arguments, standard input from /dev/null and both outputs
-// captured. Throws when the program cannot be started.
+// captured. Throws when the program cannot be started. Every program this
+// file starts gets SIGXFSZ at its default disposition, as from a shell,
+// whatever this process has.
 ProgramResult RunProgram(const std::vector<std::string>& command, const ProgramRunOptions& options = {});
 
 // Runs a command line through /bin/sh, otherwise as RunProgram.

@@ -50,6 +50,8 @@ public:
         try {
             m_bulkInserter(std::span<const T, N>(m_items));
         } catch (const std::exception& error) {
+            // A target that stores nothing more stores no single record either.
+            if (IsTargetStorageFailure(error)) throw;
             m_collector.ReportWarning(error, "Bulk inserting failed. Trying to insert by item...");
             InsertByItem();
             return;
@@ -62,6 +64,7 @@ public:
                 m_bulkFollowUp(std::span<const T, N>(m_items));
                 return;
             } catch (const std::exception& error) {
+                if (IsTargetStorageFailure(error)) throw;
                 m_collector.ReportWarning(error, "Bulk follow-up failed. Trying it by item...");
             }
         }

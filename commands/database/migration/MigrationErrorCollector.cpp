@@ -83,6 +83,7 @@ void MigrationErrorCollector::ReportWarning(const std::exception& error, const s
 }
 
 void MigrationErrorCollector::ReportError(const std::exception& error, const std::string& recordText) {
+    if (IsTargetStorageFailure(error)) throw;
     FinishConsoleLogRecord(std::move(StartConsoleLogRecordAtLevel(m_topic, kCollectorErrorLevel)
                                          .AppendText("Error: ")
                                          .AppendText(QuoteEscapedText(error.what()))
@@ -109,6 +110,10 @@ bool IsTargetConstraintFailure(const std::exception& error) {
     return dynamic_cast<const db::ConstraintException*>(&error) != nullptr ||
            text.find("NOT NULL constraint failed") != std::string::npos ||
            text.find("FOREIGN KEY constraint failed") != std::string::npos;
+}
+
+bool IsTargetStorageFailure(const std::exception& error) {
+    return dynamic_cast<const db::StorageFailureException*>(&error) != nullptr;
 }
 
 std::string ExplainMigrationFailure(const std::exception& error) {

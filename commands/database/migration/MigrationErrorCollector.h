@@ -22,9 +22,10 @@ public:
     // One Error line naming the record; then counts it when errors are
     // collected, or else ends the migration: a target's constraint failure
     // as Exception naming the topic, the record and the reason (with the
-    // code of `error`), any other by rethrowing it. Call only from the
-    // handler of `error`. A record type is printed by its stream-output
-    // operator.
+    // code of `error`), any other by rethrowing it. A failure of the
+    // target's storage is no record's: it is rethrown at once, without the
+    // line and whatever the mode. Call only from the handler of `error`. A
+    // record type is printed by its stream-output operator.
     template <typename Record>
     void ReportError(const std::exception& error, const Record& record) {
         std::ostringstream text;
@@ -53,6 +54,11 @@ private:
 // A refusal of the target: a constraint (unique, foreign key, NOT NULL,
 // check) failed.
 bool IsTargetConstraintFailure(const std::exception& error);
+
+// The target cannot store what it is given (its disk is full, a write
+// passes the file-size limit, an I/O error): no record is at fault, and
+// every later record would fail the same way.
+bool IsTargetStorageFailure(const std::exception& error);
 
 // The text of a failure, with what it means for the record in words when it
 // is a foreign-key, NOT NULL or duplicate-key failure of the target.

@@ -571,13 +571,13 @@ TEST_F(CopyAccountsDataTest, ARefusedWriteNamesTheFileAndTheCause) {
     Put(source + "/" + kCopyItems + "/00003002_01.qfs", CopyCabinet("acme", true, 2 << 20));
     Put(source + "/" + kCopyItems + "/00001388_01.qfs", CopyCabinet("acme", true));
     std::vector<std::string> line = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"), 1);
-    // A write past the limit fails with EFBIG once SIGXFSZ is ignored; both
-    // are inherited through exec.
-    const std::vector<std::string> limited = {"/bin/sh", "-c",
-                                              "trap '' XFSZ; exec /usr/bin/prlimit --fsize=1048576 -- \"$@\"",
-                                              "sh", Binary()};
-    line.insert(line.begin(), limited.begin(), limited.end());
-    const testsupport::ProgramResult result = testsupport::RunProgram(line, {"", 180});
+    line.insert(line.begin(), Binary());
+    // SIGXFSZ at its default: the program itself must keep a write past the
+    // limit from ending it.
+    testsupport::ProgramRunOptions limited;
+    limited.timeLimitSeconds = 180;
+    limited.fileSizeLimitBytes = 1048576;
+    const testsupport::ProgramResult result = testsupport::RunProgram(line, limited);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     const std::string copied = Target() + "/" + AccountCabinetPath(account.name, account.token) + "/" + kCopyItems;
     const std::string reported =

@@ -11,29 +11,8 @@
 namespace persistency_test {
 
 void SmallDiskFixture::SetUp() {
-    int exitCode = -1;
-    xbase::test::RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", Folder()}, &exitCode);
-    if (exitCode != 0) {
-        GTEST_SKIP() << "a tmpfs cannot be mounted here";
-    }
-    m_mounted = true;
+    if (!m_disk.Mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
 }
-
-void SmallDiskFixture::TearDown() {
-    if (m_mounted) {
-        int exitCode = -1;
-        xbase::test::RunProgram({"/bin/umount", Folder()}, &exitCode);
-    }
-}
-
-void SmallDiskFixture::Fill() {
-    std::ofstream filler(Folder() + "/filler", std::ios::binary);
-    const std::string block(4096, 'f');
-    for (int i = 0; i < 1024 && filler.write(block.data(), block.size()); ++i) {
-    }
-}
-
-void SmallDiskFixture::Unfill() { std::filesystem::remove(Folder() + "/filler"); }
 
 std::unique_ptr<TableStructure> MakeStructure(const std::vector<FieldInfo>& fields) {
     auto structure = std::make_unique<TableStructure>();

@@ -13,6 +13,7 @@
 #include "core/util/IForwardIterator.h"
 #include "core/util/IPairForwardIterator.h"
 #include "tests/codebase/engine/EngineTestSupport.h"
+#include "tests/support/SmallDisk.h"
 
 namespace persistency_test {
 
@@ -36,15 +37,13 @@ protected:
 class SmallDiskFixture : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
-    std::string Folder() const { return m_mount.Path().string(); }
+    std::string Folder() const { return m_disk.Folder(); }
     // Takes what is left of the disk.
-    void Fill();
+    void Fill() { m_disk.Fill(); }
     // Gives the disk back.
-    void Unfill();
+    void Unfill() { m_disk.Unfill(); }
 
-    TempFolder m_mount;
-    bool m_mounted = false;
+    testsupport::SmallDisk m_disk{"1m"};
 };
 
 // A structure from a field list (no tags).
