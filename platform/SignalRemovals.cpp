@@ -77,6 +77,9 @@ int RemoveContentsAt(int folderFd, int depth, EntryHook hook) {
         for (;;) {
             const ssize_t size = ::getdents64(folderFd, buffer, sizeof buffer);
             if (size < 0 && errno == EINTR) continue;
+            // The folder itself is gone (a removal on a signal took it while
+            // its owner removed it): nothing is left in it.
+            if (size < 0 && errno == ENOENT) return 0;
             if (size < 0) return errno;
             if (size == 0) break;
             for (ssize_t at = 0; at < size;) {

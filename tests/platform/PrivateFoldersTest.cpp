@@ -109,6 +109,33 @@ TEST(PrivateFolderTest, ARemovalOnASignalTakesTheFolderOnlyWhileItsPathNamesIt) 
     EXPECT_TRUE(fs::exists(replacedPath + "/other"));
 }
 
+// A signal that arrives while the owner removes the folder takes what is
+// left of it (the folder stays registered until it is gone), and the
+// owner's removal then ends without a complaint.
+TEST(PrivateFolderTest, ASignalHalfWayThroughTheOwnersRemovalTakesWhatIsLeft) {
+    const testsupport::TempFolder parent;
+    const testsupport::TempFolder outside;
+    int error = 0;
+    std::unique_ptr<PrivateFolder> folder = PrivateFolder::Create(parent.Path(), "quindle-test-", error);
+    ASSERT_NE(folder, nullptr) << error;
+    for (int i = 0; i < 8; ++i) std::ofstream(folder->Path() + "/copy" + std::to_string(i) + ".d") << "copy";
+    FillTree(folder->Path(), outside.Path());
+    size_t leftAtSignal = 0;
+    bool goneAfterSignal = false;
+    SetFolderRemovalHook([&](const std::string& path) {
+        if (leftAtSignal != 0) return;
+        leftAtSignal = Names(path).size();
+        RemoveRegisteredOnSignal();
+        goneAfterSignal = !fs::exists(path);
+    });
+    const int removed = folder->Remove();
+    SetFolderRemovalHook(nullptr);
+    EXPECT_EQ(removed, 0);
+    EXPECT_GT(leftAtSignal, 1u);
+    EXPECT_TRUE(goneAfterSignal);
+    EXPECT_TRUE(Names(parent.Path()).empty());
+}
+
 // What runs that no longer run left is removed; a running process's
 // folder, another prefix, a link, a file and a folder of another user are
 // left alone.
