@@ -13,8 +13,8 @@ namespace {
 // gives, and a MySQL session would reach another database.
 void RefuseNulByte(const std::string& text, const std::string& part, const std::string& decoded) {
     if (decoded.find('\0') == std::string::npos) return;
-    throw SpecificException<105>("The database URI \"" + MaskUriPassword(text) + "\" holds a NUL byte (%00) in its " +
-                                 part + ": no name can hold one");
+    throw SpecificException<105>("The database URI \"" + MaskUriPassword(text) +
+                                 "\" holds a NUL byte (%00) in its " + part + ": no name can hold one");
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ struct Entry {
 
 // Extended codes are looked up before the primary code (code & 0xff).
 constexpr Entry kTable[] = {
-    {SQLITE_CONSTRAINT_PRIMARYKEY, Kind::UniqueKey},  // 1555
-    {SQLITE_CONSTRAINT_UNIQUE, Kind::UniqueKey},      // 2067
-    {SQLITE_CONSTRAINT_FOREIGNKEY, Kind::ForeignKey}, // 787
-    {SQLITE_CONSTRAINT_NOTNULL, Kind::Check},         // 1299
-    {SQLITE_CONSTRAINT_CHECK, Kind::Check},           // 275
-    {SQLITE_CONSTRAINT_TRIGGER, Kind::Trigger},       // 1811, refined by the message below
+    {SQLITE_CONSTRAINT_PRIMARYKEY, Kind::UniqueKey},   // 1555
+    {SQLITE_CONSTRAINT_UNIQUE, Kind::UniqueKey},       // 2067
+    {SQLITE_CONSTRAINT_FOREIGNKEY, Kind::ForeignKey},  // 787
+    {SQLITE_CONSTRAINT_NOTNULL, Kind::Check},          // 1299
+    {SQLITE_CONSTRAINT_CHECK, Kind::Check},            // 275
+    {SQLITE_CONSTRAINT_TRIGGER, Kind::Trigger},        // 1811, refined by the message below
     {SQLITE_CONSTRAINT, Kind::Constraint},
     {SQLITE_BUSY, Kind::Deadlock},
     {SQLITE_LOCKED, Kind::Deadlock},
@@ -103,7 +103,8 @@ void ThrowSqliteError(int code, const std::string& message, const std::string& q
         case Kind::InvalidFile: throw InvalidDatabaseFileException(text, queryText);
         case Kind::NoConnection: throw NoConnectionException(text, queryText);
         case Kind::AlreadyExists: throw SchemaObjectAlreadyExistsException(text, queryText);
-        case Kind::Storage: throw StorageFailureException(text, queryText);
+        case Kind::Storage:
+            throw StorageFailureException(text, queryText);
         case Kind::Generic: break;
     }
     throw DbException(text, queryText);

@@ -156,7 +156,8 @@ private:
     [[noreturn]] void Fail(const ParameterSet* parameters) {
         sqlite3* db = m_sqlite.Handle();
         const int code = sqlite3_extended_errcode(db);
-        const std::string message = m_sqlite.FailureText(code, sqlite3_errmsg(db), m_sqlite.SystemErrorOfLastFailure());
+        const std::string message =
+            m_sqlite.FailureText(code, sqlite3_errmsg(db), m_sqlite.SystemErrorOfLastFailure());
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
         std::vector<ForeignKeyReference> failed;

@@ -78,7 +78,9 @@ int SetNativeDisposition(int nativeSignal, NativeDisposition disposition, int32_
     return sigaction(nativeSignal, &action, nullptr) == 0 ? 0 : errno;
 }
 
-int IgnoreFileSizeLimitSignal() { return SetNativeDisposition(SIGXFSZ, NativeDisposition::Ignore, 0); }
+int IgnoreFileSizeLimitSignal() {
+    return SetNativeDisposition(SIGXFSZ, NativeDisposition::Ignore, 0);
+}
 
 int RaiseNativeSignal(int nativeSignal) { return raise(nativeSignal); }
 

@@ -40,7 +40,8 @@ constexpr int kChildMs = 300000;
 std::vector<std::string> StagingEntries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -70,7 +71,8 @@ TEST(StagingRemovalChild, DISABLED_Run) {
         environment.CompleteStartUp();
         CommandLine::Commands commands;
         RegisterCommands(commands, environment.GetBrandingIdentityPairCopy());
-        exitCode = CommandLine::RunCommandLine("Quindle", commands, static_cast<int>(line.size()), argv.data());
+        exitCode =
+            CommandLine::RunCommandLine("Quindle", commands, static_cast<int>(line.size()), argv.data());
     }
     // Never reached while the hook holds the removal.
     std::_Exit(exitCode == 0 ? 3 : 4);
@@ -85,8 +87,10 @@ TEST(StagingRemovalOnSignalTest, TermOrIntWhileTheCopiesAreRemovedTakesWhatIsLef
     fs::create_hard_link(fs::read_symlink("/proc/self/exe"), program, error);
     if (error) fs::copy_file(fs::read_symlink("/proc/self/exe"), program);
     const testsupport::TempFolder data(testsupport::TempFolder::Place::Memory);
-    std::ofstream(programFolder.File("secure_config.ini")) << "[EncryptionKeys]\nUserPasswordEncryptionKey=key\n";
-    std::ofstream(programFolder.File("config.ini")) << "[Logging]\nLogsLocation=" << data.File("logs") << "\n";
+    std::ofstream(programFolder.File("secure_config.ini"))
+        << "[EncryptionKeys]\nUserPasswordEncryptionKey=key\n";
+    std::ofstream(programFolder.File("config.ini"))
+        << "[Logging]\nLogsLocation=" << data.File("logs") << "\n";
     const std::string source = data.File("db");
     fs::create_directories(source);
     {

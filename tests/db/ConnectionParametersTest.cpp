@@ -43,9 +43,14 @@ TEST(ConnectionParametersTest, MySqlUris) {
 
 TEST(ConnectionParametersTest, BadMySqlUrisNameTheProblemWithoutThePassword) {
     // A NUL byte would cut the text where the client library reads it.
-    const char* bad[] = {"mysql://u:topsecret@h:99999/d", "mysql://u:topsecret@h:x/d", "mysql://u:topsecret@h",
-                         "mysql://u:topsecret@/d",        "mysql://u:topsecret@h/d%00x", "mysql://u%00:topsecret@h/d",
-                         "mysql://u:top%00secret@h/d",    "mysql://u:topsecret@h%00/d",
+    const char* bad[] = {"mysql://u:topsecret@h:99999/d",
+                         "mysql://u:topsecret@h:x/d",
+                         "mysql://u:topsecret@h",
+                         "mysql://u:topsecret@/d",
+                         "mysql://u:topsecret@h/d%00x",
+                         "mysql://u%00:topsecret@h/d",
+                         "mysql://u:top%00secret@h/d",
+                         "mysql://u:topsecret@h%00/d",
                          "mysql://u:topsecret@h/d?socket=/s%00"};
     for (const char* uri : bad) {
         SCOPED_TRACE(uri);

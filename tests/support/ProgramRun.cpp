@@ -27,8 +27,8 @@ ProgramResult RunProgram(const std::vector<std::string>& command, const ProgramR
     const std::string errPath = folder.File("stderr.txt");
     std::vector<std::string> line = command;
     if (options.fileSizeLimitBytes != 0) {
-        const std::vector<std::string> limited = {"/usr/bin/prlimit",
-                                                  "--fsize=" + std::to_string(options.fileSizeLimitBytes), "--"};
+        const std::vector<std::string> limited = {
+            "/usr/bin/prlimit", "--fsize=" + std::to_string(options.fileSizeLimitBytes), "--"};
         line.insert(line.begin(), limited.begin(), limited.end());
     }
     const pid_t pid = SpawnProgram(line, outPath, errPath);

@@ -8,7 +8,8 @@
 namespace testsupport {
 
 SmallDisk::SmallDisk(const std::string& size) {
-    m_mounted = RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", Folder()}).exitCode == 0;
+    m_mounted =
+        RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", Folder()}).exitCode == 0;
 }
 
 SmallDisk::~SmallDisk() {
@@ -24,6 +25,8 @@ void SmallDisk::Fill() const {
     }
 }
 
-void SmallDisk::Unfill() const { std::filesystem::remove(Folder() + "/filler"); }
+void SmallDisk::Unfill() const {
+    std::filesystem::remove(Folder() + "/filler");
+}
 
 }  // namespace testsupport

@@ -67,7 +67,8 @@ TEST(SqliteUriProgramTest, TheTextAfterTheSchemeIsTheFileItOpens) {
 
 std::vector<std::string> WorkFolderFiles(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -89,7 +90,8 @@ TEST(SqliteUriProgramTest, NamesSqliteWouldReadOtherwiseAreTheFilesTheyNameOrRef
         {"sqlite://file:z.db", "file:z.db", ""},
         {"sqlite://file:zm.db?mode=memory", "file:zm.db?mode=memory", ""},
         {"sqlite://x%00y.db", "",
-         "The database URI \"sqlite://x%00y.db\" holds a NUL byte (%00) in its file path: no name can hold one"},
+         "The database URI \"sqlite://x%00y.db\" holds a NUL byte (%00) in its file path: "
+         "no name can hold one"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.uri);
@@ -140,7 +142,8 @@ TEST(SqliteUriProgramTest, AFileNamedLikeASqliteUriIsLockedUnderItsOwnName) {
     };
     testsupport::ChildProgram first(run("sqlite://file:z.db"));
     // Every target is open and locked once the last one is.
-    ASSERT_TRUE(first.WaitForText("Database \"statistics history\"", kUriRunSeconds * 1000)) << first.Output();
+    ASSERT_TRUE(first.WaitForText("Database \"statistics history\"", kUriRunSeconds * 1000))
+        << first.Output();
     first.Pause();
     EXPECT_TRUE(fs::exists(work + "/file:z.db-migration.lock"));
     testsupport::ChildProgram second(run("sqlite://./file:z.db"));

@@ -23,7 +23,9 @@ using ::testing::Not;
 
 constexpr int kFailureRunSeconds = 300;
 
-std::string WrittenAuditDetails(int32_t i) { return "details of action " + std::to_string(i); }
+std::string WrittenAuditDetails(int32_t i) {
+    return "details of action " + std::to_string(i);
+}
 
 std::vector<std::string> EntriesBelow(const std::string& folder) {
     std::vector<std::string> names;
@@ -48,7 +50,8 @@ protected:
         return m_program.Path("programdata") + "/UnknownCompany/UnknownProduct/Temp";
     }
 
-    testsupport::ProgramResult Run(const std::vector<std::string>& command, unsigned long fileSizeLimit = 0) const {
+    testsupport::ProgramResult Run(const std::vector<std::string>& command,
+                                   unsigned long fileSizeLimit = 0) const {
         testsupport::ProgramRunOptions options;
         options.timeLimitSeconds = kFailureRunSeconds;
         options.fileSizeLimitBytes = fileSizeLimit;
@@ -84,7 +87,8 @@ TEST_F(TargetWriteFailuresProgramTest, AWritePastTheFileSizeLimitNamesTheDatabas
     constexpr unsigned long kFileSizeLimit = 1 << 20;
     constexpr int32_t kAuditRecords = 36000;
     for (const char* folder : {"statdb", "aggrdb", "targets"}) fs::create_directories(m_program.Path(folder));
-    migrationtest::CreateEmptySources(m_program.Path("db"), m_program.Path("statdb"), m_program.Path("aggrdb"));
+    migrationtest::CreateEmptySources(m_program.Path("db"), m_program.Path("statdb"),
+                                      m_program.Path("aggrdb"));
     migrationtest::WriteNumberedAudit(m_program.Path("db"), kAuditRecords, WrittenAuditDetails);
     // Without its index file the table is read from a private copy.
     fs::remove(m_program.Path("db") + "/account.x");
@@ -111,7 +115,8 @@ TEST_F(TargetWriteFailuresProgramTest, AFullDiskNamesTheDatabaseAndBlamesNoRecor
     command.insert(command.end(), {"-only-one-table", "audit"});
     const testsupport::ProgramResult first = Run(command);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
-    testsupport::ShellOutput("sqlite3 '" + database + "' 'DELETE FROM Audit; DELETE FROM MigrationCommittedStep'");
+    testsupport::ShellOutput("sqlite3 '" + database +
+                             "' 'DELETE FROM Audit; DELETE FROM MigrationCommittedStep'");
     disk.Fill();
     const testsupport::ProgramResult full = Run(command);
     disk.Unfill();
