@@ -25,6 +25,7 @@
 #include "net/addressing/ConnectionTest.h"
 #include "service/cluster/ClusterAwareSoapManagementServiceSession.h"
 #include "service/cluster/ManagementNodeList.h"
+#include "storage/catalog/CatalogRetries.h"
 #include "storage/catalog/CrashProofLocalFileSystem.h"
 #include "storage/factories/RemoteCatalogsFactory.h"
 #include "storage/catalog/RefusedEntriesException.h"
@@ -196,7 +197,9 @@ void CopyFromNode(const AccountCopyRequest& request, const StorageNodeInfo& node
     SetCurrentCopy(nullptr, remoteFactory);
     bool present = true;
     try {
-        remoteFactory->CreateCatalog(endpoint)->List(SharedPath());
+        // A connection lost here is retried as the copy's own listings are:
+        // one cut must not end the run before the later accounts are tried.
+        ListWithRetries(*remoteFactory->CreateCatalog(endpoint), SharedPath(), kCopyAttemptsLimit);
     } catch (const ResourceNotFoundException&) {
         present = false;  // the account has no data on this node
     } catch (const RefusedEntriesException&) {

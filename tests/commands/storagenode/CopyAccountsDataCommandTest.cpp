@@ -320,6 +320,35 @@ TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
     EXPECT_NE(onFile.err.find("Not copied: account beta from node N2: "), std::string::npos) << onFile.err;
 }
 
+// A connection lost once on the first listing of an account's folder (a
+// reset, a close before the first byte, a listing cut half way) is tried
+// again as the copy's other listings are: the run neither ends there nor
+// leaves the later accounts of the provisioning file untried.
+TEST_F(CopyAccountsDataTest, AConnectionLostOnTheFirstListingIsTriedAgain) {
+    constexpr int kFilesEach = 6;
+    for (const std::string mode : {"reset", "hangup", "cut"}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(Target());
+        fs::remove(PeerState());
+        const int node = AddHostileNode("Losing-" + mode, mode, std::to_string(kFilesEach));
+        const std::vector<FakeAccount> accounts = {AddAccount("acme-" + mode, {node}),
+                                                   AddAccount("beta-" + mode, {node})};
+        const testsupport::ProgramResult result = Run(CopyLine(
+            Provisioning(accounts[0].name + " Acct-Pw-1 node-7\n" + accounts[1].name + " Acct-Pw-1 node-7\n")));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(testsupport::ReadTextFile(PeerState()), "lost " + mode + "\n");
+        int copied = 0;
+        for (const FakeAccount& account : accounts) {
+            const std::string target = Target() + "/" + AccountCabinetPath(account.name, account.token);
+            for (int i = 1; i <= kFilesEach; ++i) {
+                const std::string file = target + "/f0" + std::to_string(i) + ".dat";
+                if (fs::exists(file) && testsupport::ReadTextFile(file) == std::string(100, 'd')) ++copied;
+            }
+        }
+        EXPECT_EQ(copied, 2 * kFilesEach);
+    }
+}
+
 // A service that describes a node as a local folder does not make the
 // copy read that folder; and its replies in another namespace are read.
 TEST_F(CopyAccountsDataTest, OnlyWebDavNodesAreReadWhateverTheReplyNamespace) {
@@ -668,8 +697,8 @@ TEST_F(CopyAccountsDataTest, AListingOfManyMegabytesIsCopied) {
 // With the stall limit at 5 s, a folder listing that keeps flowing at some
 // 1 MB a second for longer than that (800 entries of some 10 kB) is read to
 // its end, while one that goes silent, or trickles 2 kB a second (above the
-// low-speed floor), is given up after about one stall: the listings follow
-// the setting.
+// low-speed floor), is given up after about one stall (1 s here: each of
+// the listing's attempts costs one): the listings follow the setting.
 TEST_F(CopyAccountsDataTest, AListingMayOutlastAStallOnlyWhileItKeepsFlowing) {
     WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
     const FakeAccount flowing = AddAccount("acme", {AddHostileNode("Flowing", "flowing", "800")});
@@ -684,6 +713,7 @@ TEST_F(CopyAccountsDataTest, AListingMayOutlastAStallOnlyWhileItKeepsFlowing) {
         {"silent", "Timeout was reached"},
         {"trickling", "The reply came too slowly"},
     };
+    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=1\n");
     for (const auto& [mode, error] : stalling) {
         SCOPED_TRACE(mode);
         const FakeAccount account = AddAccount(mode, {AddHostileNode(mode, mode)});

@@ -28,12 +28,22 @@ MODE:
   trickling lists "good.dat", then folders "cleaned_NNNNNNN" of some 300 bytes,
             one every 0.15 s (some 2 kB a second), of a listing announced far
             longer, until the client goes (at most 120 s).
+  reset, hangup, cut
+            list COUNT files f01.dat, f02.dat, ... of 100 bytes and serve
+            them, but lose the connection of the first folder listing the
+            peer is asked for, once: reset drops it with a TCP reset,
+            hangup closes it before the first byte of the answer, cut
+            closes it half way through the listing's body. STATE gets
+            "lost <MODE>" when it happened.
 
 Every GET of a cabinet appends "GET name" to STATE (hold and oversize aside).
 """
 import http.server
 import select
+import socket
+import struct
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -46,8 +56,23 @@ HOSTILE_NAMES = [b"esc\x1b[31mred.dat", b"lf\nx.dat", b"cr\rx.dat", b"tab\tx.dat
                  b".."]
 
 
+ONE_SHOT_LOSSES = ("reset", "hangup", "cut")
+# Whether the one connection to lose was lost already.
+LOSS = {"done": False, "lock": threading.Lock()}
+
+
+def take_the_loss():
+    with LOSS["lock"]:
+        if MODE not in ONE_SHOT_LOSSES or LOSS["done"]:
+            return False
+        LOSS["done"] = True
+    with open(STATE, "a") as state:
+        state.write("lost %s\n" % MODE)
+    return True
+
+
 def listed_files():
-    if MODE == "hold":
+    if MODE == "hold" or MODE in ONE_SHOT_LOSSES:
         return [(b"f%02d.dat" % i, 100) for i in range(1, COUNT + 1)]
     if MODE == "names":
         return [(b"good.dat", 2)] + [(name, 2) for name in HOSTILE_NAMES]
@@ -101,7 +126,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             if MODE == "trickling":
                 return self.send_trickle(parts, folder)
+            if take_the_loss():
+                return self.lose_connection(parts)
         self.send_listing(parts)
+
+    def lose_connection(self, parts):
+        self.close_connection = True
+        if MODE == "reset":
+            # No lingering: the close sends a reset, not a FIN.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+        elif MODE == "cut":
+            data = b'<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">' + b"".join(parts)
+            self.send_response(207)
+            self.send_header("Content-Type", "application/xml")
+            self.send_header("Content-Length", str(len(data) + len(b"</D:multistatus>")))
+            self.end_headers()
+            self.wfile.write(data[:len(data) // 2])
+            self.wfile.flush()
+        # hangup: nothing is written; the server closes the connection.
 
     def send_listing(self, parts):
         head = b'<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">'
@@ -166,7 +209,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state.write("GET %s\n" % name.decode("latin-1"))
         if MODE == "huge" and name.endswith(b".qfs"):
             return self.send_flood()
-        body = b"d" * 100 if MODE == "hold" else b"ok"
+        body = b"d" * 100 if MODE == "hold" or MODE in ONE_SHOT_LOSSES else b"ok"
         if MODE == "short" and name != b"good.dat":
             body = b"QCAB\r\n"
         if MODE == "twice" and name.endswith(b".qfs"):
