@@ -115,7 +115,9 @@ void MakeExtraCabinetsObsoleteCommand::Execute(
     session.Login(record.partner, record.user, record.password, authId, user);
     // The devices' register copies: a folder of this run's own, which no
     // other run shares and no other user can have made or pointed elsewhere.
-    const PrivateRunFolder work(GetTemporaryFolder(), "quindle-obsolete-", "working folder");
+    PrivateRunFolder work(GetTemporaryFolder(), "quindle-obsolete-", "working folder");
     ExtraCabinetsMover mover(storage, record.obsoleteCabinetsPath, work.Path(), session, identity);
     mover.ProcessStorage();
+    // A completed pass ends with its working folder gone, or fails naming it.
+    work.Remove();
 }

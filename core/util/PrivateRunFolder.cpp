@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/MessageStream.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/FileSystemHelper.h"
 #include "platform/PrivateFolders.h"
 #include "platform/SystemError.h"
 
@@ -18,6 +19,7 @@ PrivateRunFolder::PrivateRunFolder(const std::string& parent, const std::string&
 }
 
 PrivateRunFolder::~PrivateRunFolder() {
+    if (m_removed) return;
     const int error = m_folder->Remove();
     if (error != 0) {
         LogRecordStart(LogLevel::Warning) << "Unable to remove the " << m_what << " \"" << m_folder->Path()
@@ -26,6 +28,16 @@ PrivateRunFolder::~PrivateRunFolder() {
 }
 
 const std::string& PrivateRunFolder::Path() const { return m_folder->Path(); }
+
+void PrivateRunFolder::Remove() {
+    if (m_removed) return;
+    m_removed = true;
+    const int error = m_folder->Remove();
+    if (error != 0) {
+        FileSystemHelper::ThrowError(platform::SystemErrorFromErrno(error), m_folder->Path(), "",
+                                     FileSystemHelper::Code::RemoveRecursively);
+    }
+}
 
 size_t RemoveStaleRunFolders(const std::string& parent, const std::string& prefix, const std::string& what) {
     size_t removed = 0;

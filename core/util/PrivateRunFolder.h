@@ -14,6 +14,8 @@ class PrivateFolder;
 // removed; each is logged at level Log as "Removed the <what> \"<path>\"
 // that an earlier run (process N) left behind", or at level Warning when it
 // stays. Exception 101 naming the parent when the folder cannot be made.
+// A folder that Remove did not take goes when the object ends; if it stays
+// then, a Warning says so ("Unable to remove the <what> ...").
 class PrivateRunFolder {
 public:
     PrivateRunFolder(const std::string& parent, const std::string& prefix, const std::string& what);
@@ -22,10 +24,14 @@ public:
     PrivateRunFolder& operator=(const PrivateRunFolder&) = delete;
 
     const std::string& Path() const;
+    // Removes the folder with everything in it now, once: a folder that
+    // stays fails with FileSystemHelper::FileSystemError 11007 naming it.
+    void Remove();
 
 private:
     std::string m_what;
     std::unique_ptr<platform::PrivateFolder> m_folder;
+    bool m_removed = false;
 };
 
 // Removes what runs which no longer run left in the parent (as above);

@@ -58,6 +58,28 @@ private:
 
 std::string LoginText(const OptionalValue<std::string>& value) { return value.IsPresent() ? value.Value() : ""; }
 
+// The run folder goes when the run ends, whatever its outcome; one that
+// stays is worth a warning, never the run's failure.
+class SeedsRunFolder {
+public:
+    SeedsRunFolder() : m_folder(GetTemporaryFolder(), "quindle-seeds-", "seeding run folder") {}
+    ~SeedsRunFolder() {
+        try {
+            m_folder.Remove();
+        } catch (const std::exception& failure) {
+            LogRecordStart(LogLevel::Warning) << "Unable to remove temp dir '" << m_folder.Path()
+                                              << "'. Error: " << failure.what();
+        }
+    }
+    SeedsRunFolder(const SeedsRunFolder&) = delete;
+    SeedsRunFolder& operator=(const SeedsRunFolder&) = delete;
+
+    const std::string& Path() const { return m_folder.Path(); }
+
+private:
+    PrivateRunFolder m_folder;
+};
+
 std::string FirstServerAddress(const std::string& list) {
     const size_t end = list.find_first_of(",;");
     return list.substr(0, end);
@@ -202,7 +224,7 @@ void SeedsUploadRun::Execute() {
 
     // The copy of the device's register is the owner's alone, in a folder
     // no other user can have made or pointed elsewhere first.
-    const PrivateRunFolder runFolder(GetTemporaryFolder(), "quindle-seeds-", "seeding run folder");
+    const SeedsRunFolder runFolder;
     const std::string workFolder = runFolder.Path() + "/reg/" + deviceName;
     FileSystemHelper::CreateDirectories(workFolder);
 

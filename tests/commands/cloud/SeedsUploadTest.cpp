@@ -20,6 +20,7 @@
 #include "storage/backupregister/RevisionMarkers.h"
 #include "tests/commands/cloud/SeedingPeers.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
+#include "tests/support/AppendOnlyFolder.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TextFile.h"
 
@@ -642,6 +643,48 @@ TEST_F(SeedsUploadRunFolderTest, ARunFolderIsPrivateAndGoesOnTermAndIntAndAfterA
     EXPECT_TRUE(std::filesystem::is_empty(Temporary()));
     EXPECT_NE(AllFileText(DefaultLogs()).find("Removed the seeding run folder \"" + Temporary() + "/quindle-seeds-"),
               std::string::npos);
+}
+
+// A run folder that cannot be removed at the end is only warned of, naming
+// it and the cause: the run ends as it would have, upload or failure.
+TEST_F(SeedsUploadRunFolderTest, ARunFolderThatCannotBeRemovedIsOnlyWarnedOf) {
+    // The run folder made in it empties, but cannot go.
+    const testsupport::AppendOnlyFolder keeping(Temporary());
+    if (!keeping.Set()) GTEST_SKIP() << keeping.Why();
+    struct Case {
+        const char* name;
+        std::vector<int32_t> onDisk;
+        int exitCode;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"uploaded", {1, 2}, 0, "Seeding is completed\n"},
+        {"failed", {1}, 1, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(m_device + "/storage/cabs");
+        std::filesystem::remove_all(m_nginx->Files("home"));
+        std::filesystem::remove_all(m_nginx->Files("loc"));
+        std::filesystem::remove_all(m_scratch / "tables");
+        Seed({1, 2}, test.onDisk);
+        const std::vector<std::string> before = RunFolders();
+        const testsupport::ProgramResult result = Run(Upload());
+        EXPECT_EQ(result.exitCode, test.exitCode) << result.out << result.err;
+        EXPECT_NE(result.out.find(test.out), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.find("temp dir"), std::string::npos) << result.err;
+        std::vector<std::string> added;
+        for (const std::string& name : RunFolders()) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+        }
+        ASSERT_EQ(added.size(), 1u) << ::testing::PrintToString(added);
+        const std::string folder = Temporary() + "/" + added[0];
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << folder;
+        EXPECT_NE(AllFileText(DefaultLogs()).find("Unable to remove temp dir '" + folder +
+                                                  "'. Error: Failed to remove file system object recursively: "
+                                                  "Operation not permitted (" + folder + ")"),
+                  std::string::npos);
+    }
 }
 
 // A "Quindle" that another user put into the temporary folder first, a

@@ -22,6 +22,7 @@
 #include "tests/commands/cloud/HoldingNode.h"
 #include "tests/storage/cabinets/CabinetFixtureWriter.h"
 #include "tests/commands/storagenode/NodeStorageNginx.h"
+#include "tests/support/AppendOnlyFolder.h"
 #include "tests/support/ScopedVariable.h"
 
 namespace fs = std::filesystem;
@@ -348,6 +349,38 @@ TEST_F(MakeExtraCabinetsObsoleteTest, ASilentManagementNodeCostsOneStall) {
     EXPECT_NE(result.err.find("The service sent nothing for 5 s"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + extra));
     EXPECT_EQ(Operations(), std::vector<std::string>{"Login"});
+}
+
+// A pass that completes but cannot remove its working folder fails, naming
+// the folder and the cause; the devices it did keep their result.
+TEST_F(MakeExtraCabinetsObsoleteTest, AWorkingFolderThatCannotBeRemovedFailsTheCommand) {
+    const std::string temporary = m_scratch / "tmp";
+    fs::create_directories(temporary);
+    const testsupport::ScopedTemporaryFolder scoped(temporary);
+    // The run folder made in it empties, but cannot go.
+    const testsupport::AppendOnlyFolder keeping(temporary);
+    if (!keeping.Set()) GTEST_SKIP() << keeping.Why();
+    CabinetInfo row = ObsoleteCabinet(1);
+    row.Size = static_cast<int64_t>(ObsoleteCabinetBytes(1).size());
+    CommitTable("acme_tok", {row});
+    const std::string kept = PutCabinet("acme_tok", ObsoleteCabinet(1), ObsoleteCabinetBytes(1));
+    const std::string extra = PutCabinet("acme_tok", ObsoleteCabinet(2), ObsoleteCabinetBytes(2));
+
+    const testsupport::ProgramResult result = MakeObsolete(Obsolete());
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        if (entry.path().filename().string().rfind("quindle-obsolete-", 0) == 0) left.push_back(entry.path().string());
+    }
+    ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+    EXPECT_TRUE(fs::is_empty(left[0])) << left[0];
+    EXPECT_NE(result.err.find("Error: Command `extra-cabinets.make-obsolete' failed: Failed to remove file system "
+                              "object recursively: Operation not permitted (" + left[0] + ")"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + kept));
+    EXPECT_FALSE(fs::exists(Cabinets(Storage(), "acme_tok") + "/" + extra));
+    EXPECT_TRUE(fs::exists(Cabinets(Obsolete(), "acme_tok") + "/" + extra));
 }
 
 TEST_F(MakeExtraCabinetsObsoleteTest, RefusesPathsBeforeConnecting) {
