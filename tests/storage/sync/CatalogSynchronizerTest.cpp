@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "tests/core/util/FileTestSupport.h"
 #include "tests/storage/webdav/WebDavTestSupport.h"
 #include "tests/support/TextFile.h"
+#include "tests/support/ThreadWaits.h"
 #include "tests/support/flushes/FlushRecorder.h"
 
 namespace {
@@ -300,6 +305,159 @@ TEST(CatalogSynchronizerTest, WritersClosedAsideFlushWhileTheNextFilesDownload) 
     const auto folderFlushes = std::count(paths.begin(), paths.end(), folder);
     EXPECT_GE(folderFlushes, 1);
     EXPECT_LT(folderFlushes, kFiles) << "one folder flush a file";
+}
+
+// A one-thread copy of the files f01.bin, f02.bin, ... of folder "d" with
+// its writers closed aside, whose first data flush the closing thread holds
+// until Release. The second file is read only once that flush has begun,
+// so the flush holds the first file alone; `atRead` runs on the copying
+// thread as the n-th file is about to be read. The test learns when the
+// copying thread has come to a wait through WaitUntilCopyingThreadWaits.
+class HeldFirstFlush {
+public:
+    HeldFirstFlush(const testsupport::TempFolder& source, const testsupport::TempFolder& destination, int files,
+                   std::function<void(int read, const SharedPath& path)> atRead)
+        : m_folder(fs::canonical(destination.Path()).string() + "/d"), m_atRead(std::move(atRead)) {
+        for (int i = 1; i <= files; ++i) Put(source / ("d/" + Name(i)), std::string(size_t(10 + i), char('a' + i)));
+        auto hooked = std::make_shared<HookedCatalog>(source.Path(), [this](const SharedPath& path) { OnRead(path); });
+        m_flushes.BeforeEachFlush([this](const std::string& path) { OnFlush(path); });
+        synchronizer =
+            CreateCatalogSynchronizer(hooked, std::make_shared<CrashProofLocalFileSystem>(SharedPath(destination.Path())));
+        synchronizer->CloseWritersAside();
+    }
+    ~HeldFirstFlush() {
+        Release();
+        synchronizer->Wait();
+        m_flushes.BeforeEachFlush(nullptr);
+    }
+
+    static std::string Name(int i) { return std::string("f") + (i < 10 ? "0" : "") + std::to_string(i) + ".bin"; }
+    const std::string& Folder() const { return m_folder; }
+
+    // True once the first flush is held and `reads` files were read.
+    bool WaitUntilHeldAfter(int reads) {
+        std::unique_lock<std::mutex> locked(m_lock);
+        return m_changed.wait_for(locked, std::chrono::seconds(60), [&] { return m_held && m_reads >= reads; });
+    }
+    bool WaitUntilCopyingThreadWaits() { return testsupport::WaitUntilThreadWaitsIn(m_copying, {SYS_futex}); }
+    int Reads() {
+        std::lock_guard<std::mutex> locked(m_lock);
+        return m_reads;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> locked(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // The writers open now: the temporaries in the folder.
+    size_t Temporaries() const {
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(m_folder)) count += entry.path().filename().string()[0] == '~';
+        return count;
+    }
+    // The files each batch of closes flushed: the data flushes between two
+    // flushes of the folder.
+    std::vector<size_t> Batches() const {
+        std::vector<size_t> batches(1, 0);
+        for (const std::string& path : m_flushes.FlushedPaths()) {
+            if (path.rfind(m_folder + "/~", 0) == 0) ++batches.back();
+            if (path == m_folder) batches.push_back(0);
+        }
+        if (batches.back() == 0) batches.pop_back();
+        return batches;
+    }
+
+    std::shared_ptr<CatalogSynchronizer> synchronizer;
+
+private:
+    void OnRead(const SharedPath& path) {
+        m_copying = testsupport::CurrentThreadId();
+        int read = 0;
+        {
+            std::unique_lock<std::mutex> locked(m_lock);
+            read = ++m_reads;
+            m_changed.notify_all();
+            if (read == 2) m_changed.wait_for(locked, std::chrono::seconds(60), [&] { return m_held; });
+        }
+        if (m_atRead) m_atRead(read, path);
+    }
+    void OnFlush(const std::string& path) {
+        if (path.rfind(m_folder + "/~", 0) != 0) return;
+        std::unique_lock<std::mutex> locked(m_lock);
+        if (std::exchange(m_held, true)) return;
+        m_changed.notify_all();
+        m_changed.wait_for(locked, std::chrono::seconds(60), [&] { return m_released; });
+    }
+
+    std::string m_folder;
+    std::function<void(int, const SharedPath&)> m_atRead;
+    testsupport::FlushRecorder m_flushes;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_reads = 0;
+    bool m_held = false;
+    bool m_released = false;
+    std::atomic<pid_t> m_copying{0};
+};
+
+// While the closing thread flushes the first file, the copy goes on only
+// until 8 writers wait beside it: then the copying thread waits for room
+// with the next file's writer, however many files are left, and no batch
+// of closes holds more than 8.
+TEST(CatalogSynchronizerTest, AtMostEightWritersWaitForAHeldFlush) {
+    constexpr int kFiles = 20;
+    testsupport::TempFolder source, destination;
+    HeldFirstFlush copy(source, destination, kFiles, {});
+    copy.synchronizer->Start(1);
+    ASSERT_TRUE(copy.WaitUntilHeldAfter(2));
+    EXPECT_TRUE(copy.WaitUntilCopyingThreadWaits());
+    // The file being flushed, the 8 waiting and the one waiting for room.
+    EXPECT_EQ(copy.Reads(), 10);
+    EXPECT_EQ(copy.Temporaries(), 10u);
+    copy.Release();
+
+    EXPECT_EQ(copy.synchronizer->Wait(), ICatalogSynchronizer::Status::Finished)
+        << copy.synchronizer->GetErrorMessage();
+    EXPECT_EQ(Tree(destination.Path()), Tree(source.Path()));
+    EXPECT_EQ(copy.synchronizer->GetReport().ProcessedItemsCount, uint64_t(kFiles));
+    const std::vector<size_t> batches = copy.Batches();
+    EXPECT_EQ(std::accumulate(batches.begin(), batches.end(), size_t(0)), size_t(kFiles));
+    EXPECT_LE(*std::max_element(batches.begin(), batches.end()), 8u) << ::testing::PrintToString(batches);
+}
+
+// A copy that stops, or fails, while the closing thread holds writers still
+// closes every writer handed over before it ends: each of those files is
+// under its final name and counted; the file whose copy ended the run
+// leaves nothing.
+TEST(CatalogSynchronizerTest, WritersHandedOverAreClosedWhenTheCopyStopsOrFails) {
+    constexpr int kFiles = 8;
+    constexpr int kEnding = 6;  // the file whose read stops or fails the copy
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failed" : "stopped");
+        testsupport::TempFolder source, destination;
+        std::shared_ptr<CatalogSynchronizer> running;
+        HeldFirstFlush copy(source, destination, kFiles, [&](int read, const SharedPath& path) {
+            if (read != kEnding) return;
+            if (fail) throw Exception("Refused " + path.Leaf(), 101);
+            running->Stop();
+        });
+        running = copy.synchronizer;
+        copy.synchronizer->Start(1);
+        ASSERT_TRUE(copy.WaitUntilHeldAfter(kEnding));
+        // The copy has ended and waits for the closing thread to finish.
+        EXPECT_TRUE(copy.WaitUntilCopyingThreadWaits());
+        copy.Release();
+
+        EXPECT_EQ(copy.synchronizer->Wait(),
+                  fail ? ICatalogSynchronizer::Status::Failed : ICatalogSynchronizer::Status::Interrupted);
+        std::map<std::string, std::string> expected;
+        for (int i = 1; i < kEnding; ++i) {
+            expected["d/" + HeldFirstFlush::Name(i)] = testsupport::ReadTextFile(source / ("d/" + HeldFirstFlush::Name(i)));
+        }
+        expected["d/"] = "";
+        EXPECT_EQ(Tree(destination.Path()), expected);
+        EXPECT_EQ(copy.synchronizer->GetReport().ProcessedItemsCount, uint64_t(kEnding - 1));
+    }
 }
 
 // f3 and f7 fail with the code given; every other file copies.
