@@ -16,6 +16,10 @@ if [[ ! -f "$build/build.ninja" ]]; then
 fi
 cmake --build "$build" -j "$jobs"
 
+# run-tests fails a run whose cases leave files behind; first make sure
+# that check still fails one (a second, no build).
+"$root/scripts/check-run-tests"
+
 peers="$root/scripts/test-peers"
 if [[ -x "$peers" ]]; then
   "$peers" start "$build/peers"

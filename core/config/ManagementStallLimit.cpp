@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iostream>
 #include <mutex>
-#include <string>
 
-#include "core/config/ConfigFile.h"
-#include "core/config/Settings.h"
+#include "core/config/NetworkSetting.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
-#include "core/util/TextUtilities.h"
 
 namespace {
 
@@ -21,37 +17,8 @@ constexpr int64_t kLongestStallSeconds = 86400;
 
 std::atomic<int64_t> g_stallSecondsForTesting{0};
 
-// Whole seconds from 1 to a day, digits only: "1.5", "5s", "-5" and the
-// empty text are no such number, so that a slip is said instead of being
-// read as something else.
-bool ParseStallSeconds(const std::string& text, int64_t& seconds) {
-    if (text.empty() || text.size() > 6) return false;
-    int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kLongestStallSeconds) return false;
-    seconds = value;
-    return true;
-}
-
 int64_t ConfiguredStallSeconds() {
-    const std::string path = ConfigFile::GetPath(ConfigFile::kConfigFileName);
-    Settings settings;
-    ConfigFile::ReadSection("Network", settings, path);
-    const Settings::Entry entry = settings.GetEntry("StallSeconds");
-    if (entry.IsUnspecified()) return kDefaultStallSeconds;
-    const std::string text = entry.Get();
-    int64_t seconds = 0;
-    if (ParseStallSeconds(text, seconds)) return seconds;
-    const std::string warning = "StallSeconds=\"" + EscapeString(text) + "\" in the [Network] section of \"" +
-                                path + "\" is not a whole number of seconds from 1 to " +
-                                std::to_string(kLongestStallSeconds) + "; " +
-                                std::to_string(kDefaultStallSeconds) + " s is used.";
-    std::cerr << "Warning: " << warning << std::endl;
-    LogRecordStart(LogLevel::Warning) << warning;
-    return kDefaultStallSeconds;
+    return ReadNetworkWholeNumber({"StallSeconds", "seconds", "s", 1, kLongestStallSeconds, kDefaultStallSeconds});
 }
 
 int64_t ConnectSecondsFor(int64_t stallSeconds) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Exception.h"
+#include "core/config/ManagementReconnectPause.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/IClock.h"
@@ -176,7 +177,7 @@ void JsonManagementServiceSession::LogChangingCallSentAgain(const std::string& m
 
 void JsonManagementServiceSession::WaitBeforeRetry(uint64_t attempt) {
     LogRecordStart(LogLevel::Debug) << "Management service is unavailable. Retrying...";
-    GetClock().SleepFor(SessionRetryWait(attempt));
+    GetClock().SleepFor(ManagementRetryPauseMilliseconds(SessionRetryWait(attempt)));
 }
 
 UserInfo JsonManagementServiceSession::CallLogin(const std::string& partner, const std::string& userName,

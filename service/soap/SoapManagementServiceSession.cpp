@@ -2,6 +2,7 @@
 
 #include <openssl/err.h>
 
+#include "core/config/ManagementReconnectPause.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/IClock.h"
 #include "service/soap/RequestNotSentException.h"
@@ -120,7 +121,7 @@ bool SoapManagementServiceSession::HandleLostConnection(const NoConnectionExcept
     }
     std::unique_ptr<ManagementServiceProxy> fresh = CreateProxy();
     m_proxy = std::move(fresh);
-    GetClock().SleepFor(5000);
+    GetClock().SleepFor(ManagementReconnectPauseMilliseconds());
     LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession::MakeSoapCall] Reconnected";
     return true;
 }

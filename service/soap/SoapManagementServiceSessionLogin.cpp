@@ -1,3 +1,4 @@
+#include "core/config/ManagementReconnectPause.h"
 #include "core/config/NotImplementedException.h"
 #include "core/config/ProductVersion.h"
 #include "core/logging/LogRecord.h"
@@ -157,7 +158,7 @@ int32_t SoapManagementServiceSession::LoginExchange(ManagementServiceProxy& prox
             }
             LogRecordStart(LogLevel::Debug) << "[SoapManagementServiceSession] Login failed: \"" << failure.what()
                                             << "\". Reconnecting...";
-            GetClock().SleepFor(1000);
+            GetClock().SleepFor(ManagementRetryPauseMilliseconds(1000));
         }
     }
 }

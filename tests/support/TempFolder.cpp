@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,18 +14,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// /dev/shm when it is writable and has room for a test's files.
+// The memory folder of the test run (scripts/run-tests makes one in
+// /dev/shm and checks it for what the cases leave), or /dev/shm itself
+// outside such a run, when it is writable and has room for a test's files;
+// otherwise the temporary folder.
 fs::path MemoryOrTemporary() {
-    static const fs::path folder = [] {
-        const fs::path memory = "/dev/shm";
-        struct statvfs stats {};
-        if (::access(memory.c_str(), W_OK) == 0 && ::statvfs(memory.c_str(), &stats) == 0 &&
-            static_cast<uint64_t>(stats.f_bavail) * stats.f_frsize >= (uint64_t{256} << 20)) {
-            return memory;
-        }
-        return fs::temp_directory_path();
-    }();
-    return folder;
+    const char* own = std::getenv(kMemoryFolderVariable);
+    const fs::path memory = own != nullptr && *own != '\0' ? fs::path(own) : fs::path("/dev/shm");
+    struct statvfs stats {};
+    if (::access(memory.c_str(), W_OK) == 0 && ::statvfs(memory.c_str(), &stats) == 0 &&
+        static_cast<uint64_t>(stats.f_bavail) * stats.f_frsize >= (uint64_t{256} << 20)) {
+        return memory;
+    }
+    return fs::temp_directory_path();
 }
 
 }  // namespace

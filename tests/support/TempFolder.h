@@ -7,6 +7,10 @@
 
 namespace testsupport {
 
+// The memory folder of a test run, made and checked for leftovers by
+// scripts/run-tests; /dev/shm itself when it is not set.
+inline constexpr const char* kMemoryFolderVariable = "QUINDLE_TEST_MEMORY_DIR";
+
 // A path that joins with text by + as well, as tests build file names and
 // command lines both ways, and streams as plain text (unquoted), as
 // configuration files and command lines want it.
@@ -36,6 +40,7 @@ public:
         Disk,
         // In memory where the machine has room there: SQLite files and xBase
         // tables sync every commit, which on a disk takes most of a long run.
+        // Under the folder that kMemoryFolderVariable names when it is set.
         Memory,
     };
 

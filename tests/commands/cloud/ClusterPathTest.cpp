@@ -104,7 +104,9 @@ TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
     const std::string logA = m_scratch / "node-a.jsonl";
     const std::string logB = m_scratch / "node-b.jsonl";
     // A holds every storage listing back; B refuses log-ins (6305, "move
-    // on") until A is dead, so that both sessions are on A first.
+    // on") until both sessions are on A. A's reconnections then fail at
+    // once after short pauses.
+    WriteNetworkSettings(kShortReconnectPause);
     FakeNodeProcess nodeA({"--plain", "1", "--tls", "1", "--key", m_credentials.keyFile, "--log", logA, "--rule",
                            "EnumerateStorages=slow:12000"});
     FakeNodeProcess nodeB({"--plain", "1", "--tls", "1", "--key", m_credentials.keyFile, "--log", logB, "--rule",
@@ -117,15 +119,16 @@ TEST_F(ClusterPathTest, ANodeKilledMidRunIsLeftForTheOther) {
     // A logs a request when its connection ends: a second log-in on A is
     // the listing's session, which is about to send, or is sending, the
     // listing there. Either way A dies under it; the per-node retries
-    // (with their pauses) find A gone and the session moves to B.
+    // (with their pauses) find A gone and the session moves to B, which
+    // takes log-ins before A dies.
     bool listingOnA = false;
     for (int waited = 0; waited < 1200 && !listingOnA; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         listingOnA = CountOf(testsupport::ReadTextFile(logA), "/Authenticate") >= 2;
     }
     EXPECT_TRUE(listingOnA);
-    nodeA.Kill();
     EXPECT_TRUE(nodeB.ClearRules());
+    nodeA.Kill();
     const int exitCode = testsupport::WaitForProgram(pid, 300);
     EXPECT_EQ(exitCode, 0) << testsupport::ReadTextFile(m_scratch / "cluster.err");
     EXPECT_EQ(testsupport::ReadTextFile(outPath), "Main\n");

@@ -18,7 +18,8 @@ class CutJsonReplyProgramTest : public CloudProgramFixture, public testing::With
 protected:
     void SetUp() override {
         CloudProgramFixture::SetUp();
-        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
+        // The read's attempts on the first node wait the reconnect pause at most.
+        WriteNetworkSettings(std::string("StallSeconds=5\n") + kShortReconnectPause);
         FakeStorageNode node;
         node.storageId = m_server->Cloud().AddStorage(FakeStorage{0, "Default", 12, 1});
         node.name = "sn-1";

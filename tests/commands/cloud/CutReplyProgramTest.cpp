@@ -54,22 +54,22 @@ protected:
 using CutReplyReadProgramTest = CutReplyProgramFixture;
 using CutReplyChangeProgramTest = CutReplyProgramFixture;
 
-// A read whose replies the first node cuts short on every attempt is asked
-// again after each reconnection and then answered by the second node. The
-// stall limit is shortened to 5 s, and with it the walk's budget (two
-// stalls): the first node's reconnections spend it, so the walk asks only
-// the node not yet asked instead of the first one again.
+// A read whose replies are cut short on every attempt is asked again after
+// each reconnection and, once the node's session has given up, on the next
+// node of the walk, until a reply comes whole: the session the program had
+// makes the first attempt and five reconnections; with its time budget not
+// spent the walk asks that node again on a new session (a log-in and five
+// attempts), then the other node, which answers once the cuts are over.
 TEST_P(CutReplyReadProgramTest, IsAnsweredByTheOtherNode) {
-    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
-    // The first attempt and the per-node session's five reconnections.
-    Cut("EnumerateStorageNodes", 6);
+    WriteNetworkSettings(kShortReconnectPause);
+    Cut("EnumerateStorageNodes", 12);
     const testsupport::ProgramResult result = Run(LoggedIn({"cloud.storage.nodes.list", "-storage-name=Default"}));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "sn-1 (10.0.0.5)\n");
     const std::vector<int> ports = PortsOf("EnumerateStorageNodes");
-    ASSERT_EQ(ports.size(), 7u);
+    ASSERT_EQ(ports.size(), 13u);
     EXPECT_EQ(std::vector<int>(ports.begin(), ports.begin() + 6), std::vector<int>(6, ports[0]));
-    EXPECT_NE(ports[6], ports[0]);
+    EXPECT_NE(ports[12], ports[0]);
 }
 
 // A change whose reply is cut short was carried out by the node: it is

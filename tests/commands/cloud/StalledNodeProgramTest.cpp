@@ -3,7 +3,8 @@
 // port that never completes a TLS handshake), and the stall limit
 // shortened through the configuration file's "StallSeconds" (to 5 s: it
 // applies to the nodes that answer too, which a loaded machine must not
-// slow past it).
+// slow past it), and the pauses before a call is tried again through its
+// "ReconnectPauseMilliseconds".
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,7 +22,7 @@ class StalledNodeProgramTest : public CloudProgramFixture {
 protected:
     void SetUp() override {
         CloudProgramFixture::SetUp();
-        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=5\n");
+        WriteNetworkSettings(std::string("StallSeconds=5\n") + kShortReconnectPause);
         AddStorageNode();
     }
 
@@ -254,8 +255,7 @@ TEST_F(StalledNodeProgramTest, TheJsonSessionAsksTheNodeThatStalledLast) {
 // call leaves that node at the connect limit and is not sent to it again,
 // and the rest of the import goes to the other node.
 TEST_F(StalledNodeProgramTest, ANodeThatTurnsHandshakeSilentMidSessionCostsOneConnect) {
-    WriteTestFile(Config(),
-                  "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=30\n");
+    WriteNetworkSettings(std::string("StallSeconds=30\n") + kShortReconnectPause);
     const auto [logs, turned] = ImportWhileTheFirstNodeTurns("silence");
     EXPECT_EQ(CountOf(logs, "failed for node " + Node(turned) + "."), 1u) << logs;
     const std::string connectLimit =

@@ -465,7 +465,9 @@ TEST_F(CopyAccountsDataTest, ServiceRefusalsEndTheCommand) {
     const testsupport::ProgramResult unknown = Run(CopyLine(Provisioning("nobody Acct-Pw-1 node-7\n")));
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("Account not found."), std::string::npos) << unknown.err;
-    // A management service that is not there.
+    // A management service that is not there: the log-in tries again after
+    // a short pause.
+    WriteNetworkSettings(kShortReconnectPause);
     std::vector<std::string> deadService = CopyLine(Provisioning("acme Acct-Pw-1 node-7\n"));
     deadService[2] = "127.0.0.1:1";
     const testsupport::ProgramResult dead = Run(deadService);

@@ -32,6 +32,16 @@ protected:
         if (error) std::filesystem::copy_file(program, target);
     }
 
+    // The configuration file as SetUp writes it, with these lines in its
+    // "Network" section.
+    void WriteNetworkSettings(const std::string& lines) {
+        WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\n" + lines);
+    }
+    // For the cases whose program loses connections to the management
+    // service: it cannot take the tests' clock, and would wait 5 s before
+    // each reconnection (and 1 s before each log-in tried again).
+    static constexpr const char* kShortReconnectPause = "ReconnectPauseMilliseconds=50\n";
+
     std::string Binary() const { return m_install / "quindle"; }
     std::string Config() const { return m_install / "config.ini"; }
     std::string SecureConfig() const { return m_install / "secure_config.ini"; }

@@ -11,6 +11,7 @@
 #include "base/Exception.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TextFile.h"
 
@@ -43,6 +44,24 @@ TEST(TempFolderTest, EachFolderIsFreshAndItsOwn) {
     for (const fs::path& path : {disk.Path(), memory.Path()}) EXPECT_TRUE(fs::is_empty(path)) << path;
     const testsupport::TempFolder inside(disk.Path());
     EXPECT_EQ(inside.Path().parent_path(), disk.Path());
+}
+
+// Inside a test run the memory folders go into the run's own memory folder,
+// which scripts/run-tests checks for leftovers, never into /dev/shm beside
+// it; where that folder cannot take them, into the temporary folder, which
+// is checked too.
+TEST(TempFolderTest, MemoryFoldersStayInTheRunsMemoryFolder) {
+    const testsupport::TempFolder run;
+    const fs::path temporary = fs::temp_directory_path();
+    {
+        const testsupport::ScopedVariable variable(testsupport::kMemoryFolderVariable, run.Path().string());
+        const testsupport::TempFolder memory(testsupport::TempFolder::Place::Memory);
+        const fs::path parent = memory.Path().parent_path();
+        EXPECT_TRUE(parent == run.Path() || parent == temporary) << parent;
+    }
+    const testsupport::ScopedVariable variable(testsupport::kMemoryFolderVariable, run.File("missing"));
+    const testsupport::TempFolder memory(testsupport::TempFolder::Place::Memory);
+    EXPECT_EQ(memory.Path().parent_path(), temporary);
 }
 
 TEST(RunProgramTest, OutputsAndExitCodesComeBackApart) {
