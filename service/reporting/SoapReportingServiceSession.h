@@ -82,8 +82,9 @@ public:
     void CheckResult(int status);
 
 private:
-    // Rethrows the failure being handled, for a Changing call whose request
-    // may have reached the service with the operation's name and the warning.
+    // Rethrows the failure being handled; for a Changing call whose request
+    // may have reached the service, as one that names the operation and
+    // says that it may have been carried out.
     [[noreturn]] void RethrowCallFailure(const char* operationName, SoapCallKind kind);
 
     std::string m_serviceUrl;
