@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -23,11 +24,15 @@ std::string CommonApplicationDataFolder() {
 }
 
 std::string TemporaryPathFromEnvironment() {
+    return FindTemporaryPath().path;
+}
+
+TemporaryPathSource FindTemporaryPath() {
     for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
-        const std::string value = Variable(name);
-        if (!value.empty()) return value;
+        std::string value = Variable(name);
+        if (!value.empty()) return {std::move(value), name};
     }
-    return "/tmp";
+    return {"/tmp", std::string()};
 }
 
 bool ResolveExistingPath(const std::string& path, std::string& resolved, int& error) {

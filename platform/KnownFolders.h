@@ -12,6 +12,14 @@ std::string CommonApplicationDataFolder();
 // that is set and not empty), else /tmp.
 std::string TemporaryPathFromEnvironment();
 
+// The same path with the variable it came from ("TMP", "TEMP" or "TMPDIR";
+// empty for /tmp).
+struct TemporaryPathSource {
+    std::string path;
+    std::string variable;
+};
+TemporaryPathSource FindTemporaryPath();
+
 // The absolute path of an existing path with links and "." / ".." resolved;
 // false with the error number when it does not exist.
 bool ResolveExistingPath(const std::string& path, std::string& resolved, int& error);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "core/logging/AssertionHook.h"
 #include "core/util/PercentCodec.h"
@@ -24,6 +25,20 @@ std::string HttpMethodName(int32_t method) {
 }
 
 bool IsHttpSuccess(int32_t status) { return status >= 200 && status <= 299; }
+
+std::string DescribeServiceHttpStatus(int32_t status) {
+    static const std::pair<int32_t, const char*> kNames[] = {
+        {400, "Bad Request"},       {401, "Unauthorized"},          {403, "Forbidden"},
+        {404, "Not Found"},         {405, "Method Not Allowed"},    {408, "Request Timeout"},
+        {413, "Content Too Large"}, {500, "Internal Server Error"}, {501, "Not Implemented"},
+        {502, "Bad Gateway"},       {503, "Service Unavailable"},   {504, "Gateway Timeout"},
+    };
+    std::string text = "The service answered HTTP " + std::to_string(status);
+    for (const auto& [known, name] : kNames) {
+        if (known == status) text += std::string(" (") + name + ")";
+    }
+    return text;
+}
 
 bool IsRetryableHttpStatus(int32_t status) {
     return status == 408 || status == 502 || status == 504;

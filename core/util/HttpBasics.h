@@ -21,6 +21,10 @@ enum HttpMethod : int32_t {
 std::string HttpMethodName(int32_t method);
 
 bool IsHttpSuccess(int32_t status);
+// "The service answered HTTP 502 (Bad Gateway)": the status and, for the
+// statuses a service or its gateway sends, their usual name; never the
+// peer's own reason phrase.
+std::string DescribeServiceHttpStatus(int32_t status);
 bool IsRetryableHttpStatus(int32_t status);
 bool IsServerUnavailableHttpStatus(int32_t status);
 bool IsUnauthorizedHttpStatus(int32_t status);

@@ -18,6 +18,21 @@ private:
     std::string m_secondText;
 };
 
+// A whole reply that is refused as it is, whatever node or connection it
+// would come from: its shape, its size or its HTTP head is one the program
+// does not read. The service may have carried out the request it answers.
+class ReplyRefusedException : public Exception {
+public:
+    ReplyRefusedException(const std::string& message, int32_t code) : Exception(message, code) {}
+};
+
+// The failure of a call that changes something, once its request may have
+// reached the service: the scope (the call's name), ": ", what ended it,
+// and that it may have been carried out, so it is not sent again.
+inline std::string ChangeMayHaveBeenMadeText(const std::string& scope, const std::string& failure) {
+    return scope + ": " + failure + "; the request may have been carried out, so it is not sent again.";
+}
+
 namespace Http {
 
 // An HTTP reply whose status is not a success.

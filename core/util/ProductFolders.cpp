@@ -98,28 +98,37 @@ std::string GetTemporaryFolderPath(bool shortForm) {
     auto convert = [shortForm](const std::string& path, std::string& result, std::string& error) {
         return shortForm ? ToShortPathName(path, result, error) : ToLongPathName(path, result, error);
     };
-    const std::string temporary = platform::TemporaryPathFromEnvironment();
+    const platform::TemporaryPathSource source = platform::FindTemporaryPath();
+    const std::string& temporary = source.path;
     std::string result;
     std::string errorText;
     if (!temporary.empty() && !convert(temporary, result, errorText)) {
-        LogRecordStart(LogLevel::Warning)
-            << "Path in TMP or TEMP variable is incorrect: " << errorText
-            << "Trying to use \";\" symbol as separator and parse TEMP by parts...";
-        size_t start = 0;
-        while (start <= temporary.size()) {
-            size_t end = temporary.find(';', start);
-            if (end == std::string::npos) end = temporary.size();
-            const std::string part = temporary.substr(start, end - start);
-            std::string partError;
-            if (!part.empty() && convert(part, result, partError)) break;
-            result.clear();
-            start = end + 1;
+        if (source.variable.empty()) {
+            LogRecordStart(LogLevel::Warning)
+                << "The default temporary path " << temporary << " is incorrect: " << errorText;
+        } else {
+            // The variable that was read, not the ones that were not set.
+            LogRecordStart(LogLevel::Warning)
+                << "Path in " << source.variable << " variable is incorrect: " << errorText
+                << "Trying to use \";\" symbol as separator and parse " << source.variable << " by parts...";
+            size_t start = 0;
+            while (start <= temporary.size()) {
+                size_t end = temporary.find(';', start);
+                if (end == std::string::npos) end = temporary.size();
+                const std::string part = temporary.substr(start, end - start);
+                std::string partError;
+                if (!part.empty() && convert(part, result, partError)) break;
+                result.clear();
+                start = end + 1;
+            }
         }
     }
     if (result.empty()) {
+        const std::string suspect =
+            source.variable.empty() ? "default temporary path " + temporary : source.variable + " variable";
         LogRecordStart(LogLevel::Warning)
-            << "Problem encountered during processing of TEMP path. Possible wrong TMP or TEMP "
-               "variable. Using application's program data as temp folder.";
+            << "Problem encountered during processing of TEMP path. Possible wrong " << suspect
+            << ". Using application's program data as temp folder.";
         result = Join(GetDataFolder(), "Temp");
     }
     return result;

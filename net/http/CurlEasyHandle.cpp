@@ -167,6 +167,7 @@ void CurlEasyHandle::ApplyBaseOptions() {
     curl_easy_setopt(m_handle, CURLOPT_SOCKOPTDATA, this);
     curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, m_errorDetail);
 }
 
 void CurlEasyHandle::ResetToBaseOptions() {
@@ -275,6 +276,7 @@ CURLcode CurlEasyHandle::GetResponseCode(long& code) {
 
 CURLcode CurlEasyHandle::PerformTransfer() {
     ResetPeerCertificateRefusal();
+    m_errorDetail[0] = '\0';
     const auto start = std::chrono::steady_clock::now();
     m_lastResult = m_handle != nullptr ? curl_easy_perform(m_handle) : CURLE_FAILED_INIT;
     m_transferSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -71,6 +71,8 @@ public:
     void CheckResult(CURLcode result);
 
     CURLcode LastResult() const { return m_lastResult; }
+    // The library's own account of the last transfer's failure; often empty.
+    std::string LastErrorDetail() const { return m_errorDetail; }
     CURL* Native() const { return m_handle; }
 
 private:
@@ -84,6 +86,7 @@ private:
     TransferTimeLimits m_timeLimits;
     // How long the last transfer ran, in seconds.
     double m_transferSeconds = 0;
+    char m_errorDetail[CURL_ERROR_SIZE] = {};
     void* m_dataCallback = nullptr;
     IHeaderLineTarget* m_headerCallback = nullptr;
     ITlsContextSetup* m_sslContextCallback = nullptr;

@@ -9,6 +9,7 @@
 #include "core/config/ManagementStallLimit.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
 #include "core/util/SynchronizationException.h"
 #include "net/http/BoundedResponseSink.h"
@@ -75,6 +76,32 @@ std::vector<char> ReadWholeBody(IHttpBodySource& body, int64_t length) {
                                               105);
     }
     return bytes;
+}
+
+// Why a reply whose head never ended was refused by the library: a line or
+// the whole head larger than it takes. Empty for any other end.
+std::string CurlHttpRequestHeadRefusal(CurlEasyHandle& handle, CURLcode result,
+                                       const ResponseHeaderParser& parser, const HttpResponse& response) {
+    if (parser.HeadEnded()) return std::string();
+    const std::string reply = response.m_statusCode != 0
+                                  ? "The server's reply (HTTP " + std::to_string(response.m_statusCode) + ")"
+                                  : std::string("The server's reply");
+    // The library reports a head line longer than it takes as running out
+    // of memory, once the request has gone.
+    long requestBytes = 0;
+    curl_easy_getinfo(handle.Native(), CURLINFO_REQUEST_SIZE, &requestBytes);
+    if (result == CURLE_OUT_OF_MEMORY && requestBytes > 0) {
+        return reply + " was refused: " +
+               (response.m_statusCode != 0 ? std::string("a line of its HTTP head is")
+                                           : std::string("its HTTP status line is")) +
+               " longer than the " + std::to_string(CURL_MAX_HTTP_HEADER) + " bytes the HTTP library takes";
+    }
+    // And a head larger than it takes as a failed receive.
+    const std::string detail = handle.LastErrorDetail();
+    if (result == CURLE_RECV_ERROR && detail.rfind("Too large response headers", 0) == 0) {
+        return reply + " was refused: its HTTP head is larger than the HTTP library takes (" + detail + ")";
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -207,7 +234,12 @@ HttpResponse& CurlHttpRequest::Perform(HttpResponse& response, const HttpRequest
     if (!bounded.Refusal().empty()) {
         // The rest of the reply is still on the connection.
         handle.Recreate();
-        throw Exception(bounded.Refusal() + ".", 101);
+        throw ReplyRefusedException(bounded.Refusal() + ".", 101);
+    }
+    if (const std::string refusal = CurlHttpRequestHeadRefusal(handle, result, parser, response);
+        !refusal.empty()) {
+        handle.Recreate();
+        throw ReplyRefusedException(refusal, 101);
     }
     if (!progress.PaceFailure().empty()) {
         // The rest of the reply is still on the connection.

@@ -5,6 +5,7 @@
 
 #include "base/Fraction.h"
 #include "core/config/ManagementStallLimit.h"
+#include "core/util/OtherExceptions.h"
 #include "core/util/RetryableAction.h"
 #include "net/http/ConnectionNotMadeException.h"
 #include "net/http/HttpStatusErrors.h"
@@ -97,6 +98,13 @@ void SendManagementNodePost(IHttpClient& client, const Uri& uri, const std::stri
                     replyText.clear();
                     reply = HttpResponse();
                     PostTextWithHeaders(requestObject, url, body, HttpHeaderMap(), replyText, reply);
+                } catch (const ReplyRefusedException& failure) {
+                    // The node answered: the report may have been taken.
+                    throw Exception(std::string(kManagementServicePrefix) +
+                                        "The report may have reached the management node and is not sent "
+                                        "again: " +
+                                        failure.what(),
+                                    failure.Code());
                 } catch (const NoConnectionException& failure) {
                     if (!RequestNeverLeft(failure)) {
                         throw Exception(std::string(kManagementServicePrefix) +

@@ -7,6 +7,7 @@
 #include "core/config/ManagementReconnectPause.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/HttpBasics.h"
 #include "core/util/IClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
@@ -43,6 +44,17 @@ bool IsNodeSwitchFailure(const std::string& method, const Exception& failure) {
         return IsRetryableSessionStatus(method, http->Status());
     }
     return failure.Code() == 6305;
+}
+
+std::string JsonCallScope(const std::string& method) {
+    return "JSON-RPC call " + method;
+}
+
+// The text of a reply that came but could not be used: for a changing call
+// it names the call and says that the change may have been made.
+std::string ReplyFailureText(const std::string& method, const std::string& failure, bool serviceAnswered) {
+    if (!serviceAnswered || IsRepeatableJsonRpcMethod(method)) return failure;
+    return ChangeMayHaveBeenMadeText(JsonCallScope(method), failure);
 }
 
 class ReauthenticationScope {
@@ -132,15 +144,21 @@ void JsonManagementServiceSession::CallOnNode(const std::string& method, const J
             if (!newVisa.empty()) m_visa = std::move(newVisa);
             return;
         } catch (const JsonRpc::JsonRpcException& failure) {
-            throw Exception(std::string("Protocol error: ") + failure.what(), 211);
+            const bool unreadable =
+                dynamic_cast<const JsonRpc::UnreadableReplyException*>(&failure) != nullptr;
+            throw Exception(
+                ReplyFailureText(method, std::string("Protocol error: ") + failure.what(), unreadable), 211);
         } catch (const SpecificException<106>& failure) {
-            throw Exception(std::string("Protocol error: ") + failure.what(), 211);
+            // A reply without "result": the service answered all the same.
+            throw Exception(ReplyFailureText(method, std::string("Protocol error: ") + failure.what(), true),
+                            211);
+        } catch (const ReplyRefusedException& failure) {
+            throw ReplyRefusedException(ReplyFailureText(method, failure.what(), true), failure.Code());
         } catch (const NoConnectionException& failure) {
             m_nodeStalled = dynamic_cast<const TransferTimedOutException*>(&failure) != nullptr;
             if (m_nodeStalled) RememberStalledManagementNode(m_addresses[m_node]);
             if (!MayRetryJsonRpcCall(method, failure)) {
-                throw NoConnectionException("JSON-RPC call " + method + ": " + failure.what() +
-                                                "; the request may have been carried out, so it is not sent again.",
+                throw NoConnectionException(ChangeMayHaveBeenMadeText(JsonCallScope(method), failure.what()),
                                             failure.Code());
             }
             // A node that stalled has had its chance: the next node gets the call.
@@ -150,6 +168,11 @@ void JsonManagementServiceSession::CallOnNode(const std::string& method, const J
         } catch (const Http::HttpException& failure) {
             if (attempt >= m_attempts || !IsRetryableSessionStatus(method, failure.Status()) ||
                 FailOverBudgetSpent(started)) {
+                // A gateway's 408, 502 or 504 leaves open whether the service took the change.
+                if (!IsRepeatableJsonRpcMethod(method) && IsRetryableHttpStatus(failure.Status())) {
+                    throw Http::HttpException(
+                        ChangeMayHaveBeenMadeText(JsonCallScope(method), failure.what()), failure.Status());
+                }
                 throw;
             }
             LogChangingCallSentAgain(method, failure);

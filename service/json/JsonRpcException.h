@@ -19,6 +19,15 @@ private:
     int32_t m_jsonRpcCode;
 };
 
+// A reply that does not parse as JSON, read whole: "Parse error: Unable to
+// parse reply" (-32700), told apart from a service's own -32700 about our
+// request. The service answered, so a change it was asked for may have
+// been made.
+class UnreadableReplyException : public JsonRpcException {
+public:
+    UnreadableReplyException() : JsonRpcException("Unable to parse reply", -32700) {}
+};
+
 // "Parse error" for -32700 ... "Internal error" for -32603; empty otherwise.
 std::string StandardErrorText(int32_t jsonRpcCode);
 

@@ -13,6 +13,7 @@
 #include "core/util/HttpBasics.h"
 #include "core/util/JsonTextParse.h"
 #include "core/util/OtherExceptions.h"
+#include "core/util/RetryableActionException.h"
 #include "net/http/TextRequests.h"
 #include "model/json/JsonValues.h"
 #include "service/json/JsonRpcException.h"
@@ -78,6 +79,15 @@ std::string ReadErrorText(const Json::Value& error) {
     return member->asString();
 }
 
+// A body with neither a length nor chunks: the library takes whatever came
+// before the connection ended for the whole of it.
+bool RunsToConnectionEnd(const HttpResponse& response) {
+    if (response.m_headers.find("content-length") != response.m_headers.end()) return false;
+    const auto coding = response.m_headers.find("transfer-encoding");
+    return coding == response.m_headers.end() ||
+           AsciiLower(coding->second).find("chunked") == std::string::npos;
+}
+
 [[noreturn]] void ThrowJsonRpcError(const Json::Value& error) {
     const int32_t code = ReadErrorInt(error, JsonRpc::kErrorCodeKey, 0);
     const std::string message = ReadErrorText(error);
@@ -124,12 +134,18 @@ Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& request
 
 Json::Value ParseJsonRpcReply(const HttpResponse& response, const std::string& body) {
     if (!IsHttpSuccess(response.m_statusCode)) {
-        throw Http::HttpException(response.m_reasonPhrase, response.m_statusCode);
+        throw Http::HttpException(DescribeServiceHttpStatus(response.m_statusCode), response.m_statusCode);
     }
     Json::Value reply;
     std::string errors;
     if (!ParseJsonText(body, reply, errors, true)) {
-        throw JsonRpc::JsonRpcException("Unable to parse reply", -32700);
+        // Only the connection's end ends such a body; one that stops short
+        // of its JSON was cut off with the connection, not sent broken.
+        if (RunsToConnectionEnd(response) && JsonTextEndsEarly(body)) {
+            throw NoConnectionException("The service closed the connection before its answer was complete",
+                                        206);
+        }
+        throw JsonRpc::UnreadableReplyException();
     }
     if (!reply.isObject()) throw SpecificException<106>("Malformed result");
     if (reply.isMember(JsonRpc::kErrorKey)) ThrowJsonRpcError(reply[JsonRpc::kErrorKey]);

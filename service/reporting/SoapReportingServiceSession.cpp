@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "core/config/NotImplementedException.h"
+#include "core/util/OtherExceptions.h"
+#include "core/util/RetryableActionException.h"
 #include "net/addressing/AddressPickers.h"
 #include "service/reporting/SoapReportingConverters.h"
 #include "service/soap/SoapResultIterator.h"
@@ -91,6 +93,25 @@ ReportingServiceProxy& SoapReportingServiceSession::GetReportingService() {
     return *m_proxy;
 }
 
+void SoapReportingServiceSession::RethrowCallFailure(const char* operationName, SoapCallKind kind) {
+    const std::string scope = std::string("SoapReportingServiceSession::") + operationName;
+    try {
+        throw;
+    } catch (const NoConnectionException& failure) {
+        if (kind == SoapCallKind::Changing && !(m_proxy && SoapRequestNeverLeft(m_proxy->soap))) {
+            throw NoConnectionException(ChangeMayHaveBeenMadeText(scope, failure.what()), failure.Code());
+        }
+        throw;
+    } catch (const Exception& failure) {
+        // The service answered: whatever became of the reply, the change
+        // may have been made.
+        if (kind == SoapCallKind::Changing && IsUnreadableSoapReply(failure)) {
+            throw Exception(ChangeMayHaveBeenMadeText(scope, failure.what()), failure.Code());
+        }
+        throw;
+    }
+}
+
 void SoapReportingServiceSession::CheckResult(int status) {
     // Also for status 0: a refused reply may end its reading as if complete.
     CheckSoapResult(status, GetReportingService().soap);
@@ -105,7 +126,7 @@ std::unique_ptr<IForwardIterator<AccountBackupFileInfo>> SoapReportingServiceSes
     request.sessionId = sessionId;
     auto response = std::make_unique<repsvc__EnumerateAccountBackupFilesResponse>();
     MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountBackupFiles, "EnumerateAccountBackupFiles",
-                 &request, *response);
+                 SoapCallKind::Reading, &request, *response);
     CheckReportingOperationResult("EnumerateAccountBackupFiles", response->operationResult);
     return ReportingRecords<AccountBackupFileInfo, repsvc__EnumerateAccountBackupFilesResponse,
                             repsvc__BackupFileInfo>(
@@ -126,7 +147,7 @@ SoapReportingServiceSession::EnumerateAccountRemovedBackupFiles(const std::strin
     request.sessionId = sessionId;
     auto response = std::make_unique<repsvc__EnumerateAccountRemovedBackupFilesResponse>();
     MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountRemovedBackupFiles,
-                 "EnumerateAccountRemovedBackupFiles", &request, *response);
+                 "EnumerateAccountRemovedBackupFiles", SoapCallKind::Reading, &request, *response);
     CheckReportingOperationResult("EnumerateAccountRemovedBackupFiles", response->operationResult);
     return ReportingRecords<AccountBackupFileInfo, repsvc__EnumerateAccountRemovedBackupFilesResponse,
                             repsvc__BackupFileInfo>(
@@ -144,8 +165,8 @@ std::unique_ptr<IForwardIterator<AccountSessionErrorInfo>> SoapReportingServiceS
     request.token = token;
     request.sessionId = sessionId;
     auto response = std::make_unique<repsvc__EnumerateAccountSessionErrorsResponse>();
-    MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountSessionErrors, "EnumerateAccountSessionErrors",
-                 &request, *response);
+    MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountSessionErrors,
+                 "EnumerateAccountSessionErrors", SoapCallKind::Reading, &request, *response);
     CheckReportingOperationResult("EnumerateAccountSessionErrors", response->operationResult);
     return ReportingRecords<AccountSessionErrorInfo, repsvc__EnumerateAccountSessionErrorsResponse,
                             repsvc__SessionErrorInfo>(
@@ -163,8 +184,8 @@ std::unique_ptr<IForwardIterator<AccountSessionInfo>> SoapReportingServiceSessio
     request.account = account;
     request.token = token;
     auto response = std::make_unique<repsvc__EnumerateAccountSessionsResponse>();
-    MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountSessions, "EnumerateAccountSessions", &request,
-                 *response);
+    MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountSessions, "EnumerateAccountSessions",
+                 SoapCallKind::Reading, &request, *response);
     CheckReportingOperationResult("EnumerateAccountSessions", response->operationResult);
     return ReportingRecords<AccountSessionInfo, repsvc__EnumerateAccountSessionsResponse, repsvc__SessionInfo>(
         std::move(context), std::move(response),
@@ -181,8 +202,8 @@ std::unique_ptr<IForwardIterator<AccountAuditActionInfo>> SoapReportingServiceSe
     request.account = account;
     request.token = token;
     auto response = std::make_unique<repsvc__EnumerateAccountAuditResponse>();
-    MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountAudit, "EnumerateAccountAudit", &request,
-                 *response);
+    MakeSoapCall(*context, &ReportingServiceProxy::EnumerateAccountAudit, "EnumerateAccountAudit",
+                 SoapCallKind::Reading, &request, *response);
     CheckReportingOperationResult("EnumerateAccountAudit", response->operationResult);
     return ReportingRecords<AccountAuditActionInfo, repsvc__EnumerateAccountAuditResponse, repsvc__AuditActionInfo>(
         std::move(context), std::move(response),
@@ -201,7 +222,8 @@ void SoapReportingServiceSession::SendAccountCommand(const std::string& account,
     request.command = command;
     request.parameters = parameters;
     repsvc__SendAccountCommandResponse response;
-    MakeSoapCall(context, &ReportingServiceProxy::SendAccountCommand, "SendAccountCommand", &request, response);
+    MakeSoapCall(context, &ReportingServiceProxy::SendAccountCommand, "SendAccountCommand",
+                 SoapCallKind::Changing, &request, response);
     CheckReportingOperationResult("SendAccountCommand", response.operationResult);
 }
 

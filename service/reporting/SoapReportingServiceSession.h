@@ -9,6 +9,7 @@
 #include "core/logging/BrandingIdentityPair.h"
 #include "service/reporting/IAccountCommandSender.h"
 #include "service/reporting/IReportingServiceSession.h"
+#include "service/soap/SoapCallKind.h"
 #include "service/soap/SoapClientContext.h"
 #include "service/soap/SoapTransport.h"
 
@@ -68,15 +69,24 @@ public:
                             const std::string& parameters) override;
 
     // The call with its one retry. Afterwards the reply's memory belongs to
-    // callContext, and the proxy's context no longer points into it.
+    // callContext, and the proxy's context no longer points into it. A
+    // Changing call that failed once its request may have reached the
+    // service (a lost connection after the connect, a reply that could not
+    // be read) says that it may have been carried out.
     template <typename Request, typename Response>
-    void MakeSoapCall(SoapClientContext& callContext, int (ReportingServiceProxy::*method)(Request*, Response&),
-                      const char* operationName, Request* request, Response& response);
+    void MakeSoapCall(SoapClientContext& callContext,
+                      int (ReportingServiceProxy::*method)(Request*, Response&), const char* operationName,
+                      SoapCallKind kind, Request* request, Response& response);
     // Returns for status 0 only; a Server fault with an operation result
     // throws the service's code and text.
     void CheckResult(int status);
 
 private:
+    // Rethrows the failure being handled; for a Changing call whose request
+    // may have reached the service, as one that names the operation and
+    // says that it may have been carried out.
+    [[noreturn]] void RethrowCallFailure(const char* operationName, SoapCallKind kind);
+
     std::string m_serviceUrl;
     SessionOptions m_proxySettings;
     std::unique_ptr<ReportingServiceProxy> m_proxy;

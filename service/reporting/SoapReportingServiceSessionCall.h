@@ -27,7 +27,8 @@ private:
 template <typename Request, typename Response>
 void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
                                                int (ReportingServiceProxy::*method)(Request*, Response&),
-                                               const char* operationName, Request* request, Response& response) {
+                                               const char* operationName, SoapCallKind kind, Request* request,
+                                               Response& response) {
     GetReportingService();
     for (;;) {
         try {
@@ -46,8 +47,10 @@ void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
             return;
         } catch (const IncompatibleProtocolException&) {
             struct soap* context = GetReportingService().soap;
-            if ((context->imode & SOAP_XML_IGNORENS) != 0) throw;
+            if ((context->imode & SOAP_XML_IGNORENS) != 0) RethrowCallFailure(operationName, kind);
             soap_set_imode(context, SOAP_XML_IGNORENS);
+        } catch (const Exception&) {
+            RethrowCallFailure(operationName, kind);
         }
     }
 }

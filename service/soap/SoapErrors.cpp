@@ -7,6 +7,7 @@
 
 #include "core/logging/LogRecord.h"
 #include "core/util/HttpBasics.h"
+#include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
 #include "service/soap/SoapReplyBound.h"
 #include "service/soap/SoapReplyEnd.h"
@@ -58,27 +59,13 @@ std::string DescribeEndOfInput(struct soap* context) {
 
 bool IsHttpStatusCode(int code) { return code >= 100 && code <= 599; }
 
-// The runtime says only "HTTP Error" for an HTTP status; an operator needs
-// the status itself (a gateway's 502 is no lost connection of ours).
-std::string DescribeHttpStatus(int code) {
-    static const std::pair<int, const char*> kNames[] = {
-        {400, "Bad Request"},      {401, "Unauthorized"},          {403, "Forbidden"},
-        {404, "Not Found"},        {405, "Method Not Allowed"},    {408, "Request Timeout"},
-        {413, "Content Too Large"}, {500, "Internal Server Error"}, {501, "Not Implemented"},
-        {502, "Bad Gateway"},      {503, "Service Unavailable"},   {504, "Gateway Timeout"},
-    };
-    std::string text = "The service answered HTTP " + std::to_string(code);
-    for (const auto& [known, name] : kNames) {
-        if (known == code) text += std::string(" (") + name + ")";
-    }
-    return text;
-}
-
 }  // namespace
 
 void ThrowSoapError(struct soap* context, int code) {
     std::string text = code == SOAP_OK ? std::string() : GetSoapErrorText(context);
-    if (IsHttpStatusCode(code)) text = DescribeHttpStatus(code);
+    // The runtime says only "HTTP Error" for an HTTP status; an operator
+    // needs the status itself (a gateway's 502 is no lost connection of ours).
+    if (IsHttpStatusCode(code)) text = DescribeServiceHttpStatus(code);
     const unsigned long tlsError = ERR_get_error();
     // Later entries belong to this failure too; left behind, they would be
     // read as the detail of the next one.
@@ -87,7 +74,7 @@ void ThrowSoapError(struct soap* context, int code) {
     // A reply over its bound would come the same from any node and on any
     // connection: not a lost connection, so nothing asks for it again.
     const std::string broken = SoapReplyBoundBroken(context);
-    if (!broken.empty()) throw Exception(broken, 101);
+    if (!broken.empty()) throw ReplyRefusedException(broken, 101);
     // So would a reply of a shape the services never send.
     ThrowIfSoapReplyRefused(context);
     // A connect or TLS handshake that waited out its time-out is a node
@@ -110,6 +97,11 @@ void ThrowSoapError(struct soap* context, int code) {
         const std::string stall = DescribeSoapStall(context);
         throw NoConnectionException(stall.empty() ? cut : stall, 206);
     }
+    // A head line too long for the runtime: the runtime names a status
+    // the service never sent.
+    if (const std::string head = DescribeSoapHeadRefusal(context); !head.empty()) {
+        throw ReplyRefusedException(head, 101);
+    }
     if (code == SOAP_EOF) {
         throw NoConnectionException(DescribeEndOfInput(context), 206);
     }
@@ -129,7 +121,12 @@ void ThrowSoapError(struct soap* context, int code) {
 
 void ThrowIfSoapReplyRefused(struct soap* context) {
     const std::string refusal = SoapReplyRefusal(context);
-    if (!refusal.empty()) throw Exception(refusal, 211);
+    if (!refusal.empty()) throw ReplyRefusedException(refusal, 211);
+}
+
+bool IsUnreadableSoapReply(const Exception& failure) {
+    return dynamic_cast<const IncompatibleProtocolException*>(&failure) != nullptr ||
+           dynamic_cast<const ReplyRefusedException*>(&failure) != nullptr;
 }
 
 void CheckSoapResult(int code, struct soap* context) {

@@ -22,16 +22,25 @@ std::string GetSoapErrorText(struct soap* context);
 
 // Returns only for code 0. Connection failures (end of input, TCP errors,
 // HTTP 408/502/504) give NoConnectionException 206; answers outside the
-// protocol IncompatibleProtocolException 211; anything else Exception 101,
+// protocol IncompatibleProtocolException 211; a reply over its bound or
+// with a head line the runtime cannot take ReplyRefusedException 101;
+// anything else Exception 101,
 // with the TLS library's detail for a TLS failure. The calling thread's
 // TLS error queue is emptied either way, so no stale entry reaches a
 // later call.
 void ThrowSoapError(struct soap* context, int code);
 
-// Throws Exception 211 with the refusal when the context refused its reply
-// for its shape (SoapReplyShape.h). Not an IncompatibleProtocolException:
-// no reading mode makes such a reply acceptable, so nothing asks again.
+// Throws ReplyRefusedException 211 with the refusal when the context
+// refused its reply for its shape (SoapReplyShape.h). Not an
+// IncompatibleProtocolException: no reading mode makes such a reply
+// acceptable, so nothing asks again.
 void ThrowIfSoapReplyRefused(struct soap* context);
+
+// Whether the failure is a whole reply that could not be read: one that
+// does not parse (IncompatibleProtocolException) or one refused for its
+// shape, size or head (ReplyRefusedException). The service answered, so a
+// change it was asked for may have been made.
+bool IsUnreadableSoapReply(const Exception& failure);
 
 // Returns only for code 0 and a reply that was not refused. A Server fault
 // whose detail carries an operation result throws Exception with the

@@ -5,10 +5,19 @@
 #include "core/config/ManagementReconnectPause.h"
 #include "core/logging/LogRecord.h"
 #include "core/util/IClock.h"
+#include "core/util/OtherExceptions.h"
 #include "service/soap/RequestNotSentException.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapTlsRuntime.h"
 #include "service/soap/generated/Namespaces.h"
+
+namespace {
+
+std::string SoapSessionCallScope(const char* operationName) {
+    return std::string("SoapManagementServiceSession::") + operationName;
+}
+
+}  // namespace
 
 SoapManagementServiceSession::SoapManagementServiceSession(
     std::string serviceUrl, std::string partnerName, std::string userName, std::string password,
@@ -95,25 +104,21 @@ bool SoapManagementServiceSession::HandleLostConnection(const NoConnectionExcept
                                                         const char* operationName, SoapCallKind kind,
                                                         uint64_t /*attempt*/, bool last) {
     // Only a failed connect proves that the request never left.
-    const bool neverSent =
-        m_proxy && (m_proxy->soap->error == SOAP_TCP_ERROR || SoapConnectFailed(m_proxy->soap));
+    const bool neverSent = m_proxy && SoapRequestNeverLeft(m_proxy->soap);
     const bool stalled = m_proxy && SoapCallStalled(m_proxy->soap);
     if (stalled && m_stallEndsCall) {
         if (kind == SoapCallKind::Changing && !neverSent) {
-            throw NodeStalledException(std::string("SoapManagementServiceSession::") + operationName + ": " +
-                                           failure.what() +
-                                           "; the request may have been carried out, so it is not sent again.",
-                                       failure.Code(), true);
+            throw NodeStalledException(
+                ChangeMayHaveBeenMadeText(SoapSessionCallScope(operationName), failure.what()),
+                failure.Code(), true);
         }
         throw NodeStalledException(failure.what(), failure.Code(), !neverSent);
     }
     // Whatever attempt this was: the caller must learn that the change may
     // have been made, and what ended the call.
     if (kind == SoapCallKind::Changing && !neverSent) {
-        throw NoConnectionException(std::string("SoapManagementServiceSession::") + operationName + ": " +
-                                        failure.what() +
-                                        "; the request may have been carried out, so it is not sent again.",
-                                    failure.Code());
+        throw NoConnectionException(
+            ChangeMayHaveBeenMadeText(SoapSessionCallScope(operationName), failure.what()), failure.Code());
     }
     if (last || m_userName.empty()) {
         if (neverSent) throw RequestNotSentException(failure.what(), failure.Code());
@@ -126,7 +131,14 @@ bool SoapManagementServiceSession::HandleLostConnection(const NoConnectionExcept
     return true;
 }
 
-bool SoapManagementServiceSession::HandleFailure(const Exception& failure, bool last) {
+bool SoapManagementServiceSession::HandleFailure(const Exception& failure, const char* operationName,
+                                                 SoapCallKind kind, bool last) {
+    // The service answered: a change it was asked for may have been made,
+    // whatever became of the reply.
+    if (kind == SoapCallKind::Changing && IsUnreadableSoapReply(failure)) {
+        throw Exception(ChangeMayHaveBeenMadeText(SoapSessionCallScope(operationName), failure.what()),
+                        failure.Code());
+    }
     const bool reloginWanted = !last && !m_userName.empty() && failure.Code() == 1701;
     if (!reloginWanted && m_proxy) return false;
     // Not connected, and nothing to log in with: the 106 stands.

@@ -398,7 +398,8 @@ public:
     // again after 1701 or when not connected, at most retry count + 1
     // attempts; then the response's memory moves into the result context.
     // A Changing call is not sent again once a lost connection may have
-    // followed its sending.
+    // followed its sending; its failure then, or a reply of it that could
+    // not be read, says that it may have been carried out.
     template <typename Request, typename Response, typename Operation>
     void MakeSoapCall(SoapClientContext& result, Operation operation, const char* operationName, SoapCallKind kind,
                       Request* request, Response& response);
@@ -419,7 +420,9 @@ private:
     // True when the call is to be tried again; rethrows otherwise.
     bool HandleLostConnection(const NoConnectionException& failure, const char* operationName, SoapCallKind kind,
                               uint64_t attempt, bool last);
-    bool HandleFailure(const Exception& failure, bool last);
+    // Also throws, for a Changing call, a reply that could not be read,
+    // saying that the change may have been made.
+    bool HandleFailure(const Exception& failure, const char* operationName, SoapCallKind kind, bool last);
     void MoveResponse(SoapClientContext& result);
 
     std::string m_serviceUrl;

@@ -30,7 +30,7 @@ void SoapManagementServiceSession::MakeSoapCall(SoapClientContext& result, Opera
             if (!HandleLostConnection(failure, operationName, kind, attempt, last)) throw;
         } catch (const Exception& failure) {
             const bool wasConnected = m_proxy != nullptr;
-            if (!HandleFailure(failure, last)) throw;
+            if (!HandleFailure(failure, operationName, kind, last)) throw;
             // A session that was not connected logs in even on its last
             // attempt; the call is then still to be made, once.
             if (last && !wasConnected && !extraAttemptGiven && lastAttempt < UINT64_MAX) {

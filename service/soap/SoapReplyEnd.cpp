@@ -20,6 +20,10 @@ struct SoapReplyEndState {
     bool lengthGiven = false;
     bool cut = false;
     int cutError = 0;
+    // The runtime's failure to read the reply's head, with the status it
+    // had read by then (0: not even the status line).
+    int headError = SOAP_OK;
+    int headStatus = 0;
     size_t (*receive)(struct soap*, char*, size_t) = nullptr;
     int (*parseHead)(struct soap*) = nullptr;
     int (*parseHeader)(struct soap*, const char*, const char*) = nullptr;
@@ -66,6 +70,10 @@ int ParseHeadWatchingEnd(struct soap* context) {
     SoapReplyEndState* state = FindReplyEnd(context);
     if (state == nullptr) return g_endWrappedParseHead.load()(context);
     const int result = state->parseHead(context);
+    if (result != SOAP_OK && result != SOAP_EOF) {
+        state->headError = result;
+        state->headStatus = context->status;
+    }
     // Read but not yet taken: the body's first bytes.
     state->bodyStart = state->wireBytes - static_cast<int64_t>(context->buflen - context->bufidx);
     return result;
@@ -129,6 +137,24 @@ std::string DescribeSoapReplyCut(struct soap* context) {
     return "The service closed the connection before its answer was complete";
 }
 
+std::string DescribeSoapHeadRefusal(struct soap* context) {
+    const SoapReplyEndState* state = FindReplyEnd(context);
+    if (state == nullptr || state->headError == SOAP_OK) return std::string();
+    // The runtime reads the status line into its message buffer and every
+    // other head line into a buffer of SOAP_HDRLEN bytes, each with its
+    // terminating zero.
+    if (state->headError == 414 && state->headStatus == 0) {
+        return "The service's reply was refused: its HTTP status line is longer than the " +
+               std::to_string(sizeof(context->msgbuf) - 1) + " bytes the SOAP runtime reads";
+    }
+    if (state->headError == SOAP_HDR && state->headStatus != 0) {
+        return "The service's reply (HTTP " + std::to_string(state->headStatus) +
+               ") was refused: a line of its HTTP head is longer than the " +
+               std::to_string(SOAP_HDRLEN - 1) + " bytes the SOAP runtime reads";
+    }
+    return std::string();
+}
+
 void ResetSoapReplyEnd(struct soap* context) {
     if (SoapReplyEndState* state = FindReplyEnd(context)) {
         state->wireBytes = 0;
@@ -136,5 +162,7 @@ void ResetSoapReplyEnd(struct soap* context) {
         state->lengthGiven = false;
         state->cut = false;
         state->cutError = 0;
+        state->headError = SOAP_OK;
+        state->headStatus = 0;
     }
 }

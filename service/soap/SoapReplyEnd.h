@@ -4,7 +4,8 @@
 
 #include <string>
 
-// How a call's reply ends, kept as a runtime plug-in of the context: a
+// How a call's reply ends, and whether its HTTP head could be read, kept as
+// a runtime plug-in of the context: a
 // reply is cut short when its connection ends (a FIN, a reset, a TLS close,
 // or a read that gave up) after the reply's first byte and before the reply
 // was whole: inside its HTTP head, short of its Content-Length, before its
@@ -18,6 +19,13 @@ int WatchSoapReplyEnd(struct soap* context);
 // connection before its answer was complete"); empty when its reply, if
 // any came, was whole.
 std::string DescribeSoapReplyCut(struct soap* context);
+
+// Why the current call's reply has an HTTP head the runtime could not read
+// (a status or header line longer than the runtime takes), naming the
+// line and the runtime's limit; empty when its head, if any came, was read
+// or ended with the connection. The runtime itself reports the first as
+// HTTP 414 and the second as the reply's own status.
+std::string DescribeSoapHeadRefusal(struct soap* context);
 
 // Forgets what the previous call of the context noted; each call does so
 // as it starts sending.

@@ -363,6 +363,10 @@ bool SoapConnectFailed(struct soap* context) {
     return watch != nullptr && watch->connectFailed;
 }
 
+bool SoapRequestNeverLeft(struct soap* context) {
+    return context != nullptr && (context->error == SOAP_TCP_ERROR || SoapConnectFailed(context));
+}
+
 std::string DescribeSoapStall(struct soap* context) {
     const StallWatch* watch = FindStallWatch(context);
     return watch != nullptr ? watch->stall : std::string();

@@ -60,6 +60,9 @@ bool SoapCallStalled(struct soap* context);
 
 // Whether the current call failed to connect: its request never left.
 bool SoapConnectFailed(struct soap* context);
+// Whether the current call's failure proves that its request never left:
+// a failed connect or a TCP error (null: no call was made).
+bool SoapRequestNeverLeft(struct soap* context);
 
 // Whether the peer closed the connection under the current call, in the
 // TLS handshake or before the reply was complete, with or without a TLS

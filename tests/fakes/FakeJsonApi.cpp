@@ -73,6 +73,7 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     int paceKiB = 0;
     FakeAction portAfterwards = FakeAction::Drop;
     std::optional<FakeRule> cut;
+    std::optional<FakeRule> rewrite;
     if (const std::optional<FakeRule> rule = m_rules.Take(method, port)) {
         switch (rule->action) {
         case FakeAction::Drop:
@@ -102,6 +103,10 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
             break;
         case FakeAction::Cut:
             cut = rule;
+            break;
+        case FakeAction::Replace:
+        case FakeAction::LongHead:
+            rewrite = rule;
             break;
         case FakeAction::ServerFault:
             return {false, 200, FakeJsonText(FakeJsonError(-32603, rule->text, rule->number))};
@@ -156,5 +161,8 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     reply["id"] = 1;
     reply["result"] = result;
     if (withVisa) reply["visa"] = m_cloud.IssueVisa(*owner);
-    return {false, 200, FakeJsonText(reply), 0, paceMilliseconds, paceKiB, portAfterwards, cut};
+    const bool replaced = rewrite && rewrite->action == FakeAction::Replace;
+    std::optional<FakeRule> longHead = replaced ? std::nullopt : rewrite;
+    return {false, 200, replaced ? rewrite->text : FakeJsonText(reply), 0, paceMilliseconds, paceKiB,
+            portAfterwards, cut, longHead};
 }

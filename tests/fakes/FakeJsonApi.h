@@ -21,6 +21,8 @@ struct FakeJsonReply {
     FakeAction portAfterwards = FakeAction::Drop;
     // Set: the call is carried out and its reply ends early (FakeServer::SendCutReply).
     std::optional<FakeRule> cut = std::nullopt;
+    // Set: the call is carried out and its reply goes out with a long head line (FakeLongHeadReply).
+    std::optional<FakeRule> longHead = std::nullopt;
 };
 
 // The management service's JSON-RPC endpoint over the same cloud and rules
@@ -33,6 +35,9 @@ struct FakeJsonReply {
 // silence, hang-up and end-handshakes (the answer with "Connection: close",
 // the port turned so before it leaves),
 // cut:POINT:ENDING (the call carried out, its reply ended early),
+// replace:BODY (the call carried out, BODY sent as its reply),
+// long-head:{status|header}:BYTES (the call carried out, its reply's
+// status line or an added header line BYTES long),
 // server-fault:CODE:TEXT (code -32603 with CODE as "data") and
 // client-fault:TEXT (code -32602). In table mode a method with a canned
 // result in the table (any method but "Login") is answered with it once

@@ -118,7 +118,7 @@ std::string FakeNodeReplyBytes(const FakeNodeReply& reply) {
           << "Content-Type: text/plain\r\nContent-Length: " << reply.body.size() << "\r\n";
     if (!reply.errorCode.empty()) bytes << "x-errorcode: " << reply.errorCode << "\r\n";
     if (!reply.errorMessage.empty()) bytes << "x-errormessage: " << reply.errorMessage << "\r\n";
-    bytes << "Connection: close\r\n\r\n" << reply.body;
+    bytes << reply.headLines << "Connection: close\r\n\r\n" << reply.body;
     return bytes.str();
 }
 

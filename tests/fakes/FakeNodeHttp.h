@@ -16,6 +16,7 @@ struct FakeNodeReply {
     bool drop = false;         // close the connection without an answer
     bool silent = false;       // say nothing until the client hangs up (60 s at most), then close
     bool scripted = true;      // false: no reply was scripted for the request
+    std::string headLines;     // further lines of the head, each with its CRLF
 };
 
 struct FakeNodeRequest {

@@ -106,6 +106,19 @@ FakeRule ParseFakeRule(const std::string& text) {
         rule.text = argument;
     } else if (name == "end-handshakes") {
         rule.action = FakeAction::EndHandshakes;
+    } else if (name == "replace") {
+        rule.action = FakeAction::Replace;
+        rule.text = argument;
+    } else if (name == "long-head") {
+        rule.action = FakeAction::LongHead;
+        const size_t split = argument.find(':');
+        rule.text = argument.substr(0, split);
+        if (rule.text != "status" && rule.text != "header") {
+            throw std::invalid_argument("fake rule \"" + text + "\": head line \"" + rule.text +
+                                        "\" is not status or header");
+        }
+        rule.number = FakeRulesNumber(split == std::string::npos ? std::string() : argument.substr(split + 1),
+                                      "line length", text);
     } else if (name == "raw") {
         rule.action = FakeAction::Raw;
         rule.text = argument;

@@ -24,6 +24,9 @@ enum class FakeAction {
     Cut,             // the operation is carried out, and its reply ends early (`cutPoint`, `cutEnding`)
     Refer,           // the normal SOAP answer, each `text` element of it referring to one shared element
     EndHandshakes,   // the normal answer, then the port ends every TLS handshake (FakeServer::EndHandshakesOnPort)
+    Replace,         // the operation is carried out, and `text` goes out as its reply's body in place of the answer
+    LongHead,        // the normal answer, its status line (`text` "status") or an added header line ("header")
+                     // `number` bytes long
 };
 
 // Where a cut reply stops: half way through its HTTP head, half way
@@ -52,7 +55,8 @@ struct FakeRule {
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
-// cut:{head|body|chunks|unframed}:{fin|rst|tls-close}.
+// cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, replace:BODY,
+// long-head:{status|header}:BYTES.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

@@ -24,6 +24,7 @@
 #include "tests/fakes/FakeJsonApi.h"
 #include "tests/fakes/FakeManagementService.h"
 #include "tests/fakes/FakeReferences.h"
+#include "tests/fakes/FakeReplyRewrites.h"
 #include "tests/fakes/FakeReportingService.h"
 
 struct FakeServer::Listener {
@@ -443,6 +444,12 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     // A cut reply's operation is carried out; only its reply is cut.
     std::optional<FakeReplyCapture> cutting;
     if (exchange.rule && exchange.rule->action == FakeAction::Cut) cutting.emplace(connection);
+    // So is one whose reply is replaced or given a long head line.
+    std::optional<FakeReplyCapture> rewriting;
+    if (exchange.rule &&
+        (exchange.rule->action == FakeAction::Replace || exchange.rule->action == FakeAction::LongHead)) {
+        rewriting.emplace(connection);
+    }
     FakeManagementService management(connection, m_cloud, exchange);
     FakeReportingService reportingService(connection, m_cloud, exchange);
     soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
@@ -475,6 +482,16 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         const std::string reply = cutting->Bytes();
         cutting.reset();
         SendCutReply(connection, reply, *exchange.rule);
+        return false;
+    }
+    if (rewriting) {
+        const std::string answer = rewriting->Bytes();
+        rewriting.reset();
+        const std::string reply = exchange.rule->action == FakeAction::Replace
+                                      ? FakeReplacedReply(exchange.rule->text, "text/xml; charset=utf-8")
+                                      : FakeLongHeadReply(answer, *exchange.rule);
+        // Through the runtime's own send, which speaks TLS on TLS ports.
+        connection->fsend(connection, reply.data(), reply.size());
         return false;
     }
     return keepAlive && !turned;
@@ -593,7 +610,7 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
     // Kept alive as a real service keeps it, so that a client reuses the
     // connection for its next call; on plain ports only: this fake's TLS
     // connections do not survive a reply written past the runtime.
-    const bool keepAlive = connection->keep_alive != 0 && connection->ssl == nullptr && !reply.cut;
+    const bool keepAlive = connection->keep_alive != 0 && connection->ssl == nullptr && !reply.cut && !reply.longHead;
     const std::string reason = reply.status == 200 ? "OK" : "Fake Status";
     const std::string bytes = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason +
                               "\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -601,6 +618,11 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
                               (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + reply.body;
     if (reply.cut) {
         SendCutReply(connection, bytes, *reply.cut);
+        return false;
+    }
+    if (reply.longHead) {
+        const std::string rewritten = FakeLongHeadReply(bytes, *reply.longHead);
+        connection->fsend(connection, rewritten.data(), rewritten.size());
         return false;
     }
     // Through the runtime's own send, which speaks TLS on TLS ports.

@@ -1,12 +1,14 @@
-// Management nodes that end a JSON-RPC reply inside its HTTP head, as the
-// real program meets them: the fake service on two TLS ports carries out
-// the call, sends half the reply's head and ends the connection with a
-// FIN, a reset or a TLS close. Every other place a reply can be cut is
-// covered at the session (tests/service/json/session).
+// Management nodes that end a JSON-RPC reply early, as the real program
+// meets them: the fake service on two TLS ports carries out the call, sends
+// half the reply's head, or, with neither a length nor chunks, its head and
+// half its body, and ends the connection with a FIN, a reset or a TLS
+// close. Every other place a reply can be cut is covered at the session
+// (tests/service/json/session).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <json/json.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,14 @@
 
 namespace {
 
-class CutJsonReplyProgramTest : public CloudProgramFixture, public testing::WithParamInterface<const char*> {
+struct CutJsonReplyCase {
+    const char* point;
+    const char* ending;
+};
+
+void PrintTo(const CutJsonReplyCase& c, std::ostream* out) { *out << "cut in " << c.point << ", ended by " << c.ending; }
+
+class CutJsonReplyProgramTest : public CloudProgramFixture, public testing::WithParamInterface<CutJsonReplyCase> {
 protected:
     void SetUp() override {
         CloudProgramFixture::SetUp();
@@ -28,15 +37,15 @@ protected:
         m_nodeId = m_server->Cloud().AddStorageNode(node);
     }
 
-    std::string CutInHead() const { return std::string("=cut:head:") + GetParam(); }
+    std::string Cut() const { return std::string("=cut:") + GetParam().point + ":" + GetParam().ending; }
 
     const std::vector<std::string> m_stateUpdate = {"cloud.storage.node.state.update", "-node-name=sn-1",
                                                     "-node-state=Online"};
     int m_nodeId = 0;
 };
 
-std::string CutJsonReplyCaseName(const testing::TestParamInfo<const char*>& info) {
-    std::string name = info.param;
+std::string CutJsonReplyCaseName(const testing::TestParamInfo<CutJsonReplyCase>& info) {
+    std::string name = std::string(info.param.point) + "_" + info.param.ending;
     for (char& c : name) c = c == '-' ? '_' : c;
     return name;
 }
@@ -47,7 +56,7 @@ std::string CutJsonReplyCaseName(const testing::TestParamInfo<const char*>& info
 // node, is answered by the second, which then takes the update once.
 TEST_P(CutJsonReplyProgramTest, AReadIsAnsweredByTheOtherNode) {
     m_server->Rules().Add(
-        ParseFakeRule("EnumerateStorageNodes@" + std::to_string(m_server->TlsPorts()[0]) + CutInHead()));
+        ParseFakeRule("EnumerateStorageNodes@" + std::to_string(m_server->TlsPorts()[0]) + Cut()));
     const testsupport::ProgramResult result = Run(LoggedIn(m_stateUpdate));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
@@ -61,7 +70,7 @@ TEST_P(CutJsonReplyProgramTest, AReadIsAnsweredByTheOtherNode) {
 // The update itself, cut short, was carried out: it arrives once, and the
 // error says that it may have been carried out.
 TEST_P(CutJsonReplyProgramTest, AChangingCallArrivesOnceAndSaysItMayHaveBeenMade) {
-    m_server->Rules().Add(ParseFakeRule("UpdateStorageNodeState*1" + CutInHead()));
+    m_server->Rules().Add(ParseFakeRule("UpdateStorageNodeState*1" + Cut()));
     const testsupport::ProgramResult result = Run(LoggedIn(m_stateUpdate));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("the request may have been carried out, so it is not sent again."), std::string::npos)
@@ -70,5 +79,10 @@ TEST_P(CutJsonReplyProgramTest, AChangingCallArrivesOnceAndSaysItMayHaveBeenMade
     EXPECT_EQ(NodesOfJsonMethod("UpdateStorageNodeState").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, CutJsonReplyProgramTest, testing::Values("fin", "rst", "tls-close"),
+const CutJsonReplyCase kCutJsonReplyCases[] = {
+    {"head", "fin"},     {"head", "rst"},     {"head", "tls-close"},
+    {"unframed", "fin"}, {"unframed", "rst"}, {"unframed", "tls-close"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, CutJsonReplyProgramTest, testing::ValuesIn(kCutJsonReplyCases),
                          CutJsonReplyCaseName);

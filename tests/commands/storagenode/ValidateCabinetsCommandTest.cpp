@@ -245,27 +245,39 @@ TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
 }
 
 // A reply to the command that the service ends early, wherever and
-// however: the command was carried out, is not sent again (neither as a
-// lost connection nor by the retry that ignores namespaces), and the
-// failure says the connection was lost.
+// however, or sends in a shape the program refuses: the command was carried
+// out, is not sent again (neither as a lost connection nor by the retry
+// that ignores namespaces), and the failure says what ended the call and
+// that the command may have been carried out.
 TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
     m_server->HomeNodes().Set(m_token, Node(0));
-    size_t runs = 0;
+    struct Case {
+        std::string action;
+        std::string ended;  // what the failure names
+    };
+    std::vector<Case> cases;
     for (const char* point : {"head", "body"}) {
         for (const char* ending : {"fin", "rst", "tls-close"}) {
-            SCOPED_TRACE(std::string(point) + " " + ending);
-            m_server->Rules().Add(
-                ParseFakeRule(std::string("SendAccountCommand*1=cut:") + point + ":" + ending));
-            PutBadSlice();  // the last run moved it to the pocket
-            const testsupport::ProgramResult result = Validate(false);
-            ASSERT_EQ(result.exitCode, 0) << result.err;
-            EXPECT_NE(result.out.find("Failed to send command force commit backup register to account: acme Error: "
-                                      "The "),
-                      std::string::npos)
-                << result.out;
-            EXPECT_NE(result.out.find(" before its answer was complete\n"), std::string::npos) << result.out;
-            EXPECT_EQ(AccountCommands().size(), ++runs);
+            cases.push_back({std::string("cut:") + point + ":" + ending, " before its answer was complete"});
         }
+    }
+    cases.push_back({"refer:errorCode", "The service's reply was refused: it holds a SOAP-encoded reference"});
+    size_t runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        m_server->Rules().Add(ParseFakeRule("SendAccountCommand*1=" + c.action));
+        PutBadSlice();  // the last run moved it to the pocket
+        const testsupport::ProgramResult result = Validate(false);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string failed = "Failed to send command force commit backup register to account: acme Error: "
+                                   "SoapReportingServiceSession::SendAccountCommand: ";
+        const size_t line = result.out.find(failed);
+        ASSERT_NE(line, std::string::npos) << result.out;
+        const std::string text = result.out.substr(line, result.out.find('\n', line) - line);
+        EXPECT_NE(text.find(c.ended), std::string::npos) << text;
+        const std::string warning = "; the request may have been carried out, so it is not sent again.";
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), warning.size())), warning) << text;
+        EXPECT_EQ(AccountCommands().size(), ++runs);
     }
     m_server->Stop();
     size_t sent = 0;

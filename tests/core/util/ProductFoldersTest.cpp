@@ -101,9 +101,9 @@ TEST_F(EnvironmentFixture, TemporaryFolderFromTheEnvironmentOrTheDataFolder) {
     Set("PROGRAMDATA", folder.Path());
     fs::create_directory(folder / "tmp");
     const std::string dataTemp = folder / "UnknownCompany/UnknownProduct/Temp";
-    const std::string warningStart = "Path in TMP or TEMP variable is incorrect: ";
+    const std::string warningStart = "Path in TMP variable is incorrect: ";
     const std::string fallBack =
-        "Problem encountered during processing of TEMP path. Possible wrong TMP or TEMP variable. "
+        "Problem encountered during processing of TEMP path. Possible wrong TMP variable. "
         "Using application's program data as temp folder.";
 
     SetTemporary(folder / "tmp/./");
@@ -115,7 +115,7 @@ TEST_F(EnvironmentFixture, TemporaryFolderFromTheEnvironmentOrTheDataFolder) {
     ASSERT_EQ(capture.Texts().size(), 1u);
     EXPECT_EQ(capture.Texts()[0],
               warningStart + "No such file or directory" +
-                  "Trying to use \";\" symbol as separator and parse TEMP by parts...");
+                  "Trying to use \";\" symbol as separator and parse TMP by parts...");
 
     SetTemporary(folder / "missing");
     EXPECT_EQ(GetTemporaryFolderPath(false), dataTemp);
@@ -128,6 +128,41 @@ TEST_F(EnvironmentFixture, TemporaryFolderFromTheEnvironmentOrTheDataFolder) {
 
     SetTemporary(std::nullopt);
     EXPECT_EQ(GetTemporaryFolderPath(false), fs::canonical("/tmp").string());
+}
+
+// The warnings name the variable the path came from: the first of TMP,
+// TEMP and TMPDIR that is set and not empty.
+TEST_F(EnvironmentFixture, AnUnusableTemporaryFolderNamesItsVariable) {
+    Set("PROGRAMDATA", folder.Path());
+    const std::string missing = folder / "missing";
+    struct Case {
+        std::optional<std::string> tmp;
+        std::optional<std::string> temp;
+        std::optional<std::string> tmpdir;
+        const char* named;
+    };
+    const Case cases[] = {
+        {missing, std::nullopt, std::nullopt, "TMP"},
+        {std::nullopt, missing, std::nullopt, "TEMP"},
+        {std::nullopt, std::nullopt, missing, "TMPDIR"},
+        {std::string(), missing, folder.Path(), "TEMP"},
+        {std::nullopt, std::string(), missing, "TMPDIR"},
+    };
+    for (const Case& c : cases) {
+        const std::string named = c.named;
+        SCOPED_TRACE(named);
+        Set("TMP", c.tmp);
+        Set("TEMP", c.temp);
+        Set("TMPDIR", c.tmpdir);
+        logtest::DefaultLoggerCapture capture(1);
+        EXPECT_EQ(GetTemporaryFolderPath(false), folder / "UnknownCompany/UnknownProduct/Temp");
+        EXPECT_EQ(capture.Texts(),
+                  (std::vector<std::string>{
+                      "Path in " + named + " variable is incorrect: No such file or directoryTrying to use \";\" "
+                      "symbol as separator and parse " + named + " by parts...",
+                      "Problem encountered during processing of TEMP path. Possible wrong " + named +
+                          " variable. Using application's program data as temp folder."}));
+    }
 }
 
 TEST(ProductFoldersTest, NonAsciiDetection) {

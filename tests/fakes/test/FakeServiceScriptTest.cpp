@@ -219,7 +219,8 @@ TEST(FakeNodeRuleTest, RepliesAreReadFromText) {
 TEST(FakeRuleTest, MalformedRulesAreNamed) {
     const char* const malformed[] = {"Login", "=drop", "Login=explode", "Login@x=drop", "Login*y=drop",
                                      "Login=slow:soon", "Login=server-fault:code:text", "Login=cut:middle:fin",
-                                     "Login=cut:body:close"};
+                                     "Login=cut:body:close", "Login=long-head:trailer:9000",
+                                     "Login=long-head:status:long"};
     for (const char* text : malformed) {
         try {
             ParseFakeRule(text);
@@ -239,6 +240,13 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
     EXPECT_EQ(FakeCutPoint::Head, cut.cutPoint);
     EXPECT_EQ(FakeCutEnding::TlsClose, cut.cutEnding);
     EXPECT_EQ(FakeCutEnding::Reset, ParseFakeRule("AddAccount=cut:body:rst").cutEnding);
+    const FakeRule longHead = ParseFakeRule("Login=long-head:header:9000");
+    EXPECT_EQ(FakeAction::LongHead, longHead.action);
+    EXPECT_EQ("header", longHead.text);
+    EXPECT_EQ(9000, longHead.number);
+    const FakeRule replace = ParseFakeRule("AddAccount=replace:<a>:b</a>");
+    EXPECT_EQ(FakeAction::Replace, replace.action);
+    EXPECT_EQ("<a>:b</a>", replace.text);
 }
 
 }  // namespace

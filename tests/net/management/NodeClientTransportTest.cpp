@@ -204,6 +204,57 @@ TEST_F(NodeClientTransportTest, AReportThatMayHaveArrivedIsNotSentAgain) {
     EXPECT_TRUE(provider.failed.empty());
 }
 
+// A reply whose head the HTTP library does not take: one line over its
+// limit, or more lines than it takes in all. The node answered: a report
+// may have arrived and is not sent again; a read ends on that node, with a
+// text that says what was refused.
+TEST_F(NodeClientTransportTest, AReplyWhoseHeadIsTooLargeIsRefusedOnce) {
+    struct Case {
+        const char* name;
+        std::string headLines;
+        std::string refused;
+    };
+    std::string manyLines;
+    for (int line = 0; line < 400; ++line) manyLines += "X-Line-" + std::to_string(line) + ": " + std::string(1000, 'a') + "\r\n";
+    const Case cases[] = {
+        {"one long line", "X-Long: " + std::string(200000, 'a') + "\r\n",
+         "The server's reply (HTTP 200) was refused: a line of its HTTP head is longer than the 102400 bytes the "
+         "HTTP library takes"},
+        {"many lines", manyLines,
+         "The server's reply (HTTP 200) was refused: its HTTP head is larger than the HTTP library takes (Too large "
+         "response headers: "},
+    };
+    std::map<std::string, ManagementNodeHelper::Error> status{{"host-a", {5, "denied"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node().Clear();
+        FakeNodeReply reply;
+        reply.headLines = c.headLines;
+        Node().AddReply("remote_installation_status", reply);
+        Node().AddReply("certificates", reply);
+        try {
+            Service()->ReportRemoteInstallationStatus(status);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), 101);
+            EXPECT_EQ(std::string(failure.what()).rfind("[Management Service] The report may have reached the "
+                                                        "management node and is not sent again: " + c.refused, 0), 0u)
+                << failure.what();
+        }
+        std::string certificates;
+        try {
+            Service()->GetCertificates(certificates);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), 101);
+            EXPECT_EQ(std::string(failure.what()).rfind(c.refused, 0), 0u) << failure.what();
+        }
+        EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
+        EXPECT_EQ(Node().Requests("certificates").size(), 1u);
+    }
+    EXPECT_TRUE(provider.failed.empty());
+}
+
 TEST_F(NodeClientTransportTest, AReportAnsweredByAGatewayErrorIsNotSentAgainButOneRefusedWith503Is) {
     Fail("remote_installation_status", 502, "", "", Port(0), 1);
     Fail("remote_installation_status", 503, "", "", Port(0), 1);

@@ -9,6 +9,7 @@
 
 #include "base/Exception.h"
 #include "core/util/OtherExceptions.h"
+#include "core/util/RetryableActionException.h"
 #include "model/json/JsonValues.h"
 #include "service/json/JsonRpcException.h"
 #include "service/json/JsonRpcWire.h"
@@ -63,13 +64,23 @@ struct ReplyOutcome {
     int32_t extra = 0;
 };
 
-ReplyOutcome ParseOutcome(int32_t status, const std::string& body) {
+// How the reply's body was delimited: by its Content-Length, by chunks, or
+// only by the connection's end.
+enum class WireFraming { Length, Chunks, ConnectionEnd };
+
+ReplyOutcome ParseOutcome(int32_t status, const std::string& body, WireFraming framing) {
     HttpResponse response;
     response.m_statusCode = status;
     response.m_reasonPhrase = "Reason " + std::to_string(status);
+    if (framing == WireFraming::Length) response.m_headers["content-length"] = std::to_string(body.size());
+    if (framing == WireFraming::Chunks) response.m_headers["transfer-encoding"] = "Chunked";
     try {
         const Json::Value reply = ParseJsonRpcReply(response, body);
         return {"reply", 0, JsonSerialization::WriteCompactText(reply["result"]), 0};
+    } catch (const NoConnectionException& e) {
+        return {"NoConnection", e.Code(), e.what(), 0};
+    } catch (const JsonRpc::UnreadableReplyException& e) {
+        return {"UnreadableReply", e.Code(), e.what(), e.JsonRpcCode()};
     } catch (const Http::HttpException& e) {
         return {"Http", e.Code(), e.what(), e.Status()};
     } catch (const JsonRpc::JsonRpcException& e) {
@@ -89,17 +100,38 @@ TEST(JsonRpcWireTest, RepliesTurnIntoResultsOrTheirFailures) {
         const char* body;
         ReplyOutcome expected;
         std::vector<std::string> assertions;
+        WireFraming framing = WireFraming::Length;
     };
+    const ReplyOutcome cutOff{"NoConnection", 206, "The service closed the connection before its answer was complete",
+                              0};
+    const ReplyOutcome unreadable{"UnreadableReply", 119, "Parse error: Unable to parse reply", -32700};
     const Case cases[] = {
         {"result", 200, R"({"result":{"a":1},"visa":"v"})", {"reply", 0, "{\"a\":1}\n", 0}, {}},
         {"null result", 200, R"({"result":null})", {"reply", 0, "null\n", 0}, {}},
         {"comments accepted", 200, "// note\n{\"result\":2}", {"reply", 0, "2\n", 0}, {}},
-        {"HTTP 500 with error body", 500, R"({"error":{"code":-32601,"message":"m"}})", {"Http", 219, "Reason 500", 500}, {}},
-        {"HTTP 503", 503, "", {"Http", 219, "Reason 503", 503}, {}},
-        {"empty body", 200, "", {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
-        {"no JSON", 200, "<html>", {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
-        {"nested past the reader's depth", 200, kDeepNesting.c_str(),
-         {"JsonRpc", 119, "Parse error: Unable to parse reply", -32700}, {}},
+        // The status by its number and usual name, never the peer's phrase.
+        {"HTTP 500 with error body", 500, R"({"error":{"code":-32601,"message":"m"}})",
+         {"Http", 219, "The service answered HTTP 500 (Internal Server Error)", 500}, {}},
+        {"HTTP 503", 503, "", {"Http", 219, "The service answered HTTP 503 (Service Unavailable)", 503}, {}},
+        {"HTTP 502", 502, "", {"Http", 219, "The service answered HTTP 502 (Bad Gateway)", 502}, {}},
+        {"HTTP 504", 504, "", {"Http", 219, "The service answered HTTP 504 (Gateway Timeout)", 504}, {}},
+        {"HTTP 599", 599, "", {"Http", 219, "The service answered HTTP 599", 599}, {}},
+        {"empty body", 200, "", unreadable, {}},
+        {"no JSON", 200, "<html>", unreadable, {}},
+        {"nested past the reader's depth", 200, kDeepNesting.c_str(), unreadable, {}},
+        // Without a length or chunks only the connection's end ends the
+        // body: one that stops short of its JSON was cut off.
+        {"short, to the connection's end", 200, R"({"result":{"a":[1,)", cutOff, {}, WireFraming::ConnectionEnd},
+        {"short in a text", 200, R"({"result":"ab\")", cutOff, {}, WireFraming::ConnectionEnd},
+        {"short in a literal", 200, R"({"result":tr)", cutOff, {}, WireFraming::ConnectionEnd},
+        {"nothing before the connection's end", 200, "", cutOff, {}, WireFraming::ConnectionEnd},
+        {"whole but no JSON, to the connection's end", 200, "<html>", unreadable, {}, WireFraming::ConnectionEnd},
+        {"whole but broken, to the connection's end", 200, R"({"result" 1})", unreadable, {},
+         WireFraming::ConnectionEnd},
+        {"whole, to the connection's end", 200, R"({"result":1})", {"reply", 0, "1\n", 0}, {},
+         WireFraming::ConnectionEnd},
+        // A chunked body ends with its last chunk, which the library checks.
+        {"short, chunked", 200, R"({"result":{"a":[1,)", unreadable, {}, WireFraming::Chunks},
         {"array reply", 200, "[1]", {"Exception", 106, "Malformed result", 0}, {}},
         {"neither result nor error", 200, R"({"jsonrpc":"2.0","id":1})", {"Exception", 106, "Malformed result", 0}, {}},
         {"parse error", 200, R"({"error":{"code":-32700,"message":"m"}})", {"JsonRpc", 119, "Parse error: m", -32700}, {}},
@@ -118,7 +150,7 @@ TEST(JsonRpcWireTest, RepliesTurnIntoResultsOrTheirFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::AssertionRecorder assertions;
-        const ReplyOutcome outcome = ParseOutcome(c.status, c.body);
+        const ReplyOutcome outcome = ParseOutcome(c.status, c.body, c.framing);
         EXPECT_EQ(outcome.type, c.expected.type);
         EXPECT_EQ(outcome.code, c.expected.code);
         EXPECT_EQ(outcome.text, c.expected.text);

@@ -163,10 +163,16 @@ TEST_F(JsonSessionTest, ReplyShapesThatAreNoResultFail) {
          "JsonRpc: Key \"result\" was not parsed: JsonRpc: Array value is expected."},
         {"result is an array", R"({"result":[]})", 105, "JsonRpc: Key \"result\" was not parsed: json is not an object"},
         {"no new id", R"({"result":{}})", 211, "Protocol error: Malformed result"},
-        {"no result at all", R"({"visa":"x"})", 211, "Protocol error: Malformed result"},
+        // A reply of the service that cannot be read: the storage may have
+        // been added.
+        {"no result at all", R"({"visa":"x"})", 211,
+         "JSON-RPC call AddStorage: Protocol error: Malformed result; the request may have been carried out, so "
+         "it is not sent again."},
         {"method not found", R"({"error":{"code":-32601,"message":"AddStorage"}})", 211,
          "Protocol error: Method not found: AddStorage"},
-        {"not JSON", "<html/>", 211, "Protocol error: Parse error: Unable to parse reply"},
+        {"not JSON", "<html/>", 211,
+         "JSON-RPC call AddStorage: Protocol error: Parse error: Unable to parse reply; the request may have been "
+         "carried out, so it is not sent again."},
         {"fraud visa", R"({"error":{"code":-32603,"message":"fraud","data":405}})", 405, "fraud"},
     };
     for (const Case& c : cases) {

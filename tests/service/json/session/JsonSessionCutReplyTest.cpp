@@ -1,9 +1,10 @@
 // Management nodes that end their JSON-RPC reply early: the fake service
 // on two plain and two TLS ports carries out the call, then sends part of
-// its reply (half its HTTP head, its head and half its body, or half its
-// last chunk) and ends the connection with a FIN, a reset or a TLS close (a
-// FIN on a plain port). A read is answered by the other node; a changing
-// call arrives once and says that it may have been carried out.
+// its reply (half its HTTP head, its head and half its body, half its last
+// chunk, or, with neither a length nor chunks, half its body) and ends the
+// connection with a FIN, a reset or a TLS close (a FIN on a plain port). A
+// read is answered by the other node; a changing call arrives once and
+// says that it may have been carried out.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -44,7 +45,7 @@ std::string JsonCutCaseName(const testing::TestParamInfo<JsonCutCase>& info) {
 std::vector<JsonCutCase> JsonCutCases() {
     std::vector<JsonCutCase> cases;
     for (bool tls : {true, false}) {
-        for (const char* point : {"head", "body", "chunks"}) {
+        for (const char* point : {"head", "body", "chunks", "unframed"}) {
             for (const char* ending : {"fin", "rst", "tls-close"}) {
                 // A TLS close on a plain port is a FIN.
                 if (tls || std::string(ending) != "tls-close") cases.push_back({tls, point, ending});
@@ -169,47 +170,3 @@ TEST_P(JsonSessionCutReplyTest, AChangingCallArrivesOnceAndSaysItMayHaveBeenMade
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, JsonSessionCutReplyTest, testing::ValuesIn(JsonCutCases()), JsonCutCaseName);
-
-namespace {
-
-// A reply with no Content-Length and no chunks ends where the connection
-// ends: after an orderly end it is whole, and JSON that does not parse is a
-// broken reply; a reset cuts it off.
-using JsonSessionUnframedReplyTest = JsonSessionCutReplyTest;
-
-std::vector<JsonCutCase> JsonUnframedCases() {
-    std::vector<JsonCutCase> cases;
-    for (bool tls : {true, false}) {
-        for (const char* ending : {"fin", "rst", "tls-close"}) {
-            if (tls || std::string(ending) != "tls-close") cases.push_back({tls, "unframed", ending});
-        }
-    }
-    return cases;
-}
-
-}  // namespace
-
-TEST_P(JsonSessionUnframedReplyTest, AChangingCallArrivesOnceAndIsBrokenOnlyIfEndedInOrder) {
-    auto session = LoggedInSession();
-    CutOnFirstNode("UpdateStorageNodeState");
-    StorageNodeStateInfo state;
-    state.State = StorageNodeStateSet().Set(StorageNodeState::Online);
-    const bool reset = std::string(GetParam().ending) == "rst";
-    try {
-        session->UpdateStorageNodeState(m_nodeId, state);
-        ADD_FAILURE() << "the cut call succeeded";
-    } catch (const NoConnectionException& failure) {
-        EXPECT_TRUE(reset) << failure.what();
-        EXPECT_NE(std::string(failure.what()).find("may have been carried out, so it is not sent again"),
-                  std::string::npos)
-            << failure.what();
-    } catch (const Exception& failure) {
-        EXPECT_FALSE(reset) << failure.what();
-        EXPECT_EQ(failure.Code(), 211);
-        EXPECT_STREQ(failure.what(), "Protocol error: Parse error: Unable to parse reply");
-    }
-    EXPECT_EQ(m_server->Cloud().StorageNode(m_nodeId)->state, "Online");
-    EXPECT_EQ(NodesOf("UpdateStorageNodeState"), std::vector<size_t>{0});
-}
-
-INSTANTIATE_TEST_SUITE_P(Cuts, JsonSessionUnframedReplyTest, testing::ValuesIn(JsonUnframedCases()), JsonCutCaseName);

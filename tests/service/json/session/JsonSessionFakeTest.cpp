@@ -187,7 +187,7 @@ TEST_F(JsonSessionFakeTest, InjectedFaultsReachTheCallerAsTheirExceptions) {
         {"EnumerateStorages*2=drop", 0, ""},
         {"EnumerateStorages*2=http:503", 0, ""},
         {"EnumerateStorages*1=slow:200", 0, ""},
-        {"EnumerateStorages*1=http:404", 219, "Fake Status"},
+        {"EnumerateStorages*1=http:404", 219, "The service answered HTTP 404 (Not Found)"},
         {"EnumerateStorages*1=raw:not json", 211, "Protocol error: Parse error: Unable to parse reply"},
         {R"(EnumerateStorages*1=raw:{"jsonrpc":"2.0","id":1})", 211, "Protocol error: Malformed result"},
         {R"(EnumerateStorages*1=raw:{"error":{"code":-32601,"message":"EnumerateStorages"}})", 211,
