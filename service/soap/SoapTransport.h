@@ -41,6 +41,10 @@ struct SoapCallTimeouts {
     // (de-chunked and inflated), fails the call after one request, as does
     // one that inflates past the inflation bound (SoapReplyBound.h).
     int64_t maxReplyBytes = 256 * 1024 * 1024;
+    // What the reply's objects may take in memory once read, the runtime's
+    // buffers for it included (ReplyObjectBound.h): dense rows take more
+    // than their bytes. Beyond it the call fails the same way.
+    int64_t maxReplyObjectBytes = 320 * 1024 * 1024;
 };
 
 // Also makes the context note whether a failed transfer waited out its

@@ -24,6 +24,7 @@ enum class FakeAction {
     Cut,             // the operation is carried out, and its reply ends early (`cutPoint`, `cutEnding`)
     Refer,           // the normal SOAP answer, each `text` element of it referring to one shared element
     EndHandshakes,   // the normal answer, then the port ends every TLS handshake (FakeServer::EndHandshakesOnPort)
+    RunOn,           // a reply whose middle repeats for `number` bytes (FakeRunOn.h)
 };
 
 // Where a cut reply stops: half way through its HTTP head, half way
@@ -52,7 +53,7 @@ struct FakeRule {
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
-// cut:{head|body|chunks|unframed}:{fin|rst|tls-close}.
+// cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, run-on:BYTES:START|UNIT|END.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 
