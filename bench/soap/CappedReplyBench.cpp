@@ -1,16 +1,20 @@
 // Replies stopped at the 256 MiB cap, and an honest listing read to its
-// end, each by a client process of its own, whose whole peak RSS is the
-// figure (the peers run in this process and are not counted).
+// end: first each by a client process of its own, whose whole peak RSS is
+// the figure (the peers run in this process and are not counted), then by
+// the program itself against the fake service on TLS (CappedReplyProgram.h).
 //
 // The hostile peer runs each reply on for 400 MiB, plain, chunked and gzip
 // (inflating about 120 times where the text allows): a log-in reply whose
 // visa runs on, a listing answered by a fault whose text runs on, and a
 // statistics listing whose rows run on (rows as the service writes them,
-// and rows of short pairs). The honest listing is the fake
-// service's statistics of ACCOUNTS accounts.
+// and rows of short pairs) or whose totals do (statistics pairs, as
+// "cloud.monitor" reads them). The honest listing is the fake service's
+// statistics of ACCOUNTS accounts.
 //
-//   bench_soap_capped_reply [ACCOUNTS]   (default 1000000)
-//   bench_soap_capped_reply --client visa|fault|rows|pairs|honest URL   (one client run)
+//   bench_soap_capped_reply [ACCOUNTS [client|program|program-honest [QUINDLE]]]
+//       (default 1000000 accounts, both parts, the program built beside it;
+//       program-honest: the program's honest listing alone)
+//   bench_soap_capped_reply --client visa|fault|rows|pairs|totals|honest URL   (one client run)
 //   bench_soap_capped_reply --serve   (the hostile peer alone, until standard input closes)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/soap/CappedReplyProgram.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/fakes/FakeServer.h"
 
@@ -111,6 +116,21 @@ void FillPairs(std::string& out, int64_t) {
     for (int i = 0; i < 8; ++i) row += pair;
     row += "</accountStatisticsInfoItem></accountStatisticsInfo>";
     while (out.size() < 64 * 1024) out += row;
+}
+
+// Statistics pairs of one letter and one digit, as totals.
+void FillTotals(std::string& out, int64_t) {
+    while (out.size() < 64 * 1024) out += "<pair><first>a</first><second>1</second></pair>";
+}
+
+RunOnReply TotalsReply() {
+    return {
+        std::string(kEnvelopeStart) +
+            "12-3-2-0-1-a-b-c-d-e</common:visa></SOAP-ENV:Header><SOAP-ENV:Body>"
+            "<mansvc-16-7-1:EnumerateAccountStatisticsResponse><totalStatistics><totalStatisticsInfoItem>",
+        FillTotals,
+        "</totalStatisticsInfoItem></totalStatistics></mansvc-16-7-1:EnumerateAccountStatisticsResponse>"
+        "</SOAP-ENV:Body></SOAP-ENV:Envelope>"};
 }
 
 RunOnReply RowsReply(void (*fill)(std::string&, int64_t)) {
@@ -229,7 +249,7 @@ bool ReadRequest(int socket, std::string& path, std::string& body) {
     return true;
 }
 
-// Answers "/KIND/FORM" (KIND: visa, fault, rows, pairs; FORM: plain, chunked,
+// Answers "/KIND/FORM" (KIND: visa, fault, rows, pairs, totals; FORM: plain, chunked,
 // gzip) with the run-on reply of that kind and form, one connection a
 // thread.
 class RunOnPeer {
@@ -246,9 +266,10 @@ public:
             std::exit(1);
         }
         m_port = ntohs(address.sin_port);
-        for (const auto& [name, reply] : {std::pair{"visa", VisaReply()}, std::pair{"fault", FaultReply()},
-                                          std::pair{"rows", RowsReply(FillRows)},
-                                          std::pair{"pairs", RowsReply(FillPairs)}}) {
+        for (const auto& [name, reply] :
+             {std::pair{"visa", VisaReply()}, std::pair{"fault", FaultReply()},
+              std::pair{"rows", RowsReply(FillRows)}, std::pair{"pairs", RowsReply(FillPairs)},
+              std::pair{"totals", TotalsReply()}}) {
             Kind& kind = m_kinds[name];
             kind.reply = reply;
             kind.size = ReplySize(reply);
@@ -398,13 +419,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     const int accounts = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const std::string part = argc > 2 ? argv[2] : "";
     std::signal(SIGPIPE, SIG_IGN);
+    if (part == "program" || part == "program-honest") {
+        MeasureProgramReplies(argc > 3 ? argv[3] : QUINDLE_PROGRAM, accounts, part == "program");
+        return 0;
+    }
     {
         RunOnPeer peer;
         const std::string base = "http://127.0.0.1:" + std::to_string(peer.Port());
-        std::printf("gzip forms inflate: visa %.0f times, fault %.0f times, rows %.0f times, pairs %.0f times\n",
-                    peer.Inflation("visa"), peer.Inflation("fault"), peer.Inflation("rows"), peer.Inflation("pairs"));
-        for (const char* kind : {"visa", "fault", "rows", "pairs"}) {
+        std::printf(
+            "gzip forms inflate: visa %.0f times, fault %.0f times, rows %.0f times, pairs %.0f times, "
+            "totals %.0f times\n",
+            peer.Inflation("visa"), peer.Inflation("fault"), peer.Inflation("rows"), peer.Inflation("pairs"),
+            peer.Inflation("totals"));
+        for (const char* kind : {"visa", "fault", "rows", "pairs", "totals"}) {
             for (const char* form : {"plain", "chunked", "gzip"}) {
                 const int before = peer.Requests();
                 MeasureClient(std::string(kind) + " running on, " + form, kind, base + "/" + kind + "/" + form);
@@ -423,5 +452,6 @@ int main(int argc, char** argv) {
     }
     MeasureClient("honest listing of " + std::to_string(accounts) + " accounts", "honest",
                   "http://127.0.0.1:" + std::to_string(server.PlainPorts()[0]) + "/manserv");
+    if (part != "client") MeasureProgramReplies(QUINDLE_PROGRAM, accounts);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "core/logging/MethodExecutionTrace.h"
 #include "core/util/RetryableActionException.h"
+#include "service/soap/SoapReplyBound.h"
 #include "soapManagementServiceProxy.h"
 
 template <typename Request, typename Response, typename Operation>
@@ -21,6 +22,12 @@ void SoapManagementServiceSession::MakeSoapCall(SoapClientContext& result, Opera
             {
                 MethodExecutionTrace trace(operationName, "Soap", "ManagementService");
                 const int code = operation(proxy, request, response);
+                if (code != SOAP_OK && !SoapReplyBoundBroken(proxy.soap).empty()) {
+                    // What was read of a reply given up at its bound goes
+                    // at once, not with the next call.
+                    response = Response();
+                    ReleaseSoapReply(proxy.soap);
+                }
                 EndAttempt(code, proxy);
             }
             m_postCallHandler();

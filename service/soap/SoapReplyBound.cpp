@@ -1,9 +1,12 @@
 #include "service/soap/SoapReplyBound.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <utility>
 
 #include "core/util/InflationLimit.h"
+#include "service/soap/generated/ReplyObjectBound.h"
 
 namespace {
 
@@ -39,6 +42,11 @@ std::string OverTheLimit(int64_t maxBytes) {
            " bytes; the call was given up";
 }
 
+std::string OverTheObjectLimit(int64_t maxBytes) {
+    return "The service's reply would take more than " + std::to_string(maxBytes) +
+           " bytes of memory; the call was given up";
+}
+
 // Notes the broken bound, and empties the text the runtime is gathering:
 // the input's end closes that text (a visa or fault text run on to the
 // bound, a quarter GiB), and the runtime would copy it whole once or twice
@@ -59,8 +67,8 @@ int BeginCall(struct soap* context) {
 size_t ReceiveCounted(struct soap* context, char* buffer, size_t length) {
     SoapReplyBoundState* state = FindReplyBound(context);
     if (state == nullptr) return g_wrappedReceive.load()(context, buffer, length);
-    // Nothing more is read of a reply that broke its bound.
-    if (!state->broken.empty()) return 0;
+    // Nothing more is read of a reply that broke a bound.
+    if (!state->broken.empty() || ReplyObjectsOverBound(context) > 0) return 0;
     const size_t count = state->receive(context, buffer, length);
     state->wireBytes += static_cast<int64_t>(count);
     if (state->maxBytes > 0 && state->wireBytes > state->maxBytes) {
@@ -145,10 +153,13 @@ int CreateReplyBound(struct soap* context, struct soap_plugin* plugin, void* max
 
 }  // namespace
 
-int BoundSoapReplies(struct soap* context, int64_t maxReplyBytes) {
+int BoundSoapReplies(struct soap* context, int64_t maxReplyBytes, int64_t maxObjectBytes) {
     // The runtime's own count misses chunked and compressed replies and
     // ends the call as a lost connection; this bound takes its place.
     context->recv_maxlength = 0;
+    if (const int installed = BoundReplyObjects(context, maxObjectBytes); installed != SOAP_OK) {
+        return installed;
+    }
     if (SoapReplyBoundState* state = FindReplyBound(context)) {
         state->maxBytes = maxReplyBytes;
         return SOAP_OK;
@@ -158,14 +169,25 @@ int BoundSoapReplies(struct soap* context, int64_t maxReplyBytes) {
 
 std::string SoapReplyBoundBroken(struct soap* context) {
     const SoapReplyBoundState* state = FindReplyBound(context);
-    return state != nullptr ? state->broken : std::string();
+    if (state != nullptr && !state->broken.empty()) return state->broken;
+    const int64_t objectBound = ReplyObjectsOverBound(context);
+    return objectBound > 0 ? OverTheObjectLimit(objectBound) : std::string();
 }
 
 void ResetSoapReplyBound(struct soap* context) {
+    ResetReplyObjects(context);
     if (SoapReplyBoundState* state = FindReplyBound(context)) {
         state->wireBytes = 0;
         state->parsedBytes = 0;
         state->bodyStart = -1;
         state->broken.clear();
     }
+}
+
+void ReleaseSoapReply(struct soap* context) {
+    soap_destroy(context);
+    soap_end(context);
+    context->header = nullptr;
+    context->fault = nullptr;
+    malloc_trim(0);
 }

@@ -11,14 +11,23 @@
 // inflated) are counted as they arrive, each against maxReplyBytes, and a
 // compressed reply against the inflation bound too. The runtime's own
 // length limit misses chunked and compressed replies; this one does not.
-// Installing it again sets the new bound. Returns the runtime's code of
-// the installation.
-int BoundSoapReplies(struct soap* context, int64_t maxReplyBytes);
+// What the reply's objects take once read is bounded by maxObjectBytes
+// (ReplyObjectBound.h): dense rows take more than their bytes. Installing
+// it again sets the new bounds. Returns the runtime's code of the
+// installation.
+int BoundSoapReplies(struct soap* context, int64_t maxReplyBytes, int64_t maxObjectBytes);
 
 // What bound the context's current call broke ("The service's reply is
-// larger than the limit of N bytes; ..."); empty when it broke none. Such
-// a reply is no lost connection: asking again brings the same.
+// larger than the limit of N bytes; ...", "The service's reply would take
+// more than N bytes of memory; ..."); empty when it broke none. Such a
+// reply is no lost connection: asking again brings the same.
 std::string SoapReplyBoundBroken(struct soap* context);
 
 // Forgets what the previous call of the context noted.
 void ResetSoapReplyBound(struct soap* context);
+
+// Frees what the context read of its current reply and gives the freed
+// memory back to the system: the allocator would keep a refused reply's
+// high-water mark for the rest of the process (a monitor that runs for
+// days). The caller drops the response object it read into first.
+void ReleaseSoapReply(struct soap* context);

@@ -327,7 +327,9 @@ void ApplySoapTimeouts(struct soap* context, const SoapCallTimeouts& timeouts) {
         }
     }
     // After the low-speed guard: the bound counts what the timed read brings.
-    if (BoundSoapReplies(context, timeouts.maxReplyBytes) != SOAP_OK) ThrowSoapError(context, context->error);
+    if (BoundSoapReplies(context, timeouts.maxReplyBytes, timeouts.maxReplyObjectBytes) != SOAP_OK) {
+        ThrowSoapError(context, context->error);
+    }
     if (CheckSoapReplyShape(context) != SOAP_OK) ThrowSoapError(context, context->error);
     // Last: the watch wraps the guard's timed read.
     if (FindStallWatch(context) == nullptr && soap_register_plugin(context, &CreateStallWatch) != SOAP_OK) {

@@ -27,6 +27,7 @@ enum class FakeAction {
     Replace,         // the operation is carried out, and `text` goes out as its reply's body in place of the answer
     LongHead,        // the normal answer, its status line (`text` "status") or an added header line ("header")
                      // `number` bytes long
+    RunOn,           // a reply whose middle repeats for `number` bytes (FakeRunOn.h)
 };
 
 // Where a cut reply stops: half way through its HTTP head, half way
@@ -56,7 +57,7 @@ struct FakeRule {
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
 // cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, replace:BODY,
-// long-head:{status|header}:BYTES.
+// long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END.
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 

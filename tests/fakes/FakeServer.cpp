@@ -26,6 +26,7 @@
 #include "tests/fakes/FakeReferences.h"
 #include "tests/fakes/FakeReplyRewrites.h"
 #include "tests/fakes/FakeReportingService.h"
+#include "tests/fakes/FakeRunOn.h"
 
 struct FakeServer::Listener {
     struct soap* context = nullptr;
@@ -427,6 +428,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         case FakeAction::HttpStatus:
             FakeServerWrite(connection, "HTTP/1.1 " + std::to_string(exchange.rule->number) +
                                             " Fake Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return false;
+        case FakeAction::RunOn:
+            FakeRunOnReply(connection, exchange.rule->number, exchange.rule->text, m_stopping);
             return false;
         case FakeAction::Raw:
             FakeServerWrite(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"

@@ -112,7 +112,8 @@ int WaitForProgram(pid_t pid, int timeLimitSeconds) {
 }
 
 PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, const std::string& outPath,
-                                     const std::string& errPath, int timeLimitSeconds) {
+                                     const std::string& errPath, int timeLimitSeconds,
+                                     const std::function<bool()>& interruptWhen) {
     // GNU time starts the command and reads its peak: a child started from
     // this process is charged this process's resident memory up to its exec
     // (the kernel keeps that high-water mark across the exec), which would
@@ -134,7 +135,13 @@ PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, co
     PeakMemoryRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimitSeconds);
     pid_t done = 0;
+    bool interrupted = false;
     while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!interrupted && interruptWhen && interruptWhen()) {
+            // GNU time ignores it and goes on waiting for the program.
+            ::kill(-pid, SIGINT);
+            interrupted = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (done == 0) {

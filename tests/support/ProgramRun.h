@@ -59,8 +59,11 @@ struct PeakMemoryRun {
 // memory (through GNU time, so that the test program's size at the start
 // does not count). The address sanitizer's quarantine is turned off in the
 // child, so freed memory it would keep back does not count as the program's.
+// A program that runs until it is stopped (a monitor) is sent SIGINT once
+// `interruptWhen` holds; it is asked while the program runs.
 PeakMemoryRun RunMeasuringPeakMemory(const std::vector<std::string>& command, const std::string& outPath,
-                                     const std::string& errPath, int timeLimitSeconds);
+                                     const std::string& errPath, int timeLimitSeconds,
+                                     const std::function<bool()>& interruptWhen = nullptr);
 
 // Stops the process at a moment when `reached` holds (checked again while
 // it is stopped); false when the process ended first or five minutes

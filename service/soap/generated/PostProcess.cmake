@@ -10,6 +10,8 @@
 #    checks of required members and lengths stay.
 # 5. String readers free the runtime's copy of a text once their string
 #    holds it (see below).
+# 6. Readers charge what a reply's objects take against its bound (see
+#    below).
 set(files)
 foreach(index RANGE 1 ${PARTS})
   string(LENGTH "${index}" digits)
@@ -134,3 +136,41 @@ if(NOT readers EQUAL 8 OR NOT releases EQUAL 8)
   message(FATAL_ERROR "${readers} text readers marked and ${releases} copies released, expected 8 of each; "
                       "has soapcpp2's output changed?")
 endif()
+
+# 6. What a reply's objects take is bounded (ReplyObjectBound.h): list and
+#    set readers charge the storage they are about to hold, and stop when
+#    the reply would go past its bound; text readers charge their copy of
+#    a long text; every object the runtime creates is counted.
+set(list_grow "a->emplace_back();")
+set(list_grow_patched "if (ChargeReplyListGrowth(soap, *a))\n\t\t\t\tbreak;\n\t\t\ta->emplace_back();")
+set(set_add "a->insert(a->end(), n);")
+set(set_add_patched "{\tconst size_t soap_size = a->size();\n\t\t\ta->insert(a->end(), n);\n\t\t\tif (a->size() != soap_size && ChargeReplySetNode(soap))\n\t\t\t\tbreak;\n\t\t}")
+set(made "\telse if (cp)\n\t\tcp->ptr = (void*)p;\n\treturn p;\n")
+set(made_patched "\telse if (cp)\n\t{\tcp->ptr = (void*)p;\n\t\tNoteReplyObject(soap, k);\n\t}\n\treturn p;\n")
+set(text_copy "\t\t\ts->assign(t);\n\t\t\tif (soap->alist != soap_text_mark)")
+set(text_copy_patched "\t\t\tif (ChargeReplyText(soap, t, soap->alist != soap_text_mark))\n\t\t\t\treturn NULL;\n${text_copy}")
+set(expected_list_grow 164)
+set(expected_set_add 13)
+set(expected_made 913)
+set(expected_text_copy 8)
+foreach(kind list_grow set_add made text_copy)
+  set(count_${kind} 0)
+endforeach()
+foreach(file IN LISTS files)
+  file(READ ${file} text)
+  foreach(kind list_grow set_add made text_copy)
+    string(LENGTH "${text}" before)
+    string(REPLACE "${${kind}}" "${${kind}_patched}" text "${text}")
+    string(LENGTH "${text}" after)
+    string(LENGTH "${${kind}}" plain_length)
+    string(LENGTH "${${kind}_patched}" new_length)
+    math(EXPR count_${kind} "${count_${kind}} + (${after} - ${before}) / (${new_length} - ${plain_length})")
+  endforeach()
+  file(WRITE ${file} "#include \"service/soap/generated/ReplyObjectBound.h\"\n${text}")
+endforeach()
+foreach(kind list_grow set_add made text_copy)
+  if(NOT count_${kind} EQUAL expected_${kind})
+    message(FATAL_ERROR "${count_${kind}} places of kind ${kind} charged, expected ${expected_${kind}}; "
+                        "has soapcpp2's output changed?")
+  endif()
+endforeach()

@@ -62,6 +62,10 @@ TEST_F(FakeServiceScriptTest, EachRuleGivesItsStatus) {
         {"Login=raw:<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\">"
          "<e:Body></e:Body></e:Envelope>",
          SOAP_NO_TAG, 0},
+        {"Login=run-on:65536:<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:c=\"urn:zorv-com:cloud:common\" xmlns:m=\"urn:zorv-com:cloud:mansvc\"><e:Header><c:visa>|A|"
+         "</c:visa></e:Header><e:Body><m:EmptyResponse/></e:Body></e:Envelope>",
+         SOAP_OK, 0},
     };
     for (const FakeServiceScriptCase& row : cases) {
         SCOPED_TRACE(row.rule);
@@ -217,10 +221,19 @@ TEST(FakeNodeRuleTest, RepliesAreReadFromText) {
 }
 
 TEST(FakeRuleTest, MalformedRulesAreNamed) {
-    const char* const malformed[] = {"Login", "=drop", "Login=explode", "Login@x=drop", "Login*y=drop",
-                                     "Login=slow:soon", "Login=server-fault:code:text", "Login=cut:middle:fin",
-                                     "Login=cut:body:close", "Login=long-head:trailer:9000",
-                                     "Login=long-head:status:long"};
+    const char* const malformed[] = {"Login",
+                                     "=drop",
+                                     "Login=explode",
+                                     "Login@x=drop",
+                                     "Login*y=drop",
+                                     "Login=slow:soon",
+                                     "Login=server-fault:code:text",
+                                     "Login=cut:middle:fin",
+                                     "Login=cut:body:close",
+                                     "Login=long-head:trailer:9000",
+                                     "Login=long-head:status:long",
+                                     "Login=run-on:many:a|b|c",
+                                     "Login=run-on:100:a|b"};
     for (const char* text : malformed) {
         try {
             ParseFakeRule(text);

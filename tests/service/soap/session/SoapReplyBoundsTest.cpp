@@ -1,11 +1,14 @@
 // Replies a hostile or broken node may send once its envelope is valid: a
 // body that runs on past the size cap (plainly, chunked or as a gzip bomb),
+// one whose objects would take more memory than their bound once read,
 // and a reply shorter than its length that would leave its rest on a kept
 // connection. Each over its bound fails after one request; nothing of a
 // broken reply reaches the next call.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 
@@ -126,6 +129,129 @@ TEST(SoapReplyBoundsTest, AReplyOverItsBoundFailsAfterOneRequest) {
         }
         EXPECT_EQ(peer.Requests(), 1);
         EXPECT_FALSE(session->IsConnected());
+    }
+}
+
+std::string Repeated(const std::string& unit, size_t bytes) {
+    std::string text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes) text += unit;
+    return text;
+}
+
+std::string StatisticsReply(const std::string& inside) {
+    return "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:mansvc-16-7-1=\"urn:zorv-com:cloud:mansvc:16.7.1\"><SOAP-ENV:Body>"
+           "<mansvc-16-7-1:EnumerateAccountStatisticsResponse>" +
+           inside + "</mansvc-16-7-1:EnumerateAccountStatisticsResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+std::string StoragesReply(const std::string& rows) {
+    return Envelope("12-3-2-0-2-a-b-c-d-e", "<mansvc:EnumerateStoragesResponse><storages>" + rows +
+                                                "</storages></mansvc:EnumerateStoragesResponse>");
+}
+
+std::string StorageRow(const std::string& name) {
+    return "<storageInfo><id>1</id><name>" + name +
+           "</name><partnerId>12</partnerId><locationId>1</locationId>"
+           "</storageInfo>";
+}
+
+size_t CountStatistics(ISoapManagementServiceSession& session) {
+    AccountStatisticsQuery query;
+    query.PartnerId = 12;
+    Settings totals;
+    auto rows = session.EnumerateAccountStatistics(query, totals);
+    AccountStatisticsInfo row;
+    size_t count = 0;
+    while (rows->Next(row)) ++count;
+    return count + static_cast<size_t>(std::distance(totals.begin(), totals.end()));
+}
+
+size_t CountStorages(ISoapManagementServiceSession& session) {
+    auto storages = session.EnumerateStorages(12);
+    StorageInfo item;
+    size_t count = 0;
+    while (storages->Next(item)) ++count;
+    return count;
+}
+
+// Replies of 8 MiB, under a cap of 64 MiB, whose objects would take more
+// than a bound of 4 MiB once read: each fails naming that bound after one
+// request, as a reply past the cap does, and the session's next call reads
+// its own reply on a new connection. A reply whose objects stay within it
+// is read whole.
+TEST(SoapReplyBoundsTest, AReplyWhoseObjectsGoPastTheirBoundFailsAfterOneRequest) {
+    constexpr size_t kReplyBytes = 8 * 1024 * 1024;
+    const std::string pair = "<pair><first>a</first><second/></pair>";
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::function<size_t(ISoapManagementServiceSession&)> call;
+        size_t read;  // what an honest reply gives; 0 for a refused one
+    };
+    const Case cases[] = {
+        {"statistics pairs in one list",
+         StatisticsReply("<totalStatistics><totalStatisticsInfoItem>" +
+                         Repeated("<pair><first>a</first><second>1</second></pair>", kReplyBytes) +
+                         "</totalStatisticsInfoItem></totalStatistics>"),
+         CountStatistics, 0},
+        {"rows of eight short pairs",
+         StatisticsReply("<accountStatistics>" +
+                         Repeated("<accountStatisticsInfo><accountStatisticsInfoItem>" +
+                                      Repeated(pair, 8 * pair.size()) +
+                                      "</accountStatisticsInfoItem></accountStatisticsInfo>",
+                                  kReplyBytes) +
+                         "</accountStatistics><totalStatistics><totalStatisticsInfoItem/></totalStatistics>"),
+         CountStatistics, 0},
+        {"rows of numbers",
+         StatisticsReply("<accountStatistics>" +
+                         Repeated("<accountStatisticsInfo><accountId>1</accountId><partnerId>2</partnerId>"
+                                  "<accountStatisticsInfoItem/></accountStatisticsInfo>",
+                                  kReplyBytes) +
+                         "</accountStatistics><totalStatistics><totalStatisticsInfoItem/></totalStatistics>"),
+         CountStatistics, 0},
+        {"rows with long names", StoragesReply(Repeated(StorageRow(std::string(4000, 'n')), kReplyBytes)),
+         CountStorages, 0},
+        {"a fault's text",
+         Envelope("12-3-2-0-2-a-b-c-d-e",
+                  "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>" +
+                      std::string(3 * 1024 * 1024, 'A') + "</faultstring></SOAP-ENV:Fault>"),
+         CountStorages, 0},
+        {"an honest listing",
+         StoragesReply(Repeated(StorageRow("storage"), 1000 * StorageRow("storage").size())), CountStorages,
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int requests = 0;
+        ScriptedHttpPeer peer([&](int, const std::string&) {
+            return ScriptedHttpPeer::Answer{
+                Plain(++requests == 1 ? c.reply : StoragesReply(StorageRow("next")))};
+        });
+        SoapManagementServiceSession session(
+            SoapManagementServiceSession::WithVisa{}, peer.Url(), "12-3-2-0-1-a-b-c-d-e", "Quindle", [] {}, 0,
+            BrandingIdentityPair(), SessionOptions(), 5);
+        SoapCallTimeouts timeouts{30, 60, 60};
+        timeouts.maxReplyBytes = 64 * 1024 * 1024;
+        timeouts.maxReplyObjectBytes = 4 * 1024 * 1024;
+        session.SetCallTimeouts(timeouts);
+        try {
+            EXPECT_EQ(c.call(session), c.read);
+            EXPECT_NE(c.read, 0u) << "read whole";
+        } catch (const NoConnectionException& failure) {
+            ADD_FAILURE() << "a lost connection, which is asked again: " << failure.what();
+        } catch (const Exception& failure) {
+            // Not the text a reply ran on with, which may be megabytes.
+            const std::string text = std::string(failure.what()).substr(0, 200);
+            EXPECT_EQ(c.read, 0u) << text;
+            EXPECT_EQ(
+                text,
+                "The service's reply would take more than 4194304 bytes of memory; the call was given up");
+        }
+        EXPECT_EQ(peer.Requests(), 1);
+        EXPECT_EQ(CountStorages(session), 1u);
+        EXPECT_EQ(peer.Requests(), 2);
     }
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdsoap2.h>
+
+#include <atomic>
+#include <string>
+
+// A reply that runs on: its start, its unit repeated until at least `bytes`
+// of it went out, and its end, with the whole length announced, through
+// the runtime's own send (TLS on TLS ports) and "Connection: close".
+// `parts` is "START|UNIT|END". Sending stops when the client goes or the
+// server stops.
+void FakeRunOnReply(struct soap* context, int64_t bytes, const std::string& parts,
+                    const std::atomic<bool>& stopping);
