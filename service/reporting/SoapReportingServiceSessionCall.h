@@ -6,6 +6,7 @@
 
 #include "core/logging/MethodExecutionTrace.h"
 #include "service/soap/SoapErrors.h"
+#include "service/soap/SoapReplyBound.h"
 #include "soapReportingServiceProxy.h"
 
 // Clears the context's pointers to the last reply's header and fault when
@@ -39,6 +40,13 @@ void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
             ERR_clear_error();
             proxy.soap->header = nullptr;  // never a header: the body names the account
             const int status = (proxy.*method)(request, response);
+            if (status != SOAP_OK && !SoapReplyBoundBroken(proxy.soap).empty()) {
+                // What was read of a reply given up at its bound goes at
+                // once, and its memory back to the system: a validation
+                // that runs in rounds would otherwise keep its high-water mark.
+                response = Response();
+                ReleaseSoapReply(proxy.soap);
+            }
             soap_delegate_deletion(proxy.soap, &callContext);
             // The reply's header and fault now live in callContext, which
             // may die before this proxy makes its next call.
