@@ -443,6 +443,10 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
     // A cut reply's operation is carried out; only its reply is cut.
     std::optional<FakeReplyCapture> cutting;
     if (exchange.rule && exchange.rule->action == FakeAction::Cut) cutting.emplace(connection);
+    // An annotation rewrites the answer that the other rule, if any, shaped.
+    const std::optional<FakeRule> annotation = m_rules.TakeAnnotation(operation, port);
+    std::optional<FakeReplyCapture> annotating;
+    if (annotation && !referring && !cutting) annotating.emplace(connection);
     FakeManagementService management(connection, m_cloud, exchange);
     FakeReportingService reportingService(connection, m_cloud, exchange);
     soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
@@ -463,6 +467,14 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         const std::string reply = FakeReferringReply(referring->Bytes(), exchange.rule->text);
         referring.reset();
         // Through the runtime's own send, which speaks TLS on TLS ports.
+        connection->fsend(connection, reply.data(), reply.size());
+        soap_destroy(connection);
+        soap_end(connection);
+        return false;
+    }
+    if (annotating) {
+        const std::string reply = FakeAnnotatedReply(annotating->Bytes(), annotation->text, annotation->annotation);
+        annotating.reset();
         connection->fsend(connection, reply.data(), reply.size());
         soap_destroy(connection);
         soap_end(connection);

@@ -65,6 +65,9 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
         "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
         "xmlns:enc=\"http://www.w3.org/2003/05/soap-encoding\" "
         "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
+    const std::string soap12Bare =
+        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
     const std::string mime =
         "--part\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Id: <envelope>\r\n\r\n" + HonestLogin() +
         "\r\n--part\r\nContent-Type: application/octet-stream\r\nContent-Id: "
@@ -81,6 +84,24 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
          ShapeReply(
              ShapeEnvelope("<common:visa enc:ref=\"v\"/>", "<mansvc:EmptyResponse/>", soap12Namespaces)),
          "SOAP-encoded reference ('enc:ref'='v'"},
+        {"a SOAP 1.2 reference whose prefix the element declares",
+         ShapeReply(ShapeEnvelope(
+             "<common:visa xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\" e:ref=\"v\"/>",
+             "<mansvc:EmptyResponse/><visa e:id=\"v\" xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\">" +
+                 std::string(kVisa) + "</visa>",
+             soap12Bare)),
+         "SOAP-encoded reference ('e:ref'='v'"},
+        {"a SOAP 1.2 reference target whose prefix the element declares",
+         ShapeReply(ShapeEnvelope(
+             PlainVisa(),
+             "<mansvc:EmptyResponse xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\" e:id=\"r\"/>",
+             soap12Bare)),
+         "SOAP-encoded reference ('e:id'='r'"},
+        {"a second Body",
+         ShapeReply("<SOAP-ENV:Envelope " + std::string(kNamespaces) + "><SOAP-ENV:Header>" + PlainVisa() +
+                    "</SOAP-ENV:Header><SOAP-ENV:Body><mansvc:EmptyResponse/></SOAP-ENV:Body><SOAP-ENV:Body>"
+                    "<mansvc:EmptyResponse/></SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+         "more than one Body"},
         {"an encoded array",
          ShapeReply(
              ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse SOAP-ENC:arrayType=\"xsd:string[2]\"/>")),
