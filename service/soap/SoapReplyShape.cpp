@@ -105,6 +105,8 @@ bool IsEncodedArrayName(std::string_view local) {
 // encoding's namespace, and, while namespaces are ignored, every name the
 // runtime knows of the encoding's, whatever its prefix (also none).
 bool IsEncodingAttribute(struct soap* context, std::string_view name) {
+    // A namespace declaration is in no namespace.
+    if (name == "xmlns" || name.substr(0, 6) == "xmlns:") return false;
     const std::string_view local = LocalName(name);
     if (name == local && IsReferenceName(local)) return true;
     if (TablePrefixOf(context, name) == "SOAP-ENC") return true;

@@ -119,7 +119,16 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
          "SOAP-encoding attribute ('SOAP-ENC:root'"},
         {"a type substituted",
          ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse xsi:type=\"mansvc:StorageInfo\"/>")),
-         "the type 'mansvc:StorageInfo' by xsi:type"},
+         "it gives element 'mansvc:EmptyResponse' of type 'mansvc:EmptyResponse' the type 'mansvc:StorageInfo' "
+         "by xsi:type"},
+        {"a type not derived from the member's",
+         ShapeReply(ShapeEnvelope(std::string("<common:visa xsi:type=\"common:Id\">") + kVisa + "</common:visa>",
+                                  "<mansvc:EmptyResponse/>")),
+         "it gives element 'common:visa' of type 'xsd:string' the type 'common:Id' by xsi:type"},
+        {"an encoded array's attribute in the default namespace",
+         ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse "
+                                               "xmlns=\"http://schemas.xmlsoap.org/soap/encoding/\" offset=\"[5]\"/>")),
+         "SOAP-encoded array ('offset'='[5]'"},
         {"a second element in the Body",
          ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse/><mansvc:EmptyResponse/>")),
          "more than one element ('mansvc:EmptyResponse' follows the first)"},
@@ -163,14 +172,20 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
 }
 
 // What a literal reply may hold beside its members: an xsi:type of XML
-// Schema's own, comments and processing instructions (which may hold "<!"),
-// CDATA, and a SOAP 1.2 envelope.
+// Schema's own, of the element's declared type or of one derived from it
+// (also by a prefix of the reply's own), comments and processing
+// instructions (which may hold "<!"), CDATA, and a SOAP 1.2 envelope.
 TEST(SoapReplyShapeTest, LiteralRepliesPass) {
     const std::string soap12Namespaces =
         "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
         "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
     const std::string replies[] = {
         ShapeEnvelope(std::string("<common:visa xsi:type=\"xsd:string\">") + kVisa + "</common:visa>",
+                      "<mansvc:EmptyResponse/>"),
+        ShapeEnvelope(std::string("<common:visa xsi:type=\"common:String\">") + kVisa + "</common:visa>",
+                      "<mansvc:EmptyResponse xsi:type=\"mansvc:EmptyResponse\"/>"),
+        ShapeEnvelope(std::string("<common:visa xmlns:q=\"urn:zorv-com:cloud:common\" xsi:type=\"q:NonEmptyString\">") +
+                          kVisa + "</common:visa>",
                       "<mansvc:EmptyResponse/>"),
         "<?xml version=\"1.0\"?><!-- <!DOCTYPE e> --><?note <!x?>" + HonestLogin(),
         ShapeEnvelope("<common:visa><![CDATA[" + std::string(kVisa) + "]]></common:visa>",
@@ -188,6 +203,36 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
             EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
             EXPECT_EQ(session->GetCurrentVisa(), kVisa);
         }
+    }
+}
+
+// While namespaces are ignored the runtime reads an attribute by its local
+// name, whatever its prefix: a SOAP 1.2 reference in a namespace of its own
+// is one then, and refused; read with its namespace, it is no reference.
+TEST(SoapReplyShapeTest, AnAttributeIsJudgedAsTheRuntimeReadsIt) {
+    const std::string soap12Namespaces =
+        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
+    const std::string reply =
+        ShapeReply(ShapeEnvelope("<common:visa xmlns:x=\"urn:other\" x:ref=\"v\">" + std::string(kVisa) +
+                                     "</common:visa>",
+                                 "<mansvc:EmptyResponse/>", soap12Namespaces));
+    for (const bool ignoreNamespaces : {false, true}) {
+        SCOPED_TRACE(ignoreNamespaces ? "namespaces ignored" : "namespaces read");
+        ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{reply}; });
+        auto session = ShapeSession(peer.Url(), ignoreNamespaces);
+        std::string authId;
+        UserInfo user;
+        try {
+            EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+            EXPECT_FALSE(ignoreNamespaces) << "a reference passed";
+            EXPECT_EQ(session->GetCurrentVisa(), kVisa);
+        } catch (const Exception& failure) {
+            EXPECT_TRUE(ignoreNamespaces) << failure.what();
+            EXPECT_NE(std::string(failure.what()).find("SOAP-encoded reference ('x:ref'='v'"), std::string::npos)
+                << failure.what();
+        }
+        EXPECT_EQ(peer.Requests(), 1);
     }
 }
 
