@@ -2,8 +2,9 @@
 // send, through the real program against the fake on TLS: elements that name
 // their declared type by xsi:type are read (also a fault's operation result,
 // which then leads to the re-login or the node switch), while a type that
-// is not theirs, a SOAP 1.2 reference whose prefix its element declares, and
-// a second Body end the command with the refusal after one request.
+// is not theirs, a SOAP 1.2 reference whose prefix its element declares, a
+// second Body, and an element with attributes or namespace declarations by
+// the hundred thousand end the command with the refusal after one request.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +130,40 @@ TEST_F(ReplyShapeProgramTest, AReferenceWhosePrefixItsElementDeclaresIsRefused) 
     ExpectRefused(Run(LoggedIn({"cloud.storages.list"})), "cloud.storages.list",
                   "it holds a SOAP-encoded reference ('e:ref'='n' on element 'name')");
     EXPECT_EQ(Count("EnumerateStorages"), 1u);
+}
+
+// A log-in reply of 2.3 MB whose response element holds 200,000 attributes
+// or namespace declarations: the runtime would search its growing list of
+// them once for each, minutes of processor time that end at the stall with
+// the reply long arrived. The stall is set far beyond the hang guard, so
+// that only the bound can end the run in time.
+TEST_F(ReplyShapeProgramTest, AnElementWithAttributesByTheHundredThousandIsRefused) {
+    struct Case {
+        const char* name;
+        std::string (*attribute)(int);
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"attributes", [](int i) { return "a" + std::to_string(i) + "=\"x\""; },
+         "element 'mansvc:AuthenticateResponse' holds more than 256 attributes"},
+        {"namespace declarations",
+         [](int i) { return "xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\""; },
+         "more than 256 namespace declarations are in scope at element 'mansvc:AuthenticateResponse'"},
+    };
+    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=3600\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        std::string annotation;
+        for (int i = 0; i < 200000; ++i) annotation += " " + c.attribute(i);
+        m_server->Rules().Add(ParseFakeRule("Authenticate=annotate:mansvc:AuthenticateResponse" + annotation));
+        testsupport::ProgramRunOptions guard;
+        guard.timeLimitSeconds = 120;
+        const testsupport::ProgramResult result = Run(LoggedIn({"cloud.storages.list"}), guard);
+        ExpectRefused(result, "cloud", c.refusal);
+        EXPECT_EQ(result.err.find("stopped answering"), std::string::npos) << result.err;
+        EXPECT_EQ(Count("Authenticate"), 1u);
+    }
 }
 
 }  // namespace

@@ -206,6 +206,73 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
     }
 }
 
+// `count` attributes named with the stem and a number from `first` on: plain
+// ones, or namespace declarations.
+std::string NumberedAttributes(const std::string& stem, int count, int first = 0) {
+    std::string attributes;
+    for (int i = first; i < first + count; ++i) {
+        const std::string name = stem + std::to_string(i);
+        attributes += stem.rfind("xmlns:", 0) == 0 ? " " + name + "=\"urn:" + name + "\"" : " " + name + "=\"\"";
+    }
+    return attributes;
+}
+
+// The lists the runtime searches once for each of their items, at their
+// bounds and one beyond: the attributes of one element, the namespace
+// declarations in scope (the envelope declares six), and the attribute names
+// of the whole reply (the envelope's six declarations among them).
+TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* refusal;  // empty: read
+    };
+    const auto login = [](const std::string& header, const std::string& visa, const std::string& body,
+                          const std::string& response) {
+        return "<SOAP-ENV:Envelope " + std::string(kNamespaces) + "><SOAP-ENV:Header" + header +
+               "><common:visa" + visa + ">" + kVisa + "</common:visa></SOAP-ENV:Header><SOAP-ENV:Body" + body +
+               "><mansvc:EmptyResponse" + response + "/></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    };
+    const Case cases[] = {
+        {"256 attributes on an element", login("", "", "", NumberedAttributes("a", 256)), ""},
+        {"257 attributes on an element", login("", "", "", NumberedAttributes("a", 257)),
+         "element 'mansvc:EmptyResponse' holds more than 256 attributes"},
+        {"256 declarations in scope",
+         login("", "", NumberedAttributes("xmlns:b", 125), NumberedAttributes("xmlns:r", 125)), ""},
+        {"257 declarations in scope",
+         login("", "", NumberedAttributes("xmlns:b", 125), NumberedAttributes("xmlns:r", 126)),
+         "more than 256 namespace declarations are in scope at element 'mansvc:EmptyResponse'"},
+        {"declarations of two branches",
+         login("", NumberedAttributes("xmlns:v", 200), "", NumberedAttributes("xmlns:r", 200)), ""},
+        {"512 attribute names", login("", NumberedAttributes("v", 250), "", NumberedAttributes("r", 256)), ""},
+        {"513 attribute names",
+         login(NumberedAttributes("h", 1), NumberedAttributes("v", 250), "", NumberedAttributes("r", 256)),
+         "it holds more than 512 different attribute names"},
+        {"names used again", login("", NumberedAttributes("v", 250), NumberedAttributes("v", 250),
+                                   NumberedAttributes("v", 250)),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{ShapeReply(c.reply)}; });
+        auto session = ShapeSession(peer.Url());
+        std::string authId;
+        UserInfo user;
+        try {
+            EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+            EXPECT_EQ(*c.refusal, '\0') << "the log-in passed";
+            EXPECT_EQ(session->GetCurrentVisa(), kVisa);
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), 211);
+            EXPECT_NE(std::string(failure.what()).find(std::string("The service's reply was refused: ") + c.refusal),
+                      std::string::npos)
+                << failure.what();
+            EXPECT_NE(*c.refusal, '\0');
+        }
+        EXPECT_EQ(peer.Requests(), 1);
+    }
+}
+
 // While namespaces are ignored the runtime reads an attribute by its local
 // name, whatever its prefix: a SOAP 1.2 reference in a namespace of its own
 // is one then, and refused; read with its namespace, it is no reference.
