@@ -1,15 +1,18 @@
 #include "service/soap/SoapReplyMarkupScan.h"
 
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 #include "base/PrintableText.h"
 
 namespace {
 
-// The runtime keeps this much of a name; longer ones are the same to it.
+// The runtime keeps this much of an element's name; longer ones are the
+// same to it.
 constexpr size_t kKeptNameBytes = 1023;
+// Of an attribute's name the scan needs only whether it is "xmlns" or
+// begins with "xmlns:".
+constexpr size_t kKeptAttributeNameBytes = 6;
 // Of an element's name, what a message shows.
 constexpr size_t kShownNameBytes = 65;
 
@@ -103,7 +106,7 @@ bool ReplyMarkupScan::Step(char c) {
                 m_state = State::AfterAttributeName;
                 return Step(c);
             }
-            if (m_attribute.size() < kKeptNameBytes) m_attribute += c;
+            if (m_attribute.size() < kKeptAttributeNameBytes) m_attribute += c;
             return true;
         case State::AfterAttributeName:
             // An attribute without a value, as the runtime takes it.
@@ -213,11 +216,6 @@ bool ReplyMarkupScan::EndAttributeName() {
                         " namespace declarations are in scope at element " + MarkupQuoted(m_element) +
                         ", where the service's replies declare a few dozen");
         }
-    }
-    m_attributeNames.insert(std::hash<std::string_view>()(m_attribute));
-    if (m_attributeNames.size() > kMostAttributeNames) {
-        return Find("it holds more than " + std::to_string(kMostAttributeNames) +
-                    " different attribute names, where the service's replies use a few dozen");
     }
     return true;
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,14 +17,12 @@ inline std::string NeverSentByTheService(const std::string& cause) {
 // search once for each of their items (its cost grows with the square of
 // their length, where an honest reply's are short):
 //   - the attributes of one element (the runtime looks each up among those
-//     it has seen),
-//   - the attribute names of the whole reply (the runtime keeps each name
-//     it has met, and walks them all at every element),
+//     it keeps, which are the element's and the previous one's: the check
+//     drops the others as each element begins),
 //   - the namespace declarations in scope (the runtime looks a prefix up
 //     among them at every qualified name).
-// An element, attribute or text costs the scan a constant; the scan keeps
-// one entry per namespace-declaring open element and one per attribute
-// name, each list within its bound.
+// A byte costs the scan a constant; the scan keeps one entry per
+// namespace-declaring open element, within the bound.
 class ReplyMarkupScan {
 public:
     // An honest reply declares the service's thirty-odd namespaces on its
@@ -33,7 +30,6 @@ public:
     // few declarations of its own; these bounds are several times that.
     static constexpr size_t kMostAttributesOnAnElement = 256;
     static constexpr size_t kMostNamespacesInScope = 256;
-    static constexpr size_t kMostAttributeNames = 512;
 
     // Scans the next piece. Returns why the reply is refused ("it holds
     // ..."), or an empty text while nothing in the bytes seen so far
@@ -78,8 +74,9 @@ private:
     std::string m_lead;
     int m_run = 0;
     char m_quote = '"';
-    // The element whose start tag is read: its name (the first bytes, for
-    // messages), its attributes and namespace declarations so far.
+    // The element whose start tag is read: its name, its attributes and
+    // namespace declarations so far, and the start of the attribute whose
+    // name is read.
     std::string m_element;
     size_t m_attributes = 0;
     size_t m_declarations = 0;
@@ -90,5 +87,4 @@ private:
     size_t m_inScope = 0;
     std::vector<std::pair<uint64_t, size_t>> m_declaring;
     int m_bodies = 0;
-    std::unordered_set<uint64_t> m_attributeNames;
 };

@@ -181,6 +181,25 @@ int CheckDeclaredType(struct soap* context, const char* readAs) {
                                         " the type " + Quoted(type) + " by xsi:type"));
 }
 
+// The runtime keeps every attribute name it met in the reply, each with its
+// last value, and walks them all twice at every element and once for each
+// attribute: a reply whose elements bring new names would cost it the
+// square of their number. What it keeps of earlier elements (the names this
+// one does not carry) goes; this element's attributes stay, for its reader.
+void ForgetEarlierAttributes(struct soap* context) {
+    struct soap_attribute** link = &context->attributes;
+    while (*link != nullptr) {
+        struct soap_attribute* attribute = *link;
+        if (attribute->visible != 0) {
+            link = &attribute->next;
+            continue;
+        }
+        *link = attribute->next;
+        if (attribute->value != nullptr) SOAP_FREE(context, attribute->value);
+        SOAP_FREE(context, attribute);
+    }
+}
+
 // Each element as the runtime begins it, its attributes read.
 int CheckElement(struct soap* context, const char* tag) {
     ReplyShapeState* state = FindReplyShape(context);
@@ -189,9 +208,9 @@ int CheckElement(struct soap* context, const char* tag) {
     if ((context->mode & (SOAP_ENC_DIME | SOAP_ENC_MIME | SOAP_ENC_MTOM)) != 0) {
         return Refuse(context, *state, NeverSentByTheService("it carries attachments (MIME, DIME or MTOM)"));
     }
+    ForgetEarlierAttributes(context);
     for (const struct soap_attribute* attribute = context->attributes; attribute != nullptr;
          attribute = attribute->next) {
-        if (attribute->visible == 0) continue;
         const std::string cause = AttributeCause(context, tag, *attribute);
         if (!cause.empty()) return Refuse(context, *state, NeverSentByTheService(cause));
     }

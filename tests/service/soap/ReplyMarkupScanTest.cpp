@@ -46,8 +46,9 @@ TEST(ReplyMarkupScanTest, FindsTheSameWhereverThePiecesSplit) {
         {"declarations of open elements in scope",
          "<e" + ScanAttributes("xmlns:a", 200) + "><f" + ScanAttributes("xmlns:b", 57) + ">",
          "more than 256 namespace declarations are in scope at element 'f'"},
-        {"names beyond the bound", "<e" + ScanAttributes("a", 256) + "><f" + ScanAttributes("b", 256) + "><g h=''/>",
-         "it holds more than 512 different attribute names"},
+        {"a declaration's name split anywhere", "<e" + ScanAttributes("xmlns:a", 200) + " xmlnsb='c' xmlns='d'><f" +
+                                                  ScanAttributes("xmlns:b", 56) + ">",
+         "more than 256 namespace declarations are in scope at element 'f'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

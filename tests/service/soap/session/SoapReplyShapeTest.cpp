@@ -218,9 +218,10 @@ std::string NumberedAttributes(const std::string& stem, int count, int first = 0
 }
 
 // The lists the runtime searches once for each of their items, at their
-// bounds and one beyond: the attributes of one element, the namespace
-// declarations in scope (the envelope declares six), and the attribute names
-// of the whole reply (the envelope's six declarations among them).
+// bounds and one beyond: the attributes of one element and the namespace
+// declarations in scope (the envelope declares six). The attribute names of
+// the whole reply have no bound: the runtime keeps only the current and the
+// previous element's.
 TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
     struct Case {
         const char* name;
@@ -244,12 +245,12 @@ TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
          "more than 256 namespace declarations are in scope at element 'mansvc:EmptyResponse'"},
         {"declarations of two branches",
          login("", NumberedAttributes("xmlns:v", 200), "", NumberedAttributes("xmlns:r", 200)), ""},
-        {"512 attribute names", login("", NumberedAttributes("v", 250), "", NumberedAttributes("r", 256)), ""},
-        {"513 attribute names",
-         login(NumberedAttributes("h", 1), NumberedAttributes("v", 250), "", NumberedAttributes("r", 256)),
-         "it holds more than 512 different attribute names"},
         {"names used again", login("", NumberedAttributes("v", 250), NumberedAttributes("v", 250),
                                    NumberedAttributes("v", 250)),
+         ""},
+        {"new names on every element",
+         login(NumberedAttributes("h", 200), NumberedAttributes("v", 200), NumberedAttributes("b", 200),
+               NumberedAttributes("r", 200)),
          ""},
     };
     for (const Case& c : cases) {
