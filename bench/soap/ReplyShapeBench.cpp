@@ -98,20 +98,24 @@ std::vector<ShapedReply> Shapes() {
         {"attributes on one element", start + "<mansvc:EmptyResponse",
          [](int64_t i) { return Numbered(" a", i, "=''"); }, "/>" + std::string(kShapeEnvelopeEnd)},
         {"namespace declarations on one element", start + "<mansvc:EmptyResponse",
-         [](int64_t i) { return Numbered(" xmlns:n", i, "='urn:n'"); }, "/>" + std::string(kShapeEnvelopeEnd)},
+         [](int64_t i) { return Numbered(" xmlns:n", i, "='urn:n'"); },
+         "/>" + std::string(kShapeEnvelopeEnd)},
         {"nested namespace declarations", start + response,
          [](int64_t i) { return Numbered("<e xmlns:n", i, "='urn:n'>"); }, end},
         // Within them, beside plain elements.
-        {"plain elements (for comparison)", start + response, [](int64_t) { return std::string("<e/>"); }, end},
+        {"plain elements (for comparison)", start + response, [](int64_t) { return std::string("<e/>"); },
+         end},
         {"elements of 250 attributes", start + response, [dense](int64_t) { return dense; }, end},
-        {"elements of 250 namespace declarations", start + response, [declaring](int64_t) { return declaring; }, end},
+        {"elements of 250 namespace declarations", start + response,
+         [declaring](int64_t) { return declaring; }, end},
         {"a new attribute name on each element", start + response,
          [](int64_t i) { return Numbered("<e a", i, "=''/>"); }, end},
         {"plain elements after 500 attribute names", start + response + names,
          [](int64_t) { return std::string("<e/>"); }, end},
         {"plain elements in a fault's detail",
          start + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>x</faultstring><detail>",
-         [](int64_t) { return std::string("<e/>"); }, "</detail></SOAP-ENV:Fault>" + std::string(kShapeEnvelopeEnd)},
+         [](int64_t) { return std::string("<e/>"); },
+         "</detail></SOAP-ENV:Fault>" + std::string(kShapeEnvelopeEnd)},
     };
 }
 
@@ -127,8 +131,9 @@ bool SendAllShaped(int socket, const std::string& bytes) {
 
 // Sends the reply chunked, about `size` bytes, until the reader leaves.
 void SendShaped(int socket, const ShapedReply& reply, int64_t size) {
-    if (!SendAllShaped(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                               "Transfer-Encoding: chunked\r\n\r\n")) {
+    if (!SendAllShaped(socket,
+                       "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n")) {
         return;
     }
     const auto chunk = [&](const std::string& piece) {
@@ -161,7 +166,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 4) != 0 ||
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
             ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             std::perror("peer");
             std::exit(1);
@@ -197,9 +203,9 @@ double ThreadCpuSeconds() {
 
 void Measure(const ShapedReply& reply, int64_t size) {
     ShapedPeer peer(reply, size);
-    SoapManagementServiceSession session("http://127.0.0.1:" + std::to_string(peer.Port()), "Acme", "admin",
-                                         "secret", "Quindle", [] {}, 0, BrandingIdentityPair(), SessionOptions(), 5,
-                                         false);
+    SoapManagementServiceSession session(
+        "http://127.0.0.1:" + std::to_string(peer.Port()), "Acme", "admin", "secret", "Quindle", [] {}, 0,
+        BrandingIdentityPair(), SessionOptions(), 5, false);
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ThreadCpuSeconds();
     std::string outcome;

@@ -16,7 +16,9 @@ constexpr size_t kKeptAttributeNameBytes = 6;
 // Of an element's name, what a message shows.
 constexpr size_t kShownNameBytes = 65;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string MarkupQuoted(std::string_view name) {
     const size_t shown = kShownNameBytes - 1;
@@ -197,8 +199,8 @@ void ReplyMarkupScan::CloseSection(char c, char closer, int needed) {
 bool ReplyMarkupScan::EndElementName() {
     // The envelope's children: a second Body would be read past unseen.
     if (m_depth == 1 && LocalPart(m_element) == "Body" && ++m_bodies > 1) {
-        return Find(NeverSentByTheService("its envelope holds more than one Body (" + MarkupQuoted(m_element) +
-                                          " follows the first)"));
+        return Find(NeverSentByTheService("its envelope holds more than one Body (" +
+                                          MarkupQuoted(m_element) + " follows the first)"));
     }
     return true;
 }

@@ -50,8 +50,9 @@ protected:
                        const std::string& named) {
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("Error: Command `" + command + "' failed: The service's reply was refused: "),
-                  std::string::npos)
+        EXPECT_NE(
+            result.err.find("Error: Command `" + command + "' failed: The service's reply was refused: "),
+            std::string::npos)
             << result.err;
         EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
     }
@@ -69,7 +70,8 @@ TEST_F(ReplyShapeProgramTest, AMemberNamingItsDeclaredTypeIsRead) {
         {"host xmlns:c=\"urn:zorv-com:cloud:common\" xsi:type=\"c:NonEmptyString\"", ""},
         {"host xsi:type=\"xsd:string\"", ""},
         {"httpGatewayHost xsi:type=\"mansvc:StorageInfo\"",
-         "it gives element 'httpGatewayHost' of type 'common:String' the type 'mansvc:StorageInfo' by xsi:type"},
+         "it gives element 'httpGatewayHost' of type 'common:String' the type 'mansvc:StorageInfo' by "
+         "xsi:type"},
         {"host xsi:type=\"common:String\"",
          "it gives element 'host' of type 'common:NonEmptyString' the type 'common:String' by xsi:type"},
     };
@@ -150,13 +152,15 @@ TEST_F(ReplyShapeProgramTest, AnElementWithAttributesByTheHundredThousandIsRefus
          [](int i) { return "xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\""; },
          "more than 256 namespace declarations are in scope at element 'mansvc:AuthenticateResponse'"},
     };
-    WriteTestFile(Config(), "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=3600\n");
+    WriteTestFile(Config(),
+                  "[General]\nRootStoragePath=" + m_storage.Path() + "\n[Network]\nStallSeconds=3600\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
         std::string annotation;
         for (int i = 0; i < 200000; ++i) annotation += " " + c.attribute(i);
-        m_server->Rules().Add(ParseFakeRule("Authenticate=annotate:mansvc:AuthenticateResponse" + annotation));
+        m_server->Rules().Add(
+            ParseFakeRule("Authenticate=annotate:mansvc:AuthenticateResponse" + annotation));
         testsupport::ProgramRunOptions guard;
         guard.timeLimitSeconds = 120;
         const testsupport::ProgramResult result = Run(LoggedIn({"cloud.storages.list"}), guard);

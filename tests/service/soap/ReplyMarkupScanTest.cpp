@@ -36,9 +36,8 @@ TEST(ReplyMarkupScanTest, FindsTheSameWhereverThePiecesSplit) {
         {"Body elements deeper down", "<e:Envelope><e:Body><m><Body/><Body/></m></e:Body></e:Envelope>", ""},
         {"attributes beyond the bound", "<e" + ScanAttributes("a", 257) + "/>",
          "element 'e' holds more than 256 attributes"},
-        {"attributes at the bound, names again on the next", "<e" + ScanAttributes("a", 256) + "><f" +
-                                                                  ScanAttributes("a", 256) + "/></e>",
-         ""},
+        {"attributes at the bound, names again on the next",
+         "<e" + ScanAttributes("a", 256) + "><f" + ScanAttributes("a", 256) + "/></e>", ""},
         {"declarations of a closed element out of scope",
          "<e" + ScanAttributes("xmlns:a", 200) + "/><f" + ScanAttributes("xmlns:b", 200) + "></f><g" +
              ScanAttributes("xmlns:c", 56) + "/>",
@@ -46,8 +45,9 @@ TEST(ReplyMarkupScanTest, FindsTheSameWhereverThePiecesSplit) {
         {"declarations of open elements in scope",
          "<e" + ScanAttributes("xmlns:a", 200) + "><f" + ScanAttributes("xmlns:b", 57) + ">",
          "more than 256 namespace declarations are in scope at element 'f'"},
-        {"a declaration's name split anywhere", "<e" + ScanAttributes("xmlns:a", 200) + " xmlnsb='c' xmlns='d'><f" +
-                                                  ScanAttributes("xmlns:b", 56) + ">",
+        {"a declaration's name split anywhere",
+         "<e" + ScanAttributes("xmlns:a", 200) + " xmlnsb='c' xmlns='d'><f" + ScanAttributes("xmlns:b", 56) +
+             ">",
          "more than 256 namespace declarations are in scope at element 'f'"},
     };
     for (const Case& c : cases) {

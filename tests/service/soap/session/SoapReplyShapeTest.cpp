@@ -5,6 +5,9 @@
 // and nothing of it reaches the next call.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cstdio>
 #include <string>
 
 #include "core/util/RetryableActionException.h"
@@ -206,6 +209,36 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
     }
 }
 
+// The reply as the runtime meets it in another framing: in chunks of a few
+// hundred bytes, or gzip-encoded.
+std::string ShapeChunked(const std::string& body) {
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 300) {
+        const std::string piece = body.substr(at, 300);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        reply += size + piece + "\r\n";
+    }
+    return reply + "0\r\n\r\n";
+}
+
+std::string ShapeGzipped(const std::string& body) {
+    z_stream stream{};
+    // 16 + 15 window bits: a gzip wrapper.
+    deflateInit2(&stream, 6, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, body.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
+           "Content-Length: " +
+           std::to_string(packed.size()) + "\r\n\r\n" + packed;
+}
+
 // `count` attributes named with the stem and a number from `first` on: plain
 // ones, or namespace declarations.
 std::string NumberedAttributes(const std::string& stem, int count, int first = 0) {
@@ -221,7 +254,7 @@ std::string NumberedAttributes(const std::string& stem, int count, int first = 0
 // bounds and one beyond: the attributes of one element and the namespace
 // declarations in scope (the envelope declares six). The attribute names of
 // the whole reply have no bound: the runtime keeps only the current and the
-// previous element's.
+// previous element's. Each reply comes with a length, in chunks and gzipped.
 TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
     struct Case {
         const char* name;
@@ -253,24 +286,36 @@ TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
                NumberedAttributes("r", 200)),
          ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{ShapeReply(c.reply)}; });
-        auto session = ShapeSession(peer.Url());
-        std::string authId;
-        UserInfo user;
-        try {
-            EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
-            EXPECT_EQ(*c.refusal, '\0') << "the log-in passed";
-            EXPECT_EQ(session->GetCurrentVisa(), kVisa);
-        } catch (const Exception& failure) {
-            EXPECT_EQ(failure.Code(), 211);
-            EXPECT_NE(std::string(failure.what()).find(std::string("The service's reply was refused: ") + c.refusal),
-                      std::string::npos)
-                << failure.what();
-            EXPECT_NE(*c.refusal, '\0');
+    struct Framing {
+        const char* name;
+        std::string (*frame)(const std::string&);
+    };
+    const Framing framings[] = {
+        {"with its length", [](const std::string& body) { return ShapeReply(body); }},
+        {"chunked", &ShapeChunked},
+        {"gzipped", &ShapeGzipped},
+    };
+    for (const Framing& framing : framings) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + framing.name);
+            const std::string framed = framing.frame(c.reply);
+            ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{framed}; });
+            auto session = ShapeSession(peer.Url());
+            std::string authId;
+            UserInfo user;
+            try {
+                EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+                EXPECT_EQ(*c.refusal, '\0') << "the log-in passed";
+                EXPECT_EQ(session->GetCurrentVisa(), kVisa);
+            } catch (const Exception& failure) {
+                EXPECT_EQ(failure.Code(), 211);
+                EXPECT_NE(std::string(failure.what()).find(std::string("The service's reply was refused: ") + c.refusal),
+                          std::string::npos)
+                    << failure.what();
+                EXPECT_NE(*c.refusal, '\0');
+            }
+            EXPECT_EQ(peer.Requests(), 1);
         }
-        EXPECT_EQ(peer.Requests(), 1);
     }
 }
 
