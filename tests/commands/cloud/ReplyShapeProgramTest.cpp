@@ -117,8 +117,10 @@ TEST_F(ReplyShapeProgramTest, AFaultWhoseResultNamesItsTypeIsActedOn) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "sn-1 (10.0.0.1)\n");
         const std::vector<int> ports = PortsOf("EnumerateStorageNodes");
-        ASSERT_EQ(ports.size(), c.listings);
-        EXPECT_EQ(ports.front() != ports.back(), c.switched);
+        EXPECT_EQ(ports.size(), c.listings);
+        if (!ports.empty()) {
+            EXPECT_EQ(ports.front() != ports.back(), c.switched);
+        }
         EXPECT_EQ(Count("Authenticate"), c.logins);
     }
 }
