@@ -5,99 +5,18 @@
 #include <string_view>
 
 #include "base/PrintableText.h"
+#include "service/soap/SoapReplyMarkupScan.h"
+#include "service/soap/generated/ReadType.h"
 
 namespace {
 
 const char kReplyShapePluginId[] = "quindle-reply-shape";
 
-// Finds markup declarations (<!DOCTYPE ...>, <!ENTITY ...> and the like) in
-// the reply's XML as it arrives, in pieces. Comments, CDATA sections and
-// processing instructions may hold any text; element tags and text cannot
-// hold "<!", as a '<' in them is always escaped.
-class DeclarationScan {
-public:
-    // True once a declaration began in the bytes seen so far.
-    bool Feed(const char* data, size_t length) {
-        for (size_t at = 0; at < length; ++at) {
-            if (m_state == State::Text) {
-                const void* open = std::memchr(data + at, '<', length - at);
-                if (open == nullptr) return false;
-                at = static_cast<size_t>(static_cast<const char*>(open) - data);
-                m_state = State::Open;
-                continue;
-            }
-            if (Step(data[at])) return true;
-        }
-        return false;
-    }
-
-private:
-    enum class State { Text, Open, Bang, Comment, CData, Instruction };
-
-    bool Step(char c) {
-        switch (m_state) {
-            case State::Open:
-                if (c == '!') {
-                    m_state = State::Bang;
-                    m_lead.clear();
-                } else {
-                    m_state = c == '?' ? State::Instruction : State::Text;
-                    m_run = 0;
-                }
-                return false;
-            case State::Bang:
-                m_lead += c;
-                if (m_lead == "--") {
-                    Enter(State::Comment);
-                } else if (m_lead == "[CDATA[") {
-                    Enter(State::CData);
-                } else if (!StartsWith("--") && !StartsWith("[CDATA[")) {
-                    return true;
-                }
-                return false;
-            case State::Comment:
-                Close(c, '-', 2);
-                return false;
-            case State::CData:
-                Close(c, ']', 2);
-                return false;
-            case State::Instruction:
-                Close(c, '?', 1);
-                return false;
-            case State::Text:
-                return false;
-        }
-        return false;
-    }
-
-    bool StartsWith(std::string_view whole) const { return whole.substr(0, m_lead.size()) == m_lead; }
-
-    void Enter(State state) {
-        m_state = state;
-        m_run = 0;
-    }
-
-    // A section ends at '>' after at least `needed` of `closer` in a row.
-    void Close(char c, char closer, int needed) {
-        if (c == closer) {
-            ++m_run;
-        } else if (c == '>' && m_run >= needed) {
-            Enter(State::Text);
-        } else {
-            m_run = 0;
-        }
-    }
-
-    State m_state = State::Text;
-    std::string m_lead;
-    int m_run = 0;
-};
-
 struct ReplyShapeState {
     std::string refusal;
     // The HTTP head is read: what is handed over from then on is the body.
     bool headRead = false;
-    DeclarationScan declarations;
+    ReplyMarkupScan markup;
     // The nesting level of the Body's children, once the Body began; and
     // how many began.
     unsigned int bodyChildLevel = 0;
@@ -120,7 +39,7 @@ ReplyShapeState* FindReplyShape(struct soap* context) {
 void ForgetReply(ReplyShapeState& state) {
     state.refusal.clear();
     state.headRead = false;
-    state.declarations = DeclarationScan();
+    state.markup = ReplyMarkupScan();
     state.bodyChildLevel = 0;
     state.bodyChildren = 0;
 }
@@ -141,27 +60,35 @@ int StopReading(struct soap* context) {
 }
 
 int Refuse(struct soap* context, ReplyShapeState& state, const std::string& cause) {
-    if (state.refusal.empty()) {
-        state.refusal = "The service's reply was refused: " + cause +
-                        "; the service's replies are document/literal and never use it";
-    }
+    if (state.refusal.empty()) state.refusal = "The service's reply was refused: " + cause;
     return StopReading(context);
 }
 
-// The namespace table's prefix of the namespace the qualified name's prefix
-// stands for; empty for an unqualified name or a namespace outside the table.
-std::string_view TablePrefixOf(struct soap* context, const char* name) {
-    const char* colon = std::strchr(name, ':');
-    if (colon == nullptr || context->local_namespaces == nullptr) return {};
-    const struct soap_nlist* binding = soap_lookup_ns(context, name, static_cast<size_t>(colon - name));
+bool IgnoringNamespaces(const struct soap* context) { return (context->mode & SOAP_XML_IGNORENS) != 0; }
+
+// The namespace table's prefix of the namespace a name is in as the runtime
+// reads it: a qualified name's prefix, declared on its own element or an
+// enclosing one; an unqualified name's default namespace (the runtime reads
+// an unqualified attribute so, too). Empty for a namespace outside the
+// table or none.
+std::string_view TablePrefixOf(struct soap* context, std::string_view name) {
+    if (context->local_namespaces == nullptr) return {};
+    const size_t colon = name.find(':');
+    const size_t prefixLength = colon == std::string_view::npos ? 0 : colon;
+    const struct soap_nlist* binding = soap_lookup_ns(context, name.data(), prefixLength);
     if (binding == nullptr || binding->index < 0) return {};
     const char* prefix = context->local_namespaces[binding->index].id;
     return prefix != nullptr ? std::string_view(prefix) : std::string_view();
 }
 
-std::string_view LocalName(const char* name) {
-    const char* colon = std::strchr(name, ':');
-    return colon != nullptr ? colon + 1 : name;
+std::string_view LocalName(std::string_view name) {
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view PrefixOf(std::string_view name) {
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
 }
 
 bool IsReferenceName(std::string_view local) {
@@ -173,14 +100,24 @@ bool IsEncodedArrayName(std::string_view local) {
            local == "position";
 }
 
+// Whether the runtime may read the attribute as one of the SOAP encoding's:
+// the SOAP 1.1 encoding's unqualified references, anything in the
+// encoding's namespace, and, while namespaces are ignored, every name the
+// runtime knows of the encoding's, whatever its prefix (also none).
+bool IsEncodingAttribute(struct soap* context, std::string_view name) {
+    // A namespace declaration is in no namespace.
+    if (name == "xmlns" || name.substr(0, 6) == "xmlns:") return false;
+    const std::string_view local = LocalName(name);
+    if (name == local && IsReferenceName(local)) return true;
+    if (TablePrefixOf(context, name) == "SOAP-ENC") return true;
+    return IgnoringNamespaces(context) && (IsReferenceName(local) || IsEncodedArrayName(local) || local == "root");
+}
+
 // The cause of refusing an element for one of its attributes; empty when
 // the attribute is one a literal reply may carry.
 std::string AttributeCause(struct soap* context, const char* tag, const struct soap_attribute& attribute) {
     const char* name = attribute.name;
-    // Unqualified: the SOAP 1.1 encoding's references; qualified: whatever
-    // is in the encoding's namespace (a namespace declaration is in none).
-    const bool qualified = std::strchr(name, ':') != nullptr;
-    if (qualified ? TablePrefixOf(context, name) != "SOAP-ENC" : !IsReferenceName(name)) return {};
+    if (!IsEncodingAttribute(context, name)) return {};
     const std::string_view local = LocalName(name);
     const std::string described = Quoted(name) + "=" +
                                   Quoted(attribute.value != nullptr ? attribute.value : "") + " on element " +
@@ -190,28 +127,97 @@ std::string AttributeCause(struct soap* context, const char* tag, const struct s
     return "it holds a SOAP-encoding attribute (" + described + ")";
 }
 
+// Whether the qualified name from the reply names the type given by the
+// namespace table's prefix: by its local name alone while namespaces are
+// ignored, whatever its prefix.
+bool NamesType(struct soap* context, std::string_view name, std::string_view type) {
+    if (LocalName(name) != LocalName(type)) return false;
+    return IgnoringNamespaces(context) || TablePrefixOf(context, name) == PrefixOf(type);
+}
+
+// The restricted simple types of the service's schema and the XML Schema
+// type each derives from.
+struct RestrictedType {
+    const char* type;
+    const char* base;
+};
+const RestrictedType kRestrictedTypes[] = {
+    {"common:Id", "xsd:int"},
+    {"common:Size", "xsd:long"},
+    {"common:LongLong", "xsd:long"},
+    {"common:DateTime", "xsd:dateTime"},
+    {"common:String", "xsd:string"},
+    {"common:NonEmptyString", "xsd:string"},
+    {"common:LongString", "xsd:string"},
+    {"common:NonEmptyLongString", "xsd:string"},
+    {"common:Blob", "xsd:string"},
+    {"mansvc:ArchiveContentBlob", "xsd:string"},
+    {"mansvc-13-2-0:String256", "xsd:string"},
+};
+
+bool NamesTypeDerivedFrom(struct soap* context, std::string_view name, std::string_view type) {
+    for (const RestrictedType& restricted : kRestrictedTypes) {
+        if (type == restricted.base && NamesType(context, name, restricted.type)) return true;
+    }
+    return false;
+}
+
+// An element's xsi:type, once a reader matched the element, against the
+// type it reads the element as. An XML Schema type is read as before: the
+// readers of numbers, booleans and enumerations compare it with their own,
+// and texts and records read the same whatever it names. Any other must
+// name the element's type or one derived from it.
+int CheckDeclaredType(struct soap* context, const char* readAs) {
+    ReplyShapeState* state = FindReplyShape(context);
+    if (state == nullptr) return SOAP_OK;
+    if (!state->refusal.empty()) return StopReading(context);
+    const std::string_view type = context->type;
+    if (TablePrefixOf(context, type) == "xsd" || NamesType(context, type, readAs) ||
+        NamesTypeDerivedFrom(context, type, readAs)) {
+        return SOAP_OK;
+    }
+    return Refuse(context, *state,
+                  NeverSentByTheService("it gives element " + Quoted(context->tag) + " of type " + Quoted(readAs) +
+                                        " the type " + Quoted(type) + " by xsi:type"));
+}
+
+// The runtime keeps every attribute name it met in the reply, each with its
+// last value, and walks them all twice at every element and once for each
+// attribute: a reply whose elements bring new names would cost it the
+// square of their number. What it keeps of earlier elements (the names this
+// one does not carry) goes; this element's attributes stay, for its reader.
+void ForgetEarlierAttributes(struct soap* context) {
+    struct soap_attribute** link = &context->attributes;
+    while (*link != nullptr) {
+        struct soap_attribute* attribute = *link;
+        if (attribute->visible != 0) {
+            link = &attribute->next;
+            continue;
+        }
+        *link = attribute->next;
+        if (attribute->value != nullptr) SOAP_FREE(context, attribute->value);
+        SOAP_FREE(context, attribute);
+    }
+}
+
 // Each element as the runtime begins it, its attributes read.
 int CheckElement(struct soap* context, const char* tag) {
     ReplyShapeState* state = FindReplyShape(context);
     if (state == nullptr) return SOAP_OK;
     if (!state->refusal.empty()) return StopReading(context);
     if ((context->mode & (SOAP_ENC_DIME | SOAP_ENC_MIME | SOAP_ENC_MTOM)) != 0) {
-        return Refuse(context, *state, "it carries attachments (MIME, DIME or MTOM)");
+        return Refuse(context, *state, NeverSentByTheService("it carries attachments (MIME, DIME or MTOM)"));
     }
+    ForgetEarlierAttributes(context);
     for (const struct soap_attribute* attribute = context->attributes; attribute != nullptr;
          attribute = attribute->next) {
-        if (attribute->visible == 0) continue;
         const std::string cause = AttributeCause(context, tag, *attribute);
-        if (!cause.empty()) return Refuse(context, *state, cause);
-    }
-    if (*context->type != '\0' && TablePrefixOf(context, context->type) != "xsd") {
-        return Refuse(
-            context, *state,
-            "it gives element " + Quoted(tag) + " the type " + Quoted(context->type) + " by xsi:type");
+        if (!cause.empty()) return Refuse(context, *state, NeverSentByTheService(cause));
     }
     if (state->bodyChildLevel != 0 && context->level == state->bodyChildLevel && ++state->bodyChildren > 1) {
         return Refuse(context, *state,
-                      "its Body holds more than one element (" + Quoted(tag) + " follows the first)");
+                      NeverSentByTheService("its Body holds more than one element (" + Quoted(tag) +
+                                            " follows the first)"));
     }
     if (state->bodyChildLevel == 0 && soap_match_tag(context, tag, "SOAP-ENV:Body") == SOAP_OK) {
         state->bodyChildLevel = context->level + 1;
@@ -226,10 +232,12 @@ int CheckPiece(struct soap* context, const char* data, size_t length) {
     if (state->headRead) {
         if (!state->refusal.empty()) return StopReading(context);
         if ((context->mode & (SOAP_ENC_DIME | SOAP_ENC_MIME | SOAP_ENC_MTOM)) != 0) {
-            return Refuse(context, *state, "it carries attachments (MIME, DIME or MTOM)");
+            return Refuse(context, *state, NeverSentByTheService("it carries attachments (MIME, DIME or MTOM)"));
         }
-        if (state->declarations.Feed(data, length)) {
-            return Refuse(context, *state, "it holds a document type or other markup declaration (\"<!\")");
+        // Before the runtime parses the piece: the lists it would build
+        // are bounded as their bytes arrive.
+        if (const std::string& cause = state->markup.Feed(data, length); !cause.empty()) {
+            return Refuse(context, *state, cause);
         }
     }
     return state->previousPrepareReceive != nullptr ? state->previousPrepareReceive(context, data, length)
@@ -292,6 +300,7 @@ int CreateReplyShape(struct soap* context, struct soap_plugin* plugin, void*) {
 int CheckSoapReplyShape(struct soap* context) {
     // The runtime follows no reference at all, whatever the check sees.
     context->imode |= SOAP_XML_TREE;
+    SetReadTypeCheck(&CheckDeclaredType);
     if (FindReplyShape(context) != nullptr) return SOAP_OK;
     return soap_register_plugin(context, &CreateReplyShape);
 }

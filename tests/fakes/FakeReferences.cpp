@@ -1,6 +1,8 @@
 #include "tests/fakes/FakeReferences.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -21,16 +23,32 @@ std::string FakeReferencesDechunked(const std::string& body) {
     return plain;
 }
 
+// The reply's status line and its body, de-chunked.
+std::pair<std::string, std::string> FakeReplyParts(const std::string& reply) {
+    const size_t headEnd = reply.find("\r\n\r\n");
+    const std::string head = reply.substr(0, headEnd);
+    std::string body = headEnd == std::string::npos ? std::string() : reply.substr(headEnd + 4);
+    if (head.find("chunked") != std::string::npos) body = FakeReferencesDechunked(body);
+    return {head.substr(0, head.find("\r\n")), body};
+}
+
+std::string FakeClosingReply(const std::string& statusLine, const std::string& body) {
+    return statusLine + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
 }  // namespace
 
 FakeReplyCapture::FakeReplyCapture(struct soap* connection)
-    : m_connection(connection), m_send(connection->fsend) {
+    : m_connection(connection), m_send(connection->fsend), m_close(connection->fclose) {
     t_replyCapture = this;
     connection->fsend = &FakeReplyCapture::Keep;
+    connection->fclose = nullptr;
 }
 
 FakeReplyCapture::~FakeReplyCapture() {
     m_connection->fsend = m_send;
+    m_connection->fclose = m_close;
     t_replyCapture = nullptr;
 }
 
@@ -40,10 +58,7 @@ int FakeReplyCapture::Keep(struct soap*, const char* data, size_t length) {
 }
 
 std::string FakeReferringReply(const std::string& reply, const std::string& element) {
-    const size_t headEnd = reply.find("\r\n\r\n");
-    const std::string head = reply.substr(0, headEnd);
-    std::string body = headEnd == std::string::npos ? std::string() : reply.substr(headEnd + 4);
-    if (head.find("chunked") != std::string::npos) body = FakeReferencesDechunked(body);
+    const std::string body = FakeReplyParts(reply).second;
     const std::string open = "<" + element + ">";
     const std::string close = "</" + element + ">";
     std::string shared;
@@ -63,6 +78,23 @@ std::string FakeReferringReply(const std::string& reply, const std::string& elem
     if (bodyEnd != std::string::npos) {
         rewritten.insert(bodyEnd, "<" + element + " id=\"shared\">" + shared + close);
     }
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-           std::to_string(rewritten.size()) + "\r\nConnection: close\r\n\r\n" + rewritten;
+    return FakeClosingReply("HTTP/1.1 200 OK", rewritten);
+}
+
+std::string FakeAnnotatedReply(const std::string& reply, const std::string& element, const std::string& attributes) {
+    const auto [statusLine, body] = FakeReplyParts(reply);
+    const std::string open = "<" + element;
+    std::string annotated;
+    size_t copied = 0;
+    for (size_t start = body.find(open); start != std::string::npos; start = body.find(open, start + 1)) {
+        const size_t nameEnd = start + open.size();
+        // The element itself, not another whose name begins alike.
+        if (nameEnd >= body.size() || std::string_view("/> \t\r\n").find(body[nameEnd]) == std::string_view::npos) {
+            continue;
+        }
+        annotated += body.substr(copied, nameEnd - copied) + " " + attributes;
+        copied = nameEnd;
+    }
+    annotated += body.substr(copied);
+    return FakeClosingReply(statusLine, annotated);
 }

@@ -4,11 +4,14 @@
 
 #include <string>
 
-// Replies in the SOAP encoding's reference style, which a hostile node may
-// send in place of its document/literal ones: the fake makes its normal
-// reply, keeps it, and sends it rewritten.
+// Replies rewritten as another node may send them: in the SOAP encoding's
+// reference style, which a hostile node may send in place of its
+// document/literal ones, or with attributes added to elements. The fake
+// makes its normal reply, keeps it, and sends it rewritten.
 
-// While it lives, what the runtime sends on the connection is kept instead.
+// While it lives, what the runtime sends on the connection is kept instead,
+// and the connection stays open when the runtime would close it (as it does
+// after a fault), for the kept answer to go out rewritten.
 class FakeReplyCapture {
 public:
     explicit FakeReplyCapture(struct soap* connection);
@@ -24,6 +27,7 @@ private:
 
     struct soap* m_connection;
     int (*m_send)(struct soap*, const char*, size_t);
+    int (*m_close)(struct soap*);
     std::string m_bytes;
 };
 
@@ -32,3 +36,9 @@ private:
 // to one element after the response element in the Body, which holds the
 // first one's content; sent with its length and "Connection: close".
 std::string FakeReferringReply(const std::string& reply, const std::string& element);
+
+// The HTTP reply (plain or chunked) with `attributes` added to the start
+// tag of every `element` (its name as the reply writes it, such as
+// "operationResult" or "mansvc:EmptyResponse"); sent with its status line,
+// its length and "Connection: close".
+std::string FakeAnnotatedReply(const std::string& reply, const std::string& element, const std::string& attributes);

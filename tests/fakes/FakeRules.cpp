@@ -105,6 +105,14 @@ FakeRule ParseFakeRule(const std::string& text) {
     } else if (name == "refer") {
         rule.action = FakeAction::Refer;
         rule.text = argument;
+    } else if (name == "annotate") {
+        rule.action = FakeAction::Annotate;
+        const size_t space = argument.find(' ');
+        if (space == std::string::npos || space == 0) {
+            throw std::invalid_argument("fake rule \"" + text + "\": expected annotate:ELEMENT ATTRIBUTES");
+        }
+        rule.text = argument.substr(0, space);
+        rule.annotation = argument.substr(space + 1);
     } else if (name == "end-handshakes") {
         rule.action = FakeAction::EndHandshakes;
     } else if (name == "replace") {
@@ -148,10 +156,18 @@ void FakeRules::Clear() {
 }
 
 std::optional<FakeRule> FakeRules::Take(const std::string& operation, int port) {
+    return TakeFirst(operation, port, false);
+}
+
+std::optional<FakeRule> FakeRules::TakeAnnotation(const std::string& operation, int port) {
+    return TakeFirst(operation, port, true);
+}
+
+std::optional<FakeRule> FakeRules::TakeFirst(const std::string& operation, int port, bool annotation) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (FakeRule& rule : m_rules) {
         if ((rule.operation == "*" || rule.operation == operation) && (rule.port == 0 || rule.port == port) &&
-            rule.remaining != 0) {
+            rule.remaining != 0 && (rule.action == FakeAction::Annotate) == annotation) {
             if (rule.remaining > 0) {
                 --rule.remaining;
             }

@@ -28,6 +28,7 @@ enum class FakeAction {
     LongHead,        // the normal answer, its status line (`text` "status") or an added header line ("header")
                      // `number` bytes long
     RunOn,           // a reply whose middle repeats for `number` bytes (FakeRunOn.h)
+    Annotate,        // beside any other rule: the answer with `annotation` added to each `text` element's start tag
 };
 
 // Where a cut reply stops: half way through its HTTP head, half way
@@ -50,6 +51,7 @@ struct FakeRule {
     int pieces = 0;
     FakeCutPoint cutPoint = FakeCutPoint::Body;
     FakeCutEnding cutEnding = FakeCutEnding::Fin;
+    std::string annotation;  // attributes, as written in a start tag
 };
 
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
@@ -57,7 +59,9 @@ struct FakeRule {
 // http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
 // cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, replace:BODY,
-// long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END.
+// long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END, or
+// annotate:ELEMENT ATTRIBUTES (ELEMENT as the answer writes its name, the
+// attributes as a start tag holds them).
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 
@@ -67,10 +71,14 @@ public:
     void Add(const FakeRule& rule);
     void Clear();
     // The first rule for this operation and port that has answers left;
-    // counts one answer off it.
+    // counts one answer off it. Annotations are taken apart: an answer may
+    // have one of each.
     std::optional<FakeRule> Take(const std::string& operation, int port);
+    std::optional<FakeRule> TakeAnnotation(const std::string& operation, int port);
 
 private:
+    std::optional<FakeRule> TakeFirst(const std::string& operation, int port, bool annotation);
+
     std::mutex m_mutex;
     std::vector<FakeRule> m_rules;
 };

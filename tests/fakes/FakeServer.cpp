@@ -454,6 +454,10 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         (exchange.rule->action == FakeAction::Replace || exchange.rule->action == FakeAction::LongHead)) {
         rewriting.emplace(connection);
     }
+    // An annotation rewrites the answer that the other rule, if any, shaped.
+    const std::optional<FakeRule> annotation = m_rules.TakeAnnotation(operation, port);
+    std::optional<FakeReplyCapture> annotating;
+    if (annotation && !referring && !cutting && !rewriting) annotating.emplace(connection);
     FakeManagementService management(connection, m_cloud, exchange);
     FakeReportingService reportingService(connection, m_cloud, exchange);
     soap_set_namespaces(connection, reporting ? ReportingServiceNamespaces : ManagementServiceNamespaces);
@@ -474,6 +478,14 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         const std::string reply = FakeReferringReply(referring->Bytes(), exchange.rule->text);
         referring.reset();
         // Through the runtime's own send, which speaks TLS on TLS ports.
+        connection->fsend(connection, reply.data(), reply.size());
+        soap_destroy(connection);
+        soap_end(connection);
+        return false;
+    }
+    if (annotating) {
+        const std::string reply = FakeAnnotatedReply(annotating->Bytes(), annotation->text, annotation->annotation);
+        annotating.reset();
         connection->fsend(connection, reply.data(), reply.size());
         soap_destroy(connection);
         soap_end(connection);

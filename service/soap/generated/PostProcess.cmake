@@ -12,6 +12,8 @@
 #    holds it (see below).
 # 6. Readers charge what a reply's objects take against its bound (see
 #    below).
+# 7. Readers that ignore an element's xsi:type (records, texts, and the
+#    references to them) hand it to ReadType.h once the element matched.
 set(files)
 foreach(index RANGE 1 ${PARTS})
   string(LENGTH "${index}" digits)
@@ -174,3 +176,32 @@ foreach(kind list_grow set_add made text_copy)
                         "has soapcpp2's output changed?")
   endif()
 endforeach()
+# 7. The readers of records, texts and references to them take no notice of
+#    an element's xsi:type (the number, boolean and enumeration readers
+#    compare it with their own type). Once the element matched, they hand
+#    the type the schema declares for it (their `type`; a reply's response
+#    element and a fault's elements are read by their own name, `tag`) to
+#    CheckReadType, which decides whether the xsi:type may be read as that.
+set(matched_record "if (soap_element_begin_in(soap, tag, 0, NULL))\n\t\treturn NULL;")
+set(checked_record "if (soap_element_begin_in(soap, tag, 0, NULL) || CheckReadType(soap, type, tag))\n\t\treturn NULL;")
+set(matched_text "if (soap_element_begin_in(soap, tag, 1, NULL))\n\t\treturn NULL;")
+set(checked_text "if (soap_element_begin_in(soap, tag, 1, NULL) || CheckReadType(soap, type, tag))\n\t\treturn NULL;")
+set(checks 0)
+foreach(file IN LISTS files)
+  file(READ ${file} text)
+  string(LENGTH "${text}" before)
+  string(REPLACE "${matched_record}" "${checked_record}" text "${text}")
+  string(REPLACE "${matched_text}" "${checked_text}" text "${text}")
+  string(LENGTH "${text}" after)
+  string(LENGTH "${matched_record}" matched_length)
+  string(LENGTH "${checked_record}" checked_length)
+  math(EXPR checks "${checks} + (${after} - ${before}) / (${checked_length} - ${matched_length})")
+  if(NOT before EQUAL after)
+    file(WRITE ${file} "#include \"service/soap/generated/ReadType.h\"\n${text}")
+  endif()
+endforeach()
+# Every record reader and every text and reference reader.
+if(NOT checks EQUAL 1054)
+  message(FATAL_ERROR "${checks} readers hand their declared type to CheckReadType, expected 1054; "
+                      "has soapcpp2's output changed?")
+endif()

@@ -3383,15 +3383,16 @@ struct mansvc_13_5_1__EnumerateAuditActionEntityTypesRequest {
 struct mansvc_13_5_1__EnumerateAuditActionResultTypesRequest {
 };
 
-// The SOAP header carries the visa; a fault's detail the service's result.
+// The SOAP header carries the visa; a fault's detail the service's result,
+// and its other content as literal XML, not read. (No member of any type:
+// the runtime would look each element of the detail up among all the
+// schema's types, by its name or xsi:type.)
 struct SOAP_ENV__Header {
     std::string common__visa 0;
 };
 
 struct SOAP_ENV__Detail {
     struct common__OperationResult *operationResult 0;
-    int __type;
-    void *fault;
     _XML __any;
 };
 

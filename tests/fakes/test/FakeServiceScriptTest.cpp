@@ -144,8 +144,10 @@ TEST_F(FakeServiceScriptTest, StageTwoAuthenticationThenStatus) {
     EXPECT_EQ("Expired", status.authenticationStatus);
 }
 
-// One plain HTTP POST; returns the reply's status line.
-std::string FakeServiceScriptPost(int port, const std::string& path, const std::string& body) {
+// One plain HTTP POST with the given extra header lines; returns the whole
+// reply.
+std::string FakeServiceScriptExchange(int port, const std::string& path, const std::string& headers,
+                                      const std::string& body) {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -157,8 +159,9 @@ std::string FakeServiceScriptPost(int port, const std::string& path, const std::
         ::close(descriptor);
         return "no connection";
     }
-    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+                                "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                body;
     ::send(descriptor, request.data(), request.size(), MSG_NOSIGNAL);
     std::string reply;
     char buffer[512];
@@ -167,6 +170,12 @@ std::string FakeServiceScriptPost(int port, const std::string& path, const std::
         reply.append(buffer, static_cast<size_t>(count));
     }
     ::close(descriptor);
+    return reply;
+}
+
+// One plain HTTP POST; returns the reply's status line.
+std::string FakeServiceScriptPost(int port, const std::string& path, const std::string& body) {
+    const std::string reply = FakeServiceScriptExchange(port, path, "", body);
     return reply.substr(0, reply.find("\r\n"));
 }
 
@@ -189,6 +198,30 @@ TEST_F(FakeServiceScriptTest, ControlPortSetsRulesAndExpiresVisas) {
     EXPECT_EQ(SOAP_SVR_FAULT, proxy.EnumerateStorages(&request, storages));
     EXPECT_EQ(1701, FakeServiceTestErrorCode(proxy.soap));
     EXPECT_EQ("HTTP/1.1 404 Not Found", FakeServiceScriptPost(port, "/elsewhere", ""));
+}
+
+// An annotation goes beside the answer's own rule, and adds its attributes
+// to every start tag of its element, whether the answer is a fault or not.
+TEST_F(FakeServiceScriptTest, AnAnnotationRewritesTheAnswerOfAnotherRule) {
+    const int port = m_server.PlainPorts()[0];
+    m_server.Rules().Add(ParseFakeRule("Login*1=server-fault:1701:Visa expired"));
+    m_server.Rules().Add(ParseFakeRule("Login*1=annotate:operationResult x=\"1\""));
+    m_server.Rules().Add(ParseFakeRule("Login=annotate:mansvc:EmptyResponse xmlns:y=\"urn:y\" y:z=\"2\""));
+    const std::string login =
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:m=\"urn:zorv-com:cloud:mansvc:17.5.0\"><SOAP-ENV:Body><m:Login><request><partnerName>Acme"
+        "</partnerName><userName>admin</userName><password>secret</password></request></m:Login>"
+        "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const std::string action = "SOAPAction: \"urn:zorv-com:cloud:mansvc:17.5.0/Login\"\r\n";
+    const std::string fault = FakeServiceScriptExchange(port, "/manserv", action, login);
+    EXPECT_EQ(fault.rfind("HTTP/1.1 500 ", 0), 0u) << fault;
+    EXPECT_NE(fault.find("<operationResult x=\"1\">"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("Connection: close"), std::string::npos) << fault;
+    // The next annotation rule in turn.
+    const std::string answer = FakeServiceScriptExchange(port, "/manserv", action, login);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer;
+    EXPECT_NE(answer.find("<mansvc:EmptyResponse xmlns:y=\"urn:y\" y:z=\"2\""), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("x=\"1\""), std::string::npos) << answer;
 }
 
 TEST_F(FakeServiceScriptTest, ControlPortScriptsTheNodePaths) {
@@ -233,7 +266,9 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
                                      "Login=long-head:trailer:9000",
                                      "Login=long-head:status:long",
                                      "Login=run-on:many:a|b|c",
-                                     "Login=run-on:100:a|b"};
+                                     "Login=run-on:100:a|b",
+                                     "Login=annotate:operationResult",
+                                     "Login=annotate: xsi:nil=\"true\""};
     for (const char* text : malformed) {
         try {
             ParseFakeRule(text);
@@ -260,6 +295,10 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
     const FakeRule replace = ParseFakeRule("AddAccount=replace:<a>:b</a>");
     EXPECT_EQ(FakeAction::Replace, replace.action);
     EXPECT_EQ("<a>:b</a>", replace.text);
+    const FakeRule annotate = ParseFakeRule("Login=annotate:mansvc:EmptyResponse xsi:type=\"a:b\" c=\"d e\"");
+    EXPECT_EQ(FakeAction::Annotate, annotate.action);
+    EXPECT_EQ("mansvc:EmptyResponse", annotate.text);
+    EXPECT_EQ("xsi:type=\"a:b\" c=\"d e\"", annotate.annotation);
 }
 
 }  // namespace

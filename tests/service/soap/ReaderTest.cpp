@@ -246,6 +246,25 @@ TEST_F(ReaderValueTest, FaultDetailCarriesTheServiceResult) {
     EXPECT_EQ("node busy", m_proxy.soap->fault->detail->operationResult->errorMessage);
 }
 
+// Beside the result, a detail's content is literal XML and not read: not
+// as the type its name or xsi:type names, nor element by element (which
+// cost the runtime a look-up among all the schema's types for each).
+TEST_F(ReaderValueTest, FaultDetailBesideTheResultIsNotRead) {
+    m_wire.ReplyWith(ManagementReply(ReaderTestFault(
+        "SOAP-ENV:Server",
+        "<detail><fault xsi:type=\"xsd:int\">not a number</fault><mansvc:EnumerateStoragesResponse/>"
+        "<operationResult><errorCode>1701</errorCode><errorMessage>visa expired</errorMessage></operationResult>"
+        "<fault xsi:type=\"mansvc:StorageInfo\"><id>x</id></fault></detail>")));
+    mansvc_15_7_1__AddAccountRequest request;
+    mansvc__AddAccountResponse response;
+    ASSERT_EQ(SOAP_SVR_FAULT, m_proxy.AddAccount(&request, response));
+    ASSERT_NE(nullptr, m_proxy.soap->fault);
+    ASSERT_NE(nullptr, m_proxy.soap->fault->detail);
+    ASSERT_NE(nullptr, m_proxy.soap->fault->detail->operationResult);
+    EXPECT_EQ(1701, m_proxy.soap->fault->detail->operationResult->errorCode);
+    EXPECT_EQ("visa expired", m_proxy.soap->fault->detail->operationResult->errorMessage);
+}
+
 TEST_F(ReaderValueTest, EnumerationTextsAreTrimmedAndBooleansTakeDigits) {
     m_wire.ReplyWith(ManagementReply(
         "<mansvc:ChangePartnerStateResponse><newPartnerState> InTrial\n</newPartnerState>"

@@ -5,6 +5,9 @@
 // and nothing of it reaches the next call.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cstdio>
 #include <string>
 
 #include "core/util/RetryableActionException.h"
@@ -65,6 +68,9 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
         "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
         "xmlns:enc=\"http://www.w3.org/2003/05/soap-encoding\" "
         "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
+    const std::string soap12Bare =
+        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
     const std::string mime =
         "--part\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Id: <envelope>\r\n\r\n" + HonestLogin() +
         "\r\n--part\r\nContent-Type: application/octet-stream\r\nContent-Id: "
@@ -81,6 +87,24 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
          ShapeReply(
              ShapeEnvelope("<common:visa enc:ref=\"v\"/>", "<mansvc:EmptyResponse/>", soap12Namespaces)),
          "SOAP-encoded reference ('enc:ref'='v'"},
+        {"a SOAP 1.2 reference whose prefix the element declares",
+         ShapeReply(ShapeEnvelope(
+             "<common:visa xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\" e:ref=\"v\"/>",
+             "<mansvc:EmptyResponse/><visa e:id=\"v\" xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\">" +
+                 std::string(kVisa) + "</visa>",
+             soap12Bare)),
+         "SOAP-encoded reference ('e:ref'='v'"},
+        {"a SOAP 1.2 reference target whose prefix the element declares",
+         ShapeReply(ShapeEnvelope(
+             PlainVisa(),
+             "<mansvc:EmptyResponse xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\" e:id=\"r\"/>",
+             soap12Bare)),
+         "SOAP-encoded reference ('e:id'='r'"},
+        {"a second Body",
+         ShapeReply("<SOAP-ENV:Envelope " + std::string(kNamespaces) + "><SOAP-ENV:Header>" + PlainVisa() +
+                    "</SOAP-ENV:Header><SOAP-ENV:Body><mansvc:EmptyResponse/></SOAP-ENV:Body><SOAP-ENV:Body>"
+                    "<mansvc:EmptyResponse/></SOAP-ENV:Body></SOAP-ENV:Envelope>"),
+         "more than one Body"},
         {"an encoded array",
          ShapeReply(
              ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse SOAP-ENC:arrayType=\"xsd:string[2]\"/>")),
@@ -98,7 +122,16 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
          "SOAP-encoding attribute ('SOAP-ENC:root'"},
         {"a type substituted",
          ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse xsi:type=\"mansvc:StorageInfo\"/>")),
-         "the type 'mansvc:StorageInfo' by xsi:type"},
+         "it gives element 'mansvc:EmptyResponse' of type 'mansvc:EmptyResponse' the type 'mansvc:StorageInfo' "
+         "by xsi:type"},
+        {"a type not derived from the member's",
+         ShapeReply(ShapeEnvelope(std::string("<common:visa xsi:type=\"common:Id\">") + kVisa + "</common:visa>",
+                                  "<mansvc:EmptyResponse/>")),
+         "it gives element 'common:visa' of type 'xsd:string' the type 'common:Id' by xsi:type"},
+        {"an encoded array's attribute in the default namespace",
+         ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse "
+                                               "xmlns=\"http://schemas.xmlsoap.org/soap/encoding/\" offset=\"[5]\"/>")),
+         "SOAP-encoded array ('offset'='[5]'"},
         {"a second element in the Body",
          ShapeReply(ShapeEnvelope(PlainVisa(), "<mansvc:EmptyResponse/><mansvc:EmptyResponse/>")),
          "more than one element ('mansvc:EmptyResponse' follows the first)"},
@@ -142,14 +175,20 @@ TEST(SoapReplyShapeTest, ARefusedShapeFailsAfterOneRequestNamingIt) {
 }
 
 // What a literal reply may hold beside its members: an xsi:type of XML
-// Schema's own, comments and processing instructions (which may hold "<!"),
-// CDATA, and a SOAP 1.2 envelope.
+// Schema's own, of the element's declared type or of one derived from it
+// (also by a prefix of the reply's own), comments and processing
+// instructions (which may hold "<!"), CDATA, and a SOAP 1.2 envelope.
 TEST(SoapReplyShapeTest, LiteralRepliesPass) {
     const std::string soap12Namespaces =
         "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
         "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
     const std::string replies[] = {
         ShapeEnvelope(std::string("<common:visa xsi:type=\"xsd:string\">") + kVisa + "</common:visa>",
+                      "<mansvc:EmptyResponse/>"),
+        ShapeEnvelope(std::string("<common:visa xsi:type=\"common:String\">") + kVisa + "</common:visa>",
+                      "<mansvc:EmptyResponse xsi:type=\"mansvc:EmptyResponse\"/>"),
+        ShapeEnvelope(std::string("<common:visa xmlns:q=\"urn:zorv-com:cloud:common\" xsi:type=\"q:NonEmptyString\">") +
+                          kVisa + "</common:visa>",
                       "<mansvc:EmptyResponse/>"),
         "<?xml version=\"1.0\"?><!-- <!DOCTYPE e> --><?note <!x?>" + HonestLogin(),
         ShapeEnvelope("<common:visa><![CDATA[" + std::string(kVisa) + "]]></common:visa>",
@@ -167,6 +206,146 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
             EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
             EXPECT_EQ(session->GetCurrentVisa(), kVisa);
         }
+    }
+}
+
+// The reply as the runtime meets it in another framing: in chunks of a few
+// hundred bytes, or gzip-encoded.
+std::string ShapeChunked(const std::string& body) {
+    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 300) {
+        const std::string piece = body.substr(at, 300);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        reply += size + piece + "\r\n";
+    }
+    return reply + "0\r\n\r\n";
+}
+
+std::string ShapeGzipped(const std::string& body) {
+    z_stream stream{};
+    // 16 + 15 window bits: a gzip wrapper.
+    deflateInit2(&stream, 6, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, body.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
+           "Content-Length: " +
+           std::to_string(packed.size()) + "\r\n\r\n" + packed;
+}
+
+// `count` attributes named with the stem and a number from `first` on: plain
+// ones, or namespace declarations.
+std::string NumberedAttributes(const std::string& stem, int count, int first = 0) {
+    std::string attributes;
+    for (int i = first; i < first + count; ++i) {
+        const std::string name = stem + std::to_string(i);
+        attributes += stem.rfind("xmlns:", 0) == 0 ? " " + name + "=\"urn:" + name + "\"" : " " + name + "=\"\"";
+    }
+    return attributes;
+}
+
+// The lists the runtime searches once for each of their items, at their
+// bounds and one beyond: the attributes of one element and the namespace
+// declarations in scope (the envelope declares six). The attribute names of
+// the whole reply have no bound: the runtime keeps only the current and the
+// previous element's. Each reply comes with a length, in chunks and gzipped.
+TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        const char* refusal;  // empty: read
+    };
+    const auto login = [](const std::string& header, const std::string& visa, const std::string& body,
+                          const std::string& response) {
+        return "<SOAP-ENV:Envelope " + std::string(kNamespaces) + "><SOAP-ENV:Header" + header +
+               "><common:visa" + visa + ">" + kVisa + "</common:visa></SOAP-ENV:Header><SOAP-ENV:Body" + body +
+               "><mansvc:EmptyResponse" + response + "/></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    };
+    const Case cases[] = {
+        {"256 attributes on an element", login("", "", "", NumberedAttributes("a", 256)), ""},
+        {"257 attributes on an element", login("", "", "", NumberedAttributes("a", 257)),
+         "element 'mansvc:EmptyResponse' holds more than 256 attributes"},
+        {"256 declarations in scope",
+         login("", "", NumberedAttributes("xmlns:b", 125), NumberedAttributes("xmlns:r", 125)), ""},
+        {"257 declarations in scope",
+         login("", "", NumberedAttributes("xmlns:b", 125), NumberedAttributes("xmlns:r", 126)),
+         "more than 256 namespace declarations are in scope at element 'mansvc:EmptyResponse'"},
+        {"declarations of two branches",
+         login("", NumberedAttributes("xmlns:v", 200), "", NumberedAttributes("xmlns:r", 200)), ""},
+        {"names used again", login("", NumberedAttributes("v", 250), NumberedAttributes("v", 250),
+                                   NumberedAttributes("v", 250)),
+         ""},
+        {"new names on every element",
+         login(NumberedAttributes("h", 200), NumberedAttributes("v", 200), NumberedAttributes("b", 200),
+               NumberedAttributes("r", 200)),
+         ""},
+    };
+    struct Framing {
+        const char* name;
+        std::string (*frame)(const std::string&);
+    };
+    const Framing framings[] = {
+        {"with its length", [](const std::string& body) { return ShapeReply(body); }},
+        {"chunked", &ShapeChunked},
+        {"gzipped", &ShapeGzipped},
+    };
+    for (const Framing& framing : framings) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + framing.name);
+            const std::string framed = framing.frame(c.reply);
+            ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{framed}; });
+            auto session = ShapeSession(peer.Url());
+            std::string authId;
+            UserInfo user;
+            try {
+                EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+                EXPECT_EQ(*c.refusal, '\0') << "the log-in passed";
+                EXPECT_EQ(session->GetCurrentVisa(), kVisa);
+            } catch (const Exception& failure) {
+                EXPECT_EQ(failure.Code(), 211);
+                EXPECT_NE(std::string(failure.what()).find(std::string("The service's reply was refused: ") + c.refusal),
+                          std::string::npos)
+                    << failure.what();
+                EXPECT_NE(*c.refusal, '\0');
+            }
+            EXPECT_EQ(peer.Requests(), 1);
+        }
+    }
+}
+
+// While namespaces are ignored the runtime reads an attribute by its local
+// name, whatever its prefix: a SOAP 1.2 reference in a namespace of its own
+// is one then, and refused; read with its namespace, it is no reference.
+TEST(SoapReplyShapeTest, AnAttributeIsJudgedAsTheRuntimeReadsIt) {
+    const std::string soap12Namespaces =
+        "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\"";
+    const std::string reply =
+        ShapeReply(ShapeEnvelope("<common:visa xmlns:x=\"urn:other\" x:ref=\"v\">" + std::string(kVisa) +
+                                     "</common:visa>",
+                                 "<mansvc:EmptyResponse/>", soap12Namespaces));
+    for (const bool ignoreNamespaces : {false, true}) {
+        SCOPED_TRACE(ignoreNamespaces ? "namespaces ignored" : "namespaces read");
+        ScriptedHttpPeer peer([&](int, const std::string&) { return ScriptedHttpPeer::Answer{reply}; });
+        auto session = ShapeSession(peer.Url(), ignoreNamespaces);
+        std::string authId;
+        UserInfo user;
+        try {
+            EXPECT_EQ(session->Login("Acme", "admin", "secret", authId, user), 0);
+            EXPECT_FALSE(ignoreNamespaces) << "a reference passed";
+            EXPECT_EQ(session->GetCurrentVisa(), kVisa);
+        } catch (const Exception& failure) {
+            EXPECT_TRUE(ignoreNamespaces) << failure.what();
+            EXPECT_NE(std::string(failure.what()).find("SOAP-encoded reference ('x:ref'='v'"), std::string::npos)
+                << failure.what();
+        }
+        EXPECT_EQ(peer.Requests(), 1);
     }
 }
 
