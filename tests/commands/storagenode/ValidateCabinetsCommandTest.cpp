@@ -262,6 +262,7 @@ TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
         }
     }
     cases.push_back({"refer:errorCode", "The service's reply was refused: it holds a SOAP-encoded reference"});
+    cases.push_back({"wrong-namespace", "Validation constraint violation: "});
     size_t runs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);

@@ -220,7 +220,7 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
     const char* const malformed[] = {"Login", "=drop", "Login=explode", "Login@x=drop", "Login*y=drop",
                                      "Login=slow:soon", "Login=server-fault:code:text", "Login=cut:middle:fin",
                                      "Login=cut:body:close", "Login=long-head:trailer:9000",
-                                     "Login=long-head:status:long"};
+                                     "Login=long-head:status:long", "Login=answer:bad:x"};
     for (const char* text : malformed) {
         try {
             ParseFakeRule(text);
@@ -247,6 +247,17 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
     const FakeRule replace = ParseFakeRule("AddAccount=replace:<a>:b</a>");
     EXPECT_EQ(FakeAction::Replace, replace.action);
     EXPECT_EQ("<a>:b</a>", replace.text);
+    EXPECT_EQ(200, replace.number);
+    const FakeRule answer = ParseFakeRule("AddAccount=answer:500:<a>:b</a>");
+    EXPECT_EQ(FakeAction::Replace, answer.action);
+    EXPECT_EQ(500, answer.number);
+    EXPECT_EQ("<a>:b</a>", answer.text);
+    EXPECT_EQ("", ParseFakeRule("AddAccount=answer:503").text);
+    const FakeRule status = ParseFakeRule("AddAccount=http:503:{\"error\":{}}");
+    EXPECT_EQ(FakeAction::HttpStatus, status.action);
+    EXPECT_EQ(503, status.number);
+    EXPECT_EQ("{\"error\":{}}", status.text);
+    EXPECT_EQ("", ParseFakeRule("AddAccount=http:503").text);
 }
 
 }  // namespace

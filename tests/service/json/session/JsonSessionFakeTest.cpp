@@ -24,6 +24,7 @@
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
 #include "tests/service/json/session/SessionFakeService.h"
+#include "tests/support/ErrorText.h"
 #include "tests/support/FakeClock.h"
 
 namespace {
@@ -131,9 +132,10 @@ TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnect
     AddRule("EnumerateStorages*1=drop");
     StorageInfo storage;
     EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
-    // A refusal (503) proves the service did not take it: sent again, and said so.
+    // A refusal of the service's own (503 with its JSON-RPC error) proves
+    // the service did not take it: sent again, and said so.
     logtest::DefaultLoggerCapture log(1);
-    AddRule("UpdateStorageNodeState*1=http:503");
+    AddRule(R"(UpdateStorageNodeState*1=http:503:{"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"Busy"}})");
     session->UpdateStorageNodeState(m_nodeId, state);
     ASSERT_EQ(log.Texts().size(), 1u);
     EXPECT_EQ(log.Texts()[0].rfind("JSON-RPC call UpdateStorageNodeState is sent again: the service did not take it.", 0),
@@ -144,6 +146,38 @@ TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnect
     EXPECT_EQ(methods, (std::vector<std::string>{"Login", "UpdateStorageNodeState", "EnumerateStorages",
                                                  "EnumerateStorages", "UpdateStorageNodeState",
                                                  "UpdateStorageNodeState"}));
+}
+
+// A change whose reply reads but cannot be used (no new id, a record its
+// reader refuses) went through: the service may have made it. Its failure
+// names the call and says so, and the change went out once. A read whose
+// reply fails so says only what failed.
+TEST_F(JsonSessionFakeTest, AChangeWhoseReplyCannotBeUsedSaysItMayHaveBeenMade) {
+    auto session = LoggedIn(TlsAddress());
+    m_server->JsonTable().Answer("AddStorageNode", "{}");
+    m_server->JsonTable().Answer("AddAccount", R"({"result":[1]})");
+    m_server->JsonTable().Answer("GetStorageNodeInfo", R"({"result":[1]})");
+    const std::string warning = "; the request may have been carried out, so it is not sent again.";
+    const auto [addCode, addText] = testsupport::ErrorCodeAndText<Exception>(
+        [&] { session->AddStorageNode(StorageNodeAccessInfo()); });
+    EXPECT_EQ(addCode, 211);
+    EXPECT_EQ(addText, "JSON-RPC call AddStorageNode: Protocol error: Malformed result" + warning);
+    const auto [accountCode, accountText] = testsupport::ErrorCodeAndText<Exception>(
+        [&] { session->AddAccount(AccountInfo(), nullptr, nullptr); });
+    EXPECT_EQ(accountCode, 105);
+    EXPECT_EQ(accountText.rfind(R"(JSON-RPC call AddAccount: JsonRpc: Key "result" was not parsed: )", 0), 0u)
+        << accountText;
+    EXPECT_EQ(accountText.substr(accountText.size() - std::min(accountText.size(), warning.size())), warning)
+        << accountText;
+    const auto [readCode, readText] =
+        testsupport::ErrorCodeAndText<Exception>([&] { session->GetStorageNodeInfo(m_nodeId); });
+    EXPECT_EQ(readCode, 105);
+    EXPECT_EQ(readText.rfind(R"(JsonRpc: Key "result" was not parsed: )", 0), 0u) << readText;
+    EXPECT_EQ(readText.find(warning), std::string::npos) << readText;
+    std::vector<std::string> methods;
+    for (const std::string& request : JsonRequests()) methods.push_back(request.substr(0, request.find(' ')));
+    EXPECT_EQ(methods,
+              (std::vector<std::string>{"Login", "AddStorageNode", "AddAccount", "GetStorageNodeInfo"}));
 }
 
 // A reply that trickles in a few bytes at a time is a lost connection once
