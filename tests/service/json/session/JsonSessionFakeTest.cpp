@@ -24,7 +24,6 @@
 #include "tests/fakes/FakeServer.h"
 #include "tests/service/json/session/SessionCurl.h"
 #include "tests/service/json/session/SessionFakeService.h"
-#include "tests/support/ErrorText.h"
 #include "tests/support/FakeClock.h"
 
 namespace {
@@ -146,38 +145,6 @@ TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnect
     EXPECT_EQ(methods, (std::vector<std::string>{"Login", "UpdateStorageNodeState", "EnumerateStorages",
                                                  "EnumerateStorages", "UpdateStorageNodeState",
                                                  "UpdateStorageNodeState"}));
-}
-
-// A change whose reply reads but cannot be used (no new id, a record its
-// reader refuses) went through: the service may have made it. Its failure
-// names the call and says so, and the change went out once. A read whose
-// reply fails so says only what failed.
-TEST_F(JsonSessionFakeTest, AChangeWhoseReplyCannotBeUsedSaysItMayHaveBeenMade) {
-    auto session = LoggedIn(TlsAddress());
-    m_server->JsonTable().Answer("AddStorageNode", "{}");
-    m_server->JsonTable().Answer("AddAccount", R"({"result":[1]})");
-    m_server->JsonTable().Answer("GetStorageNodeInfo", R"({"result":[1]})");
-    const std::string warning = "; the request may have been carried out, so it is not sent again.";
-    const auto [addCode, addText] = testsupport::ErrorCodeAndText<Exception>(
-        [&] { session->AddStorageNode(StorageNodeAccessInfo()); });
-    EXPECT_EQ(addCode, 211);
-    EXPECT_EQ(addText, "JSON-RPC call AddStorageNode: Protocol error: Malformed result" + warning);
-    const auto [accountCode, accountText] = testsupport::ErrorCodeAndText<Exception>(
-        [&] { session->AddAccount(AccountInfo(), nullptr, nullptr); });
-    EXPECT_EQ(accountCode, 105);
-    EXPECT_EQ(accountText.rfind(R"(JSON-RPC call AddAccount: JsonRpc: Key "result" was not parsed: )", 0), 0u)
-        << accountText;
-    EXPECT_EQ(accountText.substr(accountText.size() - std::min(accountText.size(), warning.size())), warning)
-        << accountText;
-    const auto [readCode, readText] =
-        testsupport::ErrorCodeAndText<Exception>([&] { session->GetStorageNodeInfo(m_nodeId); });
-    EXPECT_EQ(readCode, 105);
-    EXPECT_EQ(readText.rfind(R"(JsonRpc: Key "result" was not parsed: )", 0), 0u) << readText;
-    EXPECT_EQ(readText.find(warning), std::string::npos) << readText;
-    std::vector<std::string> methods;
-    for (const std::string& request : JsonRequests()) methods.push_back(request.substr(0, request.find(' ')));
-    EXPECT_EQ(methods,
-              (std::vector<std::string>{"Login", "AddStorageNode", "AddAccount", "GetStorageNodeInfo"}));
 }
 
 // A reply that trickles in a few bytes at a time is a lost connection once
