@@ -8,14 +8,14 @@
 namespace {
 
 void RunTextRequest(IHttpRequest& requestObject, HttpRequest& request, const std::string& body,
-                    std::string& replyText, HttpResponse& response) {
+                    std::string& replyText, HttpResponse& response, bool keepFailureBody = false) {
     MemoryBodySource source(body);
     std::string collected;
     TextResponseSink sink(collected);
     HttpResponse served;
     requestObject.Perform(served, request, source, sink, false);
     response = std::move(served);
-    if (IsHttpSuccess(response.m_statusCode)) replyText = std::move(collected);
+    if (keepFailureBody || IsHttpSuccess(response.m_statusCode)) replyText = std::move(collected);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void PostTextWithHeaders(IHttpRequest& requestObject, const std::string& url,
     request.SetMaxReplyBytes(options.maxReplyBytes);
     request.SetTimeLimitSeconds(options.timeLimitSeconds);
     if (options.stallRuleFloorBytesPerSecond > 0) request.SetStallRule(true, options.stallRuleFloorBytesPerSecond);
-    RunTextRequest(requestObject, request, body, replyText, response);
+    RunTextRequest(requestObject, request, body, replyText, response, options.keepFailureBody);
 }
 
 void GetTextWithHeaders(IHttpRequest& requestObject, const std::string& url,

@@ -57,10 +57,14 @@ struct TextRequestOptions {
     // management nodes (HttpRequest::SetStallRule); 0: no stall rule, the
     // request object's low-speed limit alone.
     int64_t stallRuleFloorBytesPerSecond = 0;
+    // The body of a reply of any status reaches replyText, not only that of
+    // a success: a service may explain a failure status there.
+    bool keepFailureBody = false;
 };
 
 // Text requests: the reply body reaches replyText only with a status from
-// 200 to 299; the response always comes back. Transfer failures pass
+// 200 to 299 (with any status when the options keep a failure's body); the
+// response always comes back. Transfer failures pass
 // through; a served status never throws here.
 void PostText(IHttpRequest& requestObject, const std::string& url, const std::string& body,
               std::string& replyText, HttpResponse& response);

@@ -125,16 +125,22 @@ void SendManagementNodePost(IHttpClient& client, const Uri& uri, const std::stri
     } catch (const ManagementNodeStalled& stalled) {
         std::rethrow_exception(stalled.failure);
     }
-    // 503: the node did not take the report, the next node may.
-    if (reply.m_statusCode == 503) CheckManagementNodeReply(reply, kind);
-    try {
-        CheckManagementNodeReply(reply, kind);
-    } catch (const NoConnectionException& failure) {
-        // 408, 502 and 504 may come after the report was taken.
-        throw Exception(std::string(kManagementServicePrefix) +
-                            "The report may have reached the management node and is not sent "
-                            "again: " +
-                            failure.what(),
-                        failure.Code());
+    // A 408 or a 5xx comes once the report has arrived; unless the node
+    // says what failed itself (its "x-errorcode"), it may have taken the
+    // report. Any other reply is checked as it is: the node's own error, or
+    // a refusal before any work, which the next node may take.
+    const int32_t status = reply.m_statusCode;
+    const bool nodesOwnError = reply.m_headers.find("x-errorcode") != reply.m_headers.end();
+    if (!nodesOwnError && (status == 408 || (status >= 500 && status <= 599))) {
+        try {
+            CheckManagementNodeReply(reply, kind);
+        } catch (const Exception& failure) {
+            throw Exception(std::string(kManagementServicePrefix) +
+                                "The report may have reached the management node and is not sent "
+                                "again: " +
+                                failure.what(),
+                            failure.Code());
+        }
     }
+    CheckManagementNodeReply(reply, kind);
 }

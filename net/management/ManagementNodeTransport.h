@@ -29,9 +29,12 @@ std::string SendManagementNodeGet(IHttpClient& client, const Uri& uri, const std
 
 // One POST of the body; the reply body is dropped. A report must not be
 // delivered twice, so only failures that prove the node never got the
-// request (no connection made, or 503) stay retryable; any failure after
-// the request may have arrived becomes a plain Exception with its code,
-// which neither the retries nor the node walk repeat.
+// request (no connection made, or a refusal the node sent with its own
+// "x-errorcode") stay retryable; any failure after the request may have
+// arrived (a cut or refused reply, a 408 or 5xx without the node's own
+// error) becomes a plain Exception with its code and a text that says the
+// report may have reached the node, which neither the retries nor the node
+// walk repeat.
 void SendManagementNodePost(IHttpClient& client, const Uri& uri, const std::string& httpUser,
                             const std::string& httpPassword, const std::string& body,
                             NodeReplyKind kind);

@@ -7,7 +7,6 @@
 #include "core/config/ManagementReconnectPause.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
-#include "core/util/HttpBasics.h"
 #include "core/util/IClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
@@ -26,35 +25,44 @@ int64_t SessionRetryWait(uint64_t attempt) {
     return std::min<int64_t>(int64_t{250} << std::min<uint64_t>(attempt - 1, 4), 4000);
 }
 
-// 503 is a refusal before any work; 502 and 504 leave open whether the
-// request ran, so only a read may be repeated after them. 4xx never.
-bool IsRetryableSessionStatus(const std::string& method, int32_t status) {
-    return status == 503 || ((status == 502 || status == 504) && IsRepeatableJsonRpcMethod(method));
+// Whether the status leaves open that the service carried out the request:
+// a 408 or a 5xx comes once the request has arrived, and unless the service
+// itself says what failed (a JSON-RPC error in the body), it may have acted.
+// Any other 4xx refuses the request before it is processed.
+bool StatusLeavesRequestOpen(const Http::HttpException& failure) {
+    const int32_t status = failure.Status();
+    return (status == 408 || (status >= 500 && status <= 599)) &&
+           dynamic_cast<const JsonRpc::ServiceErrorStatusException*>(&failure) == nullptr;
+}
+
+// A read may be repeated after a 502, 503 or 504; a change only after a 503
+// that the service sent with its own error, a refusal before any work. 4xx
+// never.
+bool IsRetryableSessionStatus(const std::string& method, const Http::HttpException& failure) {
+    const int32_t status = failure.Status();
+    if (IsRepeatableJsonRpcMethod(method)) return status == 502 || status == 503 || status == 504;
+    return status == 503 && !StatusLeavesRequestOpen(failure);
 }
 
 // Whether another management node may be asked instead: this one could not
 // be reached and the request surely did not leave (or may run twice), it
-// refused before any work (503, or 502/504 for a read), or the service says
-// the node's database does not fit (6305).
+// refused before any work (a status IsRetryableSessionStatus repeats), or
+// the service says the node's database does not fit (6305).
 bool IsNodeSwitchFailure(const std::string& method, const Exception& failure) {
     if (const auto* lost = dynamic_cast<const NoConnectionException*>(&failure)) {
         return MayRetryJsonRpcCall(method, *lost);
     }
     if (const auto* http = dynamic_cast<const Http::HttpException*>(&failure)) {
-        return IsRetryableSessionStatus(method, http->Status());
+        return IsRetryableSessionStatus(method, *http);
     }
     return failure.Code() == 6305;
-}
-
-std::string JsonCallScope(const std::string& method) {
-    return "JSON-RPC call " + method;
 }
 
 // The text of a reply that came but could not be used: for a changing call
 // it names the call and says that the change may have been made.
 std::string ReplyFailureText(const std::string& method, const std::string& failure, bool serviceAnswered) {
     if (!serviceAnswered || IsRepeatableJsonRpcMethod(method)) return failure;
-    return ChangeMayHaveBeenMadeText(JsonCallScope(method), failure);
+    return ChangeMayHaveBeenMadeText(JsonRpcCallScope(method), failure);
 }
 
 class ReauthenticationScope {
@@ -158,7 +166,7 @@ void JsonManagementServiceSession::CallOnNode(const std::string& method, const J
             m_nodeStalled = dynamic_cast<const TransferTimedOutException*>(&failure) != nullptr;
             if (m_nodeStalled) RememberStalledManagementNode(m_addresses[m_node]);
             if (!MayRetryJsonRpcCall(method, failure)) {
-                throw NoConnectionException(ChangeMayHaveBeenMadeText(JsonCallScope(method), failure.what()),
+                throw NoConnectionException(ChangeMayHaveBeenMadeText(JsonRpcCallScope(method), failure.what()),
                                             failure.Code());
             }
             // A node that stalled has had its chance: the next node gets the call.
@@ -166,12 +174,11 @@ void JsonManagementServiceSession::CallOnNode(const std::string& method, const J
             LogChangingCallSentAgain(method, failure);
             WaitBeforeRetry(attempt);
         } catch (const Http::HttpException& failure) {
-            if (attempt >= m_attempts || !IsRetryableSessionStatus(method, failure.Status()) ||
+            if (attempt >= m_attempts || !IsRetryableSessionStatus(method, failure) ||
                 FailOverBudgetSpent(started)) {
-                // A gateway's 408, 502 or 504 leaves open whether the service took the change.
-                if (!IsRepeatableJsonRpcMethod(method) && IsRetryableHttpStatus(failure.Status())) {
+                if (!IsRepeatableJsonRpcMethod(method) && StatusLeavesRequestOpen(failure)) {
                     throw Http::HttpException(
-                        ChangeMayHaveBeenMadeText(JsonCallScope(method), failure.what()), failure.Status());
+                        ChangeMayHaveBeenMadeText(JsonRpcCallScope(method), failure.what()), failure.Status());
                 }
                 throw;
             }

@@ -41,13 +41,14 @@ AddAccountInfo JsonManagementServiceSession::AddAccount(const AccountInfo& accou
     if (homeNodeInfo != nullptr) StorageNodeInfoJson::Write(*homeNodeInfo, home);
     Json::Value& link = params["downloadLinkInfo"];
     if (downloadLinkInfo != nullptr) ShortLinkInfoJson::Write(*downloadLinkInfo, link);
-    const Json::Value result = JsonStub::Call(*this, "AddAccount", params);
-    // The new account is what the caller goes on with: no answer is no account.
-    JsonSerialization::RequireObject(result, "result");
-    if (JsonSerialization::FindMember(result, "result") == nullptr) {
-        throw Exception("Protocol error: Malformed result", 211);
-    }
-    return JsonStub::ReadRecord<AddAccountInfo>(result, &AddAccountInfoJson::Read);
+    return JsonStub::Call(*this, "AddAccount", params).ReadWith([](const Json::Value& result) {
+        // The new account is what the caller goes on with: no answer is no account.
+        JsonSerialization::RequireObject(result, "result");
+        if (JsonSerialization::FindMember(result, "result") == nullptr) {
+            throw Exception("Protocol error: Malformed result", 211);
+        }
+        return JsonStub::ReadRecord<AddAccountInfo>(result, &AddAccountInfoJson::Read);
+    });
 }
 
 std::string JsonManagementServiceSession::GetAutoDeployCommandLine(int32_t partnerId,

@@ -21,11 +21,13 @@ Json::Value DoubleCheckTaskParams(const std::string& task) {
 }  // namespace
 
 std::string JsonManagementServiceSession::EnableDoubleCheck(int32_t userId) {
-    const Json::Value result = JsonStub::Call(*this, "EnableDoubleCheck", DoubleCheckUserParams(userId));
-    std::string task;
-    JsonSerialization::ReadMemberWith(result, "result",
-                                      [&](const Json::Value& member) { TaskIdJson::Read(member, task); });
-    return task;
+    return JsonStub::Call(*this, "EnableDoubleCheck", DoubleCheckUserParams(userId))
+        .ReadWith([](const Json::Value& result) {
+            std::string task;
+            JsonSerialization::ReadMemberWith(result, "result",
+                                              [&](const Json::Value& member) { TaskIdJson::Read(member, task); });
+            return task;
+        });
 }
 
 DoubleCheckRegistrationCode JsonManagementServiceSession::GetDoubleCheckRegistrationCode(const std::string& task) {

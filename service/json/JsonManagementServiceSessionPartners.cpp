@@ -60,12 +60,14 @@ int32_t JsonManagementServiceSession::AddPartner(const PartnerInfo& partnerInfo,
 
 int32_t JsonManagementServiceSession::AddPartnerEx(const PartnerInfo& partnerInfo, bool createDefaultAccount,
                                                    std::string& resetPasswordUrl) {
-    const Json::Value result =
+    const JsonStub::Reply reply =
         JsonStub::Call(*this, "AddPartnerEx", PartnerCreation(partnerInfo, createDefaultAccount));
     // The caller's text is the server's alone: empty when none was sent.
     std::string url;
-    JsonSerialization::ReadStringMember(result, "resetPasswordUrl", url);
-    const int32_t id = JsonStub::ReadNewId(result);
+    const int32_t id = reply.ReadWith([&](const Json::Value& result) {
+        JsonSerialization::ReadStringMember(result, "resetPasswordUrl", url);
+        return JsonStub::ReadNewId(result);
+    });
     resetPasswordUrl = url;
     return id;
 }
@@ -87,11 +89,12 @@ int32_t JsonManagementServiceSession::ChangePartnerState(int32_t partnerId, Part
     Json::Value params = PartnerParams("partnerId", partnerId);
     JsonSerialization::WriteEnumMember(action, "action", PartnerActionNames(), params);
     WriteMember(reason, "reason", params);
-    const Json::Value result = JsonStub::Call(*this, "ChangePartnerState", params);
-    // No answer leaves the state undefined, never a made-up one.
-    int32_t state = PartnerStateNames().Undefined();
-    JsonSerialization::ReadEnumMember(result, "result", PartnerStateNames(), state);
-    return state;
+    return JsonStub::Call(*this, "ChangePartnerState", params).ReadWith([](const Json::Value& result) {
+        // No answer leaves the state undefined, never a made-up one.
+        int32_t state = PartnerStateNames().Undefined();
+        JsonSerialization::ReadEnumMember(result, "result", PartnerStateNames(), state);
+        return state;
+    });
 }
 
 std::unique_ptr<IForwardIterator<PartnerStateChangeRecord>>

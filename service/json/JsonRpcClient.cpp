@@ -21,11 +21,14 @@ bool JsonRpcMethodStartsWith(const std::string& text, const char* prefix) { retu
 }  // namespace
 
 bool IsRepeatableJsonRpcMethod(const std::string& method) {
-    for (const char* prefix : {"Get", "Enumerate", "Login", "Authenticate", "Is", "Check", "Find", "Search"}) {
+    for (const char* prefix :
+         {"Get", "Enumerate", "Login", "Authenticate", "Is", "Check", "Find", "Search", "Verify"}) {
         if (JsonRpcMethodStartsWith(method, prefix)) return true;
     }
     return false;
 }
+
+std::string JsonRpcCallScope(const std::string& method) { return "JSON-RPC call " + method; }
 
 bool MayRetryJsonRpcCall(const std::string& method, const std::exception& failure) {
     if (dynamic_cast<const NoConnectionException*>(&failure) == nullptr) return false;

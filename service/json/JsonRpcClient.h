@@ -83,5 +83,8 @@ std::unique_ptr<JsonRpcClient> CreateCurlJsonRpcClient(const JsonRpcConnectionSe
 // connection that was never made (the request surely did not leave), or a
 // read-only method that may run twice without harm.
 bool MayRetryJsonRpcCall(const std::string& method, const std::exception& failure);
-// Methods that change nothing on the server (Get..., Enumerate..., Login...).
+// Methods that change nothing on the server (Get..., Enumerate..., Login...,
+// Verify...).
 bool IsRepeatableJsonRpcMethod(const std::string& method);
+// "JSON-RPC call " and the method: how a failure names the call.
+std::string JsonRpcCallScope(const std::string& method);

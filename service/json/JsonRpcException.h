@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Exception.h"
+#include "core/util/OtherExceptions.h"
 
 namespace JsonRpc {
 
@@ -26,6 +27,14 @@ private:
 class UnreadableReplyException : public JsonRpcException {
 public:
     UnreadableReplyException() : JsonRpcException("Unable to parse reply", -32700) {}
+};
+
+// An HTTP failure status whose body is a JSON-RPC error: the service's own
+// account of the failure, which no gateway sends. Its text and status are
+// those of any failure status.
+class ServiceErrorStatusException : public Http::HttpException {
+public:
+    using Http::HttpException::HttpException;
 };
 
 // "Parse error" for -32700 ... "Internal error" for -32603; empty otherwise.

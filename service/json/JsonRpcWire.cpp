@@ -88,6 +88,13 @@ bool RunsToConnectionEnd(const HttpResponse& response) {
            AsciiLower(coding->second).find("chunked") == std::string::npos;
 }
 
+// A body that is a JSON-RPC reply carrying an error object.
+bool IsJsonRpcErrorBody(const std::string& body) {
+    Json::Value reply;
+    std::string errors;
+    return ParseJsonText(body, reply, errors) && reply.isObject() && reply[JsonRpc::kErrorKey].isObject();
+}
+
 [[noreturn]] void ThrowJsonRpcError(const Json::Value& error) {
     const int32_t code = ReadErrorInt(error, JsonRpc::kErrorCodeKey, 0);
     const std::string message = ReadErrorText(error);
@@ -128,13 +135,18 @@ Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& request
     ProtocolLogger().Log(LogLevel::Debug, "[JsonRpc] POST " + url + " " + logged);
     std::string replyText;
     HttpResponse response;
-    PostTextWithHeaders(requestObject, url, body, headers, replyText, response, options);
+    // A failure status's body may be the service's own error.
+    TextRequestOptions keeping = options;
+    keeping.keepFailureBody = true;
+    PostTextWithHeaders(requestObject, url, body, headers, replyText, response, keeping);
     return ParseJsonRpcReply(response, replyText);
 }
 
 Json::Value ParseJsonRpcReply(const HttpResponse& response, const std::string& body) {
     if (!IsHttpSuccess(response.m_statusCode)) {
-        throw Http::HttpException(DescribeServiceHttpStatus(response.m_statusCode), response.m_statusCode);
+        const std::string status = DescribeServiceHttpStatus(response.m_statusCode);
+        if (IsJsonRpcErrorBody(body)) throw JsonRpc::ServiceErrorStatusException(status, response.m_statusCode);
+        throw Http::HttpException(status, response.m_statusCode);
     }
     Json::Value reply;
     std::string errors;

@@ -38,7 +38,9 @@ Json::Value BuildJsonRpcRequest(const std::string& visa, const std::string& meth
 Json::Value SendJsonRpcRequest(const Json::Value& request, IHttpRequest& requestObject, const HttpHeaderMap& headers,
                                const std::string& url, const TextRequestOptions& options = TextRequestOptions());
 
-// The reply object, or: Http::HttpException for an unsuccessful status;
+// The reply object, or: Http::HttpException for an unsuccessful status
+// (ServiceErrorStatusException when its body is a JSON-RPC error; its
+// text is the status's all the same);
 // JsonRpcException -32700 "Unable to parse reply" for a body that is no
 // JSON object; JsonRpcException for the protocol codes -32700..-32602;
 // FraudVisaException for application code 405; Exception with the

@@ -2,14 +2,19 @@
 
 #include "base/Exception.h"
 #include "core/logging/MethodExecutionTrace.h"
+#include "core/util/OtherExceptions.h"
 
 namespace JsonStub {
 
-Json::Value Call(IJsonMethodCaller& caller, const std::string& method, const Json::Value& params) {
+void Reply::ThrowChangeMayHaveBeenMade(const Exception& failure) const {
+    throw Exception(ChangeMayHaveBeenMadeText(JsonRpcCallScope(m_method), failure.what()), failure.Code());
+}
+
+Reply Call(IJsonMethodCaller& caller, const std::string& method, const Json::Value& params) {
     const MethodExecutionTrace trace(method, "Json", "ManagementService");
     Json::Value result;
     caller.Call(method, params, result);
-    return result;
+    return Reply(method, std::move(result));
 }
 
 int32_t ReadNewId(const Json::Value& result) {

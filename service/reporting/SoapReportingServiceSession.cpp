@@ -103,9 +103,9 @@ void SoapReportingServiceSession::RethrowCallFailure(const char* operationName, 
         }
         throw;
     } catch (const Exception& failure) {
-        // The service answered: whatever became of the reply, the change
-        // may have been made.
-        if (kind == SoapCallKind::Changing && IsUnreadableSoapReply(failure)) {
+        // The request reached the service, and nothing the service said of
+        // its own tells what became of it: the change may have been made.
+        if (kind == SoapCallKind::Changing && IsInconclusiveSoapReply(failure)) {
             throw Exception(ChangeMayHaveBeenMadeText(scope, failure.what()), failure.Code());
         }
         throw;

@@ -18,7 +18,8 @@ class ReportingServiceProxy;
 // The client of the reporting service on one host. It never logs in and
 // sends no SOAP header: every request names the account and its token.
 // The one failure it retries is a reply outside the protocol, once, with
-// namespaces ignored from then on. A refusal the service reports inside a
+// namespaces ignored from then on; a changing call (the account command)
+// is not retried, since the service answered it. A refusal the service reports inside a
 // reply's body fails the call like a fault does. One thread at a time.
 class SoapReportingServiceSession : public IReportingServiceSession, public IAccountCommandSender {
 public:

@@ -55,8 +55,11 @@ void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
             return;
         } catch (const IncompatibleProtocolException&) {
             struct soap* context = GetReportingService().soap;
-            if ((context->imode & SOAP_XML_IGNORENS) != 0) RethrowCallFailure(operationName, kind);
-            soap_set_imode(context, SOAP_XML_IGNORENS);
+            const bool ignoring = (context->imode & SOAP_XML_IGNORENS) != 0;
+            if (!ignoring) soap_set_imode(context, SOAP_XML_IGNORENS);
+            // A change is not asked again: the service answered it, and may
+            // have made it. Later calls read in the lenient mode all the same.
+            if (ignoring || kind == SoapCallKind::Changing) RethrowCallFailure(operationName, kind);
         } catch (const Exception&) {
             RethrowCallFailure(operationName, kind);
         }

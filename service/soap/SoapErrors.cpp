@@ -59,6 +59,30 @@ std::string DescribeEndOfInput(struct soap* context) {
 
 bool IsHttpStatusCode(int code) { return code >= 100 && code <= 599; }
 
+// The HTTP status of the reply that ended the call with `code`, when that
+// reply was read as far as its status: the runtime reports a status it does
+// not take as the code itself, and a fault other than a Client one with the
+// status it came with. 0 otherwise, a Client fault included: the service
+// refused the request before it acted on it.
+int FailedReplyStatus(struct soap* context, int code) {
+    if (IsHttpStatusCode(code)) return code;
+    if (code == SOAP_SVR_FAULT || code == SOAP_FAULT) return context->status;
+    return 0;
+}
+
+// The service's own account of a failure: a fault whose detail, of either
+// SOAP version, carries an operation result.
+bool FaultCarriesOperationResult(struct soap* context) {
+    const SOAP_ENV__Fault* fault = context->fault;
+    if (fault == nullptr) return false;
+    return (fault->detail != nullptr && fault->detail->operationResult != nullptr) ||
+           (fault->SOAP_ENV__Detail != nullptr && fault->SOAP_ENV__Detail->operationResult != nullptr);
+}
+
+// A 408 or a 5xx is sent once the request has arrived: the service, or a
+// gateway in front of it, failed with it in hand.
+bool IsFailureWithRequestStatus(int status) { return status == 408 || (status >= 500 && status <= 599); }
+
 }  // namespace
 
 void ThrowSoapError(struct soap* context, int code) {
@@ -116,6 +140,9 @@ void ThrowSoapError(struct soap* context, int code) {
         ERR_error_string_n(tlsError, detail, sizeof detail);
         throw Exception(text + "OpenSSL details: " + detail, 101);
     }
+    if (IsFailureWithRequestStatus(FailedReplyStatus(context, code)) && !FaultCarriesOperationResult(context)) {
+        throw SoapFailureStatusException(text);
+    }
     throw Exception(text, 101);
 }
 
@@ -124,9 +151,10 @@ void ThrowIfSoapReplyRefused(struct soap* context) {
     if (!refusal.empty()) throw ReplyRefusedException(refusal, 211);
 }
 
-bool IsUnreadableSoapReply(const Exception& failure) {
+bool IsInconclusiveSoapReply(const Exception& failure) {
     return dynamic_cast<const IncompatibleProtocolException*>(&failure) != nullptr ||
-           dynamic_cast<const ReplyRefusedException*>(&failure) != nullptr;
+           dynamic_cast<const ReplyRefusedException*>(&failure) != nullptr ||
+           dynamic_cast<const SoapFailureStatusException*>(&failure) != nullptr;
 }
 
 void CheckSoapResult(int code, struct soap* context) {

@@ -133,9 +133,10 @@ bool SoapManagementServiceSession::HandleLostConnection(const NoConnectionExcept
 
 bool SoapManagementServiceSession::HandleFailure(const Exception& failure, const char* operationName,
                                                  SoapCallKind kind, bool last) {
-    // The service answered: a change it was asked for may have been made,
-    // whatever became of the reply.
-    if (kind == SoapCallKind::Changing && IsUnreadableSoapReply(failure)) {
+    // The request reached the service, and nothing the service said of its
+    // own tells what became of it: a change it was asked for may have been
+    // made.
+    if (kind == SoapCallKind::Changing && IsInconclusiveSoapReply(failure)) {
         throw Exception(ChangeMayHaveBeenMadeText(SoapSessionCallScope(operationName), failure.what()),
                         failure.Code());
     }

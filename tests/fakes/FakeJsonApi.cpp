@@ -84,7 +84,7 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
             }
             break;
         case FakeAction::HttpStatus:
-            return {false, rule->number, std::string()};
+            return {false, rule->number, rule->text};
         case FakeAction::Trickle:
             return {false, 200, std::string(), rule->number};
         case FakeAction::Raw:
@@ -163,6 +163,7 @@ FakeJsonReply FakeJsonApi::Answer(int port, const std::string& body) {
     if (withVisa) reply["visa"] = m_cloud.IssueVisa(*owner);
     const bool replaced = rewrite && rewrite->action == FakeAction::Replace;
     std::optional<FakeRule> longHead = replaced ? std::nullopt : rewrite;
-    return {false, 200, replaced ? rewrite->text : FakeJsonText(reply), 0, paceMilliseconds, paceKiB,
+    const int status = replaced && rewrite->number > 0 ? rewrite->number : 200;
+    return {false, status, replaced ? rewrite->text : FakeJsonText(reply), 0, paceMilliseconds, paceKiB,
             portAfterwards, cut, longHead};
 }

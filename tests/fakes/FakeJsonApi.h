@@ -31,11 +31,12 @@ struct FakeJsonReply {
 // method is "Method not found". Every reply renews the visa; an unknown
 // visa answers application code 1701. Rules name the JSON method: drop,
 // slow:MS, trickle:MS, pace:MS:KIB (an honest reply that keeps flowing for
-// a while: the answer, then KIB KiB of blanks, 1 KiB every MS ms), http:STATUS, raw:BODY (sent as it is), no-visa,
+// a while: the answer, then KIB KiB of blanks, 1 KiB every MS ms), http:STATUS[:BODY], raw:BODY (sent as it is), no-visa,
 // silence, hang-up and end-handshakes (the answer with "Connection: close",
 // the port turned so before it leaves),
 // cut:POINT:ENDING (the call carried out, its reply ended early),
 // replace:BODY (the call carried out, BODY sent as its reply),
+// answer:STATUS:BODY (the same with the HTTP status STATUS),
 // long-head:{status|header}:BYTES (the call carried out, its reply's
 // status line or an added header line BYTES long),
 // server-fault:CODE:TEXT (code -32603 with CODE as "data") and

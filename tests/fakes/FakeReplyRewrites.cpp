@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-std::string FakeReplacedReply(const std::string& body, const std::string& contentType) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
+std::string FakeReplacedReply(const std::string& body, const std::string& contentType, int status) {
+    const std::string line = status > 0 && status != 200 ? std::to_string(status) + " Fake Status" : "200 OK";
+    return "HTTP/1.1 " + line + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 

@@ -109,7 +109,7 @@ FakeJsonReply FakeRestoreService::Answer(int port, const std::string& body) {
             }
             break;
         case FakeAction::HttpStatus:
-            return {false, rule->number, std::string()};
+            return {false, rule->number, rule->text};
         case FakeAction::Raw:
             return {false, 200, rule->text};
         case FakeAction::ServerFault:

@@ -66,7 +66,9 @@ FakeRule ParseFakeRule(const std::string& text) {
                                       "KiB of blanks", text);
     } else if (name == "http") {
         rule.action = FakeAction::HttpStatus;
-        rule.number = FakeRulesNumber(argument, "HTTP status", text);
+        const size_t split = argument.find(':');
+        rule.number = FakeRulesNumber(argument.substr(0, split), "HTTP status", text);
+        rule.text = split == std::string::npos ? std::string() : argument.substr(split + 1);
     } else if (name == "wrong-namespace") {
         rule.action = FakeAction::WrongNamespace;
     } else if (name == "soap12") {
@@ -117,7 +119,13 @@ FakeRule ParseFakeRule(const std::string& text) {
         rule.action = FakeAction::EndHandshakes;
     } else if (name == "replace") {
         rule.action = FakeAction::Replace;
+        rule.number = 200;
         rule.text = argument;
+    } else if (name == "answer") {
+        rule.action = FakeAction::Replace;
+        const size_t split = argument.find(':');
+        rule.number = FakeRulesNumber(argument.substr(0, split), "HTTP status", text);
+        rule.text = split == std::string::npos ? std::string() : argument.substr(split + 1);
     } else if (name == "long-head") {
         rule.action = FakeAction::LongHead;
         const size_t split = argument.find(':');

@@ -11,7 +11,8 @@ enum class FakeAction {
     ClientFault,     // a Client fault (text)
     Drop,            // the connection is closed without an answer
     Slow,            // the answer comes after `number` milliseconds
-    HttpStatus,      // an empty answer with HTTP status `number`
+    HttpStatus,      // an answer with HTTP status `number` and the body `text` (may be empty), the operation
+                     // not carried out
     WrongNamespace,  // the reply's mansvc elements in other namespaces
     Soap12,          // the reply in a SOAP 1.2 envelope
     NoVisa,          // the reply carries no visa header
@@ -24,7 +25,8 @@ enum class FakeAction {
     Cut,             // the operation is carried out, and its reply ends early (`cutPoint`, `cutEnding`)
     Refer,           // the normal SOAP answer, each `text` element of it referring to one shared element
     EndHandshakes,   // the normal answer, then the port ends every TLS handshake (FakeServer::EndHandshakesOnPort)
-    Replace,         // the operation is carried out, and `text` goes out as its reply's body in place of the answer
+    Replace,         // the operation is carried out, and `text` goes out as its reply's body in place of the answer,
+                     // with the HTTP status `number` (200 unless given)
     LongHead,        // the normal answer, its status line (`text` "status") or an added header line ("header")
                      // `number` bytes long
     RunOn,           // a reply whose middle repeats for `number` bytes (FakeRunOn.h)
@@ -56,9 +58,10 @@ struct FakeRule {
 
 // Parses "OPERATION[@PORT][*COUNT]=ACTION[:ARGUMENT[:TEXT]]", where ACTION
 // is one of server-fault:CODE:TEXT, client-fault:TEXT, drop, slow:MS,
-// http:STATUS, wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
+// http:STATUS[:BODY], wrong-namespace, soap12, no-visa, stage2, raw:XML, trickle:MS,
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
 // cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, replace:BODY,
+// answer:STATUS:BODY (a replace with that HTTP status; BODY may be empty),
 // long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END, or
 // annotate:ELEMENT ATTRIBUTES (ELEMENT as the answer writes its name, the
 // attributes as a start tag holds them).

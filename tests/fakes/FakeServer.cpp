@@ -165,6 +165,19 @@ void FakeServerWrite(struct soap* context, const std::string& bytes) {
     }
 }
 
+// A whole reply of the status line's rest, the further header lines and
+// the body, once the request is read whole (a close with the request
+// unread resets the connection under the reply); through the runtime's own
+// send, which speaks TLS on TLS ports.
+void SendWholeReply(struct soap* context, const std::string& status, const std::string& headers,
+                    const std::string& body) {
+    size_t length = 0;
+    soap_http_get_body(context, &length);
+    const std::string bytes = "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    context->fsend(context, bytes.data(), bytes.size());
+}
+
 void FakeServerFree(struct soap* context) {
     soap_destroy(context);
     soap_end(context);
@@ -426,17 +439,13 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
             FakeTrickle(connection, exchange.rule->number, m_stopping);
             return false;
         case FakeAction::HttpStatus:
-            FakeServerWrite(connection, "HTTP/1.1 " + std::to_string(exchange.rule->number) +
-                                            " Fake Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            SendWholeReply(connection, std::to_string(exchange.rule->number) + " Fake Status", "", exchange.rule->text);
             return false;
         case FakeAction::RunOn:
             FakeRunOnReply(connection, exchange.rule->number, exchange.rule->text, m_stopping);
             return false;
         case FakeAction::Raw:
-            FakeServerWrite(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                                        "Content-Length: " +
-                                            std::to_string(exchange.rule->text.size()) +
-                                            "\r\nConnection: close\r\n\r\n" + exchange.rule->text);
+            SendWholeReply(connection, "200 OK", "Content-Type: text/xml; charset=utf-8\r\n", exchange.rule->text);
             return false;
         default:
             break;
@@ -504,7 +513,7 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         const std::string answer = rewriting->Bytes();
         rewriting.reset();
         const std::string reply = exchange.rule->action == FakeAction::Replace
-                                      ? FakeReplacedReply(exchange.rule->text, "text/xml; charset=utf-8")
+                                      ? FakeReplacedReply(exchange.rule->text, "text/xml; charset=utf-8", exchange.rule->number)
                                       : FakeLongHeadReply(answer, *exchange.rule);
         // Through the runtime's own send, which speaks TLS on TLS ports.
         connection->fsend(connection, reply.data(), reply.size());

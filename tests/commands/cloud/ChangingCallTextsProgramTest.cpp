@@ -17,6 +17,14 @@ namespace {
 
 const char kMayHaveBeenMade[] = "; the request may have been carried out, so it is not sent again.";
 
+// A SOAP 1.1 envelope holding a fault of the code without a detail.
+std::string SoapFault(const std::string& code, const std::string& text) {
+    return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+           "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:" +
+           code + "</faultcode><faultstring>" + text +
+           "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
 class ChangingCallTextsProgramTest : public CloudProgramFixture {
 protected:
     // A fresh service (its request log empty) with one storage and its node.
@@ -54,7 +62,10 @@ protected:
 }  // namespace
 
 // Each change reaches the service once; the fake carried out every one
-// whose reply it sent (all but the gateway statuses).
+// whose reply it sent (all but the gateway statuses). An error status
+// without the service's own error (a fault with its operation result, a
+// JSON-RPC error) comes once the request has arrived, from the service or
+// a gateway in front of it.
 TEST_F(ChangingCallTextsProgramTest, AChangeWhoseReplyCannotBeUsedSaysItMayHaveBeenMade) {
     struct Case {
         bool json;
@@ -71,11 +82,18 @@ TEST_F(ChangingCallTextsProgramTest, AChangeWhoseReplyCannotBeUsedSaysItMayHaveB
          "'storageNodeId'); the service's replies are document/literal and never use it"},
         {false, "replace:not XML at all", "Validation constraint violation: SOAP message expected"},
         {false, "long-head:status:3000", soapLine},
+        {false, "answer:500:", "The service answered HTTP 500 (Internal Server Error)"},
+        {false, "answer:503:", "The service answered HTTP 503 (Service Unavailable)"},
+        {false, "answer:505:", "The service answered HTTP 505"},
+        {false, "answer:500:" + SoapFault("Server", "Object reference not set"), "Object reference not set"},
         {true, "http:502", "The service answered HTTP 502 (Bad Gateway)"},
         {true, "http:504", "The service answered HTTP 504 (Gateway Timeout)"},
         {true, "http:408", "The service answered HTTP 408 (Request Timeout)"},
         {true, "replace:not JSON", "Protocol error: Parse error: Unable to parse reply"},
         {true, "long-head:header:200000", curlLine},
+        {true, "answer:500:", "The service answered HTTP 500 (Internal Server Error)"},
+        {true, "answer:503:", "The service answered HTTP 503 (Service Unavailable)"},
+        {true, "answer:501:<html>Not here</html>", "The service answered HTTP 501 (Not Implemented)"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -132,5 +150,45 @@ TEST_F(ChangingCallTextsProgramTest, AReadWhoseReplyHeadIsTooLongSaysSo) {
         const testsupport::ProgramResult result = Run(LoggedIn(line));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, "Error: Command `" + line[0] + "' failed: " + c.text + "\n");
+    }
+}
+
+
+// A change refused before it was processed (a 4xx other than 408, a SOAP
+// Client fault) or answered with the service's own error (a fault with its
+// operation result, a JSON-RPC error, whatever the status) was not made:
+// its text is the refusal's alone, and the change is not sent again.
+TEST_F(ChangingCallTextsProgramTest, AChangeTheServiceRefusedSaysOnlyWhy) {
+    struct Case {
+        bool json;
+        std::string action;
+        std::string text;
+    };
+    const Case cases[] = {
+        {false, "http:400", "The service answered HTTP 400 (Bad Request)"},
+        {false, "http:500:" + SoapFault("Client", "Bad request"), "Bad request"},
+        {false, "server-fault:2001:Node exists", "Node exists"},
+        {true, "http:400", "The service answered HTTP 400 (Bad Request)"},
+        {true, R"(http:500:{"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"Busy","data":4000}})",
+         "The service answered HTTP 500 (Internal Server Error)"},
+        {true, "server-fault:2001:Node busy", "Node busy"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        StartCloud();
+        const std::string name = "sn-refused-" + std::to_string(++run);
+        const std::string operation = c.json ? "UpdateStorageNodeState" : "AddStorageNode";
+        m_server->Rules().Add(ParseFakeRule(operation + "*1=" + c.action));
+        const testsupport::ProgramResult result = Run(LoggedIn(c.json ? m_stateUpdate : AddNode(name)));
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string command = c.json ? "cloud.storage.node.state.update" : "cloud.storage.node.add";
+        EXPECT_EQ(result.err, "Error: Command `" + command + "' failed: " + c.text + "\n");
+        if (c.json) {
+            EXPECT_EQ(NodesOfJsonMethod(operation).size(), 1u);
+        } else {
+            EXPECT_EQ(PortsOf(operation).size(), 1u);
+            EXPECT_EQ(NodesNamed(name), 0u);
+        }
     }
 }

@@ -44,14 +44,15 @@ protected:
     }
 
     // The given JSON method on one node: stalls until the server stops, or
-    // is refused with 503.
+    // is refused with 503 and the service's own error, which proves that
+    // the call was not carried out.
     void Stall(const std::string& method, size_t node) {
         m_server->Rules().Add(
             ParseFakeRule(method + "@" + std::to_string(m_server->TlsPorts()[node]) + "=slow:120000"));
     }
     void Refuse(const std::string& method, size_t node) {
-        m_server->Rules().Add(
-            ParseFakeRule(method + "@" + std::to_string(m_server->TlsPorts()[node]) + "=http:503"));
+        m_server->Rules().Add(ParseFakeRule(method + "@" + std::to_string(m_server->TlsPorts()[node]) +
+                                            R"(=http:503:{"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"busy"}})"));
     }
 
     // The requests each node received, complete once the server stopped.

@@ -245,10 +245,11 @@ TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
 }
 
 // A reply to the command that the service ends early, wherever and
-// however, or sends in a shape the program refuses: the command was carried
-// out, is not sent again (neither as a lost connection nor by the retry
-// that ignores namespaces), and the failure says what ended the call and
-// that the command may have been carried out.
+// however, sends in a shape the program refuses or in other namespaces, or
+// with a 5xx and no fault of its own: the command was carried out, is not
+// sent again (neither as a lost connection nor by the retry that ignores
+// namespaces), and the failure says what ended the call and that the
+// command may have been carried out.
 TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
     m_server->HomeNodes().Set(m_token, Node(0));
     struct Case {
@@ -262,6 +263,8 @@ TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
         }
     }
     cases.push_back({"refer:errorCode", "The service's reply was refused: it holds a SOAP-encoded reference"});
+    cases.push_back({"wrong-namespace", "Validation constraint violation: "});
+    cases.push_back({"answer:500:", "The service answered HTTP 500 (Internal Server Error)"});
     size_t runs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);

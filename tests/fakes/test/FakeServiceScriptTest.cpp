@@ -268,7 +268,8 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
                                      "Login=run-on:many:a|b|c",
                                      "Login=run-on:100:a|b",
                                      "Login=annotate:operationResult",
-                                     "Login=annotate: xsi:nil=\"true\""};
+                                     "Login=annotate: xsi:nil=\"true\"",
+                                     "Login=answer:bad:x"};
     for (const char* text : malformed) {
         try {
             ParseFakeRule(text);
@@ -295,6 +296,17 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
     const FakeRule replace = ParseFakeRule("AddAccount=replace:<a>:b</a>");
     EXPECT_EQ(FakeAction::Replace, replace.action);
     EXPECT_EQ("<a>:b</a>", replace.text);
+    EXPECT_EQ(200, replace.number);
+    const FakeRule answer = ParseFakeRule("AddAccount=answer:500:<a>:b</a>");
+    EXPECT_EQ(FakeAction::Replace, answer.action);
+    EXPECT_EQ(500, answer.number);
+    EXPECT_EQ("<a>:b</a>", answer.text);
+    EXPECT_EQ("", ParseFakeRule("AddAccount=answer:503").text);
+    const FakeRule status = ParseFakeRule("AddAccount=http:503:{\"error\":{}}");
+    EXPECT_EQ(FakeAction::HttpStatus, status.action);
+    EXPECT_EQ(503, status.number);
+    EXPECT_EQ("{\"error\":{}}", status.text);
+    EXPECT_EQ("", ParseFakeRule("AddAccount=http:503").text);
     const FakeRule annotate = ParseFakeRule("Login=annotate:mansvc:EmptyResponse xsi:type=\"a:b\" c=\"d e\"");
     EXPECT_EQ(FakeAction::Annotate, annotate.action);
     EXPECT_EQ("mansvc:EmptyResponse", annotate.text);

@@ -255,25 +255,56 @@ TEST_F(NodeClientTransportTest, AReplyWhoseHeadIsTooLargeIsRefusedOnce) {
     EXPECT_TRUE(provider.failed.empty());
 }
 
-TEST_F(NodeClientTransportTest, AReportAnsweredByAGatewayErrorIsNotSentAgainButOneRefusedWith503Is) {
-    Fail("remote_installation_status", 502, "", "", Port(0), 1);
-    Fail("remote_installation_status", 503, "", "", Port(0), 1);
-    Reply("remote_installation_status", "");
-    auto service = Service();
+// A report answered with 408 or a 5xx that carries no error of the node's
+// own came to a node, or a gateway in front of it, that may have taken it:
+// the failure says so, with the node's code, and the report goes neither
+// again nor to the next node. The node's own error ("x-errorcode") and a
+// refusal (another 4xx) say only what failed; a 503 the node sent with its
+// own error refused the report, which the next node takes.
+TEST_F(NodeClientTransportTest, AReportAnsweredWithAFailureStatusMayHaveArrived) {
+    struct Case {
+        int status;
+        std::string errorCode;
+        int32_t code;
+        std::string text;
+    };
+    const std::string mayHave = "[Management Service] The report may have reached the management node and is not "
+                                "sent again: ";
+    const Case cases[] = {
+        {408, "", 206, mayHave + "[Management Service] Failed to connect : Fake Node (408)"},
+        {500, "", 0, mayHave + "[Management Service] Server error :  (0)"},
+        {501, "", 219, mayHave + "[Management Service] Http request has completed with error : Fake Node (501)"},
+        {502, "", 206, mayHave + "[Management Service] Failed to connect : Fake Node (502)"},
+        {503, "", 206, mayHave + "[Management Service] Failed to connect : Fake Node (503)"},
+        {505, "", 219, mayHave + "[Management Service] Http request has completed with error : Fake Node (505)"},
+        {500, "4100", 4100, "[Management Service] Server error : busy (4100)"},
+        {400, "", 219, "[Management Service] Http request has completed with error : Fake Node (400)"},
+    };
     std::map<std::string, ManagementNodeHelper::Error> status{{"host-a", {5, "denied"}}};
-    try {
-        service->ReportRemoteInstallationStatus(status);
-        FAIL() << "no failure";
-    } catch (const NoConnectionException&) {
-        FAIL() << "a retryable failure";
-    } catch (const Exception& failure) {
-        EXPECT_EQ(failure.Code(), 206);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.errorCode);
+        Node().Clear();
+        Fail("remote_installation_status", c.status, c.errorCode, c.errorCode.empty() ? "" : "busy", Port(0), 1);
+        Reply("remote_installation_status", "");
+        try {
+            Service()->ReportRemoteInstallationStatus(status);
+            ADD_FAILURE() << "no failure";
+        } catch (const NoConnectionException& failure) {
+            ADD_FAILURE() << "a retryable failure: " << failure.what();
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.Code(), c.code);
+            EXPECT_EQ(failure.what(), c.text);
+        }
+        EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
     }
-    EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
-    service->ReportRemoteInstallationStatus(status);
+    EXPECT_TRUE(provider.failed.empty());
+    Node().Clear();
+    Fail("remote_installation_status", 503, "4100", "busy", Port(0), 1);
+    Reply("remote_installation_status", "");
+    Service()->ReportRemoteInstallationStatus(status);
     const auto sent = Node().Requests("remote_installation_status");
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_NE(sent[2].port, Port(0));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].port, Port(0));
 }
 
 TEST_F(NodeClientTransportTest, AReportRefusedBeforeSendingGoesToTheNextNode) {

@@ -62,7 +62,8 @@ TEST_F(CustomColumnOperationsTest, AccountValuesOfTheWrongShapeFailWhole) {
     Answer("{}");
     EXPECT_EQ(
         testsupport::ErrorCodeAndText<Exception>([&] { m_session.AddCustomColumn(CustomColumnInfo()); }),
-        std::make_pair(211, std::string("Protocol error: Malformed result")));
+        std::make_pair(211, std::string("JSON-RPC call AddCustomColumn: Protocol error: Malformed result; the "
+                                        "request may have been carried out, so it is not sent again.")));
 }
 
 // A request whose connection timed out may have reached the server: a

@@ -37,7 +37,8 @@ TEST_F(JobOperationsTest, BadArgumentsAndRepliesFail) {
     };
     const Case cases[] = {
         {"root job without id", "{}", [](auto& s) { s.AddRootJob(1, JobSpecification(), 2); }, 211,
-         "Protocol error: Malformed result"},
+         "JSON-RPC call AddRootJob: Protocol error: Malformed result; the request may have been carried out, so it "
+         "is not sent again."},
         {"list that is a number", R"({"result":3})", [](auto& s) { s.EnumerateJobsByIds({1}); }, 105,
          R"(JsonRpc: Key "result" was not parsed: JsonRpc: Array value is expected.)"},
         {"job of the wrong shape", R"({"result":{"Descriptor":{"ParentJobId":"4"}}})",

@@ -24,13 +24,17 @@ TEST_F(LocationOperationsTest, RepliesOfTheWrongShapeFailNamingTheirKey) {
         const char* text;
     };
     const Case cases[] = {
-        // An added record without its id is no record 0.
+        // An added record without its id is no record 0; the addition may
+        // have been made all the same.
         {"location without id", "{}", [](auto& s) { s.AddLocation(LocationInfo()); }, 211,
-         "Protocol error: Malformed result"},
+         "JSON-RPC call AddLocation: Protocol error: Malformed result; the request may have been carried out, so it "
+         "is not sent again."},
         {"region without id", R"({"id":4})", [](auto& s) { s.AddRegion(RegionInfo()); }, 211,
-         "Protocol error: Malformed result"},
+         "JSON-RPC call AddRegion: Protocol error: Malformed result; the request may have been carried out, so it "
+         "is not sent again."},
         {"id of the wrong type", R"({"result":"4"})", [](auto& s) { s.AddRegion(RegionInfo()); }, 105,
-         R"(JsonRpc: Key "result" was not parsed: Type is not convertible to int)"},
+         R"(JSON-RPC call AddRegion: JsonRpc: Key "result" was not parsed: Type is not convertible to int; the )"
+         "request may have been carried out, so it is not sent again."},
         {"list that is an object", R"({"result":{"Id":1}})", [](auto& s) { s.EnumerateLocations(); }, 105,
          R"(JsonRpc: Key "result" was not parsed: JsonRpc: Array value is expected.)"},
         {"result object that is a text", R"("x")", [](auto& s) { s.GetLocationInfo(1); }, 105,

@@ -101,8 +101,9 @@ TEST_F(JsonNotificationOperationsTest, PartnerSetsOfARule) {
     }
 }
 
-// An Add whose reply names no new record is an error, never record 0; a
-// flag or text the reply leaves out is false or empty.
+// An Add whose reply names no new record is an error, never record 0, and
+// the addition may have been made; a flag or text the reply leaves out is
+// false or empty.
 TEST_F(JsonNotificationOperationsTest, RepliesWithoutAResult) {
     const std::vector<std::pair<const char*, std::function<int32_t(JsonManagementServiceSession&)>>> additions = {
         {"AddNotificationTemplate", [](auto& s) { return s.AddNotificationTemplate(NotificationTemplate()); }},
@@ -118,7 +119,9 @@ TEST_F(JsonNotificationOperationsTest, RepliesWithoutAResult) {
             ADD_FAILURE() << "an id the service did not send";
         } catch (const Exception& failure) {
             EXPECT_EQ(failure.Code(), 211);
-            EXPECT_STREQ(failure.what(), "Protocol error: Malformed result");
+            EXPECT_EQ(failure.what(), std::string("JSON-RPC call ") + method +
+                                          ": Protocol error: Malformed result; the request may have been carried "
+                                          "out, so it is not sent again.");
         }
         EXPECT_EQ(LastSent().first, method);
     }

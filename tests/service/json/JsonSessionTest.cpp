@@ -161,8 +161,12 @@ TEST_F(JsonSessionTest, ReplyShapesThatAreNoResultFail) {
     const Case cases[] = {
         {"list is an object", R"({"result":{"result":{}}})", 105,
          "JsonRpc: Key \"result\" was not parsed: JsonRpc: Array value is expected."},
-        {"result is an array", R"({"result":[]})", 105, "JsonRpc: Key \"result\" was not parsed: json is not an object"},
-        {"no new id", R"({"result":{}})", 211, "Protocol error: Malformed result"},
+        {"result is an array", R"({"result":[]})", 105,
+         "JSON-RPC call AddStorage: JsonRpc: Key \"result\" was not parsed: json is not an object; the request may "
+         "have been carried out, so it is not sent again."},
+        {"no new id", R"({"result":{}})", 211,
+         "JSON-RPC call AddStorage: Protocol error: Malformed result; the request may have been carried out, so "
+         "it is not sent again."},
         // A reply of the service that cannot be read: the storage may have
         // been added.
         {"no result at all", R"({"visa":"x"})", 211,
@@ -248,7 +252,10 @@ TEST_F(JsonSessionTest, OnlyFailuresThatCannotDoubleAnEffectAreTriedAgain) {
         {"refused add", true, refused, 5},
         {"timed-out read", false, timedOut, 5},
         {"timed-out add", true, timedOut, 1},
-        {"503 add", true, ServeStatus(503), 5},
+        {"503 add", true, ServeStatus(503), 1},
+        {"503 add with the service's own error", true,
+         {503, R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"busy"}})", nullptr}, 5},
+        {"500 add", true, ServeStatus(500), 1},
         {"504 read", false, ServeStatus(504), 5},
         {"504 add", true, ServeStatus(504), 1},
         {"404 read", false, ServeStatus(404), 1},

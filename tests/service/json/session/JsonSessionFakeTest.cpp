@@ -131,9 +131,10 @@ TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnect
     AddRule("EnumerateStorages*1=drop");
     StorageInfo storage;
     EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
-    // A refusal (503) proves the service did not take it: sent again, and said so.
+    // A refusal of the service's own (503 with its JSON-RPC error) proves
+    // the service did not take it: sent again, and said so.
     logtest::DefaultLoggerCapture log(1);
-    AddRule("UpdateStorageNodeState*1=http:503");
+    AddRule(R"(UpdateStorageNodeState*1=http:503:{"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"Busy"}})");
     session->UpdateStorageNodeState(m_nodeId, state);
     ASSERT_EQ(log.Texts().size(), 1u);
     EXPECT_EQ(log.Texts()[0].rfind("JSON-RPC call UpdateStorageNodeState is sent again: the service did not take it.", 0),

@@ -133,7 +133,8 @@ TEST_F(JsonTableOverTlsTest, EveryOperationSendsItsParamsAndReadsItsCannedResult
 // Each way of reading a reply once over the wire: a record, a list, a
 // reply without "result" (defaults, an empty list, but no invented new
 // id), a "result" of the wrong JSON type, and a method the fake has no
-// answer for.
+// answer for. An addition whose reply cannot be used names the call and
+// says that it may have been made.
 TEST_F(JsonTableOverTlsTest, EachKindOfReplyIsReadOverTheWire) {
     const auto column = [](const CustomColumnInfo& info) {
         return (info.Id.IsPresent() ? std::to_string(info.Id.Value()) : std::string("no id")) + " " +
@@ -152,6 +153,7 @@ TEST_F(JsonTableOverTlsTest, EachKindOfReplyIsReadOverTheWire) {
         std::string outcome;  // what was read, or "CODE TEXT" of the failure
     };
     const std::string notParsed = "105 JsonRpc: Key \"result\" was not parsed: ";
+    const std::string mayHaveBeenMade = "; the request may have been carried out, so it is not sent again.";
     const Case cases[] = {
         {"record", "GetCustomColumnInfoById", R"({"result":{"Id":4,"PartnerId":5,"Name":"Cost centre"}})",
          [&](auto& s) { return column(s.GetCustomColumnInfoById(4)); }, "4 Cost centre"},
@@ -163,9 +165,10 @@ TEST_F(JsonTableOverTlsTest, EachKindOfReplyIsReadOverTheWire) {
          [&](auto& s) { return columns(s.EnumerateCustomColumns(5)); }, ""},
         {"absent flag", "IsAutoDeploymentAllowedForPartner", "{}",
          [](auto& s) { return std::string(s.IsAutoDeploymentAllowedForPartner(3) ? "true" : "false"); }, "false"},
+        // An addition whose reply cannot be used may have been made.
         {"absent new id", "AddCustomColumn", "{}",
          [](auto& s) { return std::to_string(s.AddCustomColumn(CustomColumnInfo())); },
-         "211 Protocol error: Malformed result"},
+         "211 JSON-RPC call AddCustomColumn: Protocol error: Malformed result" + mayHaveBeenMade},
         {"wrong record", "GetCustomColumnInfoById", R"({"result":"text"})",
          [&](auto& s) { return column(s.GetCustomColumnInfoById(4)); },
          notParsed + "JsonRpc: Key \"Id\" was not parsed: json is not an object"},
@@ -174,7 +177,13 @@ TEST_F(JsonTableOverTlsTest, EachKindOfReplyIsReadOverTheWire) {
          notParsed + "JsonRpc: Array value is expected."},
         {"wrong new id", "AddCustomColumn", R"({"result":"12"})",
          [](auto& s) { return std::to_string(s.AddCustomColumn(CustomColumnInfo())); },
-         notParsed + "Type is not convertible to int"},
+         "105 JSON-RPC call AddCustomColumn: JsonRpc: Key \"result\" was not parsed: Type is not convertible to int" +
+             mayHaveBeenMade},
+        {"wrong added account", "AddAccount", R"({"result":[1]})",
+         [](auto& s) { return std::to_string(s.AddAccount(AccountInfo(), nullptr, nullptr).Id); },
+         "105 JSON-RPC call AddAccount: JsonRpc: Key \"result\" was not parsed: JsonRpc: Key \"Id\" was not parsed: "
+         "json is not an object" +
+             mayHaveBeenMade},
         {"wrong flag", "IsAutoDeploymentAllowedForPartner", R"({"result":[true]})",
          [](auto& s) { return std::string(s.IsAutoDeploymentAllowedForPartner(3) ? "true" : "false"); },
          notParsed + "JsonRpc: Bool value is expected"},
