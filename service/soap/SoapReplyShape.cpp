@@ -81,6 +81,19 @@ std::string_view TablePrefixOf(struct soap* context, std::string_view name) {
     return prefix != nullptr ? std::string_view(prefix) : std::string_view();
 }
 
+// Whether a qualified name's prefix is bound to either SOAP encoding's
+// namespace. The runtime maps only the encoding of the envelope's version
+// to the table's SOAP-ENC; the other one, declared on an element of a SOAP
+// 1.1 reply, stays outside the table, and a literal reply uses neither.
+bool InAnEncodingNamespace(struct soap* context, std::string_view name) {
+    const size_t colon = name.find(':');
+    if (colon == std::string_view::npos) return false;
+    const struct soap_nlist* binding = soap_lookup_ns(context, name.data(), colon);
+    if (binding == nullptr || binding->index >= 0 || binding->ns == nullptr) return false;
+    const std::string_view uri = binding->ns;
+    return uri == "http://schemas.xmlsoap.org/soap/encoding/" || uri == "http://www.w3.org/2003/05/soap-encoding";
+}
+
 std::string_view LocalName(std::string_view name) {
     const size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
@@ -109,7 +122,7 @@ bool IsEncodingAttribute(struct soap* context, std::string_view name) {
     if (name == "xmlns" || name.substr(0, 6) == "xmlns:") return false;
     const std::string_view local = LocalName(name);
     if (name == local && IsReferenceName(local)) return true;
-    if (TablePrefixOf(context, name) == "SOAP-ENC") return true;
+    if (TablePrefixOf(context, name) == "SOAP-ENC" || InAnEncodingNamespace(context, name)) return true;
     return IgnoringNamespaces(context) && (IsReferenceName(local) || IsEncodedArrayName(local) || local == "root");
 }
 

@@ -125,15 +125,31 @@ TEST_F(ReplyShapeProgramTest, AFaultWhoseResultNamesItsTypeIsActedOn) {
     }
 }
 
-// A storage listing in a SOAP 1.2 envelope whose names refer to another
-// element by the encoding's ref, with the prefix declared on the element.
+// A storage listing whose names refer to another element by the SOAP 1.2
+// encoding's ref or id, the prefix declared on the element itself, in
+// either envelope: in a SOAP 1.1 envelope the runtime leaves that encoding
+// outside its namespace table.
 TEST_F(ReplyShapeProgramTest, AReferenceWhosePrefixItsElementDeclaresIsRefused) {
-    m_server->Rules().Add(ParseFakeRule("EnumerateStorages=soap12"));
-    m_server->Rules().Add(ParseFakeRule(
-        "EnumerateStorages=annotate:name xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\" e:ref=\"n\""));
-    ExpectRefused(Run(LoggedIn({"cloud.storages.list"})), "cloud.storages.list",
-                  "it holds a SOAP-encoded reference ('e:ref'='n' on element 'name')");
-    EXPECT_EQ(Count("EnumerateStorages"), 1u);
+    struct Case {
+        bool soap12;
+        const char* attribute;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {true, "e:ref=\"n\"", "it holds a SOAP-encoded reference ('e:ref'='n' on element 'name')"},
+        {false, "e:ref=\"n\"", "it holds a SOAP-encoded reference ('e:ref'='n' on element 'name')"},
+        {false, "e:id=\"n\"", "it holds a SOAP-encoded reference ('e:id'='n' on element 'name')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.soap12 ? "SOAP 1.2 " : "SOAP 1.1 ") + c.attribute);
+        Restart();
+        if (c.soap12) m_server->Rules().Add(ParseFakeRule("EnumerateStorages=soap12"));
+        m_server->Rules().Add(ParseFakeRule(
+            std::string("EnumerateStorages=annotate:name xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\" ") +
+            c.attribute));
+        ExpectRefused(Run(LoggedIn({"cloud.storages.list"})), "cloud.storages.list", c.refusal);
+        EXPECT_EQ(Count("EnumerateStorages"), 1u);
+    }
 }
 
 // A log-in reply of 2.3 MB whose response element holds 200,000 attributes
