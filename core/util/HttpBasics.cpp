@@ -46,6 +46,10 @@ bool IsRetryableHttpStatus(int32_t status) {
 
 bool IsServerUnavailableHttpStatus(int32_t status) { return status == 500 || status == 503; }
 
+bool MayFollowTheRequestsWork(int32_t status) {
+    return status == 408 || (status >= 500 && status <= 599 && status != 503);
+}
+
 bool IsUnauthorizedHttpStatus(int32_t status) { return status == 401; }
 
 bool IsHttpStatusLine(const std::string& text) {

@@ -27,6 +27,10 @@ bool IsHttpSuccess(int32_t status);
 std::string DescribeServiceHttpStatus(int32_t status);
 bool IsRetryableHttpStatus(int32_t status);
 bool IsServerUnavailableHttpStatus(int32_t status);
+// Whether a server, or a gateway in front of it, may send this status once
+// it had the request in hand: a 408 or a 5xx, but not a 503, which refuses
+// the request before any work.
+bool MayFollowTheRequestsWork(int32_t status);
 bool IsUnauthorizedHttpStatus(int32_t status);
 
 bool IsHttpStatusLine(const std::string& text);

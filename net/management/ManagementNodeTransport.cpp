@@ -5,6 +5,7 @@
 
 #include "base/Fraction.h"
 #include "core/config/ManagementStallLimit.h"
+#include "core/util/HttpBasics.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableAction.h"
 #include "net/http/ConnectionNotMadeException.h"
@@ -125,13 +126,14 @@ void SendManagementNodePost(IHttpClient& client, const Uri& uri, const std::stri
     } catch (const ManagementNodeStalled& stalled) {
         std::rethrow_exception(stalled.failure);
     }
-    // A 408 or a 5xx comes once the report has arrived; unless the node
-    // says what failed itself (its "x-errorcode"), it may have taken the
-    // report. Any other reply is checked as it is: the node's own error, or
-    // a refusal before any work, which the next node may take.
+    // A 408 or a 5xx other than 503 comes once the report has arrived;
+    // unless the node says what failed itself (its "x-errorcode"), it may
+    // have taken the report. Any other reply is checked as it is: the
+    // node's own error, or a refusal before any work (a 503), which the
+    // next node may take.
     const int32_t status = reply.m_statusCode;
     const bool nodesOwnError = reply.m_headers.find("x-errorcode") != reply.m_headers.end();
-    if (!nodesOwnError && (status == 408 || (status >= 500 && status <= 599))) {
+    if (!nodesOwnError && MayFollowTheRequestsWork(status)) {
         try {
             CheckManagementNodeReply(reply, kind);
         } catch (const Exception& failure) {

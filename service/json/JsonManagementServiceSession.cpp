@@ -7,6 +7,7 @@
 #include "core/config/ManagementReconnectPause.h"
 #include "core/logging/LogLevel.h"
 #include "core/logging/LogRecord.h"
+#include "core/util/HttpBasics.h"
 #include "core/util/IClock.h"
 #include "core/util/OtherExceptions.h"
 #include "core/util/RetryableActionException.h"
@@ -26,22 +27,22 @@ int64_t SessionRetryWait(uint64_t attempt) {
 }
 
 // Whether the status leaves open that the service carried out the request:
-// a 408 or a 5xx comes once the request has arrived, and unless the service
-// itself says what failed (a JSON-RPC error in the body), it may have acted.
-// Any other 4xx refuses the request before it is processed.
+// a 408 or a 5xx other than 503 comes once the request has arrived, and
+// unless the service itself says what failed (a JSON-RPC error in the
+// body), it may have acted. A 503 or any other 4xx refuses the request
+// before it is processed.
 bool StatusLeavesRequestOpen(const Http::HttpException& failure) {
     const int32_t status = failure.Status();
-    return (status == 408 || (status >= 500 && status <= 599)) &&
+    return MayFollowTheRequestsWork(status) &&
            dynamic_cast<const JsonRpc::ServiceErrorStatusException*>(&failure) == nullptr;
 }
 
-// A read may be repeated after a 502, 503 or 504; a change only after a 503
-// that the service sent with its own error, a refusal before any work. 4xx
-// never.
+// A read may be repeated after a 502, 503 or 504; a change only after a
+// 503, a refusal before any work. 4xx never.
 bool IsRetryableSessionStatus(const std::string& method, const Http::HttpException& failure) {
     const int32_t status = failure.Status();
     if (IsRepeatableJsonRpcMethod(method)) return status == 502 || status == 503 || status == 504;
-    return status == 503 && !StatusLeavesRequestOpen(failure);
+    return status == 503;
 }
 
 // Whether another management node may be asked instead: this one could not

@@ -79,10 +79,6 @@ bool FaultCarriesOperationResult(struct soap* context) {
            (fault->SOAP_ENV__Detail != nullptr && fault->SOAP_ENV__Detail->operationResult != nullptr);
 }
 
-// A 408 or a 5xx is sent once the request has arrived: the service, or a
-// gateway in front of it, failed with it in hand.
-bool IsFailureWithRequestStatus(int status) { return status == 408 || (status >= 500 && status <= 599); }
-
 }  // namespace
 
 void ThrowSoapError(struct soap* context, int code) {
@@ -140,7 +136,7 @@ void ThrowSoapError(struct soap* context, int code) {
         ERR_error_string_n(tlsError, detail, sizeof detail);
         throw Exception(text + "OpenSSL details: " + detail, 101);
     }
-    if (IsFailureWithRequestStatus(FailedReplyStatus(context, code)) && !FaultCarriesOperationResult(context)) {
+    if (MayFollowTheRequestsWork(FailedReplyStatus(context, code)) && !FaultCarriesOperationResult(context)) {
         throw SoapFailureStatusException(text);
     }
     throw Exception(text, 101);

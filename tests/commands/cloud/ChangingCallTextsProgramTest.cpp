@@ -63,8 +63,8 @@ protected:
 
 // Each change reaches the service once; the fake carried out every one
 // whose reply it sent (all but the gateway statuses). An error status
-// without the service's own error (a fault with its operation result, a
-// JSON-RPC error) comes once the request has arrived, from the service or
+// other than 503 without the service's own error (a fault with its
+// operation result, a JSON-RPC error) comes once the request has arrived, from the service or
 // a gateway in front of it.
 TEST_F(ChangingCallTextsProgramTest, AChangeWhoseReplyCannotBeUsedSaysItMayHaveBeenMade) {
     struct Case {
@@ -83,7 +83,6 @@ TEST_F(ChangingCallTextsProgramTest, AChangeWhoseReplyCannotBeUsedSaysItMayHaveB
         {false, "replace:not XML at all", "Validation constraint violation: SOAP message expected"},
         {false, "long-head:status:3000", soapLine},
         {false, "answer:500:", "The service answered HTTP 500 (Internal Server Error)"},
-        {false, "answer:503:", "The service answered HTTP 503 (Service Unavailable)"},
         {false, "answer:505:", "The service answered HTTP 505"},
         {false, "answer:500:" + SoapFault("Server", "Object reference not set"), "Object reference not set"},
         {true, "http:502", "The service answered HTTP 502 (Bad Gateway)"},
@@ -92,7 +91,6 @@ TEST_F(ChangingCallTextsProgramTest, AChangeWhoseReplyCannotBeUsedSaysItMayHaveB
         {true, "replace:not JSON", "Protocol error: Parse error: Unable to parse reply"},
         {true, "long-head:header:200000", curlLine},
         {true, "answer:500:", "The service answered HTTP 500 (Internal Server Error)"},
-        {true, "answer:503:", "The service answered HTTP 503 (Service Unavailable)"},
         {true, "answer:501:<html>Not here</html>", "The service answered HTTP 501 (Not Implemented)"},
     };
     int run = 0;
@@ -154,8 +152,8 @@ TEST_F(ChangingCallTextsProgramTest, AReadWhoseReplyHeadIsTooLongSaysSo) {
 }
 
 
-// A change refused before it was processed (a 4xx other than 408, a SOAP
-// Client fault) or answered with the service's own error (a fault with its
+// A change refused before it was processed (a 503 or a 4xx other than 408,
+// a SOAP Client fault) or answered with the service's own error (a fault with its
 // operation result, a JSON-RPC error, whatever the status) was not made:
 // its text is the refusal's alone, and the change is not sent again.
 TEST_F(ChangingCallTextsProgramTest, AChangeTheServiceRefusedSaysOnlyWhy) {
@@ -166,6 +164,7 @@ TEST_F(ChangingCallTextsProgramTest, AChangeTheServiceRefusedSaysOnlyWhy) {
     };
     const Case cases[] = {
         {false, "http:400", "The service answered HTTP 400 (Bad Request)"},
+        {false, "http:503", "The service answered HTTP 503 (Service Unavailable)"},
         {false, "http:500:" + SoapFault("Client", "Bad request"), "Bad request"},
         {false, "server-fault:2001:Node exists", "Node exists"},
         {true, "http:400", "The service answered HTTP 400 (Bad Request)"},

@@ -259,8 +259,8 @@ TEST_F(NodeClientTransportTest, AReplyWhoseHeadIsTooLargeIsRefusedOnce) {
 // own came to a node, or a gateway in front of it, that may have taken it:
 // the failure says so, with the node's code, and the report goes neither
 // again nor to the next node. The node's own error ("x-errorcode") and a
-// refusal (another 4xx) say only what failed; a 503 the node sent with its
-// own error refused the report, which the next node takes.
+// refusal (another 4xx) say only what failed; a 503 refused the report,
+// which the next node takes, whether or not the node sent its own error.
 TEST_F(NodeClientTransportTest, AReportAnsweredWithAFailureStatusMayHaveArrived) {
     struct Case {
         int status;
@@ -275,7 +275,6 @@ TEST_F(NodeClientTransportTest, AReportAnsweredWithAFailureStatusMayHaveArrived)
         {500, "", 0, mayHave + "[Management Service] Server error :  (0)"},
         {501, "", 219, mayHave + "[Management Service] Http request has completed with error : Fake Node (501)"},
         {502, "", 206, mayHave + "[Management Service] Failed to connect : Fake Node (502)"},
-        {503, "", 206, mayHave + "[Management Service] Failed to connect : Fake Node (503)"},
         {505, "", 219, mayHave + "[Management Service] Http request has completed with error : Fake Node (505)"},
         {500, "4100", 4100, "[Management Service] Server error : busy (4100)"},
         {400, "", 219, "[Management Service] Http request has completed with error : Fake Node (400)"},
@@ -298,13 +297,18 @@ TEST_F(NodeClientTransportTest, AReportAnsweredWithAFailureStatusMayHaveArrived)
         EXPECT_EQ(Node().Requests("remote_installation_status").size(), 1u);
     }
     EXPECT_TRUE(provider.failed.empty());
-    Node().Clear();
-    Fail("remote_installation_status", 503, "4100", "busy", Port(0), 1);
-    Reply("remote_installation_status", "");
-    Service()->ReportRemoteInstallationStatus(status);
-    const auto sent = Node().Requests("remote_installation_status");
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_NE(sent[1].port, Port(0));
+    const std::vector<ManagementNodeLocation> order = provider.nodes;
+    for (const std::string errorCode : {"", "4100"}) {
+        SCOPED_TRACE("503 " + errorCode);
+        provider.nodes = order;
+        Node().Clear();
+        Fail("remote_installation_status", 503, errorCode, errorCode.empty() ? "" : "busy", Port(0), 1);
+        Reply("remote_installation_status", "");
+        Service()->ReportRemoteInstallationStatus(status);
+        const auto sent = Node().Requests("remote_installation_status");
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_NE(sent[1].port, Port(0));
+    }
 }
 
 TEST_F(NodeClientTransportTest, AReportRefusedBeforeSendingGoesToTheNextNode) {

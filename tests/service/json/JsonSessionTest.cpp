@@ -252,7 +252,7 @@ TEST_F(JsonSessionTest, OnlyFailuresThatCannotDoubleAnEffectAreTriedAgain) {
         {"refused add", true, refused, 5},
         {"timed-out read", false, timedOut, 5},
         {"timed-out add", true, timedOut, 1},
-        {"503 add", true, ServeStatus(503), 1},
+        {"503 add", true, ServeStatus(503), 5},
         {"503 add with the service's own error", true,
          {503, R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"busy"}})", nullptr}, 5},
         {"500 add", true, ServeStatus(500), 1},
