@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,25 +23,30 @@
 #include "net/http/IHttpClient.h"
 #include "tests/core/logging/LogTestSupport.h"
 #include "tests/core/logging/TlsTestSupport.h"
+#include "tests/core/util/PortStartSupport.h"
 
 namespace nettest {
 
 // libcurl is initialised once for the test process, as the program entry does.
 inline void EnsureCurl() { static CurlInitializer initializer; }
 
+// True when a connection to the loopback port is accepted now.
+inline bool PortAnswers(int port) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(descriptor);
+    return connected;
+}
+
 // True once something listens on the loopback port (waits up to 60 s).
 inline bool WaitForPort(int port) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool connected =
-            ::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(descriptor);
-        if (connected) return true;
+        if (PortAnswers(port)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -63,9 +70,55 @@ public:
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
+    bool Running() const { return m_process->IsRunning(); }
+    uint32_t Id() const { return m_process->GetProcessId(); }
+
 private:
     std::shared_ptr<IProcess> m_process;
 };
+
+// A peer program serving on loopback ports picked for it.
+struct StartedPeer {
+    std::unique_ptr<PeerProcess> process;
+    std::vector<int> ports;
+};
+
+// A peer program's command line and the file its output goes to.
+struct PeerCommand {
+    std::vector<std::string> arguments;
+    std::string logFile;
+};
+
+// Starts the peer program that `command` names for the ports given, on
+// `count` fresh loopback ports, and returns once the program itself
+// listens on every one of them. A start whose program ended saying
+// `portTakenText` (another program had a port) is made again on fresh
+// ports; any other failure throws std::runtime_error with the program's
+// output.
+inline StartedPeer StartPeerOnFreshPorts(size_t count,
+                                         const std::function<PeerCommand(const std::vector<int>&)>& command,
+                                         const std::string& portTakenText = "Address already in use",
+                                         const portstart::PortPicker& pick = FreeLoopbackPort) {
+    StartedPeer started;
+    started.ports = portstart::StartOnFreshPorts(
+        count,
+        [&](const std::vector<int>& ports) {
+            const PeerCommand line = command(ports);
+            const portstart::LogsFromNow logs({line.logFile});
+            auto process = std::make_unique<PeerProcess>(line.arguments, line.logFile);
+            const portstart::Attempt attempt = portstart::AwaitStart(
+                [&] {
+                    return std::all_of(ports.begin(), ports.end(), [&](int port) {
+                        return portstart::ListensOnLoopbackPort(process->Id(), port);
+                    });
+                },
+                [&] { return !process->Running(); }, logs, portTakenText);
+            if (attempt.outcome == portstart::Attempt::Outcome::Serving) started.process = std::move(process);
+            return attempt;
+        },
+        pick);
+    return started;
+}
 
 // A test CA, the certificates it issues and a few that it does not, as
 // PEM files in one folder.
@@ -101,29 +154,57 @@ struct TestPki {
     X509Pointer ca, server, client, self, wrongHost;
 };
 
+// True when nginx, started as process `processId` with "daemon off;
+// master_process off;", serves: nginx writes its pid file only once it
+// listens on every port of its configuration (and ends when a bind fails),
+// so a pid file naming the process is its word; the ports answer too.
+inline bool NginxServes(const std::string& pidFile, uint32_t processId, const std::vector<int>& ports) {
+    std::ifstream file(pidFile);
+    uint32_t written = 0;
+    if (!(file >> written) || written != processId) return false;
+    return std::all_of(ports.begin(), ports.end(), PortAnswers);
+}
+
 // Starts Debian's nginx on loopback under a private prefix (temporary
-// files and logs there too) with the given server blocks, and any lines of
-// the http block before them; returns once every port answers.
-inline std::unique_ptr<PeerProcess> StartNginx(const std::string& prefix, const std::string& httpLines,
-                                               const std::string& servers, const std::vector<int>& ports) {
+// files and logs there too) with the server blocks that `servers` writes
+// for `portCount` fresh loopback ports (and does whatever else the ports
+// need), after any lines of the http block. Returns once nginx serves on
+// every port, with the ports it serves on: a port that another program
+// took before nginx could bind it costs a start on fresh ports. Throws
+// std::runtime_error with nginx's error log when it never served.
+inline StartedPeer StartNginx(const std::string& prefix, const std::string& httpLines, size_t portCount,
+                              const std::function<std::string(const std::vector<int>&)>& servers,
+                              const portstart::PortPicker& pick = FreeLoopbackPort) {
     std::filesystem::create_directories(prefix + "/logs");
-    std::ofstream(prefix + "/nginx.conf")
-        << "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
-        << "worker_processes 1; daemon off; master_process off;\n"
-        << "pid " << prefix << "/nginx.pid;\n"
-        << "error_log " << prefix << "/logs/error.log;\n"
-        << "events { worker_connections 256; }\n"
-        << "http {\n"
-        << "  access_log off; client_max_body_size 0;\n"
-        << httpLines << "  client_body_temp_path " << prefix << "/body;\n"
-        << "  proxy_temp_path " << prefix << "/proxy; fastcgi_temp_path " << prefix << "/fastcgi;\n"
-        << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
-        << servers << "}\n";
-    auto process = std::make_unique<PeerProcess>(
-        std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix, "-c", prefix + "/nginx.conf"},
-        prefix + "/logs/console.log");
-    for (int port : ports) WaitForPort(port);
-    return process;
+    const std::string pidFile = prefix + "/nginx.pid";
+    StartedPeer started;
+    started.ports = portstart::StartOnFreshPorts(
+        portCount,
+        [&](const std::vector<int>& ports) {
+            std::ofstream(prefix + "/nginx.conf")
+                << "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
+                << "worker_processes 1; daemon off; master_process off;\n"
+                << "pid " << pidFile << ";\n"
+                << "error_log " << prefix << "/logs/error.log;\n"
+                << "events { worker_connections 256; }\n"
+                << "http {\n"
+                << "  access_log off; client_max_body_size 0;\n"
+                << httpLines << "  client_body_temp_path " << prefix << "/body;\n"
+                << "  proxy_temp_path " << prefix << "/proxy; fastcgi_temp_path " << prefix << "/fastcgi;\n"
+                << "  uwsgi_temp_path " << prefix << "/uwsgi; scgi_temp_path " << prefix << "/scgi;\n"
+                << servers(ports) << "}\n";
+            const portstart::LogsFromNow logs({prefix + "/logs/error.log", prefix + "/logs/console.log"});
+            auto process = std::make_unique<PeerProcess>(
+                std::vector<std::string>{"/usr/sbin/nginx", "-p", prefix, "-c", prefix + "/nginx.conf"},
+                prefix + "/logs/console.log");
+            const portstart::Attempt attempt =
+                portstart::AwaitStart([&] { return NginxServes(pidFile, process->Id(), ports); },
+                                      [&] { return !process->Running(); }, logs);
+            if (attempt.outcome == portstart::Attempt::Outcome::Serving) started.process = std::move(process);
+            return attempt;
+        },
+        pick);
+    return started;
 }
 
 // Debian's nginx on loopback with a private prefix: plain HTTP, HTTPS with
@@ -176,20 +257,25 @@ public:
                    pki.File(key) + "; ";
         };
         const std::string locations = "include " + prefix + "/locations.conf; ";
-        m_process = StartNginx(prefix,
-                               "  types { text/plain txt; } default_type application/octet-stream;\n"
-                               "  gzip on; gzip_types text/plain; gzip_min_length 1;\n",
-                               "  server { listen 127.0.0.1:" + std::to_string(http) + "; " + locations +
-                                   "}\n" + "  server { listen 127.0.0.1:" + std::to_string(https) + " ssl; " +
-                                   tls("server.pem", "server.key") + locations + "}\n" +
-                                   "  server { listen 127.0.0.1:" + std::to_string(mutualTls) + " ssl; " +
-                                   tls("server.pem", "server.key") + "ssl_client_certificate " +
-                                   pki.File("ca.pem") + "; ssl_verify_client on; " + locations + "}\n" +
-                                   "  server { listen 127.0.0.1:" + std::to_string(selfSigned) + " ssl; " +
-                                   tls("self.pem", "self.key") + locations + "}\n" +
-                                   "  server { listen 127.0.0.1:" + std::to_string(wrongHost) + " ssl; " +
-                                   tls("wrong.pem", "server.key") + locations + "}\n",
-                               {http, https, mutualTls, selfSigned, wrongHost});
+        const auto listen = [](int port) { return "  server { listen 127.0.0.1:" + std::to_string(port); };
+        StartedPeer started = StartNginx(
+            prefix,
+            "  types { text/plain txt; } default_type application/octet-stream;\n"
+            "  gzip on; gzip_types text/plain; gzip_min_length 1;\n",
+            5, [&](const std::vector<int>& ports) {
+                return listen(ports[0]) + "; " + locations + "}\n" + listen(ports[1]) + " ssl; " +
+                       tls("server.pem", "server.key") + locations + "}\n" + listen(ports[2]) + " ssl; " +
+                       tls("server.pem", "server.key") + "ssl_client_certificate " + pki.File("ca.pem") +
+                       "; ssl_verify_client on; " + locations + "}\n" + listen(ports[3]) + " ssl; " +
+                       tls("self.pem", "self.key") + locations + "}\n" + listen(ports[4]) + " ssl; " +
+                       tls("wrong.pem", "server.key") + locations + "}\n";
+            });
+        m_process = std::move(started.process);
+        http = started.ports[0];
+        https = started.ports[1];
+        mutualTls = started.ports[2];
+        selfSigned = started.ports[3];
+        wrongHost = started.ports[4];
     }
 
     static std::string HelloText() {
@@ -204,11 +290,12 @@ public:
                path;
     }
 
-    const int http = FreeLoopbackPort();
-    const int https = FreeLoopbackPort();
-    const int mutualTls = FreeLoopbackPort();
-    const int selfSigned = FreeLoopbackPort();
-    const int wrongHost = FreeLoopbackPort();
+    // The ports nginx serves on.
+    int http = 0;
+    int https = 0;
+    int mutualTls = 0;
+    int selfSigned = 0;
+    int wrongHost = 0;
 
 private:
     testsupport::TempFolder m_folder;
@@ -249,29 +336,35 @@ private:
 class ProxyPeers {
 public:
     ProxyPeers() {
-        std::ofstream(m_folder.File("tinyproxy.conf"))
-            << "Port " << httpProxy << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 50\n"
-            << "Allow 127.0.0.1\nBasicAuth proxyuser proxypass\nLogLevel Info\n"
-            << "LogFile \"" << m_folder.File("tinyproxy.log") << "\"\n"
-            << "PidFile \"" << m_folder.File("tinyproxy.pid") << "\"\n";
-        m_tinyproxy =
-            std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c",
-                                                                   m_folder.File("tinyproxy.conf")},
-                                          m_folder.File("tinyproxy.out"));
-        m_microsocks = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p",
-                                     std::to_string(socks)},
-            m_folder.File("microsocks.out"));
-        WaitForPort(httpProxy);
-        WaitForPort(socks);
+        // tinyproxy says only this when its port is taken.
+        StartedPeer tinyproxy = StartPeerOnFreshPorts(
+            1,
+            [&](const std::vector<int>& ports) {
+                std::ofstream(m_folder.File("tinyproxy.conf"))
+                    << "Port " << ports[0] << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 50\n"
+                    << "Allow 127.0.0.1\nBasicAuth proxyuser proxypass\nLogLevel Info\n"
+                    << "LogFile \"" << m_folder.File("tinyproxy.log") << "\"\n"
+                    << "PidFile \"" << m_folder.File("tinyproxy.pid") << "\"\n";
+                return PeerCommand{{"/usr/bin/tinyproxy", "-d", "-c", m_folder.File("tinyproxy.conf")},
+                                   m_folder.File("tinyproxy.out")};
+            },
+            "Could not create listening sockets");
+        m_tinyproxy = std::move(tinyproxy.process);
+        httpProxy = tinyproxy.ports[0];
+        StartedPeer microsocks = StartPeerOnFreshPorts(1, [&](const std::vector<int>& ports) {
+            return PeerCommand{{"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(ports[0])},
+                               m_folder.File("microsocks.out")};
+        });
+        m_microsocks = std::move(microsocks.process);
+        socks = microsocks.ports[0];
     }
     static bool Installed() {
         return std::filesystem::exists("/usr/bin/tinyproxy") &&
                std::filesystem::exists("/usr/bin/microsocks");
     }
 
-    const int httpProxy = FreeLoopbackPort();
-    const int socks = FreeLoopbackPort();
+    int httpProxy = 0;
+    int socks = 0;
 
 private:
     testsupport::TempFolder m_folder;

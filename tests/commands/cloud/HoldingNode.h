@@ -25,11 +25,14 @@ public:
     HoldingNode(const std::string& served, const std::string& keyFile, const std::string& held,
                 const std::string& folder)
         : m_marker(folder + "/held"), m_log(folder + "/holder.log") {
-        m_process = std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"/usr/bin/python3",
-                                     QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/holding_webdav.py",
-                                     std::to_string(port), keyFile, served, held, m_marker},
-            m_log);
+        nettest::StartedPeer started = nettest::StartPeerOnFreshPorts(1, [&](const std::vector<int>& ports) {
+            return nettest::PeerCommand{{"/usr/bin/python3",
+                                         QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/holding_webdav.py",
+                                         std::to_string(ports[0]), keyFile, served, held, m_marker},
+                                        m_log};
+        });
+        m_process = std::move(started.process);
+        port = started.ports[0];
     }
 
     bool Listening() const { return nettest::WaitForPort(port); }
@@ -66,7 +69,7 @@ public:
     // Ready for the next held run.
     void Reset() const { std::filesystem::remove(m_marker); }
 
-    const int port = FreeLoopbackPort();
+    int port = 0;
 
 private:
     std::string m_marker;

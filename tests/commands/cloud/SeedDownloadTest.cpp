@@ -415,12 +415,14 @@ TEST_F(SeedDownloadFailureTest, FailuresEndWithExitCodeOneAndNoSeedFolder) {
 
 TEST_F(SeedDownloadFailureTest, AConnectionCutMidBodyFailsAfterBoundedAttemptsAndKeepsNoPartialCabinet) {
     PublishCodeBaseRegister({"LOC-A"});
-    const int port = FreeLoopbackPort();
     const std::string downloads = m_scratch / "downloads.txt";
-    nettest::PeerProcess peer({"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
-                               std::to_string(port), m_credentials.keyFile, "200000", downloads},
-                              m_scratch / "peer.log");
-    ASSERT_TRUE(nettest::WaitForPort(port));
+    const nettest::StartedPeer peer = nettest::StartPeerOnFreshPorts(1, [&](const std::vector<int>& ports) {
+        return nettest::PeerCommand{{"/usr/bin/python3",
+                                     QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
+                                     std::to_string(ports[0]), m_credentials.keyFile, "200000", downloads},
+                                    m_scratch / "peer.log"};
+    });
+    const int port = peer.ports[0];
     m_server->NodeHttp().Clear();
     m_server->NodeHttp().AddReply("auth", NodeReply(200, "tok\n"));
     SetHome(m_nginx->port);

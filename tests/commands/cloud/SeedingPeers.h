@@ -41,10 +41,13 @@ public:
             return "  server { listen 127.0.0.1:" + std::to_string(listen) + " ssl; ssl_certificate " +
                    keyFile + "; ssl_certificate_key " + keyFile + "; ";
         };
-        m_process = nettest::StartNginx(prefix, "",
-                                        server(port, trustedKeyFile) + include + "}\n" +
-                                            server(unknownCaPort, unknownKeyFile) + include + "}\n",
-                                        {port, unknownCaPort});
+        nettest::StartedPeer started = nettest::StartNginx(prefix, "", 2, [&](const std::vector<int>& ports) {
+            return server(ports[0], trustedKeyFile) + include + "}\n" + server(ports[1], unknownKeyFile) + include +
+                   "}\n";
+        });
+        m_process = std::move(started.process);
+        port = started.ports[0];
+        unknownCaPort = started.ports[1];
     }
 
     static bool Installed() {
@@ -56,8 +59,9 @@ public:
     // The folder on disk behind the URL path "/files/<relative>".
     std::string Files(const std::string& relative) const { return m_folder.File("www/files/") + relative; }
 
-    const int port = FreeLoopbackPort();
-    const int unknownCaPort = FreeLoopbackPort();
+    // The ports nginx serves on.
+    int port = 0;
+    int unknownCaPort = 0;
 
 private:
     testsupport::TempFolder m_folder;

@@ -117,13 +117,14 @@ protected:
 
     // A node served by peers/hostile_node.py in the given mode (see there).
     int AddHostileNode(const std::string& name, const std::string& mode, const std::string& count = "0") {
-        const int port = FreeLoopbackPort();
-        m_peers.push_back(std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"/usr/bin/python3",
-                                     QUINDLE_SOURCE_DIR "/tests/commands/storagenode/peers/hostile_node.py", mode,
-                                     std::to_string(port), PeerState(), count},
-            m_scratch / ("peer-" + mode + ".log")));
-        EXPECT_TRUE(nettest::WaitForPort(port));
+        nettest::StartedPeer peer = nettest::StartPeerOnFreshPorts(1, [&](const std::vector<int>& ports) {
+            return nettest::PeerCommand{{"/usr/bin/python3",
+                                         QUINDLE_SOURCE_DIR "/tests/commands/storagenode/peers/hostile_node.py",
+                                         mode, std::to_string(ports[0]), PeerState(), count},
+                                        m_scratch / ("peer-" + mode + ".log")};
+        });
+        m_peers.push_back(std::move(peer.process));
+        const int port = peer.ports[0];
         FakeStorageNode node;
         node.storageId = 1;
         node.name = name;
@@ -274,12 +275,14 @@ TEST_F(CopyAccountsDataTest, PeerNamesThatWouldLeaveTheTargetAreRefused) {
 // attempts; the copy goes on with the next node and the run ends with
 // exit code 1, naming what was not copied.
 TEST_F(CopyAccountsDataTest, FailuresAreCountedAndTheCopyGoesOn) {
-    const int port = FreeLoopbackPort();
     const std::string downloads = m_scratch / "downloads.txt";
-    nettest::PeerProcess peer({"/usr/bin/python3", QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
-                               std::to_string(port), m_credentials.keyFile, "20000", downloads},
-                              m_scratch / "peer.log");
-    ASSERT_TRUE(nettest::WaitForPort(port));
+    const nettest::StartedPeer peer = nettest::StartPeerOnFreshPorts(1, [&](const std::vector<int>& ports) {
+        return nettest::PeerCommand{{"/usr/bin/python3",
+                                     QUINDLE_SOURCE_DIR "/tests/commands/cloud/peers/dropping_webdav.py",
+                                     std::to_string(ports[0]), m_credentials.keyFile, "20000", downloads},
+                                    m_scratch / "peer.log"};
+    });
+    const int port = peer.ports[0];
     FakeStorageNode dropping;
     dropping.storageId = 1;
     dropping.name = "Cutting";

@@ -1,10 +1,8 @@
 // "cloud.nginx.monitor" as the real program: a private nginx installation
 // (Debian's nginx copied into "<install-dir>/nginx") serving WebDAV over
 // TLS, the storage node's credentials from the fake management service.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,33 +13,18 @@
 
 #include "commands/storagenode/NginxMonitorCommand.h"
 #include "tests/commands/cloud/CloudProgramFixture.h"
+#include "tests/core/util/PortStartSupport.h"
+#include "tests/net/NetTestSupport.h"
 #include "tests/support/TextFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int MonitorFreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool MonitorPortOpen(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool open = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return open;
+// True once the child has ended; looked at, not reaped.
+bool MonitoredPidEnded(pid_t pid) {
+    siginfo_t ended{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid;
 }
 
 // True when the child ended within the seconds given.
@@ -96,24 +79,33 @@ protected:
         for (const char* name : {"conf", "logs", "www/monitoring"}) fs::create_directories(folder + "/" + name);
         if (!fs::exists(folder + "/nginx")) fs::copy_file("/usr/sbin/nginx", folder + "/nginx");
         WriteTestFile(folder + "/htpasswd", std::string("monitor:{PLAIN}") + kNodePassword + "\n");
-        WriteTestFile(folder + "/conf/nginx.conf",
-                      "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
-                      "daemon off; master_process off;\npid logs/nginx.pid;\nerror_log logs/error.log;\n"
-                      "events { worker_connections 64; }\nhttp {\n  access_log off; client_max_body_size 0;\n"
-                      "  client_body_temp_path body;\n  server {\n    listen 127.0.0.1:" +
-                          std::to_string(m_port) + " ssl;\n    ssl_certificate " + pem +
-                          ";\n    ssl_certificate_key " + pem + ";\n    root " + folder +
-                          "/www;\n    location / {\n      auth_basic \"node\"; auth_basic_user_file " + folder +
-                          "/htpasswd;\n      dav_methods PUT DELETE MKCOL COPY MOVE;\n"
-                          "      dav_ext_methods PROPFIND OPTIONS; create_full_put_path on;\n    }\n  }\n}\n");
-        m_nginxPid = testsupport::SpawnProgram(
-            {folder + "/nginx", "-p", folder + "/", "-c", folder + "/conf/nginx.conf"},
-            m_scratch / "nginx.out", m_scratch / "nginx.err");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!MonitorPortOpen(m_port) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(MonitorPortOpen(m_port)) << testsupport::ReadTextFile(m_scratch / "nginx.err");
+        const std::string pidFile = folder + "/logs/nginx.pid";
+        m_port = portstart::StartOnFreshPorts(1, [&](const std::vector<int>& ports) {
+            WriteTestFile(folder + "/conf/nginx.conf",
+                          "load_module /usr/lib/nginx/modules/ngx_http_dav_ext_module.so;\n"
+                          "daemon off; master_process off;\npid logs/nginx.pid;\nerror_log logs/error.log;\n"
+                          "events { worker_connections 64; }\nhttp {\n  access_log off; client_max_body_size 0;\n"
+                          "  client_body_temp_path body;\n  server {\n    listen 127.0.0.1:" +
+                              std::to_string(ports[0]) + " ssl;\n    ssl_certificate " + pem +
+                              ";\n    ssl_certificate_key " + pem + ";\n    root " + folder +
+                              "/www;\n    location / {\n      auth_basic \"node\"; auth_basic_user_file " + folder +
+                              "/htpasswd;\n      dav_methods PUT DELETE MKCOL COPY MOVE;\n"
+                              "      dav_ext_methods PROPFIND OPTIONS; create_full_put_path on;\n    }\n  }\n}\n");
+            const portstart::LogsFromNow logs({folder + "/logs/error.log", m_scratch / "nginx.err"});
+            const pid_t pid = testsupport::SpawnProgram(
+                {folder + "/nginx", "-p", folder + "/", "-c", folder + "/conf/nginx.conf"},
+                m_scratch / "nginx.out", m_scratch / "nginx.err");
+            const portstart::Attempt attempt = portstart::AwaitStart(
+                [&] { return nettest::NginxServes(pidFile, static_cast<uint32_t>(pid), ports); },
+                [&] { return MonitoredPidEnded(pid); }, logs);
+            if (attempt.outcome == portstart::Attempt::Outcome::Serving) {
+                m_nginxPid = pid;
+            } else {
+                ::kill(pid, SIGKILL);
+                MonitoredPidEndsWithin(pid, 10);
+            }
+            return attempt;
+        }).front();
     }
 
     testsupport::ProgramResult Monitor(const std::string& nodeName, std::vector<std::string> extra = {}) {
@@ -124,7 +116,7 @@ protected:
         return Run(LoggedIn(line));
     }
 
-    const int m_port = MonitorFreePort();
+    int m_port = 0;  // where nginx serves
     pid_t m_nginxPid = 0;
     std::vector<pid_t> m_others;
     int m_nodeId = 0;

@@ -18,19 +18,19 @@ public:
     explicit NodeStorageNginx(size_t nodes) {
         const std::string prefix = m_folder.Path();
         std::ofstream(prefix + "/htpasswd") << "quindle:{PLAIN}s3cret\n";
-        std::string listens;
-        for (size_t i = 0; i < nodes; ++i) {
-            m_ports.push_back(FreeLoopbackPort());
-            std::filesystem::create_directories(Storage(i));
-            listens += "listen 127.0.0.1:" + std::to_string(m_ports.back()) + "; ";
-        }
-        m_process = nettest::StartNginx(
-            prefix, "",
-            "  server { " + listens + "root " + prefix + "/nodes/$server_port;\n" +
-                "    location / { auth_basic \"node\"; auth_basic_user_file " + prefix + "/htpasswd;\n" +
-                "      dav_methods PUT DELETE MKCOL COPY MOVE; dav_ext_methods PROPFIND OPTIONS;\n" +
-                "      create_full_put_path on; } }\n",
-            m_ports);
+        nettest::StartedPeer started = nettest::StartNginx(prefix, "", nodes, [&](const std::vector<int>& ports) {
+            std::string listens;
+            for (int port : ports) {
+                std::filesystem::create_directories(m_folder.File("nodes/") + std::to_string(port));
+                listens += "listen 127.0.0.1:" + std::to_string(port) + "; ";
+            }
+            return "  server { " + listens + "root " + prefix + "/nodes/$server_port;\n" +
+                   "    location / { auth_basic \"node\"; auth_basic_user_file " + prefix + "/htpasswd;\n" +
+                   "      dav_methods PUT DELETE MKCOL COPY MOVE; dav_ext_methods PROPFIND OPTIONS;\n" +
+                   "      create_full_put_path on; } }\n";
+        });
+        m_process = std::move(started.process);
+        m_ports = started.ports;
     }
 
     size_t Count() const { return m_ports.size(); }

@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/logging/TlsTrust.h"
 #include "core/util/PosixProcessManager.h"
+#include "tests/core/util/PortStartSupport.h"
 #include "tests/core/util/ProcessTestSupport.h"
 
 // Keys and certificates made at test time with the OpenSSL API.
@@ -125,27 +127,41 @@ inline ServerPki NewServerPki(const std::string& caName = "Quindle Test CA",
 // "openssl s_server" on a loopback port with the given certificate and key.
 class LoopbackTlsServer {
 public:
-    LoopbackTlsServer(X509* certificate, EVP_PKEY* key) : m_port(FreeLoopbackPort()) {
+    // Returns once the server listens, on a fresh port when another
+    // program took the one picked first.
+    LoopbackTlsServer(X509* certificate, EVP_PKEY* key) {
         WriteTestFile(m_folder.File("server.pem"), CertificatePem(certificate));
         WriteTestFile(m_folder.File("server.key"), PrivateKeyPem(key));
-        ProcessStartInfo request;
-        request.arguments = {"openssl", "s_server", "-quiet", "-accept",
-                             "127.0.0.1:" + std::to_string(m_port), "-cert",
-                             m_folder.File("server.pem"), "-key", m_folder.File("server.key")};
-        request.redirectionMask = ProcessStreamFlag::Output | ProcessStreamFlag::Error;
-        request.redirectionFiles[ProcessStreamFlag::Output] = m_folder.File("server.out");
-        request.redirectionFiles[ProcessStreamFlag::Error] = m_folder.File("server.out");
-        m_process = ProcessManager().StartProcess(request);
+        m_port = portstart::StartOnFreshPorts(1, [&](const std::vector<int>& ports) {
+            ProcessStartInfo request;
+            request.arguments = {"openssl", "s_server", "-quiet", "-accept",
+                                 "127.0.0.1:" + std::to_string(ports[0]), "-cert",
+                                 m_folder.File("server.pem"), "-key", m_folder.File("server.key")};
+            request.redirectionMask = ProcessStreamFlag::Output | ProcessStreamFlag::Error;
+            request.redirectionFiles[ProcessStreamFlag::Output] = m_folder.File("server.out");
+            request.redirectionFiles[ProcessStreamFlag::Error] = m_folder.File("server.out");
+            const portstart::LogsFromNow logs({m_folder.File("server.out")});
+            m_process = ProcessManager().StartProcess(request);
+            const portstart::Attempt attempt = portstart::AwaitStart(
+                [&] { return portstart::ListensOnLoopbackPort(m_process->GetProcessId(), ports[0]); },
+                [&] { return !m_process->IsRunning(); }, logs);
+            if (attempt.outcome != portstart::Attempt::Outcome::Serving) Stop();
+            return attempt;
+        }).front();
     }
-    ~LoopbackTlsServer() {
-        m_process->Kill();
-        m_process->WaitForExit();
-    }
+    ~LoopbackTlsServer() { Stop(); }
     int Port() const { return m_port; }
 
 private:
+    void Stop() {
+        if (m_process == nullptr) return;
+        m_process->Kill();
+        m_process->WaitForExit();
+        m_process.reset();
+    }
+
     testsupport::TempFolder m_folder;
-    int m_port;
+    int m_port = 0;
     std::shared_ptr<IProcess> m_process;
 };
 

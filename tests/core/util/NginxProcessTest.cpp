@@ -12,6 +12,7 @@
 
 #include "core/util/PosixProcessManager.h"
 #include "core/util/ProcessStateCenter.h"
+#include "tests/core/util/PortStartSupport.h"
 #include "tests/core/util/ProcessTestSupport.h"
 
 namespace {
@@ -25,8 +26,11 @@ protected:
         if (!std::filesystem::exists(kNginx)) {
             GTEST_SKIP() << "nginx is not installed (scripts/bootstrap --test installs it)";
         }
+        std::filesystem::create_directories(m_folder.File("logs"));
+    }
+
+    void WriteConfiguration(int port) {
         const std::string prefix = m_folder.Path();
-        std::filesystem::create_directories(prefix + "/logs");
         std::ofstream(Configuration()) << "worker_processes 1;\n"
                                        << "pid " << prefix << "/nginx.pid;\n"
                                        << "error_log " << prefix << "/logs/error.log;\n"
@@ -38,7 +42,7 @@ protected:
                                        << "  fastcgi_temp_path " << prefix << "/fastcgi;\n"
                                        << "  uwsgi_temp_path " << prefix << "/uwsgi;\n"
                                        << "  scgi_temp_path " << prefix << "/scgi;\n"
-                                       << "  server { listen 127.0.0.1:" << FreeLoopbackPort()
+                                       << "  server { listen 127.0.0.1:" << port
                                        << "; location / { return 200 \"ok\"; } }\n"
                                        << "}\n";
     }
@@ -53,9 +57,23 @@ protected:
     std::string Configuration() const { return m_folder.File("nginx.conf"); }
     std::string PidFile() const { return m_folder.File("nginx.pid"); }
 
+    // Starts the nginx daemon on a fresh port: the starting process ends
+    // once the master listens, or when the port was taken.
+    void StartDaemon() {
+        portstart::StartOnFreshPorts(1, [&](const std::vector<int>& ports) {
+            WriteConfiguration(ports[0]);
+            std::string errors;
+            if (RunNginx({}, &errors) == 0) return portstart::Attempt{portstart::Attempt::Outcome::Serving, ""};
+            const bool taken = errors.find("Address already in use") != std::string::npos;
+            return portstart::Attempt{
+                taken ? portstart::Attempt::Outcome::PortTaken : portstart::Attempt::Outcome::Failed, errors};
+        });
+    }
+
     // Runs nginx with "-p <folder>", the arguments and "-c <configuration>"
-    // in its folder and returns its exit code.
-    int32_t RunNginx(const std::vector<std::string>& arguments) {
+    // in its folder and returns its exit code; a failure fails the test
+    // unless the caller takes what nginx said in `errorsTaken`.
+    int32_t RunNginx(const std::vector<std::string>& arguments, std::string* errorsTaken = nullptr) {
         ProcessStartInfo request;
         request.AddArgument(kNginx);
         request.AddArgument("-p");
@@ -71,7 +89,11 @@ protected:
         process->WaitForExit();
         const int32_t code = process->GetExitCode();
         std::string errors(std::istreambuf_iterator<char>(process->GetErrorStream()), {});
-        EXPECT_EQ(code, 0) << errors;
+        if (errorsTaken != nullptr) {
+            *errorsTaken = errors;
+        } else {
+            EXPECT_EQ(code, 0) << errors;
+        }
         return code;
     }
 
@@ -115,12 +137,14 @@ uint64_t ExecutableMappingStart(uint32_t processId, const std::string& executabl
 }
 
 TEST_F(NginxProcessTest, StartFindInspectAndStop) {
-    ASSERT_EQ(RunNginx({}), 0);  // the master goes to the background
+    StartDaemon();  // the master goes to the background
+    // The daemon writes its pid file after the starting process has ended.
     uint32_t masterId = 0;
-    {
-        std::ifstream pidFile(PidFile());
-        ASSERT_TRUE(pidFile >> masterId);
+    const auto written = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(std::ifstream(PidFile()) >> masterId) && std::chrono::steady_clock::now() < written) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ASSERT_NE(masterId, 0u);
 
     // Found by image name among all processes: our master and its worker
     // (which the master starts a moment after writing its pid file).

@@ -25,26 +25,34 @@ public:
     LighttpdPeer() {
         nettest::EnsureCurl();
         std::filesystem::create_directories(Root());
-        std::ofstream(m_folder.File("lighttpd.conf"))
-            << "server.modules = (\"mod_webdav\")\n"
-            << "server.document-root = \"" << Root() << "\"\n"
-            << "server.bind = \"127.0.0.1\"\n"
-            << "server.port = " << port << "\n"
-            << "server.errorlog = \"" << m_folder.File("error.log") << "\"\n"
-            << "server.upload-dirs = (\"" << m_folder.Path() << "\")\n"
-            << "webdav.activate = \"enable\"\n"
-            << "webdav.is-readonly = \"disable\"\n";
-        m_process = std::make_unique<nettest::PeerProcess>(
-            std::vector<std::string>{"/usr/sbin/lighttpd", "-D", "-f", m_folder.File("lighttpd.conf")},
-            m_folder.File("console.log"));
-        ready = nettest::WaitForPort(port);
+        try {
+            nettest::StartedPeer started = nettest::StartPeerOnFreshPorts(1, [&](const std::vector<int>& ports) {
+                std::ofstream(m_folder.File("lighttpd.conf"))
+                    << "server.modules = (\"mod_webdav\")\n"
+                    << "server.document-root = \"" << Root() << "\"\n"
+                    << "server.bind = \"127.0.0.1\"\n"
+                    << "server.port = " << ports[0] << "\n"
+                    << "server.errorlog = \"" << m_folder.File("error.log") << "\"\n"
+                    << "server.upload-dirs = (\"" << m_folder.Path() << "\")\n"
+                    << "webdav.activate = \"enable\"\n"
+                    << "webdav.is-readonly = \"disable\"\n";
+                return nettest::PeerCommand{{"/usr/sbin/lighttpd", "-D", "-f", m_folder.File("lighttpd.conf")},
+                                            m_folder.File("console.log")};
+            });
+            m_process = std::move(started.process);
+            port = started.ports[0];
+            ready = true;
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
     }
 
     std::string Root() const { return m_folder.File("www"); }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
-    const int port = FreeLoopbackPort();
+    int port = 0;
     bool ready = false;
+    std::string failure;  // why it did not start
 
 private:
     testsupport::TempFolder m_folder;
@@ -77,7 +85,8 @@ void LighttpdWrite(ICatalog& catalog, const SharedPath& path, const std::vector<
 }
 
 TEST(LighttpdWebDavTest, PutIntoAMissingFolderCreatesItAndIsSentOnceMore) {
-    ASSERT_TRUE(SharedLighttpd().ready) << "lighttpd did not start (scripts/bootstrap --test installs it)";
+    ASSERT_TRUE(SharedLighttpd().ready) << "lighttpd did not start (scripts/bootstrap --test installs it): "
+                                        << SharedLighttpd().failure;
     struct Case {
         const char* name;
         SharedPath path;
@@ -121,7 +130,7 @@ TEST(LighttpdWebDavTest, PutIntoAMissingFolderCreatesItAndIsSentOnceMore) {
 }
 
 TEST(LighttpdWebDavTest, BehavesAsEveryCatalog) {
-    ASSERT_TRUE(SharedLighttpd().ready);
+    ASSERT_TRUE(SharedLighttpd().ready) << SharedLighttpd().failure;
     const std::map<std::string, std::string> differences = {{"writer closed without end of transfer", "half"}};
     WebDavSubject current;
     RunBehaviourTable("Lighttpd", [&] {
