@@ -167,11 +167,9 @@ void CrashProofLocalFileSystem::RenameFile(const SharedPath& from, const SharedP
         if (!FileSystemHelper::IsRegularFile(source)) {
             throw ResourceNotFoundException("File " + CrashProofQuoted(source) + " does not exist.");
         }
-        if (FileSystemHelper::Exists(target)) {
-            throw TargetResourceAlreadyExistsException(
-                "File " + CrashProofQuoted(target) + " already exists.", 226);
-        }
-        FileSystemHelper::Rename(source, target);
+        const std::string exists = "File " + CrashProofQuoted(target) + " already exists.";
+        if (FileSystemHelper::Exists(target)) throw TargetResourceAlreadyExistsException(exists, 226);
+        LocalCatalogGuard::RenameRefusingExisting(source, target, exists);
     });
 }
 
@@ -182,14 +180,12 @@ void CrashProofLocalFileSystem::RenameFolder(const SharedPath& from, const Share
         if (!FileSystemHelper::IsDirectory(source)) {
             throw ResourceNotFoundException("Directory " + CrashProofQuoted(source) + " does not exist.");
         }
+        const std::string exists = "Directory " + CrashProofQuoted(target) + " already exists.";
         if (FileSystemHelper::Exists(target)) {
-            if (!overwrite) {
-                throw TargetResourceAlreadyExistsException(
-                    "Directory " + CrashProofQuoted(target) + " already exists.", 226);
-            }
+            if (!overwrite) throw TargetResourceAlreadyExistsException(exists, 226);
             FileSystemHelper::RemoveAll(target);
         }
-        FileSystemHelper::Rename(source, target);
+        LocalCatalogGuard::RenameRefusingExisting(source, target, exists);
     });
 }
 

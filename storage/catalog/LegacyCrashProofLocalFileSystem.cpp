@@ -170,10 +170,9 @@ void CrashProofLocalFileSystem::RenameFile(const std::string& from, const std::s
         if (!FileSystemHelper::IsRegularFile(source)) {
             throw ResourceNotFoundException("File " + LegacyLocalQuoted(source) + " does not exist.");
         }
-        if (FileSystemHelper::Exists(target)) {
-            throw TargetResourceAlreadyExistsException("File " + LegacyLocalQuoted(target) + " already exists.", 226);
-        }
-        FileSystemHelper::Rename(source, target);
+        const std::string exists = "File " + LegacyLocalQuoted(target) + " already exists.";
+        if (FileSystemHelper::Exists(target)) throw TargetResourceAlreadyExistsException(exists, 226);
+        LocalCatalogGuard::RenameRefusingExisting(source, target, exists);
     });
 }
 
@@ -192,14 +191,12 @@ void CrashProofLocalFileSystem::RenameFolder(const std::string& from, const std:
         if (!FileSystemHelper::IsDirectory(source)) {
             throw ResourceNotFoundException("Directory " + LegacyLocalQuoted(source) + " does not exist.");
         }
+        const std::string exists = "Directory " + LegacyLocalQuoted(target) + " already exists.";
         if (FileSystemHelper::Exists(target)) {
-            if (!overwrite) {
-                throw TargetResourceAlreadyExistsException(
-                    "Directory " + LegacyLocalQuoted(target) + " already exists.", 226);
-            }
+            if (!overwrite) throw TargetResourceAlreadyExistsException(exists, 226);
             FileSystemHelper::RemoveAll(target);
         }
-        FileSystemHelper::Rename(source, target);
+        LocalCatalogGuard::RenameRefusingExisting(source, target, exists);
     });
 }
 

@@ -106,4 +106,13 @@ bool FolderwiseInsideCheck::FolderInside(const std::string& folder) {
     return inside;
 }
 
+void RenameRefusingExisting(const std::string& source, const std::string& target, const std::string& existsText) {
+    try {
+        FileSystemHelper::Rename(source, target);
+    } catch (const FileSystemHelper::FileSystemError&) {
+        if (FileSystemHelper::Exists(target)) throw TargetResourceAlreadyExistsException(existsText, 226);
+        throw;
+    }
+}
+
 }  // namespace LocalCatalogGuard

@@ -48,6 +48,13 @@ private:
     std::unordered_map<std::string, bool> m_folders;
 };
 
+// Renames `source` to `target`, which the caller found missing. The rename
+// itself refuses an existing target; one that another process or thread
+// put there after the caller's look is refused as the look would have
+// refused it: TargetResourceAlreadyExistsException with `existsText`
+// (code 226), which the change log reads as a lost race.
+void RenameRefusingExisting(const std::string& source, const std::string& target, const std::string& existsText);
+
 // A path as the navigable catalogs write it in their texts ("\" for "/").
 std::string Native(const std::string& path);
 

@@ -65,6 +65,57 @@ TEST_F(LocalCatalogTest, MissingEntriesAndExistingTargets) {
     EXPECT_EQ(testsupport::ReadTextFile(Full("two")), "2");
 }
 
+// Another process renames into the same place between the catalog's look
+// and its rename (two writers of one change log do): the loser learns that
+// the target exists, as it would had the target been there first, and
+// neither side's content is touched.
+TEST_F(LocalCatalogTest, ATargetThatAppearsBeforeTheRenameIsRefusedAsExisting) {
+    struct Case {
+        const char* name;
+        bool folder;
+        bool legacy;
+    };
+    const Case cases[] = {
+        {"file", false, false}, {"folder", true, false}, {"legacy file", false, true}, {"legacy folder", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Full("src"));
+        fs::remove_all(Full("dst"));
+        if (c.folder) {
+            fs::create_directories(Full("src"));
+            WriteTestFile(Full("src/mine"), "m");
+        } else {
+            WriteTestFile(Full("src"), "m");
+        }
+        const std::string target = Full("dst");
+        platform::SetFileFaultInjector([&](platform::FileStep step, const std::string& path) {
+            if (step == platform::FileStep::Rename && path == target && !fs::exists(target)) {
+                if (c.folder) {
+                    fs::create_directories(target);
+                    WriteTestFile(target + "/theirs", "t");
+                } else {
+                    WriteTestFile(target, "t");
+                }
+            }
+            return 0;
+        });
+        SynchronizationLegacy::CrashProofLocalFileSystem legacy(m_folder.Path());
+        const auto rename = [&] {
+            if (c.legacy) {
+                c.folder ? legacy.RenameFolder("src", "dst", false) : legacy.RenameFile("src", "dst");
+            } else {
+                c.folder ? m_catalog.RenameFolder("src", "dst", false) : m_catalog.RenameFile("src", "dst");
+            }
+        };
+        const auto [code, text] = testsupport::ErrorCodeAndText<TargetResourceAlreadyExistsException>(rename);
+        platform::SetFileFaultInjector(nullptr);
+        EXPECT_EQ(code, 226);
+        EXPECT_NE(text.find("already exists."), std::string::npos) << text;
+        EXPECT_EQ(testsupport::ReadTextFile(c.folder ? Full("src/mine") : Full("src")), "m");
+        EXPECT_EQ(testsupport::ReadTextFile(c.folder ? target + "/theirs" : target), "t");
+    }
+}
+
 TEST_F(LocalCatalogTest, RenameFolderWithOverwriteReplacesTheTarget) {
     WriteTestFile(Full("src/new"), "");
     fs::create_directories(Full("src"));
