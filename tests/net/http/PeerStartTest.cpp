@@ -17,33 +17,9 @@
 #include <vector>
 
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/SilentListener.h"
 
 namespace {
-
-// A listening socket of the test's own on a loopback port.
-class PeerStartOwnListener {
-public:
-    PeerStartOwnListener() {
-        m_descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(m_descriptor, 16) == 0 &&
-            ::getsockname(m_descriptor, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            port = ntohs(address.sin_port);
-        }
-    }
-    ~PeerStartOwnListener() { ::close(m_descriptor); }
-    PeerStartOwnListener(const PeerStartOwnListener&) = delete;
-    PeerStartOwnListener& operator=(const PeerStartOwnListener&) = delete;
-
-    int port = 0;
-
-private:
-    int m_descriptor = -1;
-};
 
 // Picks `taken` first and free ports after it, noting every pick.
 portstart::PortPicker PeerStartPicker(int taken, std::vector<int>& picks) {
@@ -130,29 +106,29 @@ TEST(PeerStartTest, ATakenPortCostsAStartOnFreshPortsAndThePortsServedAreHandedB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.nginx && !NginxInstalled()) continue;
-        const PeerStartOwnListener other;
-        ASSERT_NE(other.port, 0);
+        const testsupport::SilentListener other;
+        ASSERT_NE(other.Port(), 0);
         const testsupport::TempFolder folder;
         std::vector<int> picks;
         std::vector<std::vector<int>> tried;
-        const nettest::StartedPeer started = c.start(folder, c.ports, PeerStartPicker(other.port, picks), tried);
+        const nettest::StartedPeer started = c.start(folder, c.ports, PeerStartPicker(other.Port(), picks), tried);
 
         // The first start was on the taken port; the one that served on
         // fresh ports, and those are the ports handed back.
         ASSERT_EQ(tried.size(), 2u);
-        EXPECT_EQ(tried.front().front(), other.port);
+        EXPECT_EQ(tried.front().front(), other.Port());
         EXPECT_EQ(started.ports, tried.back());
         ASSERT_EQ(started.ports.size(), c.ports);
         ASSERT_NE(started.process, nullptr);
         for (int port : started.ports) {
-            EXPECT_NE(port, other.port);
+            EXPECT_NE(port, other.Port());
             ASSERT_TRUE(portstart::ListensOnLoopbackPort(started.process->Id(), port)) << port;
             const std::string reply = PeerStartGet(port, c.path);
             EXPECT_NE(reply.find(" 200 "), std::string::npos) << reply;
             EXPECT_NE(reply.find("served " + std::to_string(port)), std::string::npos) << reply;
         }
         // Our own listener is ours still.
-        EXPECT_FALSE(portstart::ListensOnLoopbackPort(started.process->Id(), other.port));
+        EXPECT_FALSE(portstart::ListensOnLoopbackPort(started.process->Id(), other.Port()));
     }
 }
 
@@ -160,8 +136,8 @@ TEST(PeerStartTest, ATakenPortCostsAStartOnFreshPortsAndThePortsServedAreHandedB
 // names what the peer said; a port taken on every start gives up after a
 // few starts, saying so.
 TEST(PeerStartTest, AFailedStartThrowsWithWhatThePeerSaid) {
-    const PeerStartOwnListener other;
-    ASSERT_NE(other.port, 0);
+    const testsupport::SilentListener other;
+    ASSERT_NE(other.Port(), 0);
     struct Case {
         const char* name;
         bool nginx;
@@ -180,7 +156,7 @@ TEST(PeerStartTest, AFailedStartThrowsWithWhatThePeerSaid) {
          1, "unknown directive \"no_such_directive\""},
         {"every port picked is taken", false,
          [&other](const testsupport::TempFolder& folder, std::vector<std::vector<int>>& tried) {
-             StartAnsweringPython(folder, 1, [&other] { return other.port; }, tried);
+             StartAnsweringPython(folder, 1, [&other] { return other.Port(); }, tried);
          },
          5, "Address already in use"},
     };
