@@ -23,6 +23,18 @@ constexpr int kUriRunSeconds = 300;
 
 std::string AuditDetails(int32_t i) { return "details " + std::to_string(i); }
 
+// The audit table of the program folder's tables migrated into `uri`, the
+// program started in `work`.
+testsupport::ProgramResult MigrateAuditFrom(const migrationtest::MigrationProgramFolder& program,
+                                            const std::string& work, const std::string& uri) {
+    testsupport::ProgramRunOptions options;
+    options.timeLimitSeconds = kUriRunSeconds;
+    return testsupport::RunProgram({"/usr/bin/env", "-C", work, program.Program(), "cloud.sql.migration",
+                                    "-codebase-db-path", program.Path("db"), "-audit-db-uri", uri,
+                                    "-only-one-table", "audit"},
+                                   options);
+}
+
 TEST(SqliteUriProgramTest, TheTextAfterTheSchemeIsTheFileItOpens) {
     migrationtest::MigrationProgramFolder program;
     fs::create_directories(program.Path("db"));
@@ -43,12 +55,7 @@ TEST(SqliteUriProgramTest, TheTextAfterTheSchemeIsTheFileItOpens) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.uri);
-        testsupport::ProgramRunOptions options;
-        options.timeLimitSeconds = kUriRunSeconds;
-        const testsupport::ProgramResult result = testsupport::RunProgram(
-            {"/usr/bin/env", "-C", work, program.Program(), "cloud.sql.migration", "-codebase-db-path",
-             program.Path("db"), "-audit-db-uri", test.uri, "-only-one-table", "audit"},
-            options);
+        const testsupport::ProgramResult result = MigrateAuditFrom(program, work, test.uri);
         ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
         EXPECT_THAT(result.out, HasSubstr("  Path:     " + test.shown + "\n"));
         ASSERT_TRUE(fs::is_regular_file(test.file));
@@ -97,12 +104,7 @@ TEST(SqliteUriProgramTest, NamesSqliteWouldReadOtherwiseAreTheFilesTheyNameOrRef
         SCOPED_TRACE(test.uri);
         const std::string work = program.Path("work-" + std::to_string(&test - cases));
         fs::create_directories(work);
-        testsupport::ProgramRunOptions options;
-        options.timeLimitSeconds = kUriRunSeconds;
-        const testsupport::ProgramResult result = testsupport::RunProgram(
-            {"/usr/bin/env", "-C", work, program.Program(), "cloud.sql.migration", "-codebase-db-path",
-             program.Path("db"), "-audit-db-uri", test.uri, "-only-one-table", "audit"},
-            options);
+        const testsupport::ProgramResult result = MigrateAuditFrom(program, work, test.uri);
         if (test.file.empty()) {
             EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
             EXPECT_THAT(result.err, HasSubstr(test.refusal));
