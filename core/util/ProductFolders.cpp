@@ -123,7 +123,10 @@ std::string GetTemporaryFolderPath(bool shortForm) {
             }
         }
     }
-    if (result.empty()) {
+    // A folder whose name holds a character outside 7-bit ASCII is not used
+    // either. The resolved name is the one tested, so a plain-named link to
+    // such a folder counts too.
+    if (result.empty() || HasNonAsciiCharacters(result)) {
         const std::string suspect =
             source.variable.empty() ? "default temporary path " + temporary : source.variable + " variable";
         LogRecordStart(LogLevel::Warning)

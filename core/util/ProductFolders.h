@@ -31,7 +31,8 @@ std::string GetProgramFolderPath();
 std::string GetSpecialFolder(int kind);
 std::string GetLogsFolderPath();
 // A usable temporary folder from the environment, or the data folder's
-// "Temp" folder (with a Warning) when the environment names none that exists.
+// "Temp" folder (with a Warning) when the environment names none that exists
+// or the one it names resolves to a name outside 7-bit ASCII.
 // Linux has no short names, so both forms are the same.
 std::string GetTemporaryFolderPath(bool shortForm);
 

@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/config/ProgramFolders.h"
+#include "core/logging/LogLevel.h"
 #include "core/util/ProductFolders.h"
 #include "platform/ProgramFolder.h"
 #include "tests/core/logging/LogTestSupport.h"
@@ -163,6 +167,48 @@ TEST_F(EnvironmentFixture, AnUnusableTemporaryFolderNamesItsVariable) {
                       "Problem encountered during processing of TEMP path. Possible wrong " + named +
                           " variable. Using application's program data as temp folder."}));
     }
+}
+
+// A temporary folder whose resolved name holds a character outside 7-bit
+// ASCII is not used: the data folder's Temp folder is, with one Warning.
+TEST_F(EnvironmentFixture, ATemporaryFolderWithANonAsciiNameGivesTheDataFoldersTemp) {
+    Set("PROGRAMDATA", folder.Path());
+    const std::string accented = folder / "t\xc3\xa9mp";
+    fs::create_directory(accented);
+    fs::create_directory(folder / "plain");
+    fs::create_directory_symlink(accented, folder / "link");
+    const std::string dataTemp = folder / "UnknownCompany/UnknownProduct/Temp";
+    const std::string incorrect =
+        "Path in TMP variable is incorrect: No such file or directoryTrying to use \";\" symbol as separator and "
+        "parse TMP by parts...";
+    const std::string fallBack =
+        "Problem encountered during processing of TEMP path. Possible wrong TMP variable. "
+        "Using application's program data as temp folder.";
+    struct Case {
+        const char* name;
+        std::string tmp;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"an existing folder", accented, {fallBack}},
+        {"a link to it", folder / "link", {fallBack}},
+        {"the first part that exists", folder / "missing" + ";" + accented + ";" + folder / "plain",
+         {incorrect, fallBack}},
+        {"a missing folder", folder / "missing", {incorrect, fallBack}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTemporary(c.tmp);
+        logtest::DefaultLoggerCapture capture(1);
+        EXPECT_EQ(GetTemporaryFolderPath(false), dataTemp);
+        std::vector<std::pair<int32_t, std::string>> expected;
+        for (const std::string& warning : c.warnings) expected.emplace_back(LogLevel::Warning, warning);
+        EXPECT_EQ(capture.Records(), expected);
+    }
+    SetTemporary(accented);
+    EXPECT_EQ(GetTemporaryFolder(), dataTemp);
+    EXPECT_TRUE(fs::is_directory(dataTemp));
+    EXPECT_TRUE(fs::is_empty(accented));
 }
 
 TEST(ProductFoldersTest, NonAsciiDetection) {
