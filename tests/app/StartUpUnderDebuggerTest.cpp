@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -33,7 +34,11 @@ class StartUpUnderDebuggerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_run.reset();
-        if (access(kDebugger, X_OK) != 0) return;
+        s_skip.reset();
+        if (access(kDebugger, X_OK) != 0) {
+            s_skip = "gdb is not installed";
+            return;
+        }
         const testsupport::TempFolder temp;
         const fs::path folder = temp.Path();
         const char* previous = std::getenv("PROGRAMDATA");
@@ -51,35 +56,97 @@ protected:
             << BrandingConfig::Scramble("p800=" + scrambler.Scramble(kFirst) + "\np801=plain-second\n",
                                         BrandingConfig::GetInitialKey());
 
-        s_run = Debug(binary.string(),
-                      {"break CheckFieldDescriptors", "run", "bt",
-                       // Row 5 now claims to be field 6. The table is reached
-                       // through the checker's own local, not by calling into
-                       // the program: on processors with a large extended
-                       // register state this debugger cannot restore the
-                       // registers after such a call.
-                       "tbreak CheckPluginFieldSection", "continue", "up",
-                       "set var ((StatisticsFieldDescriptor*)table._M_ptr)[5].Field = "
-                       "(StatisticsField::Enum)6",
-                       "break AssertionHook", "continue", "printf \"ASSERTION <%s>\\n\", expression",
-                       "delete", "break cloud::SeedsUploadCommand::Execute", "continue",
-                       "printf \"FIRST <%s>\\n\", this->m_brandingIdentity.first._M_dataplus._M_p",
-                       "printf \"SECOND <%s>\\n\", this->m_brandingIdentity.second._M_dataplus._M_p", "kill"},
-                      {"seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
+        // The probe comes first in the same run: loading the program is
+        // what costs.
+        std::vector<std::string> commands = ProbeCommands();
+        commands.insert(
+            commands.end(),
+            {"break CheckFieldDescriptors", "run", "bt",
+             // Row 5 now claims to be field 6. The table is reached
+             // through the checker's own local, not by calling into
+             // the program: on processors with a large extended
+             // register state this debugger cannot restore the
+             // registers after such a call.
+             "tbreak CheckPluginFieldSection", "continue", "up",
+             "set var ((StatisticsFieldDescriptor*)table._M_ptr)[5].Field = "
+             "(StatisticsField::Enum)6",
+             "break AssertionHook", "continue", "printf \"ASSERTION <%s>\\n\", expression", "delete",
+             "break cloud::SeedsUploadCommand::Execute", "continue",
+             "printf \"FIRST <%s>\\n\", this->m_brandingIdentity.first._M_dataplus._M_p",
+             "printf \"SECOND <%s>\\n\", this->m_brandingIdentity.second._M_dataplus._M_p", "kill"});
+        s_run = Debug(binary.string(), commands, {"seeds.upload", "-path", "/nonexistent", "-threadscount", "1"});
+        // The cases read only what follows the probe.
+        const size_t probeEnd = s_run->out.find(kProbeEnd);
+        if (probeEnd != std::string::npos) {
+            s_skip = MissingDebugInformation(s_run->out.substr(0, probeEnd));
+            s_run->out.erase(0, probeEnd + std::strlen(kProbeEnd));
+        }
 
         if (savedProgramData) setenv("PROGRAMDATA", savedProgramData->c_str(), 1);
         else
             unsetenv("PROGRAMDATA");
     }
 
-    static void TearDownTestSuite() { s_run.reset(); }
+    static void TearDownTestSuite() {
+        s_run.reset();
+        s_skip.reset();
+    }
 
     void SetUp() override {
-        if (!s_run) GTEST_SKIP() << "gdb is not installed";
+        if (s_skip) GTEST_SKIP() << *s_skip;
         const std::string all = s_run->out + s_run->err;
         if (all.find("ptrace: Operation not permitted") != std::string::npos) {
             GTEST_SKIP() << "the debugger may not trace here";
         }
+    }
+
+    // The case reads locals, parameters and members of these functions, so
+    // their units must carry debug information and be compiled without
+    // optimisation (a Release build has neither: no symbols to read, and
+    // values optimised out). The program itself says so: gdb tells a
+    // function of a unit without debug information, and the unit's
+    // producer record holds the compiler's options.
+    static constexpr const char* kProbed[] = {"CheckPluginFieldSection", "AssertionHook",
+                                              "cloud::SeedsUploadCommand::Execute"};
+    static constexpr char kProbeEnd[] = "<probe end>\n";
+
+    static std::vector<std::string> ProbeCommands() {
+        std::vector<std::string> commands;
+        for (const char* function : kProbed) {
+            commands.push_back(std::string("echo <probe ") + function + ">\\n");
+            commands.push_back(std::string("info address ") + function);
+            commands.push_back(std::string("list ") + function);
+            commands.push_back("info source");
+        }
+        commands.push_back("echo <probe end>\\n");
+        return commands;
+    }
+
+    static std::optional<std::string> MissingDebugInformation(const std::string& all) {
+        for (const char* function : kProbed) {
+            const size_t start = all.find(std::string("<probe ") + function + ">");
+            // Anything else (a function renamed, gdb unable to read the
+            // program) is left to the run, whose cases then fail.
+            if (start == std::string::npos) return std::nullopt;
+            const std::string part = all.substr(start, all.find("<probe ", start + 1) - start);
+            if (part.find("in a file compiled without debugging") != std::string::npos) {
+                return std::string("the program carries no debug information for ") + function +
+                       " (built without -g)";
+            }
+            const size_t producer = part.find("Producer is ");
+            if (producer == std::string::npos) continue;
+            const std::string options = part.substr(producer, part.find('\n', producer) - producer);
+            // The last -O option is the one the compiler applied.
+            std::string level;
+            for (size_t at = options.find(" -O"); at != std::string::npos; at = options.find(" -O", at + 1)) {
+                level = options.substr(at + 1, options.find_first_of(" .", at + 1) - at - 1);
+            }
+            if (!level.empty() && level != "-O0") {
+                return std::string(function) + " was compiled with " + level +
+                       ", so the values the case reads are optimised out";
+            }
+        }
+        return std::nullopt;
     }
 
     // The program under gdb in batch mode, the whole run bounded in time.
@@ -98,6 +165,8 @@ protected:
 
     static constexpr char kFirst[] = "-----BEGIN CERTIFICATE-----\nMIIBfirst\n-----END CERTIFICATE-----\n";
     static inline std::optional<apptest::RunResult> s_run;
+    // Why the cases cannot run here.
+    static inline std::optional<std::string> s_skip;
 };
 
 TEST_F(StartUpUnderDebuggerTest, DamagedStatisticsTableReachesTheAssertionHookBeforeTheCommands) {
