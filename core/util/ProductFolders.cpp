@@ -61,7 +61,13 @@ std::string ComposeDataFolder(const std::string& base, const BrandingLookup& bra
     return Join(Join(base, GetCompanyName(branding)), GetProductName(branding));
 }
 
-std::string GetCommonAppDataFolder() { return platform::CommonApplicationDataFolder(); }
+std::string GetCommonAppDataFolder() {
+    const std::string folder = platform::CommonApplicationDataFolder();
+    // Folder names outside 7-bit ASCII are kept off every path the program
+    // builds, as with the temporary folder: the root's ProgramData instead.
+    if (HasNonAsciiCharacters(folder)) return Join("/", "ProgramData");
+    return folder;
+}
 
 std::string GetDataFolder() { return ComposeDataFolder(GetCommonAppDataFolder()); }
 

@@ -76,6 +76,8 @@ TEST_F(EnvironmentFixture, DataAndLogsFoldersFollowTheCommonApplicationDataFolde
     EXPECT_EQ(GetDataFolder(), "/var/lib/UnknownCompany/UnknownProduct");
     Set("PROGRAMDATA", "relative/folder");  // never a folder that depends on where we run
     EXPECT_EQ(GetCommonAppDataFolder(), "/var/lib");
+    Set("PROGRAMDATA", folder / "d\xC3\xA4ten");
+    EXPECT_EQ(GetDataFolder(), "/ProgramData/UnknownCompany/UnknownProduct");
     Set("PROGRAMDATA", folder.Path());
     EXPECT_EQ(GetDataFolderText(), folder / "UnknownCompany/UnknownProduct");
     EXPECT_EQ(GetLogsFolder(), folder / "UnknownCompany/UnknownProduct/logs");
