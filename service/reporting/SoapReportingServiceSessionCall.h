@@ -7,6 +7,7 @@
 #include "core/logging/MethodExecutionTrace.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapReplyBound.h"
+#include "service/soap/SoapReplyEnd.h"
 #include "soapReportingServiceProxy.h"
 
 // Clears the context's pointers to the last reply's header and fault when
@@ -35,6 +36,9 @@ void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
         try {
             MethodExecutionTrace trace(operationName, "Soap", "ReportingService");
             ReportingServiceProxy& proxy = GetReportingService();
+            // A reply not read to its end leaves its rest on the connection:
+            // it carries no further call, also not this call's retry.
+            SoapReplyEndGuard connection(proxy.soap);
             // A stale entry of earlier work on this thread would be read as
             // this call's TLS detail.
             ERR_clear_error();
