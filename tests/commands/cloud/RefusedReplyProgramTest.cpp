@@ -133,4 +133,33 @@ TEST_F(RefusedReplyProgramTest, TheCallsAfterAReplyRefusedPartWayReachTheirOwnRe
     }
 }
 
+// A change whose reply the readers refuse part way: the account was added,
+// the line says it may have been and is not sent again, and every later
+// line adds its own account and reads its own reply.
+TEST_F(RefusedReplyProgramTest, AChangeAfterAChangesRefusedReplyReadsItsOwnReply) {
+    m_server->Cloud().AddProduct(FakeProduct{0, "workstation", 12});
+    m_server->Rules().Add(
+        ParseFakeRule("AddAccount*1=edit:accountId <accountId>abc</accountId>" + std::string(20000, ' ')));
+    std::string text;
+    for (int line = 1; line <= kLines; ++line) {
+        text += "new" + std::to_string(line) + "|Secret-" + std::to_string(line) + "\n";
+    }
+    const std::string file = m_scratch / "accounts.txt";
+    WriteTestFile(file, text);
+    const testsupport::ProgramResult result = Run(LoggedIn({"cloud.accounts.import", "-import-file-name", file}));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.rfind("Warning: 1 of 6 lines failed;", 0), 0u) << result.err;
+    for (int line = 1; line <= kLines; ++line) {
+        EXPECT_TRUE(m_server->Cloud().AccountByName("new" + std::to_string(line)).has_value()) << line;
+    }
+    const std::string logs = Logs();
+    EXPECT_NE(logs.find("invalid value in element 'accountId'; the request may have been carried out, so it is not "
+                        "sent again."),
+              std::string::npos)
+        << logs;
+    EXPECT_NE(logs.find("5 accounts have been added successfully, 1 failed."), std::string::npos) << logs;
+    const std::vector<std::string> operations = Operations();
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "AddAccount"), kLines);
+}
+
 }  // namespace
