@@ -18,9 +18,11 @@ class ReportingServiceProxy;
 // The client of the reporting service on one host. It never logs in and
 // sends no SOAP header: every request names the account and its token.
 // The one failure it retries is a reply outside the protocol, once, with
-// namespaces ignored from then on; a changing call (the account command)
-// is not retried, since the service answered it. A refusal the service reports inside a
-// reply's body fails the call like a fault does. One thread at a time.
+// namespaces ignored from then on, on a new connection; that includes its
+// one change, the account command, which repeats harmlessly (a change that
+// does not must not be added to this session as it stands). A refusal the
+// service reports inside a reply's body fails the call like a fault does.
+// One thread at a time.
 class SoapReportingServiceSession : public IReportingServiceSession, public IAccountCommandSender {
 public:
     // hostList: one or more "host[:port]"; the first available is taken
@@ -73,7 +75,9 @@ public:
     // callContext, and the proxy's context no longer points into it. A
     // Changing call that failed once its request may have reached the
     // service (a lost connection after the connect, a reply that could not
-    // be read) says that it may have been carried out.
+    // be read) says that it may have been carried out; only a reply outside
+    // the protocol sends it again, as any call, once. A connection whose
+    // reply was not read to its end carries no further call.
     template <typename Request, typename Response>
     void MakeSoapCall(SoapClientContext& callContext,
                       int (ReportingServiceProxy::*method)(Request*, Response&), const char* operationName,

@@ -7,6 +7,7 @@
 #include "core/logging/MethodExecutionTrace.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapReplyBound.h"
+#include "service/soap/SoapReplyEnd.h"
 #include "soapReportingServiceProxy.h"
 
 // Clears the context's pointers to the last reply's header and fault when
@@ -35,6 +36,9 @@ void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
         try {
             MethodExecutionTrace trace(operationName, "Soap", "ReportingService");
             ReportingServiceProxy& proxy = GetReportingService();
+            // A reply not read to its end leaves its rest on the connection:
+            // it carries no further call, also not this call's retry.
+            SoapReplyEndGuard connection(proxy.soap);
             // A stale entry of earlier work on this thread would be read as
             // this call's TLS detail.
             ERR_clear_error();
@@ -55,11 +59,13 @@ void SoapReportingServiceSession::MakeSoapCall(SoapClientContext& callContext,
             return;
         } catch (const IncompatibleProtocolException&) {
             struct soap* context = GetReportingService().soap;
-            const bool ignoring = (context->imode & SOAP_XML_IGNORENS) != 0;
-            if (!ignoring) soap_set_imode(context, SOAP_XML_IGNORENS);
-            // A change is not asked again: the service answered it, and may
-            // have made it. Later calls read in the lenient mode all the same.
-            if (ignoring || kind == SoapCallKind::Changing) RethrowCallFailure(operationName, kind);
+            if ((context->imode & SOAP_XML_IGNORENS) != 0) RethrowCallFailure(operationName, kind);
+            // One more attempt, reading elements by their local names, on a
+            // new connection (the reply just refused was not read to its
+            // end); later calls read so from their first attempt. Also for
+            // the session's one change, the account command: committing the
+            // backup register twice does no harm.
+            soap_set_imode(context, SOAP_XML_IGNORENS);
         } catch (const Exception&) {
             RethrowCallFailure(operationName, kind);
         }

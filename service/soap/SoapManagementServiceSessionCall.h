@@ -6,6 +6,7 @@
 #include "core/logging/MethodExecutionTrace.h"
 #include "core/util/RetryableActionException.h"
 #include "service/soap/SoapReplyBound.h"
+#include "service/soap/SoapReplyEnd.h"
 #include "soapManagementServiceProxy.h"
 
 template <typename Request, typename Response, typename Operation>
@@ -20,6 +21,9 @@ void SoapManagementServiceSession::MakeSoapCall(SoapClientContext& result, Opera
             ManagementServiceProxy& proxy = GetManagementService();
             BeginAttempt(proxy);
             {
+                // A reply not read to its end leaves its rest on the
+                // connection: it carries no further call.
+                SoapReplyEndGuard connection(proxy.soap);
                 MethodExecutionTrace trace(operationName, "Soap", "ManagementService");
                 const int code = operation(proxy, request, response);
                 if (code != SOAP_OK && !SoapReplyBoundBroken(proxy.soap).empty()) {

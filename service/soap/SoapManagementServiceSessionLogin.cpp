@@ -8,6 +8,7 @@
 #include "service/soap/RequestNotSentException.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapManagementServiceSession.h"
+#include "service/soap/SoapReplyEnd.h"
 #include "service/soap/SoapTransport.h"
 
 int32_t SoapManagementServiceSession::Login(const std::string& partnerName, const std::string& userName,
@@ -108,6 +109,7 @@ int32_t SoapManagementServiceSession::LoginExchange(ManagementServiceProxy& prox
     for (uint64_t attempt = 0;; ++attempt) {
         try {
             BeginSoapCallWatch(proxy.soap);
+            SoapReplyEndGuard connection(proxy.soap);
             SoapClientContext context(proxy.soap->namespaces);
             SoapClientContext::ClearHeader(proxy.soap);
             if (m_loginMode != 0) {

@@ -24,10 +24,14 @@ struct SoapReplyEndState {
     // had read by then (0: not even the status line).
     int headError = SOAP_OK;
     int headStatus = 0;
+    // Whether the reply was read to its end, its connection fit for the
+    // next call.
+    bool ended = false;
     size_t (*receive)(struct soap*, char*, size_t) = nullptr;
     int (*parseHead)(struct soap*) = nullptr;
     int (*parseHeader)(struct soap*, const char*, const char*) = nullptr;
     int (*previousInitSend)(struct soap*) = nullptr;
+    int (*previousFinalReceive)(struct soap*) = nullptr;
 };
 
 // The functions the watch wraps, the same for every context: a context
@@ -93,6 +97,19 @@ int BeginCallWatchingEnd(struct soap* context) {
     return state->previousInitSend != nullptr ? state->previousInitSend(context) : SOAP_OK;
 }
 
+// The runtime's last step of a reply it read to its end. It also takes it
+// after a fault it could not read, with that failure set: only a reply read
+// without one, whose connection no hook asked to close (a body short of or
+// beyond its Content-Length, a bound, a refused shape), has ended.
+int EndReplyWatchingEnd(struct soap* context) {
+    SoapReplyEndState* state = FindReplyEnd(context);
+    if (state == nullptr) return SOAP_OK;
+    const bool clean = context->error == SOAP_OK;
+    const int result = state->previousFinalReceive != nullptr ? state->previousFinalReceive(context) : SOAP_OK;
+    state->ended = clean && result == SOAP_OK && context->keep_alive != 0;
+    return result;
+}
+
 int CopyReplyEnd(struct soap*, struct soap_plugin* target, struct soap_plugin* source) {
     target->data = new SoapReplyEndState(*static_cast<SoapReplyEndState*>(source->data));
     return SOAP_OK;
@@ -106,6 +123,7 @@ int CreateReplyEnd(struct soap* context, struct soap_plugin* plugin, void*) {
     state->parseHead = context->fparse;
     state->parseHeader = context->fparsehdr;
     state->previousInitSend = context->fprepareinitsend;
+    state->previousFinalReceive = context->fpreparefinalrecv;
     if (context->frecv != &ReceiveWatchingEnd) g_endWrappedReceive = context->frecv;
     if (context->fparse != &ParseHeadWatchingEnd) g_endWrappedParseHead = context->fparse;
     if (context->fparsehdr != &ParseHeaderWatchingEnd) g_endWrappedParseHeader = context->fparsehdr;
@@ -117,6 +135,7 @@ int CreateReplyEnd(struct soap* context, struct soap_plugin* plugin, void*) {
     context->fparse = &ParseHeadWatchingEnd;
     context->fparsehdr = &ParseHeaderWatchingEnd;
     context->fprepareinitsend = &BeginCallWatchingEnd;
+    context->fpreparefinalrecv = &EndReplyWatchingEnd;
     return SOAP_OK;
 }
 
@@ -164,5 +183,21 @@ void ResetSoapReplyEnd(struct soap* context) {
         state->cutError = 0;
         state->headError = SOAP_OK;
         state->headStatus = 0;
+        state->ended = false;
     }
+}
+
+bool SoapReplyEnded(struct soap* context) {
+    const SoapReplyEndState* state = FindReplyEnd(context);
+    return state != nullptr && state->ended;
+}
+
+void CloseSoapConnectionUnlessReplyEnded(struct soap* context) {
+    if (context == nullptr || !soap_valid_socket(context->socket) || SoapReplyEnded(context)) return;
+    const int error = context->error;
+    const int errnum = context->errnum;
+    context->keep_alive = 0;
+    soap_closesock(context);
+    context->error = error;
+    context->errnum = errnum;
 }

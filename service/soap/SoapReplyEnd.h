@@ -30,3 +30,30 @@ std::string DescribeSoapHeadRefusal(struct soap* context);
 // Forgets what the previous call of the context noted; each call does so
 // as it starts sending.
 void ResetSoapReplyEnd(struct soap* context);
+
+// Whether the current call's reply was read to its end and its connection
+// may carry the next call: the runtime ended the reply (its envelope, and
+// its Content-Length or its last chunk) without a failure, and nothing
+// asked to close the connection. A reply the generated readers refused
+// part way (a value, a length, a member missing) is not: its rest is still
+// on the connection, where the next call would read it as its own reply.
+bool SoapReplyEnded(struct soap* context);
+
+// Closes the context's connection unless its current call's reply ended
+// (SoapReplyEnded): the next call then makes a new one. The context's
+// error and the failure's texts stay as they were.
+void CloseSoapConnectionUnlessReplyEnded(struct soap* context);
+
+// CloseSoapConnectionUnlessReplyEnded as the scope of one call ends, also
+// by an exception: after the call's failure has become an exception, so
+// that the close touches none of its details.
+class SoapReplyEndGuard {
+public:
+    explicit SoapReplyEndGuard(struct soap* context) : m_context(context) {}
+    ~SoapReplyEndGuard() { CloseSoapConnectionUnlessReplyEnded(m_context); }
+    SoapReplyEndGuard(const SoapReplyEndGuard&) = delete;
+    SoapReplyEndGuard& operator=(const SoapReplyEndGuard&) = delete;
+
+private:
+    struct soap* m_context;
+};

@@ -32,9 +32,25 @@ std::pair<std::string, std::string> FakeReplyParts(const std::string& reply) {
     return {head.substr(0, head.find("\r\n")), body};
 }
 
-std::string FakeClosingReply(const std::string& statusLine, const std::string& body) {
+std::string FakeLengthReply(const std::string& statusLine, const std::string& body, bool closing) {
     return statusLine + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+           std::to_string(body.size()) + (closing ? "\r\nConnection: close" : "") + "\r\n\r\n" + body;
+}
+
+std::string FakeClosingReply(const std::string& statusLine, const std::string& body) {
+    return FakeLengthReply(statusLine, body, true);
+}
+
+// Where the element whose start tag begins with `open` (its name just after
+// the "<") begins, from `from` on: not another whose name begins alike.
+size_t FakeElementStart(const std::string& body, const std::string& open, size_t from) {
+    for (size_t start = body.find(open, from); start != std::string::npos; start = body.find(open, start + 1)) {
+        const size_t nameEnd = start + open.size();
+        if (nameEnd < body.size() && std::string_view("/> \t\r\n").find(body[nameEnd]) != std::string_view::npos) {
+            return start;
+        }
+    }
+    return std::string::npos;
 }
 
 }  // namespace
@@ -86,15 +102,27 @@ std::string FakeAnnotatedReply(const std::string& reply, const std::string& elem
     const std::string open = "<" + element;
     std::string annotated;
     size_t copied = 0;
-    for (size_t start = body.find(open); start != std::string::npos; start = body.find(open, start + 1)) {
+    for (size_t start = FakeElementStart(body, open, 0); start != std::string::npos;
+         start = FakeElementStart(body, open, start + 1)) {
         const size_t nameEnd = start + open.size();
-        // The element itself, not another whose name begins alike.
-        if (nameEnd >= body.size() || std::string_view("/> \t\r\n").find(body[nameEnd]) == std::string_view::npos) {
-            continue;
-        }
         annotated += body.substr(copied, nameEnd - copied) + " " + attributes;
         copied = nameEnd;
     }
     annotated += body.substr(copied);
     return FakeClosingReply(statusLine, annotated);
+}
+
+std::string FakeEditedReply(const std::string& reply, const std::string& element, const std::string& replacement) {
+    const auto [statusLine, body] = FakeReplyParts(reply);
+    const size_t start = FakeElementStart(body, "<" + element, 0);
+    if (start == std::string::npos) return FakeLengthReply(statusLine, body, false);
+    const size_t tagEnd = body.find('>', start);
+    size_t end = std::string::npos;
+    if (tagEnd != std::string::npos && body[tagEnd - 1] == '/') {
+        end = tagEnd + 1;
+    } else if (const size_t close = body.find("</" + element + ">", start); close != std::string::npos) {
+        end = close + element.size() + 3;
+    }
+    if (end == std::string::npos) return FakeLengthReply(statusLine, body, false);
+    return FakeLengthReply(statusLine, body.substr(0, start) + replacement + body.substr(end), false);
 }

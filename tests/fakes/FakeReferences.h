@@ -6,7 +6,8 @@
 
 // Replies rewritten as another node may send them: in the SOAP encoding's
 // reference style, which a hostile node may send in place of its
-// document/literal ones, or with attributes added to elements. The fake
+// document/literal ones, with attributes added to elements, or with one
+// element put in place of another. The fake
 // makes its normal reply, keeps it, and sends it rewritten.
 
 // While it lives, what the runtime sends on the connection is kept instead,
@@ -42,3 +43,10 @@ std::string FakeReferringReply(const std::string& reply, const std::string& elem
 // "operationResult" or "mansvc:EmptyResponse"); sent with its status line,
 // its length and "Connection: close".
 std::string FakeAnnotatedReply(const std::string& reply, const std::string& element, const std::string& attributes);
+
+// The HTTP reply (plain or chunked) with its first `element` (its name as
+// the reply writes it), from its start tag to its end tag, replaced by
+// `replacement`; sent with its status line and its length, and without
+// "Connection: close": a service that keeps its connection for the next
+// request.
+std::string FakeEditedReply(const std::string& reply, const std::string& element, const std::string& replacement);

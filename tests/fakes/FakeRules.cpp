@@ -115,6 +115,14 @@ FakeRule ParseFakeRule(const std::string& text) {
         }
         rule.text = argument.substr(0, space);
         rule.annotation = argument.substr(space + 1);
+    } else if (name == "edit") {
+        rule.action = FakeAction::Edit;
+        const size_t space = argument.find(' ');
+        if (space == std::string::npos || space == 0) {
+            throw std::invalid_argument("fake rule \"" + text + "\": expected edit:ELEMENT REPLACEMENT");
+        }
+        rule.text = argument.substr(0, space);
+        rule.annotation = argument.substr(space + 1);
     } else if (name == "end-handshakes") {
         rule.action = FakeAction::EndHandshakes;
     } else if (name == "replace") {
@@ -175,7 +183,8 @@ std::optional<FakeRule> FakeRules::TakeFirst(const std::string& operation, int p
     std::lock_guard<std::mutex> lock(m_mutex);
     for (FakeRule& rule : m_rules) {
         if ((rule.operation == "*" || rule.operation == operation) && (rule.port == 0 || rule.port == port) &&
-            rule.remaining != 0 && (rule.action == FakeAction::Annotate) == annotation) {
+            rule.remaining != 0 &&
+            (rule.action == FakeAction::Annotate || rule.action == FakeAction::Edit) == annotation) {
             if (rule.remaining > 0) {
                 --rule.remaining;
             }

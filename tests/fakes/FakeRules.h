@@ -31,6 +31,9 @@ enum class FakeAction {
                      // `number` bytes long
     RunOn,           // a reply whose middle repeats for `number` bytes (FakeRunOn.h)
     Annotate,        // beside any other rule: the answer with `annotation` added to each `text` element's start tag
+    Edit,            // beside any other rule: the answer with its first `text` element, start tag to end tag,
+                     // replaced by `annotation`, sent with its length on a connection that stays open for the
+                     // next request, as a service that keeps its connections does
 };
 
 // Where a cut reply stops: half way through its HTTP head, half way
@@ -62,9 +65,10 @@ struct FakeRule {
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
 // cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, replace:BODY,
 // answer:STATUS:BODY (a replace with that HTTP status; BODY may be empty),
-// long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END, or
+// long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END,
 // annotate:ELEMENT ATTRIBUTES (ELEMENT as the answer writes its name, the
-// attributes as a start tag holds them).
+// attributes as a start tag holds them), or edit:ELEMENT REPLACEMENT (the
+// markup that takes the element's place; it may be empty).
 // Throws std::invalid_argument naming what is wrong.
 FakeRule ParseFakeRule(const std::string& text);
 
@@ -74,8 +78,8 @@ public:
     void Add(const FakeRule& rule);
     void Clear();
     // The first rule for this operation and port that has answers left;
-    // counts one answer off it. Annotations are taken apart: an answer may
-    // have one of each.
+    // counts one answer off it. Annotations and edits are taken apart: an
+    // answer may have one of them beside another rule.
     std::optional<FakeRule> Take(const std::string& operation, int port);
     std::optional<FakeRule> TakeAnnotation(const std::string& operation, int port);
 

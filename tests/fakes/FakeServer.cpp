@@ -42,6 +42,7 @@ namespace {
 struct FakeServerConnection {
     size_t (*receive)(struct soap*, char*, size_t) = nullptr;
     std::string captured;
+    int number = 0;  // of the connections the server served, from 1
 };
 
 // How much of a held reply goes out before the cut: half its HTTP head, or
@@ -351,6 +352,7 @@ void FakeServer::AcceptLoop(Listener* listener) {
 
 void FakeServer::ServeConnection(struct soap* connection, int port) {
     FakeServerConnection capture;
+    capture.number = ++m_servedConnections;
     capture.receive = connection->frecv;
     connection->frecv = &FakeServerCapture;
     connection->user = &capture;
@@ -358,13 +360,13 @@ void FakeServer::ServeConnection(struct soap* connection, int port) {
         // The request just served goes to the log before the wait for the
         // next one: the log keeps the order in which requests came.
         if (!capture.captured.empty()) {
-            LogRequest(port, capture.captured);
+            LogRequest(port, capture.number, capture.captured);
             capture.captured.clear();
         }
         if (!AwaitRequest(connection) || !ServeRequest(connection, port)) break;
     }
     if (!capture.captured.empty()) {
-        LogRequest(port, capture.captured);
+        LogRequest(port, capture.number, capture.captured);
     }
 }
 
@@ -385,7 +387,7 @@ bool FakeServer::AwaitRequest(struct soap* connection) const {
 bool FakeServer::ServeRequest(struct soap* connection, int port) {
     auto& capture = *static_cast<FakeServerConnection*>(connection->user);
     if (!capture.captured.empty()) {
-        LogRequest(port, capture.captured);
+        LogRequest(port, capture.number, capture.captured);
         capture.captured.clear();
     }
     soap_begin(connection);
@@ -493,12 +495,19 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
         return false;
     }
     if (annotating) {
-        const std::string reply = FakeAnnotatedReply(annotating->Bytes(), annotation->text, annotation->annotation);
+        const bool editing = annotation->action == FakeAction::Edit;
+        const std::string reply =
+            editing ? FakeEditedReply(annotating->Bytes(), annotation->text, annotation->annotation)
+                    : FakeAnnotatedReply(annotating->Bytes(), annotation->text, annotation->annotation);
         annotating.reset();
         connection->fsend(connection, reply.data(), reply.size());
+        // An edited answer leaves its connection open for the next request,
+        // also after a fault, which the runtime would close as its memory
+        // goes.
+        if (editing && !turned) connection->keep_alive = 1;
         soap_destroy(connection);
         soap_end(connection);
-        return false;
+        return editing && !turned;
     }
     const bool keepAlive = connection->keep_alive != 0;
     soap_destroy(connection);
@@ -655,13 +664,14 @@ bool FakeServer::ServeJsonApi(struct soap* connection, int port, bool empty) {
     return keepAlive;
 }
 
-void FakeServer::LogRequest(int port, const std::string& bytes) {
+void FakeServer::LogRequest(int port, int connection, const std::string& bytes) {
     if (m_logFile.empty()) {
         return;
     }
     const size_t split = bytes.find("\r\n\r\n");
     Json::Value line;
     line["port"] = port;
+    line["connection"] = connection;
     line["headers"] = bytes.substr(0, split);
     line["body"] = split == std::string::npos ? std::string() : bytes.substr(split + 4);
     Json::StreamWriterBuilder builder;

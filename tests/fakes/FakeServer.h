@@ -20,7 +20,7 @@ struct FakeServerOptions {
     int plainPorts = 1;          // loopback ports with plain HTTP, chosen by the system
     int tlsPorts = 0;            // loopback ports with TLS
     std::string keyFile;         // PEM with the TLS key and certificate; needed for TLS ports
-    std::string requestLogFile;  // one JSON line per request; none when empty
+    std::string requestLogFile;  // one JSON line per request (port, connection, headers, body); none when empty
 };
 
 // The fake management and reporting service: "/manserv", "/jsonapi" (also
@@ -100,7 +100,9 @@ private:
     bool ServeJsonApi(struct soap* connection, int port, bool empty);
     // POST /restoreservice/json/v1 (FakeRestoreService) and its GET probe.
     bool ServeRestore(struct soap* connection, int port, int received);
-    void LogRequest(int port, const std::string& bytes);
+    // One line: the port, the connection's number (the served connections
+    // counted from 1), the request's head and its body.
+    void LogRequest(int port, int connection, const std::string& bytes);
 
     FakeCloud m_cloud;
     FakeRules m_rules;
@@ -110,6 +112,7 @@ private:
     std::string m_logFile;
     std::mutex m_logMutex;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_servedConnections{0};
     FakeRestoreService m_restore{m_rules, m_stopping};
     std::vector<std::unique_ptr<Listener>> m_listeners;
     std::vector<int> m_plainPorts, m_tlsPorts;

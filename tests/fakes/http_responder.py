@@ -19,7 +19,12 @@ as "role port" lines once every socket listens. Roles:
   keepalive         serves any number of requests on one connection: /ok
                     answers and keeps the connection, /drop-after-read reads
                     the whole request and closes without a reply, /count
-                    answers how many /drop-after-read requests arrived
+                    answers how many /drop-after-read requests arrived,
+                    /conn answers "C:N" (the connection's number, counted
+                    from 1 over the role's connections, and the request's
+                    on it), /failed a 500 with a body, /big a body of 1 MiB,
+                    /bad-gzip 1 MiB said to be gzip that is not; each keeps
+                    the connection
 Runs until killed.
 """
 import gzip
@@ -125,22 +130,36 @@ def serve_http(connection):
 
 
 DROPPED_REQUESTS = 0
+KEPT_CONNECTIONS = 0
 DROPPED_LOCK = threading.Lock()
 
 
 def serve_keepalive(connection):
-    global DROPPED_REQUESTS
+    global DROPPED_REQUESTS, KEPT_CONNECTIONS
+    with DROPPED_LOCK:
+        KEPT_CONNECTIONS += 1
+        number = KEPT_CONNECTIONS
+    served = 0
     while True:
         head, rest = read_head(connection)
         if head is None:
             return
+        served += 1
         path = head.split(" ")[1]
         read_body(connection, head, rest)
-        if path == "/drop-after-read":
+        if path == "/conn":
+            answer(connection, "200 OK", ("%d:%d" % (number, served)).encode("latin-1"))
+        elif path == "/failed":
+            answer(connection, "500 Internal Server Error", b"the service failed")
+        elif path == "/big":
+            answer(connection, "200 OK", b"b" * 1048576)
+        elif path == "/bad-gzip":
+            answer(connection, "200 OK", b"not gzip " * 116509, ["Content-Encoding: gzip"])
+        elif path == "/drop-after-read":
             with DROPPED_LOCK:
                 DROPPED_REQUESTS += 1
             return
-        if path == "/count":
+        elif path == "/count":
             with DROPPED_LOCK:
                 count = DROPPED_REQUESTS
             answer(connection, "200 OK", str(count).encode("latin-1"))

@@ -245,11 +245,11 @@ TEST_F(ValidateCabinetsTest, BrandingFileWithABadLineOrNoServiceAddress) {
 }
 
 // A reply to the command that the service ends early, wherever and
-// however, sends in a shape the program refuses or in other namespaces, or
-// with a 5xx and no fault of its own: the command was carried out, is not
-// sent again (neither as a lost connection nor by the retry that ignores
-// namespaces), and the failure says what ended the call and that the
-// command may have been carried out.
+// however, sends in a shape the program refuses, or with a 5xx and no fault
+// of its own: the command was carried out, is not sent again (neither as a
+// lost connection nor by the retry that ignores namespaces), and the
+// failure says what ended the call and that the command may have been
+// carried out.
 TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
     m_server->HomeNodes().Set(m_token, Node(0));
     struct Case {
@@ -263,7 +263,6 @@ TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
         }
     }
     cases.push_back({"refer:errorCode", "The service's reply was refused: it holds a SOAP-encoded reference"});
-    cases.push_back({"wrong-namespace", "Validation constraint violation: "});
     cases.push_back({"answer:500:", "The service answered HTTP 500 (Internal Server Error)"});
     size_t runs = 0;
     for (const Case& c : cases) {
@@ -286,6 +285,37 @@ TEST_F(ValidateCabinetsTest, ACommandWhoseReplyIsCutShortIsSentOnce) {
     size_t sent = 0;
     for (const std::string& request : Requests()) sent += request.find("/SendAccountCommand\"") != std::string::npos;
     EXPECT_EQ(sent, runs);
+}
+
+// A service that answers the command in other namespaces: the command is
+// sent once more, on a new connection, reading the reply by its local
+// names, and is reported sent; committing the backup register twice does
+// no harm. Also when the first reply's rest is still on its connection.
+TEST_F(ValidateCabinetsTest, ACommandAnsweredInOtherNamespacesIsSentAgainReadingLocalNames) {
+    m_server->HomeNodes().Set(m_token, Node(0));
+    const std::vector<std::vector<std::string>> cases = {
+        {"SendAccountCommand*2=wrong-namespace"},
+        {"SendAccountCommand*2=wrong-namespace",
+         "SendAccountCommand*1=edit:errorCode <errorCode>0</errorCode>" + std::string(20000, ' ')},
+    };
+    size_t runs = 0;
+    for (const std::vector<std::string>& rules : cases) {
+        SCOPED_TRACE(rules.back().substr(0, 60));
+        for (const std::string& rule : rules) m_server->Rules().Add(ParseFakeRule(rule));
+        PutBadSlice();  // the last run moved it to the pocket
+        const testsupport::ProgramResult result = Validate(false);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("Command force commit backup register was sent to account: acme\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_EQ(result.out.find("Failed to send command"), std::string::npos) << result.out;
+        ++runs;
+        EXPECT_EQ(AccountCommands(), std::vector<std::string>(2 * runs, "acme force commit backup register "));
+    }
+    m_server->Stop();
+    const std::vector<int> connections = FakeServiceTestLoggedConnections(RequestLog(), "SendAccountCommand");
+    ASSERT_EQ(connections.size(), 2 * runs);
+    for (size_t run = 0; run < runs; ++run) EXPECT_NE(connections[2 * run], connections[2 * run + 1]) << run;
 }
 
 // A branding file saved with Windows line ends reaches the home node and

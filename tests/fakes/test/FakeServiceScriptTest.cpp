@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "tests/fakes/test/FakeServiceTestSupport.h"
 
@@ -224,6 +226,68 @@ TEST_F(FakeServiceScriptTest, AnAnnotationRewritesTheAnswerOfAnotherRule) {
     EXPECT_EQ(answer.find("x=\"1\""), std::string::npos) << answer;
 }
 
+// One reply off the socket, read to its Content-Length; empty when the
+// connection ended first.
+std::string FakeServiceScriptReadReply(int descriptor) {
+    std::string reply;
+    char buffer[4096];
+    for (;;) {
+        const size_t headEnd = reply.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            const size_t lengthAt = reply.find("Content-Length: ");
+            if (lengthAt != std::string::npos && lengthAt < headEnd) {
+                const size_t length = std::stoul(reply.substr(lengthAt + 16));
+                if (reply.size() >= headEnd + 4 + length) return reply.substr(0, headEnd + 4 + length);
+            }
+        }
+        const ssize_t count = ::recv(descriptor, buffer, sizeof buffer, 0);
+        if (count <= 0) return std::string();
+        reply.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+// An edit goes beside the answer's own rule and puts its markup in place
+// of the element's first occurrence, also in a fault; the connection stays
+// open for the next request, which gets the normal answer.
+TEST_F(FakeServiceScriptTest, AnEditReplacesOneElementAndKeepsTheConnection) {
+    m_server.Rules().Add(ParseFakeRule("Login*1=edit:mansvc:EmptyResponse <x/>"));
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_server.PlainPorts()[0]));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{60, 0};
+    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ASSERT_EQ(::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string login =
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:m=\"urn:zorv-com:cloud:mansvc:17.5.0\"><SOAP-ENV:Body><m:Login><request><partnerName>Acme"
+        "</partnerName><userName>admin</userName><password>secret</password></request></m:Login>"
+        "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    const std::string request = "POST /manserv HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "SOAPAction: \"urn:zorv-com:cloud:mansvc:17.5.0/Login\"\r\nContent-Length: " +
+                                std::to_string(login.size()) + "\r\n\r\n" + login;
+    std::vector<std::string> replies;
+    for (int round = 0; round < 3; ++round) {
+        ::send(descriptor, request.data(), request.size(), MSG_NOSIGNAL);
+        replies.push_back(FakeServiceScriptReadReply(descriptor));
+        if (round == 0) {
+            m_server.Rules().Add(ParseFakeRule("Login*1=server-fault:1701:Visa expired"));
+            m_server.Rules().Add(ParseFakeRule("Login*1=edit:errorCode <errorCode>abc</errorCode>"));
+        }
+    }
+    ::close(descriptor);
+    EXPECT_NE(replies[0].find("<SOAP-ENV:Body><x/></SOAP-ENV:Body>"), std::string::npos) << replies[0];
+    EXPECT_EQ(replies[1].rfind("HTTP/1.1 500 ", 0), 0u) << replies[1];
+    EXPECT_NE(replies[1].find("<operationResult><errorCode>abc</errorCode><errorMessage>Visa expired"),
+              std::string::npos)
+        << replies[1];
+    EXPECT_EQ(replies[1].find("1701"), std::string::npos) << replies[1];
+    for (const std::string& reply : replies) EXPECT_EQ(reply.find("Connection: close"), std::string::npos) << reply;
+    EXPECT_EQ(replies[2].rfind("HTTP/1.1 200 ", 0), 0u) << replies[2];
+    EXPECT_NE(replies[2].find("<mansvc:EmptyResponse"), std::string::npos) << replies[2];
+}
+
 TEST_F(FakeServiceScriptTest, ControlPortScriptsTheNodePaths) {
     const int port = m_server.PlainPorts()[0];
     EXPECT_EQ("HTTP/1.1 200 Control", FakeServiceScriptPost(port, "/control/node-reply", "auth*1=200\ntok"));
@@ -269,6 +333,7 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
                                      "Login=run-on:100:a|b",
                                      "Login=annotate:operationResult",
                                      "Login=annotate: xsi:nil=\"true\"",
+                                     "Login=edit:operationResult",
                                      "Login=answer:bad:x"};
     for (const char* text : malformed) {
         try {
@@ -311,6 +376,10 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
     EXPECT_EQ(FakeAction::Annotate, annotate.action);
     EXPECT_EQ("mansvc:EmptyResponse", annotate.text);
     EXPECT_EQ("xsi:type=\"a:b\" c=\"d e\"", annotate.annotation);
+    const FakeRule edit = ParseFakeRule("Login=edit:accountToken ");
+    EXPECT_EQ(FakeAction::Edit, edit.action);
+    EXPECT_EQ("accountToken", edit.text);
+    EXPECT_EQ("", edit.annotation);
 }
 
 }  // namespace

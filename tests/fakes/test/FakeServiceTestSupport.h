@@ -81,3 +81,25 @@ inline std::vector<std::string> FakeServiceTestCheckLoggedRequests(const std::st
     }
     return requests;
 }
+
+// The connection (the fake's count of the connections it served, from 1)
+// of each logged request for the SOAP operation, in the order logged; of
+// every request for an empty operation. The log is complete once the fake
+// has stopped.
+inline std::vector<int> FakeServiceTestLoggedConnections(const std::string& logFile,
+                                                         const std::string& operation = "") {
+    std::ifstream log(logFile);
+    std::vector<int> connections;
+    Json::CharReaderBuilder builder;
+    for (std::string line; std::getline(log, line);) {
+        Json::Value entry;
+        std::istringstream in(line);
+        std::string errors;
+        if (!Json::parseFromStream(builder, in, &entry, &errors)) continue;
+        if (!operation.empty() && entry["headers"].asString().find("/" + operation + "\"") == std::string::npos) {
+            continue;
+        }
+        connections.push_back(entry["connection"].asInt());
+    }
+    return connections;
+}

@@ -204,6 +204,52 @@ TEST_F(HttpFailuresTest, ARequestSentOnceReachesThePeerOnceWhenAKeptConnectionDr
     EXPECT_EQ(dropped() - before, 1);
 }
 
+// A kept connection carries the next request only after its reply was read
+// to its end. A reply the library reads whole keeps it, whatever the caller
+// makes of it then (a failure status, a text it refuses). One abandoned part
+// way, with its rest still coming, does not: over the request's own bound
+// the request drops its connection itself, and a body that fails to decode
+// the library closes. Either way the next request reads its own reply.
+TEST_F(HttpFailuresTest, AKeptConnectionCarriesTheNextRequestOnlyAfterAReplyReadToItsEnd) {
+    struct Case {
+        std::string path;
+        std::string outcome;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"/conn", "served", true},
+        {"/failed", "served", true},
+        {"/big", "Exception 101", false},
+        {"/bad-gzip", "Exception 101", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto object = Request(Settings());
+        const auto connection = [&] {
+            std::string reply;
+            HttpResponse response;
+            GetTextWithHeaders(*object, Url("/conn", "keepalive"), HttpHeaderMap(), reply, response);
+            EXPECT_EQ(response.m_statusCode, 200);
+            return reply;
+        };
+        const std::string first = connection();
+        ASSERT_EQ(first.substr(first.find(':')), ":1");
+        EXPECT_EQ(Outcome([&] {
+                      CollectingSink sink;
+                      MemoryBodySource source("");
+                      HttpResponse response;
+                      HttpRequest request(HttpGet, Url(c.path, "keepalive"));
+                      request.SetMaxReplyBytes(1000);
+                      object->Perform(response, request, source, sink, false);
+                  }),
+                  c.outcome);
+        const std::string next = connection();
+        const std::string number = first.substr(0, first.find(':'));
+        EXPECT_EQ(next, c.kept ? number + ":3" : next.substr(0, next.find(':')) + ":1");
+        EXPECT_NE(next.substr(0, next.find(':')) == number, !c.kept) << next;
+    }
+}
+
 // Replies are held within bounds: a body above the request's limit, and a
 // gzip body that inflates beyond the ratio, end the transfer with a text
 // that says which bound it broke.

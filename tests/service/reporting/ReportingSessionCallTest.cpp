@@ -174,7 +174,10 @@ TEST_F(ReportingSessionCallTest, CallsAfterFaultsUseNoFreedReply) {
     for (const std::string& request : requests) EXPECT_EQ(request.find("Header"), std::string::npos) << request;
 }
 
-TEST_F(ReportingSessionCallTest, WrongNamespaceIsRetriedOnceThenIgnoredForGood) {
+// A reply in other namespaces is asked for once more, reading elements by
+// their local names, on a new connection; later calls read so at once. The
+// account command alike: committing the backup register twice does no harm.
+TEST_F(ReportingSessionCallTest, WrongNamespaceIsRetriedOnceOnANewConnectionThenIgnoredForGood) {
     auto session = NewSession();
     AddRule("EnumerateAccountSessions*1=wrong-namespace");
     EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountSessions("backup-01", m_token)).size(), 2u);
@@ -182,7 +185,40 @@ TEST_F(ReportingSessionCallTest, WrongNamespaceIsRetriedOnceThenIgnoredForGood) 
     // Namespaces are ignored from the first attempt on now.
     AddRule("EnumerateAccountAudit*1=wrong-namespace");
     EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountAudit("backup-01", m_token)).size(), 2u);
+
+    auto command = NewSession();
+    AddRule("SendAccountCommand*1=wrong-namespace");
+    command->SendAccountCommand("backup-01", m_token, "force commit backup register", "");
+    EXPECT_EQ(m_server->Cloud().AccountCommands(),
+              std::vector<std::string>(2, "backup-01 force commit backup register "));
+    // Their connections closed first: the fake would wait for them at its stop.
+    session.reset();
+    command.reset();
+    EXPECT_EQ(Requests().size(), 5u);
+    const std::string log = m_credentials.folder.File("requests.jsonl");
+    const std::vector<int> sessions = FakeServiceTestLoggedConnections(log, "EnumerateAccountSessions");
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_NE(sessions[0], sessions[1]);
+    // A reply read to its end keeps its connection.
+    EXPECT_EQ(FakeServiceTestLoggedConnections(log, "EnumerateAccountAudit"), std::vector<int>{sessions[1]});
+    const std::vector<int> commands = FakeServiceTestLoggedConnections(log, "SendAccountCommand");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_NE(commands[0], commands[1]);
+}
+
+// A reply the readers refuse part way, its rest still on its connection:
+// neither the retry nor the next call reads that rest as its reply.
+TEST_F(ReportingSessionCallTest, ACallAfterAReplyRefusedPartWayReadsItsOwnReply) {
+    auto session = NewSession();
+    AddRule("EnumerateAccountBackupFiles*2=edit:size <size>abc</size>" + std::string(20000, ' '));
+    EXPECT_THROW(session->EnumerateAccountBackupFiles("backup-01", m_token, 7), IncompatibleProtocolException);
+    EXPECT_EQ(ReportingReadAll(*session->EnumerateAccountAudit("backup-01", m_token)).size(), 2u);
+    session.reset();
     EXPECT_EQ(Requests().size(), 3u);
+    const std::vector<int> connections = FakeServiceTestLoggedConnections(m_credentials.folder.File("requests.jsonl"));
+    ASSERT_EQ(connections.size(), 3u);
+    EXPECT_NE(connections[0], connections[1]);
+    EXPECT_NE(connections[1], connections[2]);
 }
 
 // A value outside its type fails in any namespace: retried once, then the

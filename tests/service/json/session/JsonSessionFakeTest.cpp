@@ -147,6 +147,33 @@ TEST_F(JsonSessionFakeTest, AChangingCallReachesTheServiceOnceWhenItsKeptConnect
                                                  "UpdateStorageNodeState"}));
 }
 
+// The JSON-RPC client keeps its connection from call to call. A reply the
+// session refuses only once the library has read it whole (no JSON, a
+// result of another shape) leaves nothing on it: the next call goes on the
+// same connection and reads its own reply.
+TEST_F(JsonSessionFakeTest, AReplyRefusedOnceReadWholeLeavesItsConnectionToTheNextCall) {
+    // Plain HTTP: the fake keeps its plain connections alive.
+    auto session = LoggedIn(PlainAddress());
+    for (const char* rule : {"EnumerateStorages*1=raw:not json", R"(EnumerateStorages*1=raw:{"result":{"result":{"Id":1}}})"}) {
+        SCOPED_TRACE(rule);
+        AddRule(rule);
+        EXPECT_THROW(session->EnumerateStorages(12), Exception);
+        StorageInfo storage;
+        EXPECT_TRUE(session->EnumerateStorages(12)->Next(storage));
+    }
+    session.reset();
+    m_server->Stop();
+    std::vector<int> connections;
+    std::ifstream log(m_folder.File("requests.jsonl"));
+    for (std::string line; std::getline(log, line);) {
+        Json::Value entry;
+        Json::Reader().parse(line, entry);
+        connections.push_back(entry["connection"].asInt());
+    }
+    ASSERT_EQ(connections.size(), 5u);  // the log-in and four calls
+    EXPECT_EQ(connections, std::vector<int>(5, connections[0]));
+}
+
 // A reply that trickles in a few bytes at a time is a lost connection once
 // too few bytes came in the low-speed interval.
 TEST_F(JsonSessionFakeTest, ATricklingReplyEndsTheCall) {

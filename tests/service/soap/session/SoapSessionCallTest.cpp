@@ -289,6 +289,33 @@ TEST_F(SoapSessionCallTest, ForeignNamespacesPassOnlyOnConnectionsMadeAfterTheSw
     EXPECT_EQ(1u, StorageCount(*tolerant));
 }
 
+// A connection carries the next call only after its reply was read to its
+// end: an answer or a fault read whole keep it; a reply the readers refused
+// part way, its rest still on the connection, closes it, and the next call
+// on a new connection reads its own reply.
+TEST_F(SoapSessionCallTest, AConnectionCarriesTheNextCallOnlyAfterAReplyReadToItsEnd) {
+    auto session = LoggedIn(0);
+    EXPECT_EQ(1u, StorageCount(*session));
+    // A service that keeps its connection after a fault (the runtime the
+    // fake runs on closes it): the edit changes nothing but that.
+    AddRule("EnumerateStorages*1=server-fault:101:Busy");
+    AddRule("EnumerateStorages*1=edit:errorCode <errorCode>101</errorCode>");
+    EXPECT_EQ(std::make_pair(101, std::string("Busy")),
+              testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(*session); }));
+    EXPECT_EQ(1u, StorageCount(*session));
+    AddRule("EnumerateStorages*1=edit:id <id>abc</id>" + std::string(20000, ' '));
+    EXPECT_EQ(211, testsupport::ErrorCodeAndText<Exception>([&] { StorageCount(*session); }).first);
+    EXPECT_EQ(1u, StorageCount(*session));
+    // Its connection closed first: the fake would wait for it at its stop.
+    session.reset();
+    m_server->Stop();
+    const std::vector<int> logIn = FakeServiceTestLoggedConnections(m_credentials.folder.File("requests.jsonl"), "Login");
+    ASSERT_EQ(logIn.size(), 1u);
+    const int first = logIn[0];
+    EXPECT_EQ(FakeServiceTestLoggedConnections(m_credentials.folder.File("requests.jsonl"), "EnumerateStorages"),
+              (std::vector<int>{first, first, first, first, first + 1}));
+}
+
 TEST_F(SoapSessionCallTest, StaleTlsErrorsDoNotReachTheNextCall) {
     auto session = LoggedIn(0);
     ERR_raise(ERR_LIB_SSL, SSL_R_UNEXPECTED_EOF_WHILE_READING);
