@@ -25,6 +25,8 @@ extern char** environ;
 namespace {
 
 constexpr int kProgramRunOnBytes = 400 * 1024 * 1024;
+// The program's cap on a reply's bytes.
+constexpr int64_t kProgramCapBytes = 256LL * 1024 * 1024;
 
 const char kProgramEnvelope[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -131,11 +133,14 @@ public:
     std::string Err() const { return m_folder + "/err"; }
 
     // Seconds until `text` was seen `times` in the standard output, or -1
-    // when the program ended first or ten minutes passed.
-    double WaitForOutput(const std::string& text, size_t times) {
+    // when the program ended first, `failure` was seen (when given) or ten
+    // minutes passed.
+    double WaitForOutput(const std::string& text, size_t times, const std::string& failure = std::string()) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         while (std::chrono::steady_clock::now() < giveUp) {
-            if (Count(ReadWhole(Out()), text) >= times) {
+            const std::string out = ReadWhole(Out());
+            if (!failure.empty() && Count(out, failure) > 0) return -1;
+            if (Count(out, text) >= times) {
                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
             }
             if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
@@ -290,6 +295,56 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
         std::printf("  %s\n  whole process peak %.0f MB\n", Outcome(run).c_str(), peak);
     }
 
+    // Honest account-history listings as "cloud.monitor -partner-id" asks
+    // for them, three columns a row: four fifths of ACCOUNTS rows, as many
+    // as the size cap holds, and as many of the densest rows an honest
+    // service writes (values of one digit, names of seven characters).
+    const std::string historyRow =
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId><accountStatisticsInfoItem>"
+        "<pair><first>AN</first><second>account-812345</second></pair>"
+        "<pair><first>US</first><second>52428800</second></pair>"
+        "<pair><first>T3</first><second>1024</second></pair>"
+        "</accountStatisticsInfoItem></accountStatisticsInfo>";
+    const std::string denseRow =
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId><accountStatisticsInfoItem>"
+        "<pair><first>AN</first><second>a812345</second></pair>"
+        "<pair><first>US</first><second>0</second></pair>"
+        "<pair><first>T3</first><second>0</second></pair>"
+        "</accountStatisticsInfoItem></accountStatisticsInfo>";
+    const std::string historyStart = std::string(kProgramEnvelope) + kProgramVisaEnd +
+                                     "<mansvc-16-7-1:EnumerateAccountHistoryStatisticsResponse><accountStatistics>";
+    const std::string historyEnd = "</accountStatistics><totalStatistics><totalStatisticsInfoItem/></totalStatistics>"
+                                   "</mansvc-16-7-1:EnumerateAccountHistoryStatisticsResponse>" +
+                                   std::string(kProgramEnvelopeEnd);
+    // The cap counts the HTTP head too.
+    const auto capRows = [&](const std::string& row) {
+        return (kProgramCapBytes - 1024 - static_cast<int64_t>(historyStart.size() + historyEnd.size())) /
+               static_cast<int64_t>(row.size());
+    };
+    for (const auto& [row, rows] : {std::pair{historyRow, static_cast<int64_t>(accounts) * 4 / 5},
+                                    std::pair{historyRow, capRows(historyRow)},
+                                    std::pair{denseRow, capRows(denseRow)}}) {
+        server.Rules().Clear();
+        FakeRule rule;
+        rule.operation = "EnumerateAccountHistoryStatistics";
+        rule.action = FakeAction::RunOn;
+        rule.number = static_cast<int>(rows * static_cast<int64_t>(row.size()));
+        rule.text = historyStart + "|" + row + "|" + historyEnd;
+        server.Rules().Add(rule);
+        MeasuredRun run(installation.RunFolder("history-" + std::to_string(rows)),
+                        LoggedIn(installation, port, {"cloud.monitor", "-partner-id", "42", "-timeout", "3600"}));
+        std::printf("honest account history of %lld accounts of %zu bytes, %.0f MB (cloud.monitor -partner-id)\n",
+                    static_cast<long long>(rows), row.size(),
+                    static_cast<double>(historyStart.size() + historyEnd.size() + rows * row.size()) / 1e6);
+        std::fflush(stdout);
+        const double seconds = run.WaitForOutput(" Used: ", 1, "EXCEPTION: ");
+        const double peak = run.Finish(true);
+        std::printf("  %s after %.2f s\n  whole process peak %.0f MB\n",
+                    seconds < 0 ? Outcome(run).c_str() : "sample written", seconds < 0 ? run.Seconds() : seconds,
+                    peak);
+        std::fflush(stdout);
+    }
+
     // The honest listing: the whole-cloud monitor lists the accounts of
     // partner 1 twice a cycle (all of them, and those with a client).
     server.Rules().Clear();
@@ -306,7 +361,7 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
                     LoggedIn(installation, port, {"cloud.monitor", "-timeout", "3600"}));
     std::printf("honest listing of %d accounts, twice (cloud.monitor)\n", accounts);
     std::fflush(stdout);
-    const double seconds = run.WaitForOutput(" Used: ", 1);
+    const double seconds = run.WaitForOutput(" Used: ", 1, "EXCEPTION: ");
     const double peak = run.Finish(true);
     std::printf("  %s after %.2f s\n  whole process peak %.0f MB\n",
                 seconds < 0 ? Outcome(run).c_str() : "sample written", seconds, peak);
