@@ -106,7 +106,7 @@ size_t Count(const std::string& text, const std::string& part) {
 class MeasuredRun {
 public:
     MeasuredRun(const std::string& folder, const std::vector<std::string>& arguments) : m_folder(folder) {
-        std::vector<std::string> line = {"/usr/bin/time", "--quiet", "--format=%M", "--output=" + Peak()};
+        std::vector<std::string> line = {"/usr/bin/time", "--quiet", "--format=%M %U %S", "--output=" + Peak()};
         line.insert(line.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& argument : line) argv.push_back(argument.data());
@@ -172,9 +172,16 @@ public:
         m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         const std::string peak = ReadWhole(Peak());
         const size_t line = peak.find_last_of('\n', peak.size() > 1 ? peak.size() - 2 : 0);
-        return std::atof(peak.c_str() + (line == std::string::npos ? 0 : line + 1)) * 1024.0 / 1e6;
+        std::istringstream figures(peak.substr(line == std::string::npos ? 0 : line + 1));
+        double kib = 0, user = 0, system = 0;
+        figures >> kib >> user >> system;
+        m_cpuSeconds = user + system;
+        return kib * 1024.0 / 1e6;
     }
 
+    // The program's processor time (user and system), once finished: the
+    // machine's load changes the wall-clock time more than this.
+    double CpuSeconds() const { return m_cpuSeconds; }
     double Seconds() const { return m_seconds; }
 
 private:
@@ -185,6 +192,7 @@ private:
     int m_status = 0;
     bool m_ended = false;
     double m_seconds = 0;
+    double m_cpuSeconds = 0;
     std::chrono::steady_clock::time_point m_start;
 };
 
@@ -292,7 +300,8 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
             }
         }
         const double peak = run.Finish(monitor);
-        std::printf("  %s\n  whole process peak %.0f MB\n", Outcome(run).c_str(), peak);
+        std::printf("  %s\n  whole process peak %.0f MB, %.2f s of processor time\n", Outcome(run).c_str(), peak,
+                    run.CpuSeconds());
     }
 
     // Honest account-history listings as "cloud.monitor -partner-id" asks
@@ -339,9 +348,9 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
         std::fflush(stdout);
         const double seconds = run.WaitForOutput(" Used: ", 1, "EXCEPTION: ");
         const double peak = run.Finish(true);
-        std::printf("  %s after %.2f s\n  whole process peak %.0f MB\n",
+        std::printf("  %s after %.2f s\n  whole process peak %.0f MB, %.2f s of processor time\n",
                     seconds < 0 ? Outcome(run).c_str() : "sample written", seconds < 0 ? run.Seconds() : seconds,
-                    peak);
+                    peak, run.CpuSeconds());
         std::fflush(stdout);
     }
 
@@ -363,6 +372,6 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
     std::fflush(stdout);
     const double seconds = run.WaitForOutput(" Used: ", 1, "EXCEPTION: ");
     const double peak = run.Finish(true);
-    std::printf("  %s after %.2f s\n  whole process peak %.0f MB\n",
-                seconds < 0 ? Outcome(run).c_str() : "sample written", seconds, peak);
+    std::printf("  %s after %.2f s\n  whole process peak %.0f MB, %.2f s of processor time\n",
+                seconds < 0 ? Outcome(run).c_str() : "sample written", seconds, peak, run.CpuSeconds());
 }
