@@ -309,13 +309,15 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
     // as the size cap holds, and as many of the densest rows an honest
     // service writes (values of one digit, names of seven characters).
     const std::string historyRow =
-        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId><accountStatisticsInfoItem>"
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId>"
+        "<accountStatisticsInfoItem>"
         "<pair><first>AN</first><second>account-812345</second></pair>"
         "<pair><first>US</first><second>52428800</second></pair>"
         "<pair><first>T3</first><second>1024</second></pair>"
         "</accountStatisticsInfoItem></accountStatisticsInfo>";
     const std::string denseRow =
-        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId><accountStatisticsInfoItem>"
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId>"
+        "<accountStatisticsInfoItem>"
         "<pair><first>AN</first><second>a812345</second></pair>"
         "<pair><first>US</first><second>0</second></pair>"
         "<pair><first>T3</first><second>0</second></pair>"

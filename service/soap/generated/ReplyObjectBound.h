@@ -16,11 +16,11 @@ struct soap;
 // while they are short and by half once they are long, not by doubling:
 // the many short lists of a listing's rows take no room they do not use,
 // and a long list's storage and its move stay closer to its items. The
-// runtime's own blocks
-// and its text buffer (with the copy it will make of the text it gathers)
-// are counted as each piece of the reply is handed to the parser. A reply
-// whose objects would go past the bound is given up there: the reader
-// stops and nothing more of it is read. Counting begins with each reply.
+// runtime's own blocks and its text buffer (with the copy it will make of
+// the text it gathers) are counted as each piece of the reply is handed to
+// the parser. A reply whose objects would go past the bound is given up
+// there: the reader stops and nothing more of it is read. Counting begins
+// with each reply.
 
 // Installs the bound on the context, or sets it anew. Returns the
 // runtime's code of the installation.

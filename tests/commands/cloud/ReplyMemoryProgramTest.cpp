@@ -49,7 +49,8 @@ FakeRule StatisticsPairsRunningOn() {
 // `rows` rows of the same account.
 FakeRule AccountHistoryListing(int64_t rows) {
     const std::string row =
-        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId><accountStatisticsInfoItem>"
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId>"
+        "<accountStatisticsInfoItem>"
         "<pair><first>AN</first><second>account-812345</second></pair>"
         "<pair><first>US</first><second>52428800</second></pair>"
         "<pair><first>T3</first><second>1024</second></pair>"
@@ -85,9 +86,10 @@ TEST_F(ReplyMemoryProgramTest, StatisticsPairsRunningOnAreGivenUpBelow400MB) {
     const std::string err = testsupport::ReadTextFile(m_scratch / "monitor.err");
     EXPECT_NE(run.exitCode, -2) << "not stopped by SIGINT";
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-    EXPECT_NE(out.find("\nEXCEPTION: The service's reply would take more than 335544320 bytes of memory once "
-                       "decoded, this program's own limit on a reply's decoded size; the call was given up\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("\nEXCEPTION: The service's reply would take more than 335544320 bytes of memory once "
+                 "decoded, this program's own limit on a reply's decoded size; the call was given up\n"),
+        std::string::npos)
         << out << err;
     EXPECT_LT(run.peakKiB * 1024, kPeakLimitBytes);
     const std::vector<std::string> operations = Operations();
@@ -107,8 +109,8 @@ TEST_F(HonestListingMemoryProgramTest, AnAccountHistoryOf800000AccountsIsRead) {
     line.insert(line.begin(), Binary());
     const std::string outPath = m_scratch / "monitor.out";
     const auto started = std::chrono::steady_clock::now();
-    const testsupport::PeakMemoryRun run = testsupport::RunMeasuringPeakMemory(
-        line, outPath, m_scratch / "monitor.err", 600, [&] {
+    const testsupport::PeakMemoryRun run =
+        testsupport::RunMeasuringPeakMemory(line, outPath, m_scratch / "monitor.err", 600, [&] {
             const std::string out = testsupport::ReadTextFile(outPath);
             return out.find(" Used: ") != std::string::npos || out.find("EXCEPTION: ") != std::string::npos;
         });
@@ -116,9 +118,10 @@ TEST_F(HonestListingMemoryProgramTest, AnAccountHistoryOf800000AccountsIsRead) {
     const std::string err = testsupport::ReadTextFile(m_scratch / "monitor.err");
     EXPECT_NE(run.exitCode, -2) << "not stopped by SIGINT";
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
-    EXPECT_NE(out.find(" Used: " + std::to_string(kAccounts * 52428800) + " Accs: " + std::to_string(kAccounts) +
-                       " Comm: 0 Sel: " + std::to_string(kAccounts * 1024) + " \n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(" Used: " + std::to_string(kAccounts * 52428800) + " Accs: " + std::to_string(kAccounts) +
+                 " Comm: 0 Sel: " + std::to_string(kAccounts * 1024) + " \n"),
+        std::string::npos)
         << out << err;
     RecordProperty("peak_kib", std::to_string(run.peakKiB));
     std::printf("whole-process peak %ld KiB in %.1f s\n", run.peakKiB,

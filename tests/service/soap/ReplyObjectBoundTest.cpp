@@ -36,7 +36,8 @@ TEST(ReplyObjectBoundTest, WhatTheRowsHoldIsCounted) {
         "<accountStatisticsInfoItem/></accountStatisticsInfo>",
         30000);
     const std::string threePairs = RowsReply(
-        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId><accountStatisticsInfoItem>"
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId>"
+        "<accountStatisticsInfoItem>"
         "<pair><first>AN</first><second>account-812345</second></pair>"
         "<pair><first>US</first><second>52428800</second></pair>"
         "<pair><first>T3</first><second>1024</second></pair>"
