@@ -11,9 +11,9 @@
 // "cloud.monitor" reads them). The honest listing is the fake service's
 // statistics of ACCOUNTS accounts.
 //
-//   bench_soap_capped_reply [ACCOUNTS [client|program|program-honest [QUINDLE]]]
+//   bench_soap_capped_reply [ACCOUNTS [client|client-honest|program|program-honest [QUINDLE]]]
 //       (default 1000000 accounts, both parts, the program built beside it;
-//       program-honest: the program's honest listing alone)
+//       client-honest, program-honest: the honest listings alone)
 //   bench_soap_capped_reply --client visa|fault|rows|pairs|totals|honest URL   (one client run)
 //   bench_soap_capped_reply --serve   (the hostile peer alone, until standard input closes)
 #include <arpa/inet.h>
@@ -400,8 +400,10 @@ void MeasureClient(const std::string& label, const std::string& kind, const std:
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    std::printf("  whole process peak RSS %.1f MiB (exit %d)\n", usage.ru_maxrss / 1024.0,
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    const double processor = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("  whole process peak RSS %.1f MiB, %.2f s of processor time (exit %d)\n", usage.ru_maxrss / 1024.0,
+                processor, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 }  // namespace
@@ -425,7 +427,7 @@ int main(int argc, char** argv) {
         MeasureProgramReplies(argc > 3 ? argv[3] : QUINDLE_PROGRAM, accounts, part == "program");
         return 0;
     }
-    {
+    if (part != "client-honest") {
         RunOnPeer peer;
         const std::string base = "http://127.0.0.1:" + std::to_string(peer.Port());
         std::printf(
@@ -452,6 +454,6 @@ int main(int argc, char** argv) {
     }
     MeasureClient("honest listing of " + std::to_string(accounts) + " accounts", "honest",
                   "http://127.0.0.1:" + std::to_string(server.PlainPorts()[0]) + "/manserv");
-    if (part != "client") MeasureProgramReplies(QUINDLE_PROGRAM, accounts);
+    if (part.empty()) MeasureProgramReplies(QUINDLE_PROGRAM, accounts);
     return 0;
 }

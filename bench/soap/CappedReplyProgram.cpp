@@ -25,6 +25,8 @@ extern char** environ;
 namespace {
 
 constexpr int kProgramRunOnBytes = 400 * 1024 * 1024;
+// The program's cap on a reply's bytes.
+constexpr int64_t kProgramCapBytes = 256LL * 1024 * 1024;
 
 const char kProgramEnvelope[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -104,7 +106,7 @@ size_t Count(const std::string& text, const std::string& part) {
 class MeasuredRun {
 public:
     MeasuredRun(const std::string& folder, const std::vector<std::string>& arguments) : m_folder(folder) {
-        std::vector<std::string> line = {"/usr/bin/time", "--quiet", "--format=%M", "--output=" + Peak()};
+        std::vector<std::string> line = {"/usr/bin/time", "--quiet", "--format=%M %U %S", "--output=" + Peak()};
         line.insert(line.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& argument : line) argv.push_back(argument.data());
@@ -131,11 +133,14 @@ public:
     std::string Err() const { return m_folder + "/err"; }
 
     // Seconds until `text` was seen `times` in the standard output, or -1
-    // when the program ended first or ten minutes passed.
-    double WaitForOutput(const std::string& text, size_t times) {
+    // when the program ended first, `failure` was seen (when given) or ten
+    // minutes passed.
+    double WaitForOutput(const std::string& text, size_t times, const std::string& failure = std::string()) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         while (std::chrono::steady_clock::now() < giveUp) {
-            if (Count(ReadWhole(Out()), text) >= times) {
+            const std::string out = ReadWhole(Out());
+            if (!failure.empty() && Count(out, failure) > 0) return -1;
+            if (Count(out, text) >= times) {
                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
             }
             if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
@@ -167,9 +172,16 @@ public:
         m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         const std::string peak = ReadWhole(Peak());
         const size_t line = peak.find_last_of('\n', peak.size() > 1 ? peak.size() - 2 : 0);
-        return std::atof(peak.c_str() + (line == std::string::npos ? 0 : line + 1)) * 1024.0 / 1e6;
+        std::istringstream figures(peak.substr(line == std::string::npos ? 0 : line + 1));
+        double kib = 0, user = 0, system = 0;
+        figures >> kib >> user >> system;
+        m_cpuSeconds = user + system;
+        return kib * 1024.0 / 1e6;
     }
 
+    // The program's processor time (user and system), once finished: the
+    // machine's load changes the wall-clock time more than this.
+    double CpuSeconds() const { return m_cpuSeconds; }
     double Seconds() const { return m_seconds; }
 
 private:
@@ -180,6 +192,7 @@ private:
     int m_status = 0;
     bool m_ended = false;
     double m_seconds = 0;
+    double m_cpuSeconds = 0;
     std::chrono::steady_clock::time_point m_start;
 };
 
@@ -287,7 +300,60 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
             }
         }
         const double peak = run.Finish(monitor);
-        std::printf("  %s\n  whole process peak %.0f MB\n", Outcome(run).c_str(), peak);
+        std::printf("  %s\n  whole process peak %.0f MB, %.2f s of processor time\n", Outcome(run).c_str(), peak,
+                    run.CpuSeconds());
+    }
+
+    // Honest account-history listings as "cloud.monitor -partner-id" asks
+    // for them, three columns a row: four fifths of ACCOUNTS rows, as many
+    // as the size cap holds, and as many of the densest rows an honest
+    // service writes (values of one digit, names of seven characters).
+    const std::string historyRow =
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId>"
+        "<accountStatisticsInfoItem>"
+        "<pair><first>AN</first><second>account-812345</second></pair>"
+        "<pair><first>US</first><second>52428800</second></pair>"
+        "<pair><first>T3</first><second>1024</second></pair>"
+        "</accountStatisticsInfoItem></accountStatisticsInfo>";
+    const std::string denseRow =
+        "<accountStatisticsInfo><accountId>812345</accountId><partnerId>42</partnerId>"
+        "<accountStatisticsInfoItem>"
+        "<pair><first>AN</first><second>a812345</second></pair>"
+        "<pair><first>US</first><second>0</second></pair>"
+        "<pair><first>T3</first><second>0</second></pair>"
+        "</accountStatisticsInfoItem></accountStatisticsInfo>";
+    const std::string historyStart = std::string(kProgramEnvelope) + kProgramVisaEnd +
+                                     "<mansvc-16-7-1:EnumerateAccountHistoryStatisticsResponse><accountStatistics>";
+    const std::string historyEnd = "</accountStatistics><totalStatistics><totalStatisticsInfoItem/></totalStatistics>"
+                                   "</mansvc-16-7-1:EnumerateAccountHistoryStatisticsResponse>" +
+                                   std::string(kProgramEnvelopeEnd);
+    // The cap counts the HTTP head too.
+    const auto capRows = [&](const std::string& row) {
+        return (kProgramCapBytes - 1024 - static_cast<int64_t>(historyStart.size() + historyEnd.size())) /
+               static_cast<int64_t>(row.size());
+    };
+    for (const auto& [row, rows] : {std::pair{historyRow, static_cast<int64_t>(accounts) * 4 / 5},
+                                    std::pair{historyRow, capRows(historyRow)},
+                                    std::pair{denseRow, capRows(denseRow)}}) {
+        server.Rules().Clear();
+        FakeRule rule;
+        rule.operation = "EnumerateAccountHistoryStatistics";
+        rule.action = FakeAction::RunOn;
+        rule.number = static_cast<int>(rows * static_cast<int64_t>(row.size()));
+        rule.text = historyStart + "|" + row + "|" + historyEnd;
+        server.Rules().Add(rule);
+        MeasuredRun run(installation.RunFolder("history-" + std::to_string(rows)),
+                        LoggedIn(installation, port, {"cloud.monitor", "-partner-id", "42", "-timeout", "3600"}));
+        std::printf("honest account history of %lld accounts of %zu bytes, %.0f MB (cloud.monitor -partner-id)\n",
+                    static_cast<long long>(rows), row.size(),
+                    static_cast<double>(historyStart.size() + historyEnd.size() + rows * row.size()) / 1e6);
+        std::fflush(stdout);
+        const double seconds = run.WaitForOutput(" Used: ", 1, "EXCEPTION: ");
+        const double peak = run.Finish(true);
+        std::printf("  %s after %.2f s\n  whole process peak %.0f MB, %.2f s of processor time\n",
+                    seconds < 0 ? Outcome(run).c_str() : "sample written", seconds < 0 ? run.Seconds() : seconds,
+                    peak, run.CpuSeconds());
+        std::fflush(stdout);
     }
 
     // The honest listing: the whole-cloud monitor lists the accounts of
@@ -306,8 +372,8 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
                     LoggedIn(installation, port, {"cloud.monitor", "-timeout", "3600"}));
     std::printf("honest listing of %d accounts, twice (cloud.monitor)\n", accounts);
     std::fflush(stdout);
-    const double seconds = run.WaitForOutput(" Used: ", 1);
+    const double seconds = run.WaitForOutput(" Used: ", 1, "EXCEPTION: ");
     const double peak = run.Finish(true);
-    std::printf("  %s after %.2f s\n  whole process peak %.0f MB\n",
-                seconds < 0 ? Outcome(run).c_str() : "sample written", seconds, peak);
+    std::printf("  %s after %.2f s\n  whole process peak %.0f MB, %.2f s of processor time\n",
+                seconds < 0 ? Outcome(run).c_str() : "sample written", seconds, peak, run.CpuSeconds());
 }

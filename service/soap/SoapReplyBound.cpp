@@ -44,7 +44,8 @@ std::string OverTheLimit(int64_t maxBytes) {
 
 std::string OverTheObjectLimit(int64_t maxBytes) {
     return "The service's reply would take more than " + std::to_string(maxBytes) +
-           " bytes of memory; the call was given up";
+           " bytes of memory once decoded, this program's own limit on a reply's decoded size; "
+           "the call was given up";
 }
 
 // Notes the broken bound, and empties the text the runtime is gathering:

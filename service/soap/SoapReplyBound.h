@@ -19,7 +19,8 @@ int BoundSoapReplies(struct soap* context, int64_t maxReplyBytes, int64_t maxObj
 
 // What bound the context's current call broke ("The service's reply is
 // larger than the limit of N bytes; ...", "The service's reply would take
-// more than N bytes of memory; ..."); empty when it broke none. Such a
+// more than N bytes of memory once decoded, this program's own limit on a
+// reply's decoded size; ..."); empty when it broke none. Such a
 // reply is no lost connection: asking again brings the same.
 std::string SoapReplyBoundBroken(struct soap* context);
 

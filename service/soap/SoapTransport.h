@@ -42,11 +42,12 @@ struct SoapCallTimeouts {
     // one that inflates past the inflation bound (SoapReplyBound.h).
     int64_t maxReplyBytes = 256 * 1024 * 1024;
     // What the reply's objects may take in memory once read, the runtime's
-    // buffers for it included (ReplyObjectBound.h): dense rows take more
-    // than their bytes. Beyond it the call fails the same way. An honest
-    // listing of 1,000,000 accounts comes to about 210 MB; with what the
-    // program holds besides (25 MB), a reply given up here stays well
-    // under 400 MB.
+    // buffers for it included (ReplyObjectBound.h): the program's own
+    // limit on a reply's decoded size, since dense rows take more than
+    // their bytes. Beyond it the call fails the same way. An honest
+    // account history of three columns a row as large as the size cap
+    // allows comes to at most about 290 MB; with what the program holds
+    // besides (27 MB), a reply given up here stays under 400 MB.
     int64_t maxReplyObjectBytes = 320 * 1024 * 1024;
 };
 

@@ -141,8 +141,10 @@ endif()
 
 # 6. What a reply's objects take is bounded (ReplyObjectBound.h): list and
 #    set readers charge the storage they are about to hold, and stop when
-#    the reply would go past its bound; text readers charge their copy of
-#    a long text; every object the runtime creates is counted.
+#    the reply would go past its bound (the charge also moves a full list
+#    to its next storage, which grows less than the list's own doubling
+#    would); text readers charge their copy of a long text; every object
+#    the runtime creates is counted.
 set(list_grow "a->emplace_back();")
 set(list_grow_patched "if (ChargeReplyListGrowth(soap, *a))\n\t\t\t\tbreak;\n\t\t\ta->emplace_back();")
 set(set_add "a->insert(a->end(), n);")

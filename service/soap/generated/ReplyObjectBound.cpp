@@ -8,14 +8,24 @@ namespace {
 
 const char kReplyObjectsPluginId[] = "quindle-reply-objects";
 
-// What the allocator adds to each block it hands out: its header and the
-// rounding up.
-constexpr int64_t kAllocationOverhead = 16;
+// The allocator's blocks: a header before each, rounded up to the
+// alignment, and no block smaller than the smallest.
+constexpr size_t kAllocationHeader = sizeof(size_t);
+constexpr size_t kAllocationAlignment = 2 * sizeof(size_t);
+constexpr size_t kSmallestAllocation = 4 * sizeof(size_t);
 // A string holds a text this long in itself; a longer one has a block of
 // its own.
 constexpr size_t kShortText = 15;
 // A set's node of a number or an enumeration, with its allocation.
-constexpr int64_t kSetNodeBytes = 48;
+constexpr size_t kSetNodeBytes = 48;
+// A list grows by one item up to this many, by half beyond.
+constexpr size_t kShortList = 8;
+
+// One of the runtime's blocks of `size` bytes: the size with a trailer of
+// the next block and the size.
+int64_t RuntimeBlockBytes(size_t size) {
+    return static_cast<int64_t>(ReplyAllocationBytes(size + sizeof(void*) + sizeof(size_t)));
+}
 
 struct ReplyObjectState {
     int64_t maxBytes = 0;
@@ -57,7 +67,7 @@ void CountNewBlocks(struct soap* context, ReplyObjectState& state) {
     for (; block != nullptr && block != mark; block = *reinterpret_cast<char* const*>(block)) {
         size_t size = 0;
         std::memcpy(&size, block + sizeof(void*), sizeof size);
-        found += static_cast<int64_t>(size + sizeof(void*) + sizeof(size_t)) + kAllocationOverhead;
+        found += RuntimeBlockBytes(size);
     }
     state.blocks = block == nullptr && mark != nullptr ? found : state.blocks + found;
     state.blockMark = context->alist;
@@ -155,7 +165,7 @@ int ChargeReplyObjects(struct soap* context, size_t bytes, size_t passing) {
     ReplyObjectState* state = FindReplyObjects(context);
     if (state == nullptr || !state->reading) return SOAP_OK;
     if (state->over) return context->error = SOAP_EOM;
-    const int64_t more = static_cast<int64_t>(bytes) + kAllocationOverhead;
+    const int64_t more = static_cast<int64_t>(bytes);
     if (state->maxBytes > 0 && Held(context, *state) + more + static_cast<int64_t>(passing) > state->maxBytes) {
         return GiveUp(context, *state);
     }
@@ -163,20 +173,31 @@ int ChargeReplyObjects(struct soap* context, size_t bytes, size_t passing) {
     return SOAP_OK;
 }
 
+size_t ReplyAllocationBytes(size_t bytes) {
+    const size_t block = (bytes + kAllocationHeader + kAllocationAlignment - 1) & ~(kAllocationAlignment - 1);
+    return block < kSmallestAllocation ? kSmallestAllocation : block;
+}
+
+size_t NextReplyListCapacity(size_t capacity) {
+    return capacity < kShortList ? capacity + 1 : capacity + capacity / 2;
+}
+
 void NoteReplyObject(struct soap* context, size_t bytes) {
     ReplyObjectState* state = FindReplyObjects(context);
     // With the entry that links it into the runtime's list of objects.
     if (state != nullptr && state->reading) {
-        state->charged += static_cast<int64_t>(bytes + sizeof(struct soap_clist)) + 2 * kAllocationOverhead;
+        state->charged +=
+            static_cast<int64_t>(ReplyAllocationBytes(bytes) + ReplyAllocationBytes(sizeof(struct soap_clist)));
     }
 }
 
 int ChargeReplyText(struct soap* context, const char* text, bool handedCopy) {
     const size_t length = std::strlen(text);
-    const size_t own = length > kShortText ? length + 1 : 0;
-    return own == 0 ? SOAP_OK : ChargeReplyObjects(context, own, handedCopy ? length + 1 : 0);
+    if (length <= kShortText) return SOAP_OK;
+    // The runtime's copy has a canary and is rounded up to a pointer's size.
+    const size_t handed = (length + 1 + sizeof(short) + sizeof(void*) - 1) & ~(sizeof(void*) - 1);
+    return ChargeReplyObjects(context, ReplyAllocationBytes(length + 1),
+                              handedCopy ? static_cast<size_t>(RuntimeBlockBytes(handed)) : 0);
 }
 
-int ChargeReplySetNode(struct soap* context) {
-    return ChargeReplyObjects(context, kSetNodeBytes - kAllocationOverhead, 0);
-}
+int ChargeReplySetNode(struct soap* context) { return ChargeReplyObjects(context, kSetNodeBytes, 0); }

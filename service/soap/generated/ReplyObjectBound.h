@@ -8,14 +8,19 @@ struct soap;
 // What the objects read from one reply may take in memory, kept per
 // context as a runtime plug-in. Dense rows decode into more than their
 // bytes: a pair of one-letter texts (46 bytes) becomes 64 bytes of list
-// storage, which doubles as the list grows. The generated readers charge
-// what they are about to hold (see PostProcess.cmake): a list's storage
-// before it grows, with its old storage while it moves; each object the
-// runtime creates; a set's node; a text's copy. The runtime's own blocks
-// and its text buffer (with the copy it will make of the text it gathers)
-// are counted as each piece of the reply is handed to the parser. A reply
-// whose objects would go past the bound is given up there: the reader
-// stops and nothing more of it is read. Counting begins with each reply.
+// storage. The count is what the reply really holds, each piece in the
+// allocator's block that holds it. The generated readers charge what they
+// are about to hold (see PostProcess.cmake): a list's larger storage
+// before it moves there, with its old storage while it moves; each object
+// the runtime creates; a set's node; a text's copy. Lists grow by one item
+// while they are short and by half once they are long, not by doubling:
+// the many short lists of a listing's rows take no room they do not use,
+// and a long list's storage and its move stay closer to its items. The
+// runtime's own blocks and its text buffer (with the copy it will make of
+// the text it gathers) are counted as each piece of the reply is handed to
+// the parser. A reply whose objects would go past the bound is given up
+// there: the reader stops and nothing more of it is read. Counting begins
+// with each reply.
 
 // Installs the bound on the context, or sets it anew. Returns the
 // runtime's code of the installation.
@@ -29,18 +34,33 @@ int64_t ReplyObjectsOverBound(struct soap* context);
 
 // For the generated readers. A list, set or text reader about to hold
 // `bytes` more, and `passing` more for a moment (a list's old storage while
-// it moves): SOAP_OK, or SOAP_EOM, also set as the context's error, when
-// that would take the reply past its bound.
+// it moves), both as the allocator's blocks: SOAP_OK, or SOAP_EOM, also set
+// as the context's error, when that would take the reply past its bound.
 int ChargeReplyObjects(struct soap* context, size_t bytes, size_t passing);
 
+// The allocator's block for a request of `bytes`: its header, rounded up
+// to its alignment.
+size_t ReplyAllocationBytes(size_t bytes);
+
+// The room a full list of `capacity` items moves to: one item more while
+// it holds fewer than eight, half as much again beyond.
+size_t NextReplyListCapacity(size_t capacity);
+
 // A list reader about to add an item: when the list has no room left it
-// moves to storage twice as large (one item's room when it is empty), its
-// old storage passing while it moves.
+// moves to the next room, charged first, its old storage passing while it
+// moves. The move is made here, so that the list takes no more than that.
 template <typename List>
-int ChargeReplyListGrowth(struct soap* context, const List& list) {
-    if (list.size() < list.capacity()) return 0;
+int ChargeReplyListGrowth(struct soap* context, List& list) {
+    const size_t capacity = list.capacity();
+    if (list.size() < capacity) return 0;
     const size_t item = sizeof(typename List::value_type);
-    return ChargeReplyObjects(context, list.empty() ? item : list.capacity() * item, list.capacity() * item);
+    const size_t next = NextReplyListCapacity(capacity);
+    const size_t held = capacity == 0 ? 0 : ReplyAllocationBytes(capacity * item);
+    if (const int refused = ChargeReplyObjects(context, ReplyAllocationBytes(next * item) - held, held)) {
+        return refused;
+    }
+    list.reserve(next);
+    return 0;
 }
 
 // A set reader that added a node.

@@ -247,7 +247,8 @@ TEST(SoapReplyBoundsTest, AReplyWhoseObjectsGoPastTheirBoundFailsAfterOneRequest
             EXPECT_EQ(c.read, 0u) << text;
             EXPECT_EQ(
                 text,
-                "The service's reply would take more than 4194304 bytes of memory; the call was given up");
+                "The service's reply would take more than 4194304 bytes of memory once decoded, this program's "
+                "own limit on a reply's decoded size; the call was given up");
         }
         EXPECT_EQ(peer.Requests(), 1);
         EXPECT_EQ(CountStorages(session), 1u);
