@@ -30,6 +30,7 @@ enum class FakeAction {
     LongHead,        // the normal answer, its status line (`text` "status") or an added header line ("header")
                      // `number` bytes long
     RunOn,           // a reply whose middle repeats for `number` bytes (FakeRunOn.h)
+    RunOnChunked,    // as RunOn, its body in chunks instead of its length
     Annotate,        // beside any other rule: the answer with `annotation` added to each `text` element's start tag
 };
 
@@ -62,7 +63,8 @@ struct FakeRule {
 // pace:MS:KIB, silence, hang-up, end-handshakes, refer:ELEMENT,
 // cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, replace:BODY,
 // answer:STATUS:BODY (a replace with that HTTP status; BODY may be empty),
-// long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END, or
+// long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END,
+// run-on-chunked:BYTES:START|UNIT|END, or
 // annotate:ELEMENT ATTRIBUTES (ELEMENT as the answer writes its name, the
 // attributes as a start tag holds them).
 // Throws std::invalid_argument naming what is wrong.
