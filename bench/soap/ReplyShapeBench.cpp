@@ -119,8 +119,6 @@ std::vector<ShapedReply> Shapes() {
         {"elements of 250 attributes", start + response, [dense](int64_t) { return dense; }, end},
         {"elements of 250 namespace declarations", start + response,
          [declaring](int64_t) { return declaring; }, end},
-        {"elements with an attribute value of 64 KiB", start + response,
-         [atTheBound](int64_t) { return atTheBound; }, end},
         {"a new attribute name on each element", start + response,
          [](int64_t i) { return Numbered("<e a", i, "=''/>"); }, end},
         {"plain elements after 500 attribute names", start + response + names,
@@ -129,6 +127,9 @@ std::vector<ShapedReply> Shapes() {
          start + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>x</faultstring><detail>",
          [](int64_t) { return std::string("<e/>"); },
          "</detail></SOAP-ENV:Fault>" + std::string(kShapeEnvelopeEnd)},
+        // Last, so that the shapes above run as they did before it came.
+        {"elements with an attribute value of 64 KiB", start + response,
+         [atTheBound](int64_t) { return atTheBound; }, end},
     };
 }
 
