@@ -103,11 +103,6 @@ std::vector<ShapedReply> Shapes() {
         // Beyond the bounds: refused at the first few kilobytes.
         {"attributes on one element", start + "<mansvc:EmptyResponse",
          [](int64_t i) { return Numbered(" a", i, "=''"); }, "/>" + std::string(kShapeEnvelopeEnd)},
-        {"one attribute value", start + "<mansvc:EmptyResponse a='", [letters](int64_t) { return letters; },
-         "'/>" + std::string(kShapeEnvelopeEnd)},
-        {"a namespace name on the envelope",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope xmlns:n=\"urn:",
-         [letters](int64_t) { return letters; }, "\"" + start.substr(start.find(" xmlns:SOAP-ENV")) + response + end},
         {"namespace declarations on one element", start + "<mansvc:EmptyResponse",
          [](int64_t i) { return Numbered(" xmlns:n", i, "='urn:n'"); },
          "/>" + std::string(kShapeEnvelopeEnd)},
@@ -127,7 +122,13 @@ std::vector<ShapedReply> Shapes() {
          start + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>x</faultstring><detail>",
          [](int64_t) { return std::string("<e/>"); },
          "</detail></SOAP-ENV:Fault>" + std::string(kShapeEnvelopeEnd)},
-        // Last, so that the shapes above run as they did before it came.
+        // Last, so that the shapes above run as they did before these came:
+        // the allocator serves them from a heap these leave in another state.
+        {"one attribute value", start + "<mansvc:EmptyResponse a='", [letters](int64_t) { return letters; },
+         "'/>" + std::string(kShapeEnvelopeEnd)},
+        {"a namespace name on the envelope",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope xmlns:n=\"urn:",
+         [letters](int64_t) { return letters; }, "\"" + start.substr(start.find(" xmlns:SOAP-ENV")) + response + end},
         {"elements with an attribute value of 64 KiB", start + response,
          [atTheBound](int64_t) { return atTheBound; }, end},
     };
