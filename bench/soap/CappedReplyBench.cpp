@@ -8,8 +8,8 @@
 // visa runs on, a listing answered by a fault whose text runs on, and a
 // statistics listing whose rows run on (rows as the service writes them,
 // and rows of short pairs) or whose totals do (statistics pairs, as
-// "cloud.monitor" reads them), and a log-in reply whose authId's attribute
-// value or whose envelope's namespace name runs on. The honest listing is
+// "cloud.monitor" reads them), and a log-in reply whose response element's
+// attribute value or whose envelope's namespace name runs on. The honest listing is
 // the fake service's statistics of ACCOUNTS accounts.
 //
 //   bench_soap_capped_reply [ACCOUNTS [client|program|program-honest [QUINDLE]]]
@@ -89,12 +89,12 @@ RunOnReply VisaReply() {
             "</SOAP-ENV:Envelope>"};
 }
 
-// A log-in reply whose authId carries an attribute value that runs on.
+// A log-in reply whose response element carries an attribute value that
+// runs on.
 RunOnReply AttributeReply() {
     return {std::string(kEnvelopeStart) +
-                "12-3-2-0-1-a-b-c-d-e</common:visa></SOAP-ENV:Header><SOAP-ENV:Body><mansvc:AuthenticateResponse>"
-                "<authenticationStage>NotStarted</authenticationStage><authId a=\"",
-            FillText, "\">id</authId></mansvc:AuthenticateResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>"};
+                "12-3-2-0-1-a-b-c-d-e</common:visa></SOAP-ENV:Header><SOAP-ENV:Body><mansvc:EmptyResponse a=\"",
+            FillText, "\"/></SOAP-ENV:Body></SOAP-ENV:Envelope>"};
 }
 
 // A log-in reply whose envelope declares a namespace whose name runs on.
