@@ -122,8 +122,7 @@ std::vector<ShapedReply> Shapes() {
          start + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>x</faultstring><detail>",
          [](int64_t) { return std::string("<e/>"); },
          "</detail></SOAP-ENV:Fault>" + std::string(kShapeEnvelopeEnd)},
-        // Last, so that the shapes above run as they did before these came:
-        // the allocator serves them from a heap these leave in another state.
+        // Last, so that the shapes above run as they did before these came.
         {"one attribute value", start + "<mansvc:EmptyResponse a='", [letters](int64_t) { return letters; },
          "'/>" + std::string(kShapeEnvelopeEnd)},
         {"a namespace name on the envelope",
