@@ -195,7 +195,7 @@ TEST_F(ReplyShapeProgramTest, AnElementWithAttributesByTheHundredThousandIsRefus
 // 64 KiB with the shape error after one request, the whole process staying
 // below 400 MB.
 TEST_F(ReplyShapeProgramTest, AnAttributeValueOfHundredsOfMegabytesIsRefused) {
-    constexpr long kPeakLimitBytes = 400L * 1000 * 1000;
+    constexpr long kMostPeakBytes = 400L * 1000 * 1000;
     struct Case {
         int64_t bytes;
         FakeAction framing;
@@ -233,7 +233,7 @@ TEST_F(ReplyShapeProgramTest, AnAttributeValueOfHundredsOfMegabytesIsRefused) {
         result.err = testsupport::ReadTextFile(m_scratch / "storages.err");
         ExpectRefused(result, "cloud",
                       "element 'authId' holds attribute 'a' with a value of more than 65536 bytes");
-        EXPECT_LT(run.peakKiB * 1024, kPeakLimitBytes);
+        EXPECT_LT(run.peakKiB * 1024, kMostPeakBytes);
         EXPECT_EQ(Count("Authenticate"), 1u);
     }
 }
