@@ -1,9 +1,9 @@
 // The runtime keeps every attribute name it met in a reply, each with its
 // last value, and walks them all at every element and once for each
 // attribute: a reply whose elements each bring new names would cost it the
-// square of their number (a hostile monitor reply 87.7 s instead of 1.5 s).
-// The reply-shape check drops the names of earlier elements as each element
-// begins, so the list holds no more than the latest element's.
+// square of their number. The reply-shape check drops the names of earlier
+// elements as each element begins, so the list holds no more than the
+// latest element's.
 #include <gtest/gtest.h>
 
 #include <string>
