@@ -8,13 +8,15 @@
 // visa runs on, a listing answered by a fault whose text runs on, and a
 // statistics listing whose rows run on (rows as the service writes them,
 // and rows of short pairs) or whose totals do (statistics pairs, as
-// "cloud.monitor" reads them). The honest listing is the fake service's
-// statistics of ACCOUNTS accounts.
+// "cloud.monitor" reads them), and a log-in reply whose response element's
+// attribute value or whose envelope's namespace name runs on. The honest listing is
+// the fake service's statistics of ACCOUNTS accounts.
 //
 //   bench_soap_capped_reply [ACCOUNTS [client|client-honest|program|program-honest [QUINDLE]]]
 //       (default 1000000 accounts, both parts, the program built beside it;
 //       client-honest, program-honest: the honest listings alone)
-//   bench_soap_capped_reply --client visa|fault|rows|pairs|totals|honest URL   (one client run)
+//   bench_soap_capped_reply --client visa|attribute|namespace|fault|rows|pairs|totals|honest URL
+//       (one client run)
 //   bench_soap_capped_reply --serve   (the hostile peer alone, until standard input closes)
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -85,6 +87,24 @@ RunOnReply VisaReply() {
     return {std::string(kEnvelopeStart) + "12-3-2-0-", FillText,
             "</common:visa></SOAP-ENV:Header><SOAP-ENV:Body><mansvc:EmptyResponse/></SOAP-ENV:Body>"
             "</SOAP-ENV:Envelope>"};
+}
+
+// A log-in reply whose response element carries an attribute value that
+// runs on.
+RunOnReply AttributeReply() {
+    return {std::string(kEnvelopeStart) +
+                "12-3-2-0-1-a-b-c-d-e</common:visa></SOAP-ENV:Header><SOAP-ENV:Body><mansvc:EmptyResponse a=\"",
+            FillText, "\"/></SOAP-ENV:Body></SOAP-ENV:Envelope>"};
+}
+
+// A log-in reply whose envelope declares a namespace whose name runs on.
+RunOnReply NamespaceReply() {
+    const std::string start = kEnvelopeStart;
+    const size_t declarations = start.find(" xmlns:SOAP-ENV");
+    return {start.substr(0, declarations) + " xmlns:n=\"urn:", FillText,
+            "\"" + start.substr(declarations) +
+                "12-3-2-0-1-a-b-c-d-e</common:visa></SOAP-ENV:Header><SOAP-ENV:Body><mansvc:EmptyResponse/>"
+                "</SOAP-ENV:Body></SOAP-ENV:Envelope>"};
 }
 
 // A Server fault whose text runs on, answering a listing.
@@ -249,8 +269,8 @@ bool ReadRequest(int socket, std::string& path, std::string& body) {
     return true;
 }
 
-// Answers "/KIND/FORM" (KIND: visa, fault, rows, pairs, totals; FORM: plain, chunked,
-// gzip) with the run-on reply of that kind and form, one connection a
+// Answers "/KIND/FORM" (KIND: visa, attribute, namespace, fault, rows, pairs,
+// totals; FORM: plain, chunked, gzip) with the run-on reply of that kind and form, one connection a
 // thread.
 class RunOnPeer {
 public:
@@ -267,7 +287,8 @@ public:
         }
         m_port = ntohs(address.sin_port);
         for (const auto& [name, reply] :
-             {std::pair{"visa", VisaReply()}, std::pair{"fault", FaultReply()},
+             {std::pair{"visa", VisaReply()}, std::pair{"attribute", AttributeReply()},
+              std::pair{"namespace", NamespaceReply()}, std::pair{"fault", FaultReply()},
               std::pair{"rows", RowsReply(FillRows)}, std::pair{"pairs", RowsReply(FillPairs)},
               std::pair{"totals", TotalsReply()}}) {
             Kind& kind = m_kinds[name];
@@ -346,7 +367,7 @@ int RunClient(const std::string& kind, const std::string& url) {
     const auto start = std::chrono::steady_clock::now();
     std::string outcome;
     try {
-        if (kind == "visa") {
+        if (kind == "visa" || kind == "attribute" || kind == "namespace") {
             SoapManagementServiceSession session(url, "Acme", "admin", "secret", "Quindle", [] {}, 0,
                                                  BrandingIdentityPair(), SessionOptions(), 5, false);
             std::string authId;
@@ -430,12 +451,11 @@ int main(int argc, char** argv) {
     if (part != "client-honest") {
         RunOnPeer peer;
         const std::string base = "http://127.0.0.1:" + std::to_string(peer.Port());
-        std::printf(
-            "gzip forms inflate: visa %.0f times, fault %.0f times, rows %.0f times, pairs %.0f times, "
-            "totals %.0f times\n",
-            peer.Inflation("visa"), peer.Inflation("fault"), peer.Inflation("rows"), peer.Inflation("pairs"),
-            peer.Inflation("totals"));
-        for (const char* kind : {"visa", "fault", "rows", "pairs", "totals"}) {
+        const char* const kinds[] = {"visa", "attribute", "namespace", "fault", "rows", "pairs", "totals"};
+        std::printf("gzip forms inflate:");
+        for (const char* kind : kinds) std::printf(" %s %.0f times", kind, peer.Inflation(kind));
+        std::printf("\n");
+        for (const char* kind : kinds) {
             for (const char* form : {"plain", "chunked", "gzip"}) {
                 const int before = peer.Requests();
                 MeasureClient(std::string(kind) + " running on, " + form, kind, base + "/" + kind + "/" + form);

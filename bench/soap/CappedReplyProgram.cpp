@@ -42,6 +42,7 @@ struct ProgramShape {
     const char* operation;
     std::vector<std::string> command;
     std::string start, unit, end;
+    bool chunked = false;  // in chunks instead of with its length
 };
 
 std::string Statistics(const std::string& inside) {
@@ -57,10 +58,17 @@ std::vector<ProgramShape> Shapes() {
     const std::string pair = "<pair><first>a</first><second/></pair>";
     std::string shortPairs;
     for (int i = 0; i < 8; ++i) shortPairs += pair;
+    const std::string authId = envelope +
+                               "<mansvc:AuthenticateResponse><authenticationStage>NotStarted</authenticationStage>"
+                               "<authId a=\"";
+    const std::string authIdEnd = "\">id</authId></mansvc:AuthenticateResponse>" + std::string(kProgramEnvelopeEnd);
     return {
         {"visa", "Authenticate", storages, kProgramEnvelope, std::string(880, 'A'),
          "</common:visa></SOAP-ENV:Header><SOAP-ENV:Body><mansvc:AuthenticateResponse/>" +
              std::string(kProgramEnvelopeEnd)},
+        {"authId's attribute value", "Authenticate", storages, authId, std::string(880, 'A'), authIdEnd},
+        {"authId's attribute value, chunked", "Authenticate", storages, authId, std::string(880, 'A'), authIdEnd,
+         true},
         {"fault text", "EnumerateStorages", storages,
          envelope + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>",
          std::string(880, 'A'), "</faultstring></SOAP-ENV:Fault>" + std::string(kProgramEnvelopeEnd)},
@@ -281,7 +289,7 @@ void MeasureProgramReplies(const std::string& program, int accounts, bool hostil
         server.Rules().Clear();
         FakeRule rule;
         rule.operation = shape.operation;
-        rule.action = FakeAction::RunOn;
+        rule.action = shape.chunked ? FakeAction::RunOnChunked : FakeAction::RunOn;
         rule.number = kProgramRunOnBytes;
         rule.text = shape.start + "|" + shape.unit + "|" + shape.end;
         server.Rules().Add(rule);

@@ -2,7 +2,9 @@
 // each of its items: one element with its attributes or namespace
 // declarations by the hundred thousand, nested declarations, attribute names
 // that differ from element to element, and a fault's detail (whose every
-// element the runtime looks up among the schema's types). Beyond the
+// element the runtime looks up among the schema's types); and one attribute
+// value or namespace name running on (which the runtime gathers whole, in a
+// buffer it doubles), next to elements whose values are at the bound. Beyond the
 // reply-shape check's bounds a reply is refused after its first few
 // kilobytes, whatever its size; within them (the cost the bounds still
 // allow) the time must grow with the reply's size, next to a reply of plain
@@ -93,6 +95,10 @@ std::vector<ShapedReply> Shapes() {
     std::string declaring = "<e";
     for (int i = 0; i < 250; ++i) declaring += Numbered(" xmlns:n", i, "='urn:n'");
     declaring += "/>";
+    // An attribute value: 64 bytes a unit while it runs on, or the most
+    // allowed on each element.
+    const std::string letters(64, 'v');
+    const std::string atTheBound = "<e a='" + std::string(65536, 'v') + "'/>";
     return {
         // Beyond the bounds: refused at the first few kilobytes.
         {"attributes on one element", start + "<mansvc:EmptyResponse",
@@ -116,6 +122,14 @@ std::vector<ShapedReply> Shapes() {
          start + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>x</faultstring><detail>",
          [](int64_t) { return std::string("<e/>"); },
          "</detail></SOAP-ENV:Fault>" + std::string(kShapeEnvelopeEnd)},
+        // Last, so that the shapes above run as they did before these came.
+        {"one attribute value", start + "<mansvc:EmptyResponse a='", [letters](int64_t) { return letters; },
+         "'/>" + std::string(kShapeEnvelopeEnd)},
+        {"a namespace name on the envelope",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope xmlns:n=\"urn:",
+         [letters](int64_t) { return letters; }, "\"" + start.substr(start.find(" xmlns:SOAP-ENV")) + response + end},
+        {"elements with an attribute value of 64 KiB", start + response,
+         [atTheBound](int64_t) { return atTheBound; }, end},
     };
 }
 

@@ -10,10 +10,8 @@ namespace {
 // The runtime keeps this much of an element's name; longer ones are the
 // same to it.
 constexpr size_t kKeptNameBytes = 1023;
-// Of an attribute's name the scan needs only whether it is "xmlns" or
-// begins with "xmlns:".
-constexpr size_t kKeptAttributeNameBytes = 6;
-// Of an element's name, what a message shows.
+// Of a name, what a message shows; of an attribute's, the scan itself needs
+// only whether it is "xmlns" or begins with "xmlns:".
 constexpr size_t kShownNameBytes = 65;
 
 bool IsBlank(char c) {
@@ -44,8 +42,11 @@ const std::string& ReplyMarkupScan::Feed(const char* data, size_t length) {
         if (m_state == State::Text || m_state == State::QuotedValue || m_state == State::EndTag) {
             const char wanted = m_state == State::Text ? '<' : m_state == State::EndTag ? '>' : m_quote;
             const void* found = std::memchr(data + at, wanted, length - at);
+            const size_t end =
+                found == nullptr ? length : static_cast<size_t>(static_cast<const char*>(found) - data);
+            if (m_state == State::QuotedValue && !CountValue(end - at)) break;
             if (found == nullptr) break;
-            at = static_cast<size_t>(static_cast<const char*>(found) - data);
+            at = end;
             if (m_state == State::Text) {
                 m_state = State::Open;
             } else if (m_state == State::EndTag) {
@@ -108,7 +109,7 @@ bool ReplyMarkupScan::Step(char c) {
                 m_state = State::AfterAttributeName;
                 return Step(c);
             }
-            if (m_attribute.size() < kKeptAttributeNameBytes) m_attribute += c;
+            if (m_attribute.size() < kShownNameBytes) m_attribute += c;
             return true;
         case State::AfterAttributeName:
             // An attribute without a value, as the runtime takes it.
@@ -121,6 +122,7 @@ bool ReplyMarkupScan::Step(char c) {
             return StepInTag(c);
         case State::BeforeValue:
             if (IsBlank(c)) return true;
+            m_valueBytes = 0;
             if (c == '"' || c == '\'') {
                 m_quote = c;
                 m_state = State::QuotedValue;
@@ -133,7 +135,7 @@ bool ReplyMarkupScan::Step(char c) {
                 m_state = State::InTag;
                 return StepInTag(c);
             }
-            return true;
+            return CountValue(1);
         case State::InTag:
             return StepInTag(c);
         case State::EmptyTagEnd:
@@ -220,6 +222,14 @@ bool ReplyMarkupScan::EndAttributeName() {
         }
     }
     return true;
+}
+
+bool ReplyMarkupScan::CountValue(size_t bytes) {
+    m_valueBytes += bytes;
+    if (m_valueBytes <= kLongestAttributeValue) return true;
+    return Find("element " + MarkupQuoted(m_element) + " holds attribute " + MarkupQuoted(m_attribute) +
+                " with a value of more than " + std::to_string(kLongestAttributeValue) +
+                " bytes, where the service's attribute values are names of a few dozen bytes");
 }
 
 void ReplyMarkupScan::OpenElement(bool empty) {

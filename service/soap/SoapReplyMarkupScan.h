@@ -20,7 +20,9 @@ inline std::string NeverSentByTheService(const std::string& cause) {
 //     it keeps, which are the element's and the previous one's: the check
 //     drops the others as each element begins),
 //   - the namespace declarations in scope (the runtime looks a prefix up
-//     among them at every qualified name).
+//     among them at every qualified name);
+// and an attribute value longer than any the services send (the runtime
+// gathers one whole, in a buffer it doubles as the value grows).
 // A byte costs the scan a constant; the scan keeps one entry per
 // namespace-declaring open element, within the bound.
 class ReplyMarkupScan {
@@ -30,6 +32,9 @@ public:
     // few declarations of its own; these bounds are several times that.
     static constexpr size_t kMostAttributesOnAnElement = 256;
     static constexpr size_t kMostNamespacesInScope = 256;
+    // An honest attribute value is a namespace name, a type name or a flag,
+    // a few dozen bytes; this bound is a thousand times that.
+    static constexpr size_t kLongestAttributeValue = 64 * 1024;
 
     // Scans the next piece. Returns why the reply is refused ("it holds
     // ..."), or an empty text while nothing in the bytes seen so far
@@ -61,6 +66,7 @@ private:
     bool StartSection(char c);
     bool EndElementName();
     bool EndAttributeName();
+    bool CountValue(size_t bytes);
     void OpenElement(bool empty);
     void CloseElement();
     bool Find(std::string cause);
@@ -75,12 +81,13 @@ private:
     int m_run = 0;
     char m_quote = '"';
     // The element whose start tag is read: its name, its attributes and
-    // namespace declarations so far, and the start of the attribute whose
-    // name is read.
+    // namespace declarations so far, the start of the attribute whose name
+    // or value is read, and how much of that value came.
     std::string m_element;
     size_t m_attributes = 0;
     size_t m_declarations = 0;
     std::string m_attribute;
+    size_t m_valueBytes = 0;
     // The open elements, the namespace declarations in scope, and for each
     // open element that declares any, its depth and how many.
     uint64_t m_depth = 0;

@@ -28,7 +28,9 @@
 //   - a document type declaration or any other markup declaration,
 //   - an element with more attributes, or more namespace declarations in
 //     scope, than ReplyMarkupScan allows: counted as the bytes arrive,
-//     before the runtime builds the lists it would search once per item.
+//     before the runtime builds the lists it would search once per item;
+//     and an attribute value longer than it allows, before the runtime
+//     gathers the value whole.
 // It also drops, as each element begins, what the runtime keeps of the
 // attributes of earlier elements, which it would walk at every element.
 // Such a reply is no lost connection and comes the same from any node:

@@ -144,13 +144,14 @@ FakeRule ParseFakeRule(const std::string& text) {
         }
         rule.number = FakeRulesNumber(split == std::string::npos ? std::string() : argument.substr(split + 1),
                                       "line length", text);
-    } else if (name == "run-on") {
-        rule.action = FakeAction::RunOn;
+    } else if (name == "run-on" || name == "run-on-chunked") {
+        rule.action = name == "run-on" ? FakeAction::RunOn : FakeAction::RunOnChunked;
         const size_t split = argument.find(':');
         rule.number = FakeRulesNumber(argument.substr(0, split), "run-on length", text);
         rule.text = split == std::string::npos ? std::string() : argument.substr(split + 1);
         if (std::count(rule.text.begin(), rule.text.end(), '|') != 2 || rule.number <= 0) {
-            throw std::invalid_argument("fake rule \"" + text + "\": expected run-on:BYTES:START|UNIT|END");
+            throw std::invalid_argument("fake rule \"" + text + "\": expected " + name +
+                                        ":BYTES:START|UNIT|END");
         }
     } else if (name == "raw") {
         rule.action = FakeAction::Raw;

@@ -30,6 +30,7 @@ enum class FakeAction {
     LongHead,        // the normal answer, its status line (`text` "status") or an added header line ("header")
                      // `number` bytes long
     RunOn,           // a reply whose middle repeats for `number` bytes (FakeRunOn.h)
+    RunOnChunked,    // as RunOn, its body in chunks instead of its length
     Annotate,        // beside any other rule: the answer with `annotation` added to each `text` element's start tag
     Edit,            // beside any other rule: the answer with its first `text` element, start tag to end tag,
                      // replaced by `annotation`, sent with its length on a connection that stays open for the
@@ -66,6 +67,7 @@ struct FakeRule {
 // cut:{head|body|chunks|unframed}:{fin|rst|tls-close}, replace:BODY,
 // answer:STATUS:BODY (a replace with that HTTP status; BODY may be empty),
 // long-head:{status|header}:BYTES, run-on:BYTES:START|UNIT|END,
+// run-on-chunked:BYTES:START|UNIT|END,
 // annotate:ELEMENT ATTRIBUTES (ELEMENT as the answer writes its name, the
 // attributes as a start tag holds them), or edit:ELEMENT REPLACEMENT (the
 // markup that takes the element's place; it may be empty).

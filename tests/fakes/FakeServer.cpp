@@ -444,7 +444,9 @@ bool FakeServer::ServeRequest(struct soap* connection, int port) {
             SendWholeReply(connection, std::to_string(exchange.rule->number) + " Fake Status", "", exchange.rule->text);
             return false;
         case FakeAction::RunOn:
-            FakeRunOnReply(connection, exchange.rule->number, exchange.rule->text, m_stopping);
+        case FakeAction::RunOnChunked:
+            FakeRunOnReply(connection, exchange.rule->number, exchange.rule->text,
+                           exchange.rule->action == FakeAction::RunOnChunked, m_stopping);
             return false;
         case FakeAction::Raw:
             SendWholeReply(connection, "200 OK", "Content-Type: text/xml; charset=utf-8\r\n", exchange.rule->text);

@@ -81,11 +81,18 @@ int64_t Held(const struct soap* context, const ReplyObjectState& state) {
     return state.charged + state.blocks + TextBufferBytes(context);
 }
 
+// What the reading ends with once the bound is broken. Not the runtime's
+// "out of memory": while it reads an attribute value it takes that for its
+// buffer's lack of room, enlarges the buffer and reads on, so each piece
+// asked for after the give-up (the input's end too) would double the buffer
+// again, to gigabytes.
+constexpr int kGivenUp = SOAP_LENGTH;
+
 int GiveUp(struct soap* context, ReplyObjectState& state) {
     state.over = true;
     // The rest of the reply stays unread: the connection serves no other call.
     context->keep_alive = 0;
-    return context->error = SOAP_EOM;
+    return context->error = kGivenUp;
 }
 
 int BeginReply(struct soap* context) {
@@ -103,7 +110,7 @@ int CheckPiece(struct soap* context, const char* data, size_t length) {
     ReplyObjectState* state = FindReplyObjects(context);
     if (state == nullptr) return SOAP_OK;
     if (state->reading) {
-        if (state->over) return SOAP_EOM;
+        if (state->over) return kGivenUp;
         CountNewBlocks(context, *state);
         if (state->maxBytes > 0 && Held(context, *state) > state->maxBytes) return GiveUp(context, *state);
     }
@@ -164,7 +171,7 @@ int64_t ReplyObjectsOverBound(struct soap* context) {
 int ChargeReplyObjects(struct soap* context, size_t bytes, size_t passing) {
     ReplyObjectState* state = FindReplyObjects(context);
     if (state == nullptr || !state->reading) return SOAP_OK;
-    if (state->over) return context->error = SOAP_EOM;
+    if (state->over) return context->error = kGivenUp;
     const int64_t more = static_cast<int64_t>(bytes);
     if (state->maxBytes > 0 && Held(context, *state) + more + static_cast<int64_t>(passing) > state->maxBytes) {
         return GiveUp(context, *state);

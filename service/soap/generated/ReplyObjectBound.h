@@ -34,8 +34,8 @@ int64_t ReplyObjectsOverBound(struct soap* context);
 
 // For the generated readers. A list, set or text reader about to hold
 // `bytes` more, and `passing` more for a moment (a list's old storage while
-// it moves), both as the allocator's blocks: SOAP_OK, or SOAP_EOM, also set
-// as the context's error, when that would take the reply past its bound.
+// it moves), both as the allocator's blocks: SOAP_OK, or SOAP_LENGTH, also
+// set as the context's error, when that would take the reply past its bound.
 int ChargeReplyObjects(struct soap* context, size_t bytes, size_t passing);
 
 // The allocator's block for a request of `bytes`: its header, rounded up

@@ -188,4 +188,54 @@ TEST_F(ReplyShapeProgramTest, AnElementWithAttributesByTheHundredThousandIsRefus
     }
 }
 
+// A log-in reply whose authId carries one attribute value of 150 MB or
+// 200 MB, under the 256 MiB cap, with its length and in chunks: the runtime
+// would gather it whole in a buffer it doubles, and the memory bound's
+// give-up once ran its doubling on to gigabytes. Refused at its first
+// 64 KiB with the shape error after one request, the whole process staying
+// below 400 MB.
+TEST_F(ReplyShapeProgramTest, AnAttributeValueOfHundredsOfMegabytesIsRefused) {
+    constexpr long kMostPeakBytes = 400L * 1000 * 1000;
+    struct Case {
+        int64_t bytes;
+        FakeAction framing;
+    };
+    const Case cases[] = {
+        {150 * 1000 * 1000, FakeAction::RunOn},
+        {150 * 1000 * 1000, FakeAction::RunOnChunked},
+        {200 * 1000 * 1000, FakeAction::RunOn},
+        {200 * 1000 * 1000, FakeAction::RunOnChunked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) +
+                     (c.framing == FakeAction::RunOn ? " bytes, with its length" : " bytes, chunked"));
+        Restart();
+        FakeRule rule;
+        rule.operation = "Authenticate";
+        rule.action = c.framing;
+        rule.number = static_cast<int>(c.bytes);
+        rule.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                    "xmlns:common=\"urn:zorv-com:cloud:common\" xmlns:mansvc=\"urn:zorv-com:cloud:mansvc\">"
+                    "<SOAP-ENV:Header><common:visa>12-4-2-0-1-a-b-c-d-e</common:visa></SOAP-ENV:Header>"
+                    "<SOAP-ENV:Body><mansvc:AuthenticateResponse>"
+                    "<authenticationStage>NotStarted</authenticationStage><authId a=\"|" +
+                    std::string(1000, 'x') +
+                    "|\">id</authId></mansvc:AuthenticateResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        m_server->Rules().Add(rule);
+        std::vector<std::string> line = LoggedIn({"cloud.storages.list"});
+        line.insert(line.begin(), Binary());
+        testsupport::ProgramResult result;
+        const testsupport::PeakMemoryRun run = testsupport::RunMeasuringPeakMemory(
+            line, m_scratch / "storages.out", m_scratch / "storages.err", 300);
+        result.exitCode = run.exitCode;
+        result.out = testsupport::ReadTextFile(m_scratch / "storages.out");
+        result.err = testsupport::ReadTextFile(m_scratch / "storages.err");
+        ExpectRefused(result, "cloud",
+                      "element 'authId' holds attribute 'a' with a value of more than 65536 bytes");
+        EXPECT_LT(run.peakKiB * 1024, kMostPeakBytes);
+        EXPECT_EQ(Count("Authenticate"), 1u);
+    }
+}
+
 }  // namespace

@@ -68,6 +68,10 @@ TEST_F(FakeServiceScriptTest, EachRuleGivesItsStatus) {
          "xmlns:c=\"urn:zorv-com:cloud:common\" xmlns:m=\"urn:zorv-com:cloud:mansvc\"><e:Header><c:visa>|A|"
          "</c:visa></e:Header><e:Body><m:EmptyResponse/></e:Body></e:Envelope>",
          SOAP_OK, 0},
+        {"Login=run-on-chunked:200000:<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:c=\"urn:zorv-com:cloud:common\" xmlns:m=\"urn:zorv-com:cloud:mansvc\"><e:Header><c:visa>|A|"
+         "</c:visa></e:Header><e:Body><m:EmptyResponse/></e:Body></e:Envelope>",
+         SOAP_OK, 0},
     };
     for (const FakeServiceScriptCase& row : cases) {
         SCOPED_TRACE(row.rule);
@@ -331,6 +335,7 @@ TEST(FakeRuleTest, MalformedRulesAreNamed) {
                                      "Login=long-head:status:long",
                                      "Login=run-on:many:a|b|c",
                                      "Login=run-on:100:a|b",
+                                     "Login=run-on-chunked:0:a|b|c",
                                      "Login=annotate:operationResult",
                                      "Login=annotate: xsi:nil=\"true\"",
                                      "Login=edit:operationResult",

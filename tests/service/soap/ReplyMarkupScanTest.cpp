@@ -20,7 +20,7 @@ TEST(ReplyMarkupScanTest, FindsTheSameWhereverThePiecesSplit) {
     struct Case {
         const char* name;
         std::string xml;
-        const char* finding;  // the start of what is found; empty: nothing
+        std::string finding;  // the start of what is found; empty: nothing
     };
     const Case cases[] = {
         {"markup-like text in comments, sections, instructions and values",
@@ -45,6 +45,20 @@ TEST(ReplyMarkupScanTest, FindsTheSameWhereverThePiecesSplit) {
         {"declarations of open elements in scope",
          "<e" + ScanAttributes("xmlns:a", 200) + "><f" + ScanAttributes("xmlns:b", 57) + ">",
          "more than 256 namespace declarations are in scope at element 'f'"},
+        {"an attribute value at the bound", "<e a='" + std::string(65536, 'v') + "' b='>'/>", ""},
+        {"attribute values each at the bound, and a long text",
+         "<e a='" + std::string(65536, 'v') + "' b=\"" + std::string(65536, 'w') + "\">" +
+             std::string(70000, 't') + "</e>",
+         ""},
+        {"an attribute value beyond the bound", "<e a='" + std::string(65537, 'v') + "'/>",
+         "element 'e' holds attribute 'a' with a value of more than 65536 bytes"},
+        {"a namespace name beyond the bound",
+         "<e:Envelope><f xmlns:n=\"urn:" + std::string(65533, 'v') + "\">",
+         "element 'f' holds attribute 'xmlns:n' with a value of more than 65536 bytes"},
+        {"an unquoted value beyond the bound",
+         "<e " + std::string(70, 'a') + "=" + std::string(65537, 'v') + ">",
+         "element 'e' holds attribute '" + std::string(64, 'a') +
+             "...' with a value of more than 65536 bytes"},
         {"a declaration's name split anywhere",
          "<e" + ScanAttributes("xmlns:a", 200) + " xmlnsb='c' xmlns='d'><f" + ScanAttributes("xmlns:b", 56) +
              ">",
@@ -55,7 +69,7 @@ TEST(ReplyMarkupScanTest, FindsTheSameWhereverThePiecesSplit) {
         ReplyMarkupScan whole;
         const std::string found = whole.Feed(c.xml.data(), c.xml.size());
         EXPECT_EQ(found.rfind(c.finding, 0), 0u) << found;
-        EXPECT_EQ(found.empty(), *c.finding == '\0') << found;
+        EXPECT_EQ(found.empty(), c.finding.empty()) << found;
         for (size_t split = 1; split < c.xml.size(); split += 1 + split / 64) {
             ReplyMarkupScan pieces;
             pieces.Feed(c.xml.data(), split);

@@ -254,7 +254,8 @@ std::string NumberedAttributes(const std::string& stem, int count, int first = 0
 // bounds and one beyond: the attributes of one element and the namespace
 // declarations in scope (the envelope declares six). The attribute names of
 // the whole reply have no bound: the runtime keeps only the current and the
-// previous element's. Each reply comes with a length, in chunks and gzipped.
+// previous element's. An attribute value is read up to 64 KiB. Each reply
+// comes with a length, in chunks and gzipped.
 TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
     struct Case {
         const char* name;
@@ -285,6 +286,12 @@ TEST(SoapReplyShapeTest, ListsTheRuntimeSearchesAreBounded) {
          login(NumberedAttributes("h", 200), NumberedAttributes("v", 200), NumberedAttributes("b", 200),
                NumberedAttributes("r", 200)),
          ""},
+        {"a namespace name of 64 KiB",
+         login("", "", " xmlns:n=\"urn:" + std::string(65532, 'n') + "\"", " a='" + std::string(65536, 'a') + "'"),
+         ""},
+        {"an attribute value of one byte more",
+         login("", " a='" + std::string(65537, 'a') + "'", "", ""),
+         "element 'common:visa' holds attribute 'a' with a value of more than 65536 bytes"},
     };
     struct Framing {
         const char* name;
