@@ -15,13 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "service/soap/generated/Namespaces.h"
 #include "service/soap/generated/ReplyObjectBound.h"
 #include "soapManagementServiceProxy.h"
 #include "tests/service/soap/SoapWire.h"
+#include "tests/support/ChunkedBody.h"
 
 namespace {
 
@@ -97,15 +97,8 @@ int WatchPiece(struct soap* context, const char* data, size_t length) {
 }
 
 std::string Chunked(const std::string& body) {
-    std::string framed =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (size_t at = 0; at < body.size(); at += 65536) {
-        const std::string piece = body.substr(at, 65536);
-        char size[32];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        framed += size + piece + "\r\n";
-    }
-    return framed + "0\r\n\r\n";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           ChunkedBody(body, 65536);
 }
 
 // A log-in reply whose envelope, Body, response or visa carries the given

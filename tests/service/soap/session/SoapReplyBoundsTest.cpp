@@ -16,6 +16,7 @@
 #include "core/util/RetryableActionException.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/service/soap/session/ScriptedHttpPeer.h"
+#include "tests/support/ChunkedBody.h"
 #include "tests/support/ErrorText.h"
 #include "tests/support/FakeClock.h"
 
@@ -44,14 +45,7 @@ std::string Plain(const std::string& body) {
 }
 
 std::string Chunked(const std::string& body) {
-    std::string bytes = Head("Transfer-Encoding: chunked\r\n");
-    for (size_t at = 0; at < body.size(); at += 65536) {
-        const std::string chunk = body.substr(at, 65536);
-        char size[32];
-        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
-        bytes += size + chunk + "\r\n";
-    }
-    return bytes + "0\r\n\r\n";
+    return Head("Transfer-Encoding: chunked\r\n") + ChunkedBody(body, 65536);
 }
 
 // A log-in reply whose visa is `count` bytes of one letter, gzip-encoded

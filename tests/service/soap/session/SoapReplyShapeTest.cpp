@@ -7,13 +7,13 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/util/RetryableActionException.h"
 #include "service/soap/SoapErrors.h"
 #include "service/soap/SoapManagementServiceSession.h"
 #include "tests/service/soap/session/ScriptedHttpPeer.h"
+#include "tests/support/ChunkedBody.h"
 #include "tests/support/FakeClock.h"
 
 namespace {
@@ -212,14 +212,8 @@ TEST(SoapReplyShapeTest, LiteralRepliesPass) {
 // The reply as the runtime meets it in another framing: in chunks of a few
 // hundred bytes, or gzip-encoded.
 std::string ShapeChunked(const std::string& body) {
-    std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n";
-    for (size_t at = 0; at < body.size(); at += 300) {
-        const std::string piece = body.substr(at, 300);
-        char size[16];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        reply += size + piece + "\r\n";
-    }
-    return reply + "0\r\n\r\n";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           ChunkedBody(body, 300);
 }
 
 std::string ShapeGzipped(const std::string& body) {
